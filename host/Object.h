@@ -1,0 +1,83 @@
+#pragma once
+// Objects of the geometry pipeline: what a node's object reference points at.
+#include "host/Box3.h"
+#include "host/Matrix3.h"
+#include "host/Mesh.h"
+#include "host/Reference.h"
+
+class INode;
+class IParamBlock2;
+class ViewExp;
+
+// Render view information handed to GetRenderMesh.
+class View {
+public:
+    virtual ~View() = default;
+};
+
+class Object : public ReferenceTarget {
+public:
+    // The interval over which the object's current result stays valid at t.
+    virtual Interval ObjectValidity(TimeValue t) { return FOREVER; }
+    virtual void GetLocalBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& box) { box.Init(); }
+    virtual void GetWorldBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& box);
+    virtual IParamBlock2* GetParamBlockByID(short id) { return nullptr; }
+    virtual int RenderBegin(TimeValue t, unsigned long flags = 0) { return 0; }
+    virtual int RenderEnd(TimeValue t) { return 0; }
+    virtual bool IsModifier() { return false; }
+};
+
+class GeomObject : public Object {
+public:
+    SClass_ID SuperClassID() override { return GEOMOBJECT_CLASS_ID; }
+    // The mesh to render at t; needDelete tells the caller whether it owns the result.
+    virtual Mesh* GetRenderMesh(TimeValue t, INode* inode, View& view, bool& needDelete) {
+        needDelete = false;
+        return nullptr;
+    }
+};
+
+// A modifier in a derived object's stack.
+class Modifier : public ReferenceTarget {
+public:
+    SClass_ID SuperClassID() override { return OSM_CLASS_ID; }
+};
+
+// The host's modifier stack: a base object below a list of modifiers (top first).
+class IDerivedObject : public Object {
+public:
+    explicit IDerivedObject(Object* base = nullptr);
+    ~IDerivedObject() override;
+
+    SClass_ID SuperClassID() override { return GEN_DERIVOB_CLASS_ID; }
+    Class_ID ClassID() override { return DERIVOB_CLASS_ID; }
+
+    Object* GetObjRef() { return base; }
+    int NumModifiers() const { return static_cast<int>(modifiers.size()); }
+    Modifier* GetModifier(int i) { return modifiers[i]; }
+    // Adds mod at the top of the stack.
+    void AddModifier(Modifier* mod);
+
+    int NumRefs() override { return 1 + NumModifiers(); }
+    RefTargetHandle GetReference(int i) override;
+
+protected:
+    void SetReference(int i, RefTargetHandle target) override;
+
+private:
+    Object* base = nullptr;
+    std::vector<Modifier*> modifiers;
+};
+
+// Visits the geometry pipeline from the top of the stack down to the base object.
+class GeomPipelineEnumProc {
+public:
+    enum PipeEnumResult { PIPE_ENUM_CONTINUE, PIPE_ENUM_STOP };
+    virtual ~GeomPipelineEnumProc() = default;
+    // object: the derived object or base object; derObj: the stack holding it (none for the base);
+    // index: the modifier index in derObj.
+    virtual PipeEnumResult proc(ReferenceTarget* object, IDerivedObject* derObj, int index) = 0;
+};
+
+// Runs proc over the pipeline of object; returns PIPE_ENUM_STOP when proc stopped it.
+GeomPipelineEnumProc::PipeEnumResult EnumGeomPipeline(GeomPipelineEnumProc* proc, ReferenceTarget* object);

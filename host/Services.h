@@ -1,0 +1,55 @@
+#pragma once
+// Services whose face differs per host program: each program installs its own implementation.
+// The defaults are the command line's: text on stderr/stdout, no keys held.
+#include <memory>
+#include <string>
+
+// Message-box types and answers, as the host's message boxes take and give them.
+constexpr unsigned MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNO = 0x4;
+constexpr unsigned MB_ICONEXCLAMATION = 0x30, MB_ICONINFORMATION = 0x40, MB_ICONERROR = 0x10;
+constexpr int IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
+
+// Virtual key codes the plug-in asks about.
+constexpr int VK_ESCAPE = 0x1B, VK_CONTROL = 0x11, VK_SHIFT = 0x10, VK_MENU = 0x12;
+
+class IMessageBoxService {
+public:
+    virtual ~IMessageBoxService() = default;
+    // owner may be null. Returns the answer (the default one where nobody can answer).
+    virtual int MessageBox(void* owner, const std::wstring& text, const std::wstring& caption, unsigned type) = 0;
+};
+
+class IKeyStateService {
+public:
+    virtual ~IKeyStateService() = default;
+    // True while the key is held (or, for Escape, was pressed since the last ask).
+    virtual bool IsKeyDown(int virtualKey) = 0;
+};
+
+// The script listener's output: where log lines and print go.
+class IListenerStream {
+public:
+    virtual ~IListenerStream() = default;
+    virtual void Write(const std::wstring& text) = 0;
+};
+
+class HostServices {
+public:
+    IMessageBoxService& MessageBoxes();
+    IKeyStateService& KeyState();
+    IListenerStream& Listener();
+
+    void SetMessageBoxes(std::unique_ptr<IMessageBoxService> service);
+    void SetKeyState(std::unique_ptr<IKeyStateService> service);
+    void SetListener(std::unique_ptr<IListenerStream> service);
+
+private:
+    std::unique_ptr<IMessageBoxService> messageBoxes;
+    std::unique_ptr<IKeyStateService> keyState;
+    std::unique_ptr<IListenerStream> listener;
+};
+
+HostServices& GetHostServices();
+
+// Shorthand for the message-box service.
+int MessageBoxW(void* owner, const wchar_t* text, const wchar_t* caption, unsigned type);

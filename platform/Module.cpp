@@ -1,0 +1,42 @@
+#include "platform/Module.h"
+
+#include <dlfcn.h>
+
+#include <utility>
+
+namespace platform {
+
+Module::~Module() {
+    if (handle_) dlclose(handle_);
+}
+
+Module::Module(Module&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)),
+      path_(std::move(other.path_)),
+      error_(std::move(other.error_)) {}
+
+Module& Module::operator=(Module&& other) noexcept {
+    if (this != &other) {
+        if (handle_) dlclose(handle_);
+        handle_ = std::exchange(other.handle_, nullptr);
+        path_ = std::move(other.path_);
+        error_ = std::move(other.error_);
+    }
+    return *this;
+}
+
+Module Module::Load(const std::string& path) {
+    Module module;
+    module.path_ = path;
+    // RTLD_LOCAL: each plug-in keeps its own symbols; they share only the SDK libraries.
+    module.handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module.handle_) {
+        const char* error = dlerror();
+        module.error_ = error ? error : "unknown error";
+    }
+    return module;
+}
+
+void* Module::Symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+// Wide text inside, UTF-8 at the operating-system boundary, UTF-16LE in file formats.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+std::string WideToUtf8(std::wstring_view text);
+std::wstring Utf8ToWide(std::string_view text);
+
+// UTF-16 code units of the text (characters beyond the BMP become surrogate pairs).
+std::u16string WideToUtf16(std::wstring_view text);
+std::wstring Utf16ToWide(std::u16string_view text);
+
+// Upper/lower case of ASCII letters only, as path comparisons need; other characters stay.
+wchar_t AsciiUpper(wchar_t c);
+wchar_t AsciiLower(wchar_t c);
+std::wstring ToUpperAscii(std::wstring_view text);
+std::wstring ToLowerAscii(std::wstring_view text);
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
+
+}  // namespace platform
