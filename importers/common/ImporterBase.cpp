@@ -1,0 +1,44 @@
+#include "importers/common/ImporterBase.h"
+
+#include <exception>
+#include <new>
+
+namespace importers {
+
+void ImporterBase::Configure(std::wstring& options, int32_t mode, ImportConfigCallback* callback) {
+    if (mode == 1) options = ImportOptions::Parse(options, defaults).ToText(defaults);
+}
+
+bool ImporterBase::Fail(std::string reason) {
+    lastError = std::move(reason);
+    return false;
+}
+
+bool ImporterBase::Import(Mesh& mesh, const wchar_t* path, FileAxis* fileAxis, MaterialSet& materials,
+                          const std::wstring& options) {
+    lastError.clear();
+    if (!path) return Fail("no file name");
+    const ImportOptions parsed = ImportOptions::Parse(options, defaults);
+    ImportProgress progress(progressCallback);
+    bool ok = false;
+    try {
+        ok = !progress.Report(0) && ReadFile(mesh, path, materials, parsed, progress);
+    } catch (const std::bad_alloc&) {
+        ok = Fail("out of memory");
+    } catch (const std::exception& e) {
+        ok = Fail(e.what());
+    }
+    if (ok && progress.Report(100)) ok = false;
+    if (!ok && lastError.empty()) lastError = "cancelled";
+    if (!ok) {
+        mesh.FreeAll();
+        return false;
+    }
+    if (fileAxis) {
+        fileAxis->quarterTurns = parsed.QuarterTurns();
+        fileAxis->unitScale = parsed.scale;
+    }
+    return true;
+}
+
+}  // namespace importers

@@ -1,0 +1,25 @@
+#pragma once
+// Parallel parsing of text formats: the text is cut into chunks that end just after a line end,
+// and a body runs once per chunk on TBB's threads. A line that ends in a backslash continues on
+// the next one (OBJ's line continuation), so a chunk never ends after such a line.
+#include <cstddef>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "importers/common/ImportProgress.h"
+
+namespace importers {
+
+// About bytes / chunkBytes chunks covering text without gaps, each ending after a "\n" (the
+// last one at the end of text). Small texts give one chunk; an empty text gives none.
+inline constexpr size_t kChunkBytes = size_t(256) << 10;
+std::vector<std::string_view> SplitLines(std::string_view text, size_t chunkBytes = kChunkBytes);
+
+// Runs body(i) for every chunk index in parallel and reports progress from fromPercent to
+// toPercent as chunks finish. Bodies still to start are skipped once the import is cancelled.
+// False when cancelled. Exceptions of a body reach the caller.
+bool ForEachChunk(size_t count, ImportProgress& progress, int fromPercent, int toPercent,
+                  const std::function<void(size_t)>& body);
+
+}  // namespace importers
