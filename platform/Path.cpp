@@ -1,0 +1,93 @@
+#include "platform/Path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/Text.h"
+
+namespace platform {
+namespace {
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+bool Exists(const std::string& path, struct stat* info) {
+    return stat(path.empty() ? "." : path.c_str(), info) == 0;
+}
+
+// The on-disk name in folder that equals component ignoring case; empty when none does.
+std::string FindNoCase(const std::string& folder, std::wstring_view component) {
+    std::string best;
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return best;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string onDisk = entry->d_name;
+        if (EqualsNoCase(Utf8ToWide(onDisk), component) && (best.empty() || onDisk < best))
+            best = onDisk;
+    }
+    closedir(dir);
+    return best;
+}
+
+}  // namespace
+
+bool HasDriveLetter(std::wstring_view path) {
+    return path.size() >= 2 && path[1] == L':' &&
+           ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
+}
+
+std::optional<std::string> ResolvePath(std::wstring_view path) {
+    if (path.empty() || HasDriveLetter(path)) return std::nullopt;
+    std::string out = IsSeparator(path[0]) ? "/" : "";
+    size_t pos = 0;
+    struct stat info {};
+    while (pos < path.size()) {
+        while (pos < path.size() && IsSeparator(path[pos])) ++pos;
+        size_t end = pos;
+        while (end < path.size() && !IsSeparator(path[end])) ++end;
+        if (end == pos) break;
+        const std::wstring_view component = path.substr(pos, end - pos);
+        pos = end;
+        const std::string folder = out;
+        if (!out.empty() && out.back() != '/') out += '/';
+        const std::string exact = WideToUtf8(component);
+        if (Exists(out + exact, &info) || component == L"." || component == L"..") {
+            out += exact;
+            continue;
+        }
+        const std::string onDisk = FindNoCase(folder, component);
+        if (onDisk.empty()) return std::nullopt;
+        out += onDisk;
+    }
+    if (!Exists(out, &info)) return std::nullopt;
+    return out.empty() ? std::string(".") : out;
+}
+
+bool DoesFileExist(std::wstring_view path, bool allowFolders) {
+    const auto native = ResolvePath(path);
+    struct stat info {};
+    if (!native || !Exists(*native, &info)) return false;
+    return allowFolders || !S_ISDIR(info.st_mode);
+}
+
+std::optional<std::string> ReadFileBytes(std::wstring_view path, size_t maxBytes) {
+    if (!DoesFileExist(path)) return std::nullopt;
+    FILE* file = std::fopen(ResolvePath(path)->c_str(), "rb");
+    if (!file) return std::nullopt;
+    std::string bytes;
+    char block[65536];
+    while (bytes.size() < maxBytes) {
+        const size_t want = std::min(sizeof(block), maxBytes - bytes.size());
+        const size_t got = std::fread(block, 1, want, file);
+        bytes.append(block, got);
+        if (got < want) break;
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+// Windows-style path text on the POSIX file system.
+//
+// "\" and "/" both separate components; repeated separators collapse. A component that does not
+// exist with its exact case is looked up in its folder ignoring ASCII letter case (as the Windows
+// file system compares names); when several names match, the first in byte order wins. POSIX
+// absolute paths work as they are; other paths are taken from the working folder.
+// A leading drive ("C:" followed by a separator or nothing) names no place on this system, so such
+// a path is never found: a scene moved from Windows keeps working through its relative entries.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// True when the text begins with a letter and a colon ("C:", "d:\x").
+bool HasDriveLetter(std::wstring_view path);
+
+// The on-disk UTF-8 path of an existing file or folder; nullopt when some component is missing.
+std::optional<std::string> ResolvePath(std::wstring_view path);
+
+// True for an existing file; a folder counts only with allowFolders. Symbolic links are followed.
+bool DoesFileExist(std::wstring_view path, bool allowFolders = false);
+
+// The first maxBytes bytes (all by default) of an existing file; nullopt when it is missing, a
+// folder or unreadable.
+std::optional<std::string> ReadFileBytes(std::wstring_view path, size_t maxBytes = SIZE_MAX);
+
+}  // namespace platform

@@ -1,0 +1,112 @@
+#include "platform/Path.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <optional>
+
+#include "tests/sequence/TestFiles.h"
+
+namespace {
+
+class PathTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder.Write("Meshes/Shot0001.OBJ", "mesh");
+        folder.MakeFolder("Meshes/Sub Folder");
+        folder.Write("Meshes/Sub Folder/take.obj");
+    }
+    TempFolder folder;
+};
+
+TEST_F(PathTest, ResolvesEachComponentIgnoringCase) {
+    struct Case {
+        std::string text;                     // below the folder
+        std::optional<std::string> onDisk;    // below the folder
+    };
+    const Case cases[] = {
+        {"Meshes/Shot0001.OBJ", "Meshes/Shot0001.OBJ"},
+        {"meshes\\shot0001.obj", "Meshes/Shot0001.OBJ"},
+        {"MESHES//SHOT0001.obj", "Meshes/Shot0001.OBJ"},
+        {"meshes\\sub folder\\TAKE.OBJ", "Meshes/Sub Folder/take.obj"},
+        {"meshes\\sub folder\\", "Meshes/Sub Folder"},
+        {"meshes\\.\\sub folder\\..\\shot0001.obj", "Meshes/./Sub Folder/../Shot0001.OBJ"},
+        {"meshes\\missing.obj", std::nullopt},
+        {"meshes\\shot0001.obj\\x", std::nullopt},
+        {"nothing\\shot0001.obj", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto resolved = platform::ResolvePath(folder.Wide(c.text));
+        if (c.onDisk) {
+            EXPECT_EQ(resolved, folder.Path() + "/" + *c.onDisk) << c.text;
+        } else {
+            EXPECT_EQ(resolved, std::nullopt) << c.text;
+        }
+    }
+}
+
+TEST_F(PathTest, BackslashesOnlyStillMakeAnAbsolutePath) {
+    std::wstring text = folder.Wide("meshes/shot0001.obj");
+    for (auto& c : text)
+        if (c == L'/') c = L'\\';
+    EXPECT_EQ(platform::ResolvePath(text), folder.Path() + "/Meshes/Shot0001.OBJ");
+}
+
+TEST_F(PathTest, ExactCaseWinsOverAnotherCase) {
+    folder.Write("Meshes/shot0001.obj", "other");
+    EXPECT_EQ(platform::ResolvePath(folder.Wide("Meshes/shot0001.obj")), folder.Path() + "/Meshes/shot0001.obj");
+    // Neither is exact: the first in byte order.
+    EXPECT_EQ(platform::ResolvePath(folder.Wide("Meshes/SHOT0001.obj")), folder.Path() + "/Meshes/Shot0001.OBJ");
+}
+
+TEST(Path, DriveLettersAndEmptyTextNameNothing) {
+    EXPECT_TRUE(platform::HasDriveLetter(L"C:\\m\\a.obj"));
+    EXPECT_TRUE(platform::HasDriveLetter(L"d:"));
+    EXPECT_FALSE(platform::HasDriveLetter(L"/data/a.obj"));
+    EXPECT_FALSE(platform::HasDriveLetter(L"1:x"));
+    EXPECT_EQ(platform::ResolvePath(L"C:\\"), std::nullopt);
+    EXPECT_EQ(platform::ResolvePath(L"C:\\tmp"), std::nullopt);
+    EXPECT_EQ(platform::ResolvePath(L""), std::nullopt);
+    EXPECT_EQ(platform::ResolvePath(L"/"), "/");
+}
+
+TEST_F(PathTest, FileExistsOnlyForFilesUnlessFoldersAllowed) {
+    std::filesystem::create_symlink(folder.Path() + "/gone.obj", folder.Path() + "/dangling.obj");
+    std::filesystem::create_symlink(folder.Path() + "/Meshes/Shot0001.OBJ", folder.Path() + "/link.obj");
+    struct Case {
+        std::string text;
+        bool file;
+        bool fileOrFolder;
+    };
+    const Case cases[] = {
+        {"meshes/shot0001.obj", true, true},
+        {"meshes/sub folder", false, true},
+        {"meshes/none.obj", false, false},
+        {"dangling.obj", false, false},
+        {"LINK.obj", true, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::DoesFileExist(folder.Wide(c.text)), c.file) << c.text;
+        EXPECT_EQ(platform::DoesFileExist(folder.Wide(c.text), true), c.fileOrFolder) << c.text;
+    }
+}
+
+TEST_F(PathTest, ReadsFilesButNotFolders) {
+    EXPECT_EQ(platform::ReadFileBytes(folder.Wide("meshes/shot0001.obj")), "mesh");
+    EXPECT_EQ(platform::ReadFileBytes(folder.Wide("meshes/shot0001.obj"), 2), "me");
+    EXPECT_EQ(platform::ReadFileBytes(folder.Wide("meshes/shot0001.obj"), 0), "");
+    EXPECT_EQ(platform::ReadFileBytes(folder.Wide("meshes")), std::nullopt);
+    EXPECT_EQ(platform::ReadFileBytes(folder.Wide("none")), std::nullopt);
+}
+
+TEST_F(PathTest, RelativePathsStartInTheWorkingFolder) {
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    const auto resolved = platform::ResolvePath(L"meshes\\shot0001.obj");
+    const bool exists = platform::DoesFileExist(L"MESHES/shot0001.obj");
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(resolved, "Meshes/Shot0001.OBJ");
+    EXPECT_TRUE(exists);
+}
+
+}  // namespace
