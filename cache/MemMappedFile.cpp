@@ -75,7 +75,8 @@ bool MemMappedFile::MapWindow(int64_t offset) {
     viewOffset_ = offset;
     const int64_t rest = fileSize_ - offset;
     if (rest <= 0) return true;
-    view_ = MappedView::Map(mapping_, viewAccess_, offset, static_cast<uint32_t>(std::min<int64_t>(rest, granularity_)));
+    view_ = MappedView::Map(mapping_, viewAccess_, offset,
+                            static_cast<uint32_t>(std::min<int64_t>(rest, granularity_)));
     return view_.IsMapped();
 }
 
@@ -86,7 +87,8 @@ size_t MemMappedFile::Transfer(std::byte* bytes, size_t count, bool toFile) {
     while (done < count) {
         if (!InWindow(position_) && !Seek(position_, SeekOrigin::Begin)) break;
         const int64_t windowEnd = viewOffset_ + view_.Size();
-        const size_t chunk = static_cast<size_t>(std::min<int64_t>(count - done, windowEnd - position_));
+        const size_t chunk =
+            static_cast<size_t>(std::min<int64_t>(count - done, windowEnd - position_));
         std::byte* mapped = view_.Data() + (position_ - viewOffset_);
         if (toFile) {
             std::memcpy(mapped, bytes + done, chunk);
@@ -108,7 +110,8 @@ size_t MemMappedFile::Read(void* buffer, size_t n) {
         if (!Resize(writtenEnd_)) return 0;
     }
     if (position_ < 0 || position_ >= fileSize_) return 0;
-    const size_t count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), fileSize_ - position_));
+    const size_t count =
+        static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), fileSize_ - position_));
     return Transfer(static_cast<std::byte*>(buffer), count, false);
 }
 
@@ -121,7 +124,8 @@ size_t MemMappedFile::Write(const void* buffer, size_t n) {
         if (!Resize(end + growthStep_)) return 0;
         grown_ = true;
     }
-    const size_t done = Transfer(const_cast<std::byte*>(static_cast<const std::byte*>(buffer)), n, true);
+    const size_t done =
+        Transfer(const_cast<std::byte*>(static_cast<const std::byte*>(buffer)), n, true);
     writtenEnd_ = std::max(writtenEnd_, position_);
     return done;
 }
@@ -201,11 +205,17 @@ std::wstring MemMappedFile::ReadString() {
     return platform::Utf16ToWide(units);
 }
 
-size_t MemMappedFile::WriteByte(uint8_t value) { return Write(&value, sizeof value); }
+size_t MemMappedFile::WriteByte(uint8_t value) {
+    return Write(&value, sizeof value);
+}
 
-size_t MemMappedFile::WriteInt(int32_t value) { return Write(&value, sizeof value); }
+size_t MemMappedFile::WriteInt(int32_t value) {
+    return Write(&value, sizeof value);
+}
 
-size_t MemMappedFile::WriteFloat(float value) { return Write(&value, sizeof value); }
+size_t MemMappedFile::WriteFloat(float value) {
+    return Write(&value, sizeof value);
+}
 
 size_t MemMappedFile::WriteString(std::u16string_view units) {
     return Write(units.data(), units.size() * sizeof(char16_t));

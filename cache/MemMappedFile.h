@@ -1,8 +1,8 @@
 #pragma once
 // A file read and written through a mapped window of one allocation granule that slides over it.
-// A write that reaches the end of the file grows it one granule beyond the write; the destructor cuts
-// the file back to the end of the furthest byte written. The first failure is kept in Error() and
-// turns every later read and write into a no-op returning 0. One thread at a time.
+// A write that reaches the end of the file grows it one granule beyond the write; the destructor
+// cuts the file back to the end of the furthest byte written. The first failure is kept in Error()
+// and turns every later read and write into a no-op returning 0. One thread at a time.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,11 +13,12 @@
 class MemMappedFile {
 public:
     static constexpr int32_t kErrorNone = 0;
-    static constexpr int32_t kErrorOpen = 1;         // the file could not be opened
-    static constexpr int32_t kErrorEmpty = 2;        // the file is empty
-    static constexpr int32_t kErrorMapping = 3;      // the mapping could not be created
-    static constexpr int32_t kErrorView = 4;         // the view could not be mapped
-    static constexpr int32_t kErrorSeekFromEnd = 5;  // a seek from the end with a non-negative offset
+    static constexpr int32_t kErrorOpen = 1;     // the file could not be opened
+    static constexpr int32_t kErrorEmpty = 2;    // the file is empty
+    static constexpr int32_t kErrorMapping = 3;  // the mapping could not be created
+    static constexpr int32_t kErrorView = 4;     // the view could not be mapped
+    static constexpr int32_t kErrorSeekFromEnd =
+        5;  // a seek from the end with a non-negative offset
     static constexpr int32_t kErrorFilePointer = 8;  // the file pointer could not be moved
     static constexpr int32_t kErrorEndOfFile = 9;    // the end of file could not be set
 
@@ -29,7 +30,8 @@ public:
     MemMappedFile(const MemMappedFile&) = delete;
     MemMappedFile& operator=(const MemMappedFile&) = delete;
 
-    // Opens an existing, non-empty file (shared for reading) and maps its first window. Once per object.
+    // Opens an existing, non-empty file (shared for reading) and maps its first window. Once per
+    // object.
     bool Open(std::wstring_view path, OpenMode mode);
 
     // Copies at most n bytes from the position, never past the end of the file; returns the count.
@@ -52,7 +54,8 @@ public:
     size_t WriteByte(uint8_t value);
     size_t WriteInt(int32_t value);
     size_t WriteFloat(float value);
-    // The code units alone, without count or terminator: the caller writes units.size() before them.
+    // The code units alone, without count or terminator: the caller writes units.size() before
+    // them.
     size_t WriteString(std::u16string_view units);
 
     int32_t Error() const { return error_; }

@@ -23,26 +23,38 @@ bool Fail(FileError error) {
 
 FileError FromErrno(int error) {
     switch (error) {
-    case ENOENT: return FileError::FileNotFound;
-    case ENOTDIR: return FileError::PathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR: return FileError::AccessDenied;
-    case EBADF: return FileError::InvalidHandle;
-    case ENOMEM: return FileError::NotEnoughMemory;
-    case EAGAIN: return FileError::SharingViolation;
-    case EINVAL: return FileError::InvalidParameter;
-    case ENOSPC:
-    case EFBIG:
-    case EDQUOT: return FileError::DiskFull;
-    default: return FileError::GeneralFailure;
+        case ENOENT:
+            return FileError::FileNotFound;
+        case ENOTDIR:
+            return FileError::PathNotFound;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+            return FileError::AccessDenied;
+        case EBADF:
+            return FileError::InvalidHandle;
+        case ENOMEM:
+            return FileError::NotEnoughMemory;
+        case EAGAIN:
+            return FileError::SharingViolation;
+        case EINVAL:
+            return FileError::InvalidParameter;
+        case ENOSPC:
+        case EFBIG:
+        case EDQUOT:
+            return FileError::DiskFull;
+        default:
+            return FileError::GeneralFailure;
     }
 }
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool IsSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
 
-// The on-disk path for an open; a file that is still to be created is placed in its resolved folder.
+// The on-disk path for an open; a file that is still to be created is placed in its resolved
+// folder.
 std::optional<std::string> NativePath(std::wstring_view path, FileCreation creation) {
     if (auto existing = ResolvePath(path)) return existing;
     size_t split = path.size();
@@ -74,39 +86,57 @@ bool LockForSharing(int fd, FileAccess access) {
 
 }  // namespace
 
-FileError LastFileError() { return lastError; }
+FileError LastFileError() {
+    return lastError;
+}
 
 std::wstring FileErrorText(FileError error) {
     switch (error) {
-    case FileError::None: return L"";
-    case FileError::FileNotFound: return L"The system cannot find the file specified.";
-    case FileError::PathNotFound: return L"The system cannot find the path specified.";
-    case FileError::AccessDenied: return L"Access is denied.";
-    case FileError::InvalidHandle: return L"The handle is invalid.";
-    case FileError::NotEnoughMemory: return L"Not enough memory resources are available to process this command.";
-    case FileError::GeneralFailure: return L"A device attached to the system is not functioning.";
-    case FileError::SharingViolation:
-        return L"The process cannot access the file because it is being used by another process.";
-    case FileError::InvalidParameter: return L"The parameter is incorrect.";
-    case FileError::DiskFull: return L"There is not enough space on the disk.";
-    case FileError::NegativeSeek:
-        return L"An attempt was made to move the file pointer before the beginning of the file.";
-    case FileError::FileInvalid: return L"The volume for a file has been externally altered so that the opened "
-                                        L"file is no longer valid.";
-    case FileError::MappedAlignment: return L"The base address or the file offset specified does not have the "
-                                            L"proper alignment.";
+        case FileError::None:
+            return L"";
+        case FileError::FileNotFound:
+            return L"The system cannot find the file specified.";
+        case FileError::PathNotFound:
+            return L"The system cannot find the path specified.";
+        case FileError::AccessDenied:
+            return L"Access is denied.";
+        case FileError::InvalidHandle:
+            return L"The handle is invalid.";
+        case FileError::NotEnoughMemory:
+            return L"Not enough memory resources are available to process this command.";
+        case FileError::GeneralFailure:
+            return L"A device attached to the system is not functioning.";
+        case FileError::SharingViolation:
+            return L"The process cannot access the file because it is being used by another "
+                   L"process.";
+        case FileError::InvalidParameter:
+            return L"The parameter is incorrect.";
+        case FileError::DiskFull:
+            return L"There is not enough space on the disk.";
+        case FileError::NegativeSeek:
+            return L"An attempt was made to move the file pointer before the beginning of the "
+                   L"file.";
+        case FileError::FileInvalid:
+            return L"The volume for a file has been externally altered so that the opened "
+                   L"file is no longer valid.";
+        case FileError::MappedAlignment:
+            return L"The base address or the file offset specified does not have the "
+                   L"proper alignment.";
     }
     return L"";
 }
 
-uint32_t AllocationGranularity() { return 65536; }
+uint32_t AllocationGranularity() {
+    return 65536;
+}
 
 // ---- File
 
-File::~File() { Close(); }
+File::~File() {
+    Close();
+}
 
-File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), access_(other.access_) {}
+File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)), access_(other.access_) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
@@ -182,7 +212,9 @@ bool File::SetEndOfFile() {
 
 // ---- FileMapping
 
-FileMapping::~FileMapping() { Close(); }
+FileMapping::~FileMapping() {
+    Close();
+}
 
 FileMapping::FileMapping(FileMapping&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), size_(other.size_), protection_(other.protection_) {}
@@ -231,7 +263,9 @@ void FileMapping::Close() {
 
 // ---- MappedView
 
-MappedView::~MappedView() { Unmap(); }
+MappedView::~MappedView() {
+    Unmap();
+}
 
 MappedView::MappedView(MappedView&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
@@ -245,7 +279,8 @@ MappedView& MappedView::operator=(MappedView&& other) noexcept {
     return *this;
 }
 
-MappedView MappedView::Map(const FileMapping& mapping, ViewAccess access, int64_t offset, uint32_t size) {
+MappedView MappedView::Map(const FileMapping& mapping, ViewAccess access, int64_t offset,
+                           uint32_t size) {
     MappedView view;
     if (!mapping.IsValid()) {
         Fail(FileError::InvalidHandle);

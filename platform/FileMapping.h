@@ -1,8 +1,8 @@
 #pragma once
 // Files and file mappings as Windows offers them, on POSIX calls: a file opened or created with the
-// sharing the plug-in asks for, its size and end of file, a mapping of the whole file and views of it
-// that start at multiples of the allocation granularity.
-// A failed call returns an empty object or false and leaves its reason in LastFileError.
+// sharing the plug-in asks for, its size and end of file, a mapping of the whole file and views of
+// it that start at multiples of the allocation granularity. A failed call returns an empty object
+// or false and leaves its reason in LastFileError.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -39,9 +39,9 @@ uint32_t AllocationGranularity();
 enum class FileAccess { Read, ReadWrite };
 enum class FileCreation { OpenExisting, OpenAlways };  // OpenAlways creates a missing file
 
-// An open file. Every open shares the file for reading only: while a handle with write access is open
-// no other open succeeds, and while any handle is open no open for writing succeeds (SharingViolation).
-// Files are opened with a hint that they are read front to back.
+// An open file. Every open shares the file for reading only: while a handle with write access is
+// open no other open succeeds, and while any handle is open no open for writing succeeds
+// (SharingViolation). Files are opened with a hint that they are read front to back.
 class File {
 public:
     File() = default;
@@ -59,8 +59,8 @@ public:
     std::optional<int64_t> Size() const;
     // Moves the file pointer to offset bytes from the start.
     bool SetPointer(int64_t offset);
-    // Makes the file end at the file pointer; space for a longer file is reserved on disk at once, so
-    // that a full disk fails here (DiskFull) and not when the mapped bytes are written.
+    // Makes the file end at the file pointer; space for a longer file is reserved on disk at once,
+    // so that a full disk fails here (DiskFull) and not when the mapped bytes are written.
     bool SetEndOfFile();
 
 private:
@@ -72,7 +72,8 @@ private:
 enum class PageProtection { ReadOnly, ReadWrite };
 
 // A mapping of a whole file, as long as the file was when the mapping was created. It keeps the
-// file open by itself, so the File may be closed first. An empty file cannot be mapped (FileInvalid).
+// file open by itself, so the File may be closed first. An empty file cannot be mapped
+// (FileInvalid).
 class FileMapping {
 public:
     FileMapping() = default;
@@ -108,9 +109,10 @@ public:
     MappedView(MappedView&& other) noexcept;
     MappedView& operator=(MappedView&& other) noexcept;
 
-    // offset must be a multiple of AllocationGranularity() and [offset, offset + size) must lie in the
-    // mapping (AccessDenied otherwise); size must not be 0.
-    static MappedView Map(const FileMapping& mapping, ViewAccess access, int64_t offset, uint32_t size);
+    // offset must be a multiple of AllocationGranularity() and [offset, offset + size) must lie in
+    // the mapping (AccessDenied otherwise); size must not be 0.
+    static MappedView Map(const FileMapping& mapping, ViewAccess access, int64_t offset,
+                          uint32_t size);
     bool IsMapped() const { return data_ != nullptr; }
     void Unmap();
     std::byte* Data() const { return data_; }

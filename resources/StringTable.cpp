@@ -77,38 +77,68 @@ constexpr StringTableEntry kStrings[] = {
     {109, L"Free"},
     {110, L"Limit reached !"},
     // Tooltips: what the widget does, then the script property or function that does the same.
-    {112, L"Supported Importers\nThe importer that reads the linked files\n\nMXS-Property: importers <integer>"},
+    {112,
+     L"Supported Importers\nThe importer that reads the linked files\n\nMXS-Property: importers "
+     L"<integer>"},
     {113, L"Configure Importer\nOpens the options of the chosen importer\n\nMXS-Function: none"},
     {114, L"Enabled\nShows the mesh of the linked file\n\nMXS-Property: enabled <bool>"},
     {115, L"Show Tooltips\nShows these tooltips\n\nMXS-Property: showTooltips <bool>"},
-    {120, L"Files in Sequence\nNumber of files linked to the object\n\nMXS-Function: GetNumSequenceFiles()"},
+    {120,
+     L"Files in Sequence\nNumber of files linked to the object\n\nMXS-Function: "
+     L"GetNumSequenceFiles()"},
     {121, L"Choose a file\n\nMXS-Property: filename <string>"},
-    {122, L"Single File\nUses only the chosen file, not the whole sequence\n\nMXS-Property: singleFile <bool>"},
-    {123, L"Use Sequence Material\nAssigns the materials of the imported file to the object\n\n"
-          L"MXS-Property: useSequenceMaterial <bool>"},
-    {124, L"Show Vertex Colors\nShows the vertex colors of the imported mesh\n\nMXS-Property: showVertexColors <bool>"},
-    {125, L"Reload\nReads the linked file again (CTRL: only the current frame)\n\nMXS-Function: Reload()"},
-    {126, L"Monitor File\nMonitors file-changes of imported file, and reload if file has changed\n\n"
-          L"MXS-Property: monitorFile <bool>"},
-    {127, L"Monitor Material\nMonitors file-changes of the material files, and reload the materials if a file has "
-          L"changed\n\nMXS-Property: monitorMaterial <bool>"},
+    {122,
+     L"Single File\nUses only the chosen file, not the whole sequence\n\nMXS-Property: singleFile "
+     L"<bool>"},
+    {123,
+     L"Use Sequence Material\nAssigns the materials of the imported file to the object\n\n"
+     L"MXS-Property: useSequenceMaterial <bool>"},
+    {124,
+     L"Show Vertex Colors\nShows the vertex colors of the imported mesh\n\nMXS-Property: "
+     L"showVertexColors <bool>"},
+    {125,
+     L"Reload\nReads the linked file again (CTRL: only the current frame)\n\nMXS-Function: "
+     L"Reload()"},
+    {126,
+     L"Monitor File\nMonitors file-changes of imported file, and reload if file has changed\n\n"
+     L"MXS-Property: monitorFile <bool>"},
+    {127,
+     L"Monitor Material\nMonitors file-changes of the material files, and reload the materials if "
+     L"a file has "
+     L"changed\n\nMXS-Property: monitorMaterial <bool>"},
     {130, L"Use Cache\nKeeps the imported meshes in memory\n\nMXS-Property: useCache <bool>"},
-    {131, L"Cache Mesh Sequence\nImports every file of the sequence into the cache\n\nMXS-Function: CacheMeshes()"},
+    {131,
+     L"Cache Mesh Sequence\nImports every file of the sequence into the cache\n\nMXS-Function: "
+     L"CacheMeshes()"},
     {132, L"Clear Cache\nRemoves every mesh from the cache\n\nMXS-Function: ClearCache()"},
-    {133, L"Keep GB Memory Free\nCaching stops when less physical memory is free\n\nMXS-Property: freeMem <integer>"},
+    {133,
+     L"Keep GB Memory Free\nCaching stops when less physical memory is free\n\nMXS-Property: "
+     L"freeMem <integer>"},
     {134, L"Click to show used memory\n\nMXS-Function: none"},
     {135, L"Click to show free memory\n\nMXS-Function: none"},
-    {140, L"Playback Type\nHow scene time maps to the files of the sequence\n\nMXS-Property: playbackType <integer>"},
-    {141, L"Start Frame\nScene frame at which the sequence starts\n\nMXS-Property: playbackStart <float>"},
-    {142, L"End Frame\nScene frame at which the sequence ends\n\nMXS-Property: playbackEnd <float>"},
-    {144, L"Playback Rate\nFiles per frame; a negative rate plays backwards\n\nMXS-Property: playbackRate <float>"},
+    {140,
+     L"Playback Type\nHow scene time maps to the files of the sequence\n\nMXS-Property: "
+     L"playbackType <integer>"},
+    {141,
+     L"Start Frame\nScene frame at which the sequence starts\n\nMXS-Property: playbackStart "
+     L"<float>"},
+    {142,
+     L"End Frame\nScene frame at which the sequence ends\n\nMXS-Property: playbackEnd <float>"},
+    {144,
+     L"Playback Rate\nFiles per frame; a negative rate plays backwards\n\nMXS-Property: "
+     L"playbackRate <float>"},
     {145, L"Frame\nThe sequence frame to show (animatable)\n\nMXS-Property: playbackFrame <float>"},
-    {146, L"Snap to Frames\nShows whole files only; off blends between neighbouring files\n\n"
-          L"MXS-Property: playbackSnapFrames <bool>"},
-    {147, L"Loop\nRepeats the sequence outside its range\n\nMXS-Property: outOfRangeType <integer> (0)"},
-    {148, L"Ping Pong\nPlays the sequence forwards and backwards outside its range\n\n"
-          L"MXS-Property: outOfRangeType <integer> (1)"},
-    {149, L"Hold\nHolds the first and last file outside the range\n\nMXS-Property: outOfRangeType <integer> (2)"},
+    {146,
+     L"Snap to Frames\nShows whole files only; off blends between neighbouring files\n\n"
+     L"MXS-Property: playbackSnapFrames <bool>"},
+    {147,
+     L"Loop\nRepeats the sequence outside its range\n\nMXS-Property: outOfRangeType <integer> (0)"},
+    {148,
+     L"Ping Pong\nPlays the sequence forwards and backwards outside its range\n\n"
+     L"MXS-Property: outOfRangeType <integer> (1)"},
+    {149,
+     L"Hold\nHolds the first and last file outside the range\n\nMXS-Property: outOfRangeType "
+     L"<integer> (2)"},
     {150, L"Blank\nShows no mesh outside the range\n\nMXS-Property: outOfRangeType <integer> (3)"},
     {151, L"Load Cache\nFills the cache from a cache file\n\nMXS-Function: LoadCache <filename>"},
     {152, L"Save Cache\nWrites the cache to a cache file\n\nMXS-Function: SaveCache <filename>"},
@@ -124,17 +154,23 @@ constexpr StringTableEntry kStrings[] = {
     {205, L"Show Icon Text"},
     {210, L"Show Icon\nDraws the icon in the viewports\n\nMXS-Property: showIcon <bool>"},
     {211, L"Size\nEdge length of the icon\n\nMXS-Property: iconSize <float>"},
-    {212, L"Show Axis Tripod\nDraws the axes of the linked file\n\nMXS-Property: iconShowTripod <bool>"},
-    {213, L"Show Out-of-Range Types\nDraws the out-of-range type of a sequence\n\nMXS-Property: iconShowORT <bool>"},
-    {214, L"Show Sequence Number\nDraws the number of the file shown\n\nMXS-Property: iconShowSeqNum <bool>"},
+    {212,
+     L"Show Axis Tripod\nDraws the axes of the linked file\n\nMXS-Property: iconShowTripod <bool>"},
+    {213,
+     L"Show Out-of-Range Types\nDraws the out-of-range type of a sequence\n\nMXS-Property: "
+     L"iconShowORT <bool>"},
+    {214,
+     L"Show Sequence Number\nDraws the number of the file shown\n\nMXS-Property: iconShowSeqNum "
+     L"<bool>"},
     {215, L"Show Text\nDraws the status text of the icon\n\nMXS-Property: iconShowText <bool>"},
 };
 
 }  // namespace
 
 const wchar_t* StringTableText(int id) {
-    const auto it = std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
-                                     [](const StringTableEntry& entry, int key) { return entry.id < key; });
+    const auto it =
+        std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
+                         [](const StringTableEntry& entry, int key) { return entry.id < key; });
     return it != std::end(kStrings) && it->id == id ? it->text : nullptr;
 }
 

@@ -35,7 +35,8 @@ protected:
 
     std::wstring MakeFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
         std::ofstream out(folder_ / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         return PathOf(name);
     }
 
@@ -127,13 +128,13 @@ TEST_F(MemMappedFileTest, ReadsOfEveryWindowShapeGiveTheFileBytes) {
         size_t count;
         size_t expected;
     } const cases[] = {
-        {0, 16, 16},                                   // inside the first window
-        {0, kGranule, kGranule},                       // ends exactly at the window's end
-        {kGranule - 1, 2, 2},                          // one byte on each side
-        {10, 2 * kGranule + 5, 2 * kGranule + 5},      // spans three windows
-        {3 * kGranule, 100, 17},                       // the short last window
-        {3 * kGranule + 16, 1, 1},                     // the last byte
-        {0, bytes.size() + 1000, bytes.size()},        // the whole file and more
+        {0, 16, 16},                               // inside the first window
+        {0, kGranule, kGranule},                   // ends exactly at the window's end
+        {kGranule - 1, 2, 2},                      // one byte on each side
+        {10, 2 * kGranule + 5, 2 * kGranule + 5},  // spans three windows
+        {3 * kGranule, 100, 17},                   // the short last window
+        {3 * kGranule + 16, 1, 1},                 // the last byte
+        {0, bytes.size() + 1000, bytes.size()},    // the whole file and more
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
@@ -141,7 +142,8 @@ TEST_F(MemMappedFileTest, ReadsOfEveryWindowShapeGiveTheFileBytes) {
         std::vector<uint8_t> buffer(c.count);
         ASSERT_EQ(file.Read(buffer.data(), c.count), c.expected);
         buffer.resize(c.expected);
-        EXPECT_EQ(buffer, std::vector<uint8_t>(bytes.begin() + c.start, bytes.begin() + c.start + c.expected));
+        EXPECT_EQ(buffer, std::vector<uint8_t>(bytes.begin() + c.start,
+                                               bytes.begin() + c.start + c.expected));
         EXPECT_EQ(file.Position(), c.start + static_cast<int64_t>(c.expected));
     }
 }

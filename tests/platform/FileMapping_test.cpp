@@ -47,7 +47,8 @@ TEST_F(FileMappingTest, OpenFailuresGiveTheirReasons) {
     } const cases[] = {
         {"missing.bin", FileAccess::Read, FileCreation::OpenExisting, FileError::FileNotFound},
         {"nofolder/x.bin", FileAccess::Read, FileCreation::OpenExisting, FileError::PathNotFound},
-        {"nofolder/x.bin", FileAccess::ReadWrite, FileCreation::OpenAlways, FileError::PathNotFound},
+        {"nofolder/x.bin", FileAccess::ReadWrite, FileCreation::OpenAlways,
+         FileError::PathNotFound},
         {"sub", FileAccess::Read, FileCreation::OpenExisting, FileError::AccessDenied},
         {"sub", FileAccess::ReadWrite, FileCreation::OpenAlways, FileError::AccessDenied},
     };
@@ -68,7 +69,8 @@ TEST_F(FileMappingTest, OpenAlwaysCreatesAMissingFileInAFolderFoundIgnoringCase)
     EXPECT_EQ(file.Size(), 0);
     EXPECT_TRUE(fs::exists(folder_ / "Cache" / "new.kvc"));
     file.Close();
-    EXPECT_TRUE(File::Open(folder_.wstring() + L"/cache/NEW.KVC", FileAccess::Read, FileCreation::OpenExisting)
+    EXPECT_TRUE(File::Open(folder_.wstring() + L"/cache/NEW.KVC", FileAccess::Read,
+                           FileCreation::OpenExisting)
                     .IsOpen());
 }
 
@@ -114,7 +116,8 @@ TEST_F(FileMappingTest, AMappingKeepsTheFileOpenAfterItsHandleCloses) {
 }
 
 TEST_F(FileMappingTest, EndOfFileFollowsThePointer) {
-    File file = File::Open(MakeFile("size.bin", 1), FileAccess::ReadWrite, FileCreation::OpenExisting);
+    File file =
+        File::Open(MakeFile("size.bin", 1), FileAccess::ReadWrite, FileCreation::OpenExisting);
     ASSERT_TRUE(file.SetPointer(200000));
     ASSERT_TRUE(file.SetEndOfFile());
     EXPECT_EQ(file.Size(), 200000);
@@ -135,11 +138,13 @@ TEST_F(FileMappingTest, AReadOnlyFileCannotChangeItsEnd) {
 }
 
 TEST_F(FileMappingTest, MappingRefusals) {
-    File empty = File::Open(MakeFile("empty.bin", 0), FileAccess::ReadWrite, FileCreation::OpenExisting);
+    File empty =
+        File::Open(MakeFile("empty.bin", 0), FileAccess::ReadWrite, FileCreation::OpenExisting);
     EXPECT_FALSE(FileMapping::Create(empty, PageProtection::ReadOnly).IsValid());
     EXPECT_EQ(LastFileError(), FileError::FileInvalid);
 
-    File readOnly = File::Open(MakeFile("ro.bin", 10), FileAccess::Read, FileCreation::OpenExisting);
+    File readOnly =
+        File::Open(MakeFile("ro.bin", 10), FileAccess::Read, FileCreation::OpenExisting);
     EXPECT_FALSE(FileMapping::Create(readOnly, PageProtection::ReadWrite).IsValid());
     EXPECT_EQ(LastFileError(), FileError::AccessDenied);
 
@@ -148,7 +153,8 @@ TEST_F(FileMappingTest, MappingRefusals) {
 }
 
 TEST_F(FileMappingTest, ViewRefusals) {
-    File file = File::Open(MakeFile("views.bin", 70000), FileAccess::Read, FileCreation::OpenExisting);
+    File file =
+        File::Open(MakeFile("views.bin", 70000), FileAccess::Read, FileCreation::OpenExisting);
     FileMapping mapping = FileMapping::Create(file, PageProtection::ReadOnly);
     ASSERT_TRUE(mapping.IsValid());
     EXPECT_EQ(mapping.Size(), 70000);
@@ -192,12 +198,14 @@ TEST_F(FileMappingTest, ViewsShowAndChangeTheFileBytes) {
 
 TEST(FileErrorText, NamesEachReasonAndNothingForNone) {
     EXPECT_EQ(FileErrorText(FileError::None), L"");
-    for (FileError error : {FileError::FileNotFound, FileError::PathNotFound, FileError::AccessDenied,
-                            FileError::SharingViolation, FileError::DiskFull, FileError::NegativeSeek,
-                            FileError::FileInvalid, FileError::MappedAlignment}) {
+    for (FileError error :
+         {FileError::FileNotFound, FileError::PathNotFound, FileError::AccessDenied,
+          FileError::SharingViolation, FileError::DiskFull, FileError::NegativeSeek,
+          FileError::FileInvalid, FileError::MappedAlignment}) {
         EXPECT_FALSE(FileErrorText(error).empty()) << static_cast<uint32_t>(error);
     }
-    EXPECT_EQ(FileErrorText(FileError::FileNotFound), L"The system cannot find the file specified.");
+    EXPECT_EQ(FileErrorText(FileError::FileNotFound),
+              L"The system cannot find the file specified.");
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ struct Expected {
     const wchar_t* text;
 };
 
-// Texts with the characters that are easiest to get wrong: quotes, line breaks, format fields, blanks at the ends.
+// Texts with the characters that are easiest to get wrong: quotes, line breaks, format fields,
+// blanks at the ends.
 constexpr Expected kSpotChecks[] = {
     {1, L"Korvane"},
     {3, L"rkKorvane"},
@@ -27,8 +28,9 @@ constexpr Expected kSpotChecks[] = {
     {58, L"\n\nMXS-Property: filename <string>"},
     {65, L"~~~ Warning ~~~"},
     {110, L"Limit reached !"},
-    {126, L"Monitor File\nMonitors file-changes of imported file, and reload if file has changed\n\n"
-          L"MXS-Property: monitorFile <bool>"},
+    {126,
+     L"Monitor File\nMonitors file-changes of imported file, and reload if file has changed\n\n"
+     L"MXS-Property: monitorFile <bool>"},
     {135, L"Click to show free memory\n\nMXS-Function: none"},
     {161, L" - Save Cache"},
     {205, L"Show Icon Text"},
@@ -67,13 +69,15 @@ TEST(StringTable, EveryTextFitsTheStringBuffer) {
 }
 
 TEST(StringTable, EveryTooltipNamesItsScriptCounterpart) {
-    const std::set<int> tooltips = {112, 113, 114, 115, 120, 121, 122, 123, 124, 125, 126, 127, 130, 131, 132,
-                                    133, 134, 135, 140, 141, 142, 144, 145, 146, 147, 148, 149, 150, 151, 152,
-                                    153, 154, 210, 211, 212, 213, 214, 215};
+    const std::set<int> tooltips = {112, 113, 114, 115, 120, 121, 122, 123, 124, 125, 126, 127, 130,
+                                    131, 132, 133, 134, 135, 140, 141, 142, 144, 145, 146, 147, 148,
+                                    149, 150, 151, 152, 153, 154, 210, 211, 212, 213, 214, 215};
     for (int id : tooltips) {
         const wchar_t* text = StringTableText(id);
         ASSERT_NE(text, nullptr) << id;
-        EXPECT_TRUE(std::wcsstr(text, L"\n\nMXS-Property: ") || std::wcsstr(text, L"\n\nMXS-Function: ")) << id;
+        EXPECT_TRUE(std::wcsstr(text, L"\n\nMXS-Property: ") ||
+                    std::wcsstr(text, L"\n\nMXS-Function: "))
+            << id;
     }
 }
 
