@@ -1,0 +1,78 @@
+#pragma once
+// Reading the changes of one directory (CreateFileW with FILE_LIST_DIRECTORY, then
+// ReadDirectoryChangesW with a completion routine), on one inotify descriptor per open directory.
+//
+// A read fills the caller's buffer with records laid out as FILE_NOTIFY_INFORMATION and then runs
+// its completion inside an alertable wait of the thread that owns the ApcQueue given to Open.
+// Read and Close belong to that thread as well.
+//
+// Modification reports: a file that is opened, written (in any number of writes) and closed gives
+// exactly two, the first write and the close; a file created and written gives an added report and
+// the close. A rename inside the directory gives the old name, then the new name; a file moved out
+// reads as removed, one moved in as added.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/AlertableWait.h"
+
+namespace platform {
+
+// Action codes of the records (FILE_ACTION_*).
+inline constexpr uint32_t kFileActionAdded = 1;
+inline constexpr uint32_t kFileActionRemoved = 2;
+inline constexpr uint32_t kFileActionModified = 3;
+inline constexpr uint32_t kFileActionRenamedOldName = 4;
+inline constexpr uint32_t kFileActionRenamedNewName = 5;
+
+// Filter bits of a read (FILE_NOTIFY_CHANGE_*). Creation times have no counterpart here: that bit
+// is accepted and reports nothing.
+inline constexpr uint32_t kFileNotifyChangeFileName = 0x1;
+inline constexpr uint32_t kFileNotifyChangeLastWrite = 0x10;
+inline constexpr uint32_t kFileNotifyChangeCreation = 0x40;
+
+// Error codes a completion reports.
+inline constexpr uint32_t kErrorSuccess = 0;
+inline constexpr uint32_t kErrorOperationAborted = 995;
+
+// The head of one record; fileNameLength bytes of UTF-16 name follow, not terminated. Records
+// start 4-byte aligned; nextEntryOffset is 0 on the last one.
+struct FileNotifyInformation {
+    uint32_t nextEntryOffset;
+    uint32_t action;
+    uint32_t fileNameLength;
+};
+static_assert(sizeof(FileNotifyInformation) == 12);
+
+// error, then the bytes of records in the buffer. 0 bytes with success means the changes were
+// lost (too many, or a record larger than the buffer) or that the directory is gone.
+using ReadCompletion = std::function<void(uint32_t error, uint32_t bytes)>;
+
+class DirectoryChanges {
+public:
+    DirectoryChanges() = default;
+    // Not open when the directory cannot be opened. directory is path text as Path resolves it.
+    static DirectoryChanges Open(const std::wstring& directory, ApcQueue& completions);
+    ~DirectoryChanges() { Close(); }
+    DirectoryChanges(DirectoryChanges&&) noexcept = default;
+    DirectoryChanges& operator=(DirectoryChanges&& other) noexcept;
+
+    bool IsOpen() const { return state != nullptr; }
+
+    // Begins one read into buffer, which must stay valid until the completion ran. False when it
+    // cannot begin: not open, a read already pending, or a subtree read (inotify offers none).
+    bool Read(std::span<std::byte> buffer, bool watchSubtree, uint32_t notifyFilter,
+              ReadCompletion completion);
+
+    // Closes the directory (CloseHandle); a pending read completes with kErrorOperationAborted.
+    void Close();
+
+private:
+    struct State;
+    std::shared_ptr<State> state;
+};
+
+}  // namespace platform

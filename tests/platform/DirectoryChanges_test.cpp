@@ -1,0 +1,265 @@
+#include "platform/DirectoryChanges.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+struct Record {
+    uint32_t action;
+    std::string name;
+    bool operator==(const Record&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Record& r) {
+    return out << "{" << r.action << " " << r.name << "}";
+}
+
+class Folder {
+public:
+    Folder() {
+        std::string pattern = (fs::temp_directory_path() / "korvane-dirchanges-XXXXXX").string();
+        root = mkdtemp(pattern.data());
+        fs::create_directory(root / "watched");
+        fs::create_directory(root / "outside");
+    }
+    ~Folder() { fs::remove_all(root); }
+    fs::path Watched(const std::string& name = {}) const { return root / "watched" / name; }
+    fs::path Outside(const std::string& name) const { return root / "outside" / name; }
+
+    fs::path root;
+};
+
+// Opens, writes the chunks one write() each, closes: one save.
+void Save(const fs::path& path, const std::vector<std::string>& chunks, int flags = O_TRUNC) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | flags, 0644);
+    ASSERT_GE(fd, 0) << path;
+    for (const std::string& chunk : chunks) ASSERT_EQ(write(fd, chunk.data(), chunk.size()), ssize_t(chunk.size()));
+    close(fd);
+}
+
+std::vector<Record> Parse(std::span<const std::byte> buffer, uint32_t bytes) {
+    std::vector<Record> records;
+    for (size_t offset = 0; bytes != 0;) {
+        FileNotifyInformation head;
+        std::memcpy(&head, buffer.data() + offset, sizeof head);
+        std::u16string name(head.fileNameLength / 2, u'\0');
+        std::memcpy(name.data(), buffer.data() + offset + sizeof head, head.fileNameLength);
+        records.push_back({head.action, WideToUtf8(Utf16ToWide(name))});
+        if (head.nextEntryOffset == 0) break;
+        offset += head.nextEntryOffset;
+    }
+    return records;
+}
+
+// Reads the changes of one folder on this thread, as the watcher's reader thread does.
+class Reader {
+public:
+    explicit Reader(const fs::path& folder, size_t bufferSize = 16384,
+                    uint32_t filter = kFileNotifyChangeFileName | kFileNotifyChangeLastWrite |
+                                      kFileNotifyChangeCreation)
+        : changes(DirectoryChanges::Open(Utf8ToWide(folder.string()), queue)),
+          buffer(bufferSize),
+          filter(filter) {}
+
+    struct Completion {
+        uint32_t error = 0;
+        uint32_t bytes = 0;
+        std::vector<Record> records;
+    };
+
+    // One read, waited for (bounded).
+    Completion ReadOnce() {
+        std::optional<Completion> done;
+        EXPECT_TRUE(changes.Read(buffer, false, filter, [&](uint32_t error, uint32_t bytes) {
+            done = Completion{error, bytes, Parse(buffer, bytes)};
+        }));
+        WaitFor([&] { return done.has_value(); });
+        return done.value_or(Completion{0xFFFFFFFF, 0, {}});
+    }
+
+    // Records up to (not including) the first one about sentinel.
+    std::vector<Record> ReadUntil(const std::string& sentinel) {
+        std::vector<Record> records;
+        for (int reads = 0; reads < 100; ++reads) {
+            const Completion done = ReadOnce();
+            if (done.error != kErrorSuccess || done.bytes == 0) break;
+            for (const Record& record : done.records) {
+                if (record.name == sentinel) return records;
+                records.push_back(record);
+            }
+        }
+        ADD_FAILURE() << "no report of " << sentinel;
+        return records;
+    }
+
+    void WaitFor(const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition() && std::chrono::steady_clock::now() < deadline) SleepEx(100, queue);
+        EXPECT_TRUE(condition());
+    }
+
+    ApcQueue queue;
+    DirectoryChanges changes;
+    std::vector<std::byte> buffer;
+    uint32_t filter;
+};
+
+TEST(DirectoryChanges, ReportsWindowsActionsWithFileNames) {
+    struct Case {
+        const char* name;
+        std::function<void(const Folder&)> change;
+        std::vector<Record> expected;
+    };
+    const Case cases[] = {
+        {"new file written in chunks: added, then the close",
+         [](const Folder& f) { Save(f.Watched("b.obj"), {"v 0 0 0\n", "v 1 0 0\n", "f 1 2 1\n"}); },
+         {{1, "b.obj"}, {3, "b.obj"}}},
+        {"existing file saved in chunks: first write and close",
+         [](const Folder& f) { Save(f.Watched("a.obj"), {"v 0 0 0\n", "v 1 0 0\n", "v 0 1 0\n", "f 1 2 3\n"}); },
+         {{3, "a.obj"}, {3, "a.obj"}}},
+        {"existing file appended to without truncation",
+         [](const Folder& f) { Save(f.Watched("a.obj"), {"x", "y"}, O_APPEND); },
+         {{3, "a.obj"}, {3, "a.obj"}}},
+        {"two saves in a row",
+         [](const Folder& f) {
+             Save(f.Watched("a.obj"), {"1", "2"});
+             Save(f.Watched("a.obj"), {"3", "4"});
+         },
+         {{3, "a.obj"}, {3, "a.obj"}, {3, "a.obj"}, {3, "a.obj"}}},
+        {"opened for writing, closed unwritten", [](const Folder& f) { Save(f.Watched("a.obj"), {}, 0); }, {}},
+        {"removed", [](const Folder& f) { fs::remove(f.Watched("a.obj")); }, {{2, "a.obj"}}},
+        {"renamed inside the folder",
+         [](const Folder& f) { fs::rename(f.Watched("a.obj"), f.Watched("c.obj")); },
+         {{4, "a.obj"}, {5, "c.obj"}}},
+        {"moved out of the folder",
+         [](const Folder& f) { fs::rename(f.Watched("a.obj"), f.Outside("a.obj")); },
+         {{2, "a.obj"}}},
+        {"moved into the folder",
+         [](const Folder& f) {
+             Save(f.Outside("d.obj"), {"d"});
+             fs::rename(f.Outside("d.obj"), f.Watched("d.obj"));
+         },
+         {{1, "d.obj"}}},
+        {"a folder is created and removed", [](const Folder& f) {
+             fs::create_directory(f.Watched("sub"));
+             fs::remove(f.Watched("sub"));
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        Folder folder;
+        Save(folder.Watched("a.obj"), {"old"});
+        Reader reader(folder.Watched());
+        ASSERT_TRUE(reader.changes.IsOpen());
+        c.change(folder);
+        Save(folder.Watched("zz.sentinel"), {});
+        EXPECT_EQ(reader.ReadUntil("zz.sentinel"), c.expected) << c.name;
+    }
+}
+
+TEST(DirectoryChanges, TheFilterSelectsTheReports) {
+    struct Case {
+        uint32_t filter;
+        std::vector<Record> expected;
+    };
+    // The sentinel, created empty, reports under either filter (added, then its close).
+    const Case cases[] = {
+        {kFileNotifyChangeFileName, {{1, "b.obj"}, {2, "a.obj"}}},
+        {kFileNotifyChangeLastWrite, {{3, "b.obj"}, {3, "c.obj"}, {3, "c.obj"}}},
+    };
+    for (const Case& c : cases) {
+        Folder folder;
+        Save(folder.Watched("a.obj"), {"old"});
+        Save(folder.Watched("c.obj"), {"old"});
+        Reader reader(folder.Watched(), 16384, c.filter);
+        Save(folder.Watched("b.obj"), {"new"});
+        fs::remove(folder.Watched("a.obj"));
+        Save(folder.Watched("c.obj"), {"1", "2"});
+        Save(folder.Watched("zz.sentinel"), {});
+        EXPECT_EQ(reader.ReadUntil("zz.sentinel"), c.expected) << std::hex << c.filter;
+    }
+}
+
+TEST(DirectoryChanges, RecordsThatDoNotFitComeWithTheNextReads) {
+    Folder folder;
+    Reader reader(folder.Watched(), 40);  // one record of a five-letter name at a time
+    for (const char* name : {"a.obj", "b.obj", "c.obj"}) Save(folder.Watched(name), {});
+    std::vector<Record> records;
+    while (records.size() < 6) {
+        const Reader::Completion done = reader.ReadOnce();
+        ASSERT_EQ(done.error, kErrorSuccess);
+        ASSERT_EQ(done.records.size(), 1u);
+        records.push_back(done.records[0]);
+    }
+    EXPECT_EQ(records, (std::vector<Record>{{1, "a.obj"}, {3, "a.obj"}, {1, "b.obj"}, {3, "b.obj"},
+                                            {1, "c.obj"}, {3, "c.obj"}}));
+}
+
+TEST(DirectoryChanges, ARecordLargerThanTheBufferIsLost) {
+    Folder folder;
+    Reader reader(folder.Watched(), 16);
+    Save(folder.Watched("abc.obj"), {});
+    const Reader::Completion done = reader.ReadOnce();
+    EXPECT_EQ(done.error, kErrorSuccess);
+    EXPECT_EQ(done.bytes, 0u);
+}
+
+TEST(DirectoryChanges, ClosingCompletesThePendingReadAsAborted) {
+    Folder folder;
+    Reader reader(folder.Watched());
+    std::optional<std::pair<uint32_t, uint32_t>> done;
+    ASSERT_TRUE(reader.changes.Read(reader.buffer, false, reader.filter,
+                                    [&](uint32_t error, uint32_t bytes) { done.emplace(error, bytes); }));
+    reader.changes.Close();
+    EXPECT_FALSE(reader.changes.IsOpen());
+    EXPECT_FALSE(done.has_value());  // completions run only in a wait
+    reader.WaitFor([&] { return done.has_value(); });
+    EXPECT_EQ(done, std::make_pair(kErrorOperationAborted, 0u));
+}
+
+TEST(DirectoryChanges, ARemovedFolderEndsWithAnEmptyCompletion) {
+    Folder folder;
+    Reader reader(folder.Watched());
+    fs::remove(folder.Watched());
+    const Reader::Completion done = reader.ReadOnce();
+    EXPECT_EQ(done.error, kErrorSuccess);
+    EXPECT_EQ(done.bytes, 0u);
+}
+
+TEST(DirectoryChanges, RefusedReads) {
+    Folder folder;
+    Reader reader(folder.Watched());
+    EXPECT_FALSE(reader.changes.Read(reader.buffer, true, reader.filter, [](uint32_t, uint32_t) {}));
+    ASSERT_TRUE(reader.changes.Read(reader.buffer, false, reader.filter, [](uint32_t, uint32_t) {}));
+    EXPECT_FALSE(reader.changes.Read(reader.buffer, false, reader.filter, [](uint32_t, uint32_t) {}));
+    DirectoryChanges closed;
+    EXPECT_FALSE(closed.Read(reader.buffer, false, reader.filter, [](uint32_t, uint32_t) {}));
+}
+
+TEST(DirectoryChanges, OpensFoldersOnlyWhenTheyExist) {
+    Folder folder;
+    Save(folder.Watched("a.obj"), {"x"});
+    ApcQueue queue;
+    std::wstring backslashed = Utf8ToWide(folder.Watched().string());
+    std::replace(backslashed.begin(), backslashed.end(), L'/', L'\\');
+    EXPECT_TRUE(DirectoryChanges::Open(backslashed, queue).IsOpen());
+    EXPECT_FALSE(DirectoryChanges::Open(Utf8ToWide(folder.Watched("missing").string()), queue).IsOpen());
+    EXPECT_FALSE(DirectoryChanges::Open(Utf8ToWide(folder.Watched("a.obj").string()), queue).IsOpen());
+    EXPECT_FALSE(DirectoryChanges::Open(L"", queue).IsOpen());
+}
+
+}  // namespace
