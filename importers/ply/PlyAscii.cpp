@@ -1,0 +1,208 @@
+#include "importers/ply/PlyAscii.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "importers/common/LineChunks.h"
+#include "importers/common/TextTokens.h"
+
+namespace ply {
+
+namespace {
+
+using importers::ReadNumber;
+
+// The next line of [p, end): its end (at the "\n" or end) and whether it holds anything but blanks.
+inline const char* LineEnd(const char* p, const char* end) {
+    const void* newline = std::memchr(p, '\n', static_cast<size_t>(end - p));
+    return newline ? static_cast<const char*>(newline) : end;
+}
+
+inline bool IsBlankLine(const char* p, const char* lineEnd) {
+    return importers::SkipBlanks(p, lineEnd) == lineEnd;
+}
+
+// Skips one token of a property nobody reads; false when the line has no more tokens.
+inline bool SkipToken(const char*& p, const char* end) {
+    const char* begin = importers::SkipBlanks(p, end);
+    p = importers::TokenEnd(begin, end);
+    return p > begin;
+}
+
+
+struct Triangle {
+    uint32_t v[3];
+    uint32_t edges;
+};
+
+// What one chunk found: its records, then its triangles and the first error it met.
+struct ChunkResult {
+    int64_t records = 0;
+    int64_t firstRecord = 0;
+    std::vector<Triangle> triangles;
+    std::string error;
+};
+
+}  // namespace
+
+ReadResult ReadAscii(const Header& header, const Layout& layout, std::string_view body, MeshWriter& writer,
+                     importers::ImportProgress& progress) {
+    ReadResult result;
+    const std::vector<std::string_view> chunks = importers::SplitLines(body);
+    std::vector<ChunkResult> chunkResults(chunks.size());
+
+    // Pass 1: records per chunk (one record per non-blank line), so each chunk knows its first.
+    if (!importers::ForEachChunk(chunks.size(), progress, 5, 15, [&](size_t c) {
+            const char* p = chunks[c].data();
+            const char* const end = p + chunks[c].size();
+            int64_t records = 0;
+            while (p < end) {
+                const char* lineEnd = LineEnd(p, end);
+                if (!IsBlankLine(p, lineEnd)) ++records;
+                p = lineEnd + 1;
+            }
+            chunkResults[c].records = records;
+        })) {
+        result.error = "cancelled";
+        return result;
+    }
+    int64_t total = 0;
+    for (ChunkResult& chunk : chunkResults) {
+        chunk.firstRecord = total;
+        total += chunk.records;
+    }
+    // The records of element e are [elementFirst[e], elementFirst[e + 1]).
+    std::vector<int64_t> elementFirst(header.elements.size() + 1, 0);
+    for (size_t e = 0; e < header.elements.size(); ++e) {
+        const uint64_t count = header.elements[e].count;
+        if (count > static_cast<uint64_t>(total - elementFirst[e])) {
+            result.error = "the file ends inside element " + header.elements[e].name;
+            return result;
+        }
+        elementFirst[e + 1] = elementFirst[e] + static_cast<int64_t>(count);
+    }
+    const int64_t vertexCount = static_cast<int64_t>(header.elements[layout.vertexElement].count);
+    if (vertexCount > INT_MAX) {
+        result.error = "too many vertices";
+        return result;
+    }
+    writer.SizeVertices(static_cast<int>(vertexCount));
+
+    const Element& vertexElement = header.elements[layout.vertexElement];
+    const VertexSlots slots = MapVertexProperties(header, layout, writer.Used());
+
+    const auto parseVertex = [&](const char* p, const char* end, int64_t v) {
+        VertexValues values;
+        for (size_t k = 0; k < vertexElement.properties.size(); ++k) {
+            const Property& property = vertexElement.properties[k];
+            if (property.isList) {
+                int64_t n = 0;
+                if (!ReadNumber(p, end, n) || n < 0) return false;
+                for (int64_t i = 0; i < n; ++i)
+                    if (!SkipToken(p, end)) return false;
+            } else if (slots.slot[k] >= 0) {
+                float value = 0.0f;
+                if (!ReadNumber(p, end, value)) return false;
+                values.slot[slots.slot[k]] = value * slots.factor[k];
+            } else if (!SkipToken(p, end)) {
+                return false;
+            }
+        }
+        writer.SetVertex(v, values);
+        return true;
+    };
+
+    const Element* faceElement = layout.faceElement >= 0 ? &header.elements[layout.faceElement] : nullptr;
+    // Appends the fan of one face line to triangles; false on a malformed line or a bad index.
+    const auto parseFace = [&](const char* p, const char* end, std::vector<Triangle>& triangles) {
+        for (size_t k = 0; k < faceElement->properties.size(); ++k) {
+            const Property& property = faceElement->properties[k];
+            if (!property.isList) {
+                if (!SkipToken(p, end)) return false;
+                continue;
+            }
+            int64_t n = 0;
+            if (!ReadNumber(p, end, n) || n < 0) return false;
+            if (static_cast<int>(k) != layout.faceIndices) {
+                for (int64_t i = 0; i < n; ++i)
+                    if (!SkipToken(p, end)) return false;
+                continue;
+            }
+            uint32_t first = 0, previous = 0;
+            for (int64_t i = 0; i < n; ++i) {
+                int64_t index = 0;
+                if (!ReadNumber(p, end, index) || index < 0 || index >= vertexCount) return false;
+                const uint32_t corner = static_cast<uint32_t>(index);
+                if (i == 0) first = corner;
+                if (i >= 2)
+                    triangles.push_back({{first, previous, corner},
+                                         MeshWriter::FanEdges(static_cast<uint32_t>(i - 1), static_cast<uint32_t>(n))});
+                previous = corner;
+            }
+        }
+        return true;
+    };
+
+    // Pass 2: parse every record where its element says; vertices straight into the mesh, the
+    // triangles of each chunk into the chunk's own list.
+    const int vertexElementIndex = layout.vertexElement;
+    if (!importers::ForEachChunk(chunks.size(), progress, 15, 85, [&](size_t c) {
+            ChunkResult& chunk = chunkResults[c];
+            const char* p = chunks[c].data();
+            const char* const end = p + chunks[c].size();
+            int64_t record = chunk.firstRecord;
+            size_t element = std::upper_bound(elementFirst.begin(), elementFirst.end(), record) - elementFirst.begin() - 1;
+            while (p < end && element < header.elements.size()) {
+                const char* lineEnd = LineEnd(p, end);
+                if (!IsBlankLine(p, lineEnd)) {
+                    while (element < header.elements.size() && record >= elementFirst[element + 1]) ++element;
+                    if (element >= header.elements.size()) break;
+                    bool ok = true;
+                    if (static_cast<int>(element) == vertexElementIndex)
+                        ok = parseVertex(p, lineEnd, record - elementFirst[element]);
+                    else if (static_cast<int>(element) == layout.faceElement)
+                        ok = parseFace(p, lineEnd, chunk.triangles);
+                    if (!ok) {
+                        chunk.error = "malformed " + header.elements[element].name + " record " +
+                                      std::to_string(record - elementFirst[element]);
+                        return;
+                    }
+                    ++record;
+                }
+                p = lineEnd + 1;
+            }
+        })) {
+        result.error = "cancelled";
+        return result;
+    }
+    int64_t triangles = 0;
+    std::vector<int64_t> firstTriangle(chunks.size());
+    for (size_t c = 0; c < chunks.size(); ++c) {
+        if (!chunkResults[c].error.empty()) {
+            result.error = chunkResults[c].error;
+            return result;
+        }
+        firstTriangle[c] = triangles;
+        triangles += static_cast<int64_t>(chunkResults[c].triangles.size());
+    }
+    if (triangles > INT_MAX) {
+        result.error = "too many triangles";
+        return result;
+    }
+
+    // Pass 3: the chunks' triangles into the mesh, in file order.
+    writer.SizeFaces(static_cast<int>(triangles));
+    if (!importers::ForEachChunk(chunks.size(), progress, 85, 95, [&](size_t c) {
+            int64_t face = firstTriangle[c];
+            for (const Triangle& t : chunkResults[c].triangles) writer.SetTriangle(face++, t.v[0], t.v[1], t.v[2], t.edges);
+            chunkResults[c].triangles = {};
+        })) {
+        result.error = "cancelled";
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+}  // namespace ply

@@ -1,0 +1,305 @@
+#include "importers/ply/PlyBinary.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_reduce.h>
+
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <climits>
+#include <cstring>
+
+#include "importers/common/LineChunks.h"
+
+namespace ply {
+
+namespace {
+
+constexpr int64_t kBlockRecords = 16384;  // records per parallel task
+
+template <class T, bool Swap>
+inline T Load(const char* p) {
+    if constexpr (Swap && sizeof(T) > 1) {
+        using Bits = std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>;
+        Bits bits;
+        std::memcpy(&bits, p, sizeof bits);
+        if constexpr (sizeof(T) == 2) bits = __builtin_bswap16(bits);
+        else if constexpr (sizeof(T) == 4) bits = __builtin_bswap32(bits);
+        else bits = __builtin_bswap64(bits);
+        T value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    } else {
+        T value;
+        std::memcpy(&value, p, sizeof value);
+        return value;
+    }
+}
+
+template <bool Swap>
+inline double Number(const char* p, Type type) {
+    switch (type) {
+        case Type::Int8: return Load<int8_t, Swap>(p);
+        case Type::UInt8: return Load<uint8_t, Swap>(p);
+        case Type::Int16: return Load<int16_t, Swap>(p);
+        case Type::UInt16: return Load<uint16_t, Swap>(p);
+        case Type::Int32: return Load<int32_t, Swap>(p);
+        case Type::UInt32: return Load<uint32_t, Swap>(p);
+        case Type::Float32: return Load<float, Swap>(p);
+        case Type::Float64: return Load<double, Swap>(p);
+    }
+    return 0;
+}
+
+// Counts and indices: integer types only (the header and layout checks make sure).
+template <bool Swap>
+inline int64_t Integer(const char* p, Type type) {
+    switch (type) {
+        case Type::Int8: return Load<int8_t, Swap>(p);
+        case Type::UInt8: return Load<uint8_t, Swap>(p);
+        case Type::Int16: return Load<int16_t, Swap>(p);
+        case Type::UInt16: return Load<uint16_t, Swap>(p);
+        case Type::Int32: return Load<int32_t, Swap>(p);
+        case Type::UInt32: return Load<uint32_t, Swap>(p);
+        default: return -1;
+    }
+}
+
+// Where the records of one element lie in the body.
+struct Records {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    int64_t count = 0;
+    size_t stride = 0;  // bytes per record when all records have the same size
+    std::vector<const char*> blockStarts;  // otherwise: the start of every kBlockRecords-th record
+};
+
+// The byte just past one record at p, or nullptr when it overruns end. Lists with a negative
+// count are refused.
+template <bool Swap>
+inline const char* RecordEnd(const Element& element, const char* p, const char* end) {
+    for (const Property& property : element.properties) {
+        if (!property.isList) {
+            if (static_cast<size_t>(end - p) < SizeOf(property.type)) return nullptr;
+            p += SizeOf(property.type);
+            continue;
+        }
+        const size_t countSize = SizeOf(property.countType);
+        if (static_cast<size_t>(end - p) < countSize) return nullptr;
+        const int64_t n = Integer<Swap>(p, property.countType);
+        if (n < 0) return nullptr;
+        p += countSize;
+        const uint64_t bytes = static_cast<uint64_t>(n) * SizeOf(property.type);
+        if (bytes > static_cast<uint64_t>(end - p)) return nullptr;
+        p += bytes;
+    }
+    return p;
+}
+
+// A face element whose only property is the index list, with every list as long as the first:
+// then its records have a fixed size. Checked in parallel, so a triangle mesh needs no walk.
+template <bool Swap>
+bool UniformLists(const Element& element, const char* p, const char* end, size_t& stride) {
+    if (element.properties.size() != 1 || element.count == 0) return false;
+    const Property& list = element.properties[0];
+    const size_t countSize = SizeOf(list.countType);
+    if (static_cast<size_t>(end - p) < countSize) return false;
+    const int64_t first = Integer<Swap>(p, list.countType);
+    if (first < 0) return false;
+    stride = countSize + static_cast<size_t>(first) * SizeOf(list.type);
+    if (element.count > static_cast<uint64_t>(end - p) / stride) return false;
+    const int64_t count = static_cast<int64_t>(element.count);
+    return tbb::parallel_reduce(
+        tbb::blocked_range<int64_t>(0, count, kBlockRecords), true,
+        [&](const tbb::blocked_range<int64_t>& r, bool same) {
+            for (int64_t i = r.begin(); same && i != r.end(); ++i)
+                same = Integer<Swap>(p + i * stride, list.countType) == first;
+            return same;
+        },
+        [](bool a, bool b) { return a && b; });
+}
+
+// Finds every element's records. False when the body is too short for the header's counts.
+template <bool Swap>
+bool LocateRecords(const Header& header, const Layout& layout, std::string_view body, std::vector<Records>& out,
+                   std::string& error) {
+    const char* p = body.data();
+    const char* const end = body.data() + body.size();
+    for (size_t e = 0; e < header.elements.size(); ++e) {
+        const Element& element = header.elements[e];
+        Records& records = out.emplace_back();
+        records.begin = p;
+        const size_t fixed = element.FixedStride();
+        const bool hasList = fixed == 0 && !element.properties.empty();
+        if (!hasList || (static_cast<int>(e) == layout.faceElement && UniformLists<Swap>(element, p, end, records.stride))) {
+            if (!hasList) records.stride = fixed;
+            if (records.stride > 0 && element.count > static_cast<uint64_t>(end - p) / records.stride) {
+                error = "the file ends inside element " + element.name;
+                return false;
+            }
+            p += element.count * records.stride;
+        } else {
+            // Each record's size depends on its lists: walk them, remembering where blocks start.
+            records.blockStarts.reserve(element.count / kBlockRecords + 1);
+            for (uint64_t i = 0; i < element.count; ++i) {
+                if (i % kBlockRecords == 0) records.blockStarts.push_back(p);
+                p = RecordEnd<Swap>(element, p, end);
+                if (!p) {
+                    error = "the file ends inside element " + element.name;
+                    return false;
+                }
+            }
+        }
+        records.end = p;
+        records.count = static_cast<int64_t>(element.count);
+    }
+    return true;
+}
+
+// The byte past a list whose bounds LocateRecords has checked.
+template <bool Swap>
+inline const char* SkipList(const Property& list, const char* p) {
+    const int64_t n = Integer<Swap>(p, list.countType);
+    return p + SizeOf(list.countType) + n * SizeOf(list.type);
+}
+
+int64_t BlockCount(const Records& records) { return (records.count + kBlockRecords - 1) / kBlockRecords; }
+
+const char* BlockStart(const Records& records, int64_t block) {
+    return records.stride > 0 ? records.begin + block * kBlockRecords * records.stride : records.blockStarts[block];
+}
+
+// The value a colour property's type spans, so integer colours land in 0 ... 1.
+
+template <bool Swap>
+ReadResult ReadBody(const Header& header, const Layout& layout, std::string_view body, MeshWriter& writer,
+                    importers::ImportProgress& progress) {
+    ReadResult result;
+    std::vector<Records> records;
+    if (!LocateRecords<Swap>(header, layout, body, records, result.error)) return result;
+
+    // Vertices: each record's properties in order, the wanted ones converted.
+    const Element& vertexElement = header.elements[layout.vertexElement];
+    const Records& vertices = records[layout.vertexElement];
+    if (vertices.count > INT_MAX) {
+        result.error = "too many vertices";
+        return result;
+    }
+    const VertexSlots slots = MapVertexProperties(header, layout, writer.Used());
+    writer.SizeVertices(static_cast<int>(vertices.count));
+    const bool vertexOk = importers::ForEachChunk(BlockCount(vertices), progress, 5, 45, [&](size_t block) {
+        const char* p = BlockStart(vertices, static_cast<int64_t>(block));
+        const int64_t first = static_cast<int64_t>(block) * kBlockRecords;
+        const int64_t last = std::min(first + kBlockRecords, vertices.count);
+        for (int64_t v = first; v < last; ++v) {
+            VertexValues values;
+            for (size_t k = 0; k < vertexElement.properties.size(); ++k) {
+                const Property& property = vertexElement.properties[k];
+                if (property.isList) {
+                    p = SkipList<Swap>(property, p);
+                    continue;
+                }
+                if (slots.slot[k] >= 0)
+                    values.slot[slots.slot[k]] = static_cast<float>(Number<Swap>(p, property.type)) * slots.factor[k];
+                p += SizeOf(property.type);
+            }
+            writer.SetVertex(v, values);
+        }
+    });
+    if (!vertexOk) {
+        result.error = "cancelled";
+        return result;
+    }
+    if (layout.faceElement < 0) {
+        writer.SizeFaces(0);
+        result.ok = true;
+        return result;
+    }
+
+    // Faces: count the triangles of every block, then write each block's fans in parallel.
+    const Element& faceElement = header.elements[layout.faceElement];
+    const Records& faces = records[layout.faceElement];
+    const int64_t blocks = BlockCount(faces);
+    std::vector<int64_t> firstTriangle(blocks + 1, 0);
+    const Property& indexList = faceElement.properties[layout.faceIndices];
+    const size_t indexSize = SizeOf(indexList.type);
+    // Calls fan(p, n) for the index list of every record of block; p points at the first index.
+    const auto forEachList = [&](int64_t block, auto&& fan) {
+        const char* p = BlockStart(faces, block);
+        const int64_t last = std::min((block + 1) * kBlockRecords, faces.count);
+        for (int64_t f = block * kBlockRecords; f < last; ++f) {
+            for (size_t k = 0; k < faceElement.properties.size(); ++k) {
+                const Property& property = faceElement.properties[k];
+                if (!property.isList) {
+                    p += SizeOf(property.type);
+                    continue;
+                }
+                if (static_cast<int>(k) == layout.faceIndices)
+                    fan(p + SizeOf(property.countType), Integer<Swap>(p, property.countType));
+                p = SkipList<Swap>(property, p);
+            }
+        }
+    };
+    if (faces.stride > 0 && faceElement.properties.size() == 1) {
+        const int64_t n = faces.count > 0 ? Integer<Swap>(faces.begin, indexList.countType) : 0;
+        for (int64_t b = 0; b < blocks; ++b)
+            firstTriangle[b + 1] = std::min((b + 1) * kBlockRecords, faces.count) * std::max<int64_t>(n - 2, 0);
+    } else {
+        tbb::parallel_for(int64_t(0), blocks, [&](int64_t b) {
+            int64_t triangles = 0;
+            forEachList(b, [&](const char*, int64_t n) { triangles += std::max<int64_t>(n - 2, 0); });
+            firstTriangle[b + 1] = triangles;
+        });
+        for (int64_t b = 0; b < blocks; ++b) firstTriangle[b + 1] += firstTriangle[b];
+    }
+    if (firstTriangle[blocks] > INT_MAX) {
+        result.error = "too many triangles";
+        return result;
+    }
+    writer.SizeFaces(static_cast<int>(firstTriangle[blocks]));
+    const int64_t vertexCount = vertices.count;
+    std::atomic<bool> badIndex{false};
+    const bool faceOk = importers::ForEachChunk(static_cast<size_t>(blocks), progress, 45, 95, [&](size_t block) {
+        int64_t triangle = firstTriangle[block];
+        bool bad = false;
+        forEachList(static_cast<int64_t>(block), [&](const char* p, int64_t n) {
+            if (n < 3 || bad) return;
+            const auto corner = [&](int64_t k) {
+                const int64_t index = Integer<Swap>(p + k * indexSize, indexList.type);
+                if (index < 0 || index >= vertexCount) bad = true;
+                return static_cast<uint32_t>(index);
+            };
+            const uint32_t first = corner(0);
+            uint32_t previous = corner(1);
+            for (int64_t k = 2; k < n; ++k) {
+                const uint32_t next = corner(k);
+                writer.SetFanTriangle(triangle++, first, previous, next, static_cast<uint32_t>(k - 1),
+                                      static_cast<uint32_t>(n));
+                previous = next;
+            }
+        });
+        if (bad) badIndex.store(true, std::memory_order_relaxed);
+    });
+    if (!faceOk) {
+        result.error = "cancelled";
+    } else if (badIndex.load()) {
+        result.error = "a face refers to a vertex the file does not have";
+    } else {
+        result.ok = true;
+    }
+    return result;
+}
+
+}  // namespace
+
+ReadResult ReadBinary(const Header& header, const Layout& layout, std::string_view body, MeshWriter& writer,
+                      importers::ImportProgress& progress) {
+    constexpr bool kLittleHost = std::endian::native == std::endian::little;
+    const bool swap = (header.encoding == Encoding::BinaryLittleEndian) != kLittleHost;
+    return swap ? ReadBody<true>(header, layout, body, writer, progress)
+                : ReadBody<false>(header, layout, body, writer, progress);
+}
+
+}  // namespace ply

@@ -1,0 +1,52 @@
+#pragma once
+// The header of a PLY file: encoding, elements with their counts and properties, and where the
+// body starts. Parsing checks the header only; the body is the readers' business.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace ply {
+
+enum class Encoding { Ascii, BinaryLittleEndian, BinaryBigEndian };
+
+enum class Type : uint8_t { Int8, UInt8, Int16, UInt16, Int32, UInt32, Float32, Float64 };
+
+// Bytes of one value of type in a binary body.
+size_t SizeOf(Type type);
+bool IsInteger(Type type);
+
+struct Property {
+    std::string name;
+    Type type = Type::Float32;  // the item type for a list
+    bool isList = false;
+    Type countType = Type::UInt8;  // lists only
+};
+
+struct Element {
+    std::string name;
+    uint64_t count = 0;
+    std::vector<Property> properties;
+
+    // Bytes of one binary record when no property is a list, else 0.
+    size_t FixedStride() const;
+    // The index of the property with that name, or -1.
+    int Find(const char* propertyName) const;
+};
+
+struct Header {
+    Encoding encoding = Encoding::Ascii;
+    std::vector<Element> elements;
+    size_t bodyOffset = 0;  // first byte after the end_header line
+};
+
+struct HeaderResult {
+    bool ok = false;
+    std::string error;  // why the header was refused
+    Header header;
+};
+
+HeaderResult ParseHeader(std::span<const char> file);
+
+}  // namespace ply

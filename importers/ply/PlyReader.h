@@ -1,0 +1,24 @@
+#pragma once
+// Reads a whole PLY file (ascii, binary little- or big-endian) into a host mesh: positions,
+// normals, colours (channel 0) and texture coordinates (channel 1) of the vertex element, the
+// polygons of the face element as triangle fans. Other elements and properties are skipped.
+#include <string>
+#include <string_view>
+
+#include "host/Mesh.h"
+#include "importers/common/ImportOptions.h"
+#include "importers/common/ImportProgress.h"
+
+namespace ply {
+
+struct ReadResult {
+    bool ok = false;
+    std::string error;  // why the file was refused; "cancelled" after a cancel
+};
+
+// options: normals and uvs switch those channels off, up and scale turn and scale positions
+// and normals into the host's frame. On failure the mesh holds partial data and is discarded.
+ReadResult Read(std::string_view file, Mesh& mesh, const importers::ImportOptions& options,
+                importers::ImportProgress& progress);
+
+}  // namespace ply
