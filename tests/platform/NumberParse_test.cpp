@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "platform/Text.h"
+#include "tests/sequence/TestFiles.h"
 
 namespace {
 
@@ -50,25 +50,6 @@ void ExpectCases() {
 }
 
 TEST(NumberParse, LeadingNumberInTheCConventions) { ExpectCases(); }
-
-// Sets a locale whose decimal separator is a comma, when one is installed, for one scope.
-class CommaLocale {
-public:
-    CommaLocale() : previous_(std::setlocale(LC_ALL, nullptr)) {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8"})
-            if (std::setlocale(LC_ALL, name)) {
-                set_ = *std::localeconv()->decimal_point == ',';
-                if (set_) return;
-            }
-        std::setlocale(LC_ALL, previous_.c_str());
-    }
-    ~CommaLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
-    bool IsSet() const { return set_; }
-
-private:
-    std::string previous_;
-    bool set_ = false;
-};
 
 TEST(NumberParse, CommaLocaleChangesNothing) {
     const CommaLocale locale;

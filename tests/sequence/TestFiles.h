@@ -1,7 +1,8 @@
 #pragma once
-// Real files for tests: a temporary folder removed afterwards, and shell-link file bytes.
+// Test helpers: a temporary folder removed afterwards, shell-link file bytes, a comma-decimal locale.
 #include <stdlib.h>
 
+#include <clocale>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -118,3 +119,22 @@ inline std::string MakeShellLink(const std::wstring& base, unsigned shape = kFul
     u32(link, 0);  // terminal extra-data block
     return link;
 }
+
+// Sets a locale whose decimal separator is a comma, when one is installed, for one scope.
+class CommaLocale {
+public:
+    CommaLocale() : previous_(std::setlocale(LC_ALL, nullptr)) {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8"})
+            if (std::setlocale(LC_ALL, name)) {
+                set_ = *std::localeconv()->decimal_point == ',';
+                if (set_) return;
+            }
+        std::setlocale(LC_ALL, previous_.c_str());
+    }
+    ~CommaLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
+    bool IsSet() const { return set_; }
+
+private:
+    std::string previous_;
+    bool set_ = false;
+};

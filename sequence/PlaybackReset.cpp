@@ -1,0 +1,9 @@
+#include "sequence/PlaybackReset.h"
+
+PlaybackReset PlaybackResetFor(const FileSequence& sequence, bool changed) {
+    PlaybackReset reset;
+    reset.refreshRollup = sequence.Count() >= 2;
+    reset.resetParameters = reset.refreshRollup && changed;
+    if (reset.resetParameters) reset.lastEntry = static_cast<float>(sequence.Count() - 1);
+    return reset;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// One file of a sequence, with the correction applied to its mesh after import.
+#include <cstdint>
+#include <string>
+
+// Sequence index meaning "no file": empty list, a blank frame, a name not in the list.
+constexpr int32_t kNoFile = -99;
+
+struct SequenceEntry {
+    std::wstring path;
+    int32_t quarterTurns = 0;  // about X, +1 maps (x, y, z) to (x, -z, y)
+    float scale = 1.0f;
+};
