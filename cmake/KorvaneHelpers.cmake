@@ -53,5 +53,6 @@ function(korvane_add_plugin name file_name)
     LIBRARY_OUTPUT_DIRECTORY ${KORVANE_PLUGIN_DIR}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} korvane_warnings)
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # Only the entry points leave a plug-in file: static libraries inside it stay private.
+  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
 endfunction()

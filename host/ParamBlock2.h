@@ -92,6 +92,8 @@ public:
     // Registers itself with the class descriptor.
     ParamBlockDesc2(BlockID id, std::wstring internalName, int localNameId, ClassDesc2* cd, int flags, int refNo,
                     std::vector<MapID> maps);
+    ParamBlockDesc2(const ParamBlockDesc2&) = delete;
+    ParamBlockDesc2& operator=(const ParamBlockDesc2&) = delete;
 
     void AddParam(ParamDef def);
     const ParamDef* GetParamDef(ParamID id) const;

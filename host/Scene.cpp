@@ -55,8 +55,7 @@ std::wstring Scene::MakeNameUnique(const std::wstring& base) const {
 void Scene::DeleteNode(INode* node) {
     if (!node || node == root.get()) return;
     while (node->NumberOfChildren() > 0) DeleteNode(node->GetChildNode(0));
-    if (Object* obj = node->GetObjectRef(); obj && obj->Dependents().size() == 1)
-        obj->SetAFlag(Animatable::A_IS_DELETED);
+    node->SetAFlag(Animatable::A_IS_DELETED);
     node->Detach();
     node->DeleteThis();
 }

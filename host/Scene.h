@@ -20,7 +20,7 @@ public:
     INode* GetINodeByName(const std::wstring& name) const;  // ignoring case
     // Every node below the root, depth first.
     std::vector<INode*> AllNodes() const;
-    // Deletes a node (and its children), marking its object deleted when nobody else holds it.
+    // Deletes a node and its children; an object nobody else holds goes with it.
     void DeleteNode(INode* node);
     // Deletes everything but the root.
     void Reset();

@@ -1,0 +1,148 @@
+#include <algorithm>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+
+#include "object/Korvane.h"
+#include "plugin/ParamBlock.h"
+
+namespace {
+
+inline Point3 Blend(const Point3& d, const Point3& s, float t) { return d * (1.0f - t) + s * t; }
+
+inline Point3 Clamp01(Point3 p) {
+    for (int k = 0; k < 3; ++k) {
+        if (p[k] > 1.0f) p[k] = 1.0f;
+        if (!(p[k] > 0.0f)) p[k] = 0.0f;
+    }
+    return p;
+}
+
+// The colour rule: a side without colours counts as white.
+inline Point3 BlendColor(const Point3* d, const Point3* s, int i, bool dHas, bool sHas, float t) {
+    const Point3 white(1.0f, 1.0f, 1.0f);
+    const Point3 from = dHas ? d[i] : white;
+    const Point3 to = sHas ? s[i] : white;
+    return Clamp01(Blend(from, to, t));
+}
+
+template <class Body>
+void ParallelFor(int count, const Body& body) {
+    tbb::parallel_for(tbb::blocked_range<int>(0, count, 1), body, tbb::auto_partitioner());
+}
+
+}  // namespace
+
+struct Korvane::SetMeshVertsOp {
+    Mesh& dest;
+    const Mesh& source;
+    float t;
+    void operator()(const tbb::blocked_range<int>& r) const {
+        for (int i = r.begin(); i != r.end(); ++i) dest.verts[i] = Blend(dest.verts[i], source.verts[i], t);
+    }
+};
+
+// Normals and map vertices share the three-float blend.
+struct Korvane::SetMeshNormalsOp {
+    Point3* dest;
+    const Point3* source;
+    float t;
+    void operator()(const tbb::blocked_range<int>& r) const {
+        for (int i = r.begin(); i != r.end(); ++i) dest[i] = Blend(dest[i], source[i], t);
+    }
+};
+
+struct Korvane::SetMeshMapVertsOp : Korvane::SetMeshNormalsOp {};
+
+struct Korvane::SetMeshVtxColorChannelOp {
+    Mesh& dest;
+    const Mesh& source;
+    bool destHasColors, sourceHasColors;
+    float t;
+    void operator()(const tbb::blocked_range<int>& r) const {
+        Point3* d = dest.vertCol();
+        const Point3* s = source.mapVerts(VERTEX_COLOR_CHANNEL);
+        for (int i = r.begin(); i != r.end(); ++i) d[i] = BlendColor(d, s, i, destHasColors, sourceHasColors, t);
+    }
+};
+
+struct Korvane::SetVtxColorChannelOp {
+    Mesh& dest;
+    const Mesh& source;
+    int channel;
+    bool destHasColors, sourceHasColors;
+    float t;
+    void operator()(const tbb::blocked_range<int>& r) const {
+        Point3* d = dest.mapVerts(channel);
+        const Point3* s = source.mapVerts(channel);
+        for (int i = r.begin(); i != r.end(); ++i) d[i] = BlendColor(d, s, i, destHasColors, sourceHasColors, t);
+    }
+};
+
+namespace {
+int NormalCount(const Mesh& m) {
+    const MeshNormalSpec* n = m.GetSpecifiedNormals();
+    return n ? n->GetNumNormals() : 0;
+}
+}  // namespace
+
+bool Korvane::Interpolate(const Mesh& a, const Mesh& b) {
+    if (a.getNumVerts() != b.getNumVerts() || NormalCount(a) != NormalCount(b)) return false;
+    const float t = fraction;
+    mesh = a;
+
+    ParallelFor(mesh.getNumVerts(), SetMeshVertsOp{mesh, b, t});
+
+    MeshNormalSpec* normals = mesh.GetSpecifiedNormals();
+    const MeshNormalSpec* sourceNormals = b.GetSpecifiedNormals();
+    if (normals && sourceNormals && normals->GetNumNormals() >= 1)
+        ParallelFor(normals->GetNumNormals(),
+                    SetMeshNormalsOp{normals->GetNormalArray(), sourceNormals->GetNormalArray(), t});
+
+    BlendColorChannel(b, 0);
+    BlendColorChannel(b, MAP_SHADING);
+    BlendColorChannel(b, MAP_ALPHA);
+
+    for (int c = 1; c < MAX_MESHMAPS; ++c) {
+        const int count = a.getNumMapVerts(c);
+        if (count >= 1 && count == b.getNumMapVerts(c))
+            ParallelFor(count, SetMeshMapVertsOp{{mesh.mapVerts(c), b.mapVerts(c), t}});
+    }
+    mesh.InvalidateTopologyCache();
+    return true;
+}
+
+void Korvane::BlendColorChannel(const Mesh& b, int c) {
+    if (c != 0 && c != MAP_SHADING && c != MAP_ALPHA) return;
+    Mesh& d = mesh;
+    const int nD = d.getNumMapVerts(c);
+    const int nB = b.getNumMapVerts(c);
+    if (nD == 0 && nB != 0) {
+        // Give the output B's colour faces; they must cover every face of the output.
+        const int faces = d.getNumFaces();
+        if (b.getNumMapFaces(c) < faces) return;
+        if (c == 0) {
+            d.setNumVertCol(nB);
+            d.setNumVCFaces(faces, false, 0);
+        } else {
+            d.setNumMapVerts(c, nB, false);
+            d.setNumMapFaces(c, faces, false, 0);
+        }
+        std::copy_n(b.mapFaces(c), faces, d.mapFaces(c));
+    }
+    if (nD + nB < 1) return;
+    // Both carry colours with different counts: no common elements to blend, A's stay.
+    if (nD != 0 && nB != 0 && nD != nB) return;
+    const int count = std::max(nD, nB);
+    const bool dHas = nD != 0, bHas = nB != 0;
+    if (c == 0)
+        ParallelFor(count, SetMeshVtxColorChannelOp{d, b, dHas, bHas, fraction});
+    else
+        ParallelFor(count, SetVtxColorChannelOp{d, b, c, dHas, bHas, fraction});
+}
+
+int Korvane::InterpolationStatusText() const {
+    if (ParamInt(kParamPlaybackSnapFrames) || !ParamInt(kParamEnabled)) return 52;
+    return interpolationOk ? 107 : 106;
+}

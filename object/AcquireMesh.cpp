@@ -1,0 +1,33 @@
+// Where the build gets the mesh of a sequence index: the cache when it may, else an import.
+#include "object/Korvane.h"
+#include "platform/Path.h"
+#include "plugin/ParamBlock.h"
+
+Mesh* Korvane::AcquireMesh(int index, MaterialSet& set, bool& callerOwns) {
+    callerOwns = false;
+    const bool useCache = ParamInt(kParamUseCache) != 0;
+    const auto path = sequence.PathAt(index);
+    fileExists = path && platform::DoesFileExist(*path, false);
+
+    const bool background = progressMode >= 2;
+    Mesh* cached = nullptr;
+    {
+        std::lock_guard lock(cacheLock);
+        cached = meshCache.FindMesh(index);
+        if (useCache && cached) {
+            if (meshCache.HasMaterials(index)) set = meshCache.CopyMaterials(index);
+            return cached;
+        }
+    }
+    if (!background) return ImportFile(index, set, callerOwns);
+    return cached;
+}
+
+void Korvane::ClearCache() {
+    {
+        std::lock_guard lock(cacheLock);
+        meshCache.Clear();
+    }
+    lastRunSeconds = 0.0f;
+    RefreshRollups(0);
+}

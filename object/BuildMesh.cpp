@@ -1,0 +1,132 @@
+// The build path: which file belongs to the time, fetching and blending its mesh, scaling it.
+#include "host/Interface.h"
+#include "object/Korvane.h"
+#include "plugin/ParamBlock.h"
+
+namespace {
+
+// Records whether the last scene-node dependent met is visible.
+class VisibleEnumProc : public DependentEnumProc {
+public:
+    int proc(ReferenceMaker* maker) override {
+        if (maker->SuperClassID() == BASENODE_CLASS_ID) {
+            metNode = true;
+            visible = !static_cast<INode*>(maker)->IsHidden();
+        }
+        return DEP_ENUM_CONTINUE;
+    }
+    bool metNode = false;
+    bool visible = false;
+};
+
+}  // namespace
+
+void Korvane::BuildMesh(TimeValue t) {
+    if (!ParamInt(kParamEnabled)) {
+        mesh.FreeAll();
+        lastIndex = -99;
+        interpolationOk = true;
+        RefreshStatus();
+        return;
+    }
+    if (CacheModifierActive() && !forceBuild) return;
+    forceBuild = false;
+    ivalid = FOREVER;
+
+    // Hidden nodes without a visible instance import nothing.
+    INode* found = FindNode();
+    if (found && IsNodeHidden(found)) {
+        VisibleEnumProc visible;
+        DoEnumDependents(&visible);
+        if (!visible.metNode || !visible.visible) return;
+    }
+    if (TestAFlag(kFlagBuildSuppressed) || Animatable::IsDeleted(found)) return;
+
+    const int index = MapTime(t);
+    bool fractionChanged = false;
+    if (lastFraction != fraction) {
+        fractionChanged = true;
+        lastFraction = fraction;
+    }
+
+    if (index == -99) {
+        interpolationOk = true;
+        RefreshStatus();
+        lastIndex = -99;
+        mesh.FreeAll();
+    } else if (fractionChanged || index != lastIndex || (sequence.Count() >= 2 && fraction > 0.0f)) {
+        lastIndex = index;
+        if (sequence.Count() > 0) RebuildFromAcquired();
+    }
+
+    const float s = ParamFloat(kParamScale, t);
+    if (lastScaleStale || s != lastScale) {
+        const int n = std::min<int>(mesh.getNumVerts(), static_cast<int>(baseVerts.size()));
+        for (int i = 0; i < n; ++i) mesh.verts[i] = baseVerts[i] * s;
+        lastScale = s;
+        lastScaleStale = false;
+    }
+    mesh.InvalidateGeomCache();
+    ivalid.SetInstant(t);
+}
+
+void Korvane::RebuildFromAcquired() {
+    interpolationOk = true;
+    MaterialSet setA, setB;
+    bool ownsA = false, ownsB = false;
+    Mesh* a = AcquireMesh(indexA, setA, ownsA);
+    Mesh* b = nullptr;
+    const MaterialSet* source = &setA;
+
+    if (!a) {
+        mesh.FreeAll();
+        SetNodeMaterial(nullptr);
+        appliedMaterials.Empty();
+        RefreshStatus();
+    } else {
+        if (indexA == indexB) {
+            mesh = *a;
+        } else if (sequence.ExtensionAt(indexA) != sequence.ExtensionAt(indexB)) {
+            interpolationOk = false;
+            mesh = *a;
+        } else if (!(b = AcquireMesh(indexB, setB, ownsB))) {
+            mesh = *a;
+        } else if (Interpolate(*a, *b)) {
+            interpolationOk = true;
+            if (fraction >= 0.5f) source = &setB;
+        } else {
+            interpolationOk = false;
+            if (fraction < 0.5f) {
+                mesh = *a;
+            } else {
+                mesh = *b;
+                source = &setB;
+            }
+        }
+        if (ownsA) delete a;
+        if (ownsB) delete b;
+        ApplyMaterials(*source);
+    }
+
+    baseVerts.assign(mesh.verts.begin(), mesh.verts.end());
+    lastScaleStale = true;
+    RefreshStatus();
+    RefreshRollups(GetCOREInterface()->GetTime());
+}
+
+Interval Korvane::ObjectValidity(TimeValue t) {
+    if (CacheModifierActive()) return FOREVER;
+    if (TestAFlag(kFlagAssigningMaterial)) {
+        ClearAFlag(kFlagAssigningMaterial);
+        return Interval(t, t);
+    }
+    if (ParamInt(kParamEnabled) && !rendering) {
+        const int index = MapTime(t);
+        const float s = ParamFloat(kParamScale, t);
+        if (s != lastScale || index != lastIndex || lastFraction != fraction) {
+            ivalid = NEVER;
+            UpdateMesh(t);
+        }
+    }
+    return Interval(t, t);
+}

@@ -1,0 +1,115 @@
+#include "object/Korvane.h"
+
+#include "host/Interface.h"
+#include "plugin/KorvaneClassDesc.h"
+#include "plugin/ParamBlock.h"
+#include "plugin/ResourceStrings.h"
+
+Korvane::Korvane(bool loading) : forceBuild(loading) {
+    GetKorvaneClassDesc().MakeAutoParamBlocks(this);
+    for (const ImporterRecord& record : importerRecords)
+        for (const std::wstring& ext : record.extensions) sequence.supportedExtensions.push_back(ext);
+    RegisterNotification(&Korvane::OnNodeNotification, this, NOTIFY_NODE_CHANGED);
+    RegisterNotification(&Korvane::OnNodeNotification, this, NOTIFY_NODE_CREATED);
+    RegisterNotification(&Korvane::OnRestyleNotification, this, NOTIFY_UI_RESTYLE);
+}
+
+Korvane::~Korvane() {
+    UnRegisterNotification(&Korvane::OnNodeNotification, this, NOTIFY_NODE_CHANGED);
+    UnRegisterNotification(&Korvane::OnNodeNotification, this, NOTIFY_NODE_CREATED);
+    UnRegisterNotification(&Korvane::OnRestyleNotification, this, NOTIFY_UI_RESTYLE);
+    materialWatchIds.clear();
+    DeleteAllRefs();
+}
+
+BaseInterface* Korvane::GetInterface(const Interface_ID& id) {
+    if (id == KORVANE_INTERFACE_ID) return static_cast<KorvaneInterface*>(this);
+    return SimpleObject2::GetInterface(id);
+}
+
+void Korvane::GetClassName(std::wstring& name) { name = GetStringObject(3); }
+const wchar_t* Korvane::GetObjectName() { return GetString(3); }
+Class_ID Korvane::ClassID() { return KORVANE_CLASS_ID; }
+
+std::wstring Korvane::SubAnimName(int i) {
+    static constexpr int kNames[] = {5, 61, 62, 63};
+    return i >= 0 && i < 4 ? GetStringObject(kNames[i]) : std::wstring();
+}
+
+RefTargetHandle Korvane::GetReference(int i) {
+    switch (i) {
+        case 0: return pblock2;
+        case 1: return seqMaterial;
+        case 2: return seqMultiMaterial;
+        case 3: return userMaterial;
+        default: return nullptr;
+    }
+}
+
+void Korvane::SetReference(int i, RefTargetHandle target) {
+    switch (i) {
+        case 0: pblock2 = dynamic_cast<IParamBlock2*>(target); break;
+        case 1: seqMaterial = dynamic_cast<Mtl*>(target); break;
+        case 2: seqMultiMaterial = dynamic_cast<Mtl*>(target); break;
+        case 3: userMaterial = dynamic_cast<Mtl*>(target); break;
+        default: break;
+    }
+}
+
+IParamBlock2* Korvane::GetParamBlockByID(short id) { return pblock2 && pblock2->ID() == id ? pblock2 : nullptr; }
+
+void Korvane::BeginEditParams(Interface* ip, unsigned long flags, Animatable* prev) {
+    GetKorvaneClassDesc().BeginEditParams(ip, this, flags, prev);
+}
+
+void Korvane::EndEditParams(Interface* ip, unsigned long flags, Animatable* next) {
+    GetKorvaneClassDesc().EndEditParams(ip, this, flags, next);
+    mainRollup = cacheRollup = playbackRollup = iconRollup = nullptr;
+}
+
+ReferenceTarget* Korvane::Clone(RemapDir& remap) {
+    auto* clone = new Korvane(false);
+    clone->ReplaceReference(0, remap.CloneRef(pblock2));
+    for (int i = 1; i < 4; ++i)
+        if (RefTargetHandle material = GetReference(i)) clone->ReplaceReference(i, remap.CloneRef(material));
+    if (clone->pblock2) clone->pblock2->SetOwner(clone);
+    BaseClone(this, clone, remap);
+    clone->lastScale = lastScale;
+    clone->optionsFlag = optionsFlag;
+    clone->importerOptionsByExt = importerOptionsByExt;
+    clone->sequence = sequence;
+    clone->ivalid = NEVER;
+    return clone;
+}
+
+int Korvane::RenderBegin(TimeValue, unsigned long) {
+    rendering = true;
+    return 1;
+}
+
+int Korvane::RenderEnd(TimeValue t) {
+    rendering = false;
+    ivalid = NEVER;
+    UpdateMesh(t);
+    return 1;
+}
+
+Mesh* Korvane::GetRenderMesh(TimeValue t, INode* inode, View& view, bool& needDelete) {
+    ivalid = NEVER;
+    UpdateMesh(t);
+    return SimpleObject2::GetRenderMesh(t, inode, view, needDelete);
+}
+
+void Korvane::InvalidateUI() {
+    if (pblock2) pblock2->GetDesc()->InvalidateUI();
+}
+
+void Korvane::OnNodeNotification(void* param, NotifyInfo* info) {
+    auto* self = static_cast<Korvane*>(param);
+    if (info && info->callParam && info->callParam == self->FindNode()) self->ivalid = NEVER;
+}
+
+void Korvane::OnRestyleNotification(void* param, NotifyInfo*) {
+    // The rollups pick the shared style up again once they exist.
+    (void)param;
+}

@@ -1,0 +1,223 @@
+#pragma once
+// The link object: a procedural geometry object that holds no geometry of its own and hands the
+// host, at every evaluation, the mesh of the linked file that belongs to the scene time.
+// Everything here runs on the host's main thread unless a member says otherwise.
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cache/MeshCache.h"
+#include "host/INode.h"
+#include "host/Notify.h"
+#include "host/SimpleObject2.h"
+#include "import/ISceneImportExt.h"
+#include "import/ImporterRecord.h"
+#include "import/MaterialSet.h"
+#include "platform/CriticalSection.h"
+#include "plugin/KorvaneInterface.h"
+#include "sequence/FileSequence.h"
+
+class QWidget;
+class Interface;
+class FileWatchCb;
+
+// The host's animatable flag bits this object uses.
+constexpr DWORD kFlagBuildSuppressed = 0x4000;      // the host asks that the object does not build
+constexpr DWORD kFlagAssigningMaterial = 0x800000;  // set while the object assigns a node material
+constexpr DWORD kFlagBuiltByKorvane = 0x400000;     // on materials the object built
+constexpr DWORD kFlagModifierDisabled = 0x20;       // on modifiers: switched off
+constexpr DWORD kFlagModifierActive = 0x400000;     // on the cache modifier: it plays a cache
+
+// The cache modifier whose presence stops builds.
+constexpr Class_ID CACHE_MODIFIER_CLASS_ID(0x70305809, 0x63c127e3);
+
+class Korvane;
+
+// Hands the importer's progress to the object and its cancel flag back.
+class ImportProgressCB : public ImportProgressCallback {
+public:
+    explicit ImportProgressCB(Korvane& owner) : object(owner) {}
+    bool Progress(int32_t percent) override;
+    Korvane& object;
+};
+
+// Lets an importer's configuration editor apply new options while it is open.
+class ImportConfigCB : public ImportConfigCallback {
+public:
+    ImportConfigCB(Korvane& owner, std::wstring extensionKey) : object(owner), key(std::move(extensionKey)) {}
+    void OnConfigChanged(const std::wstring& options) override;
+    Korvane& object;
+    std::wstring key;
+};
+
+class Korvane : public SimpleObject2, public KorvaneInterface {
+public:
+    // The parallel loop bodies of Interpolate.
+    struct SetMeshVertsOp;
+    struct SetMeshNormalsOp;
+    struct SetMeshMapVertsOp;
+    struct SetMeshVtxColorChannelOp;
+    struct SetVtxColorChannelOp;
+
+    explicit Korvane(bool loading);
+    ~Korvane() override;
+    Korvane(const Korvane&) = delete;
+    Korvane& operator=(const Korvane&) = delete;
+
+    // ---- host object protocol
+    void DeleteThis() override { delete this; }
+    BaseInterface* GetInterface(const Interface_ID& id) override;
+    void GetClassName(std::wstring& name) override;
+    const wchar_t* GetObjectName();
+    Class_ID ClassID() override;
+    SClass_ID SuperClassID() override { return GEOMOBJECT_CLASS_ID; }
+
+    int NumSubs() override { return 4; }
+    Animatable* SubAnim(int i) override { return GetReference(i); }
+    std::wstring SubAnimName(int i) override;
+    int SubNumToRefNum(int subNum) { return subNum; }
+    int NumRefs() override { return 4; }
+    RefTargetHandle GetReference(int i) override;
+    IParamBlock2* GetParamBlockByID(short id) override;
+
+    void BeginEditParams(Interface* ip, unsigned long flags, Animatable* prev);
+    void EndEditParams(Interface* ip, unsigned long flags, Animatable* next);
+
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, bool propagate) override;
+    ReferenceTarget* Clone(RemapDir& remap) override;
+
+    int RenderBegin(TimeValue t, unsigned long flags = 0) override;
+    int RenderEnd(TimeValue t) override;
+    Interval ObjectValidity(TimeValue t) override;
+    Mesh* GetRenderMesh(TimeValue t, INode* inode, View& view, bool& needDelete) override;
+    void BuildMesh(TimeValue t) override;
+    bool HasUVW() override { return mesh.getNumTVerts() != 0; }
+    void SetGenUVW(bool) override {}
+    void InvalidateUI() override;
+
+    // ---- node relations
+    // The node that shows this object (also kept in node), or none.
+    INode* FindNode();
+    static bool IsNodeHidden(INode* node);
+    // True when a cache modifier plays a cache over this object.
+    bool CacheModifierActive();
+
+    // ---- seams of the build: where it meets the sequence, the cache and the materials
+    // Maps t to the sequence position; writes indexA, indexB, fraction and the range flags.
+    int MapTime(TimeValue t);
+    // The mesh of a sequence index: held by the cache (callerOwns false) or the caller's.
+    virtual Mesh* AcquireMesh(int index, MaterialSet& set, bool& callerOwns);
+    // Blends A towards B at fraction into mesh; false when the topologies differ.
+    bool Interpolate(const Mesh& a, const Mesh& b);
+    void BlendColorChannel(const Mesh& b, int channel);
+    // Turns a freshly imported mesh by the entry's quarter turns and scales it by its factor.
+    void ApplyFileCorrection(int index, Mesh* imported);
+    // String id of the interpolation status text.
+    int InterpolationStatusText() const;
+
+    // ---- importing
+    bool IsSupportedExtension(const std::wstring& ext) const;
+    std::wstring LookupOptions(const std::wstring& upperExt) const;
+    // Whether free physical memory, in whole GiB, is at least freeMem.
+    bool MemoryAllowsCaching() const;
+    // A new mesh of the entry at index, or none; callerOwns tells whether the cache kept it.
+    Mesh* ImportFile(int index, MaterialSet& set, bool& callerOwns);
+    void ConfigureImporter(int recordIndex);
+    void ClearCache();
+    // Progress of one import in the object's own window (none in quiet mode).
+    void ShowImportProgress(int percent);
+    void EndProgressDialog();
+    void ApplyMaterials(const MaterialSet& set);
+    void SetNodeMaterial(Mtl* material);
+    // Rollup refreshes; nothing happens for a rollup that is not open.
+    void RefreshStatus();
+    void RefreshRollups(TimeValue t);
+    void ShowFileButtonName(const std::wstring& name);
+    void ApplyTooltips();
+    void RefreshMemoryDisplay();
+    void ShowPlaybackType();
+    void RestyleRollups();
+
+    // ---- linking files
+    // Turns the filename parameter into the sequence and starts over at the current time.
+    void Update(bool watch, bool fromStoredList);
+    void Reload(int32_t mode);
+    // After a new list: the playback parameters start over when it changed.
+    void ResetPlayback(bool changed);
+    // Registers, resumes or pauses the watch of the linked file.
+    void UpdateMonitoring();
+    // Resumes or pauses the linked file's watch as monitorFile says.
+    void ApplyMonitorFile();
+    // Pauses or resumes the watches of the material files.
+    void ApplyMonitorMaterial();
+    void RegisterMaterialWatches(const MaterialSet& set);
+    // Registers path with the directory watcher; 0 when nothing is watched.
+    int64_t WatchFile(const std::wstring& path);
+    void SetFileWatchPaused(int64_t id, bool paused);
+
+    // ---- state (names as the rest of the plug-in uses them)
+    QWidget* mainRollup = nullptr;
+    QWidget* cacheRollup = nullptr;
+    QWidget* playbackRollup = nullptr;
+    QWidget* iconRollup = nullptr;
+    void* progressDialog = nullptr;
+    std::atomic<int32_t> progressMode{0};
+    int32_t lastIndex = -99;
+    float lastFraction = -1.0f;
+    FileWatchCb* watchCallback = nullptr;
+    int64_t fileWatchId = 0;
+    std::vector<int64_t> materialWatchIds;
+    std::vector<ImporterRecord> importerRecords;
+    uint32_t nodeHandle = 0;
+    int32_t nextCacheIndex = 0;
+    std::atomic<bool> cancelRequested{false};
+    bool importDialogShown = false;
+    bool rendering = false;
+    bool interpolationOk = true;
+    bool showUsedMemory = true;
+    bool tooltipsShown = true;
+    bool beforeRange = false, afterRange = false;
+    int32_t savedCount = 0, loadedCount = 0, loadTotal = 0;
+    platform::CriticalSection cacheLock;
+    MaterialSet currentMaterials;
+    MaterialSet appliedMaterials;
+    FileAxis fileAxis;
+    int32_t cachingThreads = 0;
+    std::wstring loadCacheFile, saveCacheFile;
+    float lastRunSeconds = 0.0f;
+    MeshCache meshCache;
+    INode* node = nullptr;
+    MaxSDK::AssetManagement::AssetUser fileAsset;
+    std::vector<Point3> baseVerts;
+    std::wstring importerOptions;
+    int32_t indexA = -99, indexB = -99;
+    float fraction = 0.0f;
+    bool fileExists = true;
+    float lastScale = 1.0f;
+    bool optionsFlag = false;
+    std::map<std::wstring, std::wstring> importerOptionsByExt;
+    FileSequence sequence;
+    bool forceBuild = false;
+    std::vector<std::wstring> storedList;
+
+    Mtl* seqMaterial = nullptr;       // reference 1
+    Mtl* seqMultiMaterial = nullptr;  // reference 2
+    Mtl* userMaterial = nullptr;      // reference 3
+
+protected:
+    void SetReference(int i, RefTargetHandle target) override;
+
+private:
+    static void OnNodeNotification(void* param, NotifyInfo* info);
+    static void OnRestyleNotification(void* param, NotifyInfo* info);
+    // Reads a parameter at time 0, as most of the object does.
+    int ParamInt(ParamID id) const { return pblock2 ? pblock2->GetInt(id, 0) : 0; }
+    float ParamFloat(ParamID id, TimeValue t) const { return pblock2 ? pblock2->GetFloat(id, t) : 0.0f; }
+    RefResult PlaybackChanged();
+    void RebuildFromAcquired();
+
+    bool lastScaleStale = false;
+};

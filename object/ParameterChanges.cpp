@@ -1,0 +1,89 @@
+// How the object reacts when one of its parameters changes.
+#include "host/Interface.h"
+#include "object/Korvane.h"
+#include "plugin/ParamBlock.h"
+
+RefResult Korvane::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&, RefMessage message, bool) {
+    if (message != REFMSG_CHANGE) return REF_SUCCEED;
+    if (hTarget && (hTarget == seqMaterial || hTarget == seqMultiMaterial || hTarget == userMaterial)) return REF_FAIL;
+    if (!hTarget || hTarget != pblock2) return REF_SUCCEED;
+
+    Interface* core = GetCOREInterface();
+    switch (pblock2->LastNotifyParamID()) {
+        case kParamImporters:
+            return REF_FAIL;
+        case kParamEnabled:
+            ivalid = NEVER;
+            UpdateMesh(core->GetTime());
+            return REF_SUCCEED;
+        case kParamShowTooltips:
+            ApplyTooltips();
+            return REF_FAIL;
+        case kParamFilename:
+            Update(true, false);
+            core->RedrawViews(core->GetTime(), REDRAW_NORMAL);
+            return REF_SUCCEED;
+        case kParamSingleFile:
+            sequence.singleFile = ParamInt(kParamSingleFile) != 0;
+            RefreshRollups(core->GetTime());
+            return REF_SUCCEED;
+        case kParamUseSequenceMaterial:
+            if (ParamInt(kParamUseSequenceMaterial)) {
+                ApplyMaterials(appliedMaterials);
+                core->RedrawViews(core->GetTime(), REDRAW_NORMAL);
+            } else {
+                SetNodeMaterial(userMaterial);
+            }
+            ApplyMonitorMaterial();
+            return REF_SUCCEED;
+        case kParamShowVertexColors: {
+            INode* found = FindNode();
+            if (!found) return REF_FAIL;
+            const bool on = ParamInt(kParamShowVertexColors) != 0;
+            found->SetCVertMode(on);
+            found->SetShadeCVerts(on);
+            return REF_FAIL;
+        }
+        case kParamMonitorFile:
+            ApplyMonitorFile();
+            return REF_SUCCEED;
+        case kParamMonitorMaterial:
+            ApplyMonitorMaterial();
+            return REF_SUCCEED;
+        case kParamUseCache:
+            return REF_FAIL;
+        case kParamFreeMem:
+            RefreshMemoryDisplay();
+            return REF_DONTCARE;
+        case kParamPlaybackType:
+            ShowPlaybackType();
+            return PlaybackChanged();
+        case kParamPlaybackStart:
+        case kParamPlaybackEnd:
+        case kParamPlaybackRate:
+        case kParamPlaybackFrame:
+        case kParamPlaybackSnapFrames:
+            return PlaybackChanged();
+        case kParamSeqMaterial:
+        case kParamSeqMultiMaterial:
+        case kParamTexmaps:
+            return REF_FAIL;
+        case kParamShowIcon:
+        case kParamIconSize:
+        case kParamIconShowText:
+        case kParamIconShowTripod:
+        case kParamIconShowORT:
+        case kParamIconShowSeqNum:
+            core->ForceCompleteRedraw();
+            return REF_DONTCARE;
+        default:
+            return REF_SUCCEED;
+    }
+}
+
+RefResult Korvane::PlaybackChanged() {
+    const int index = MapTime(GetCOREInterface()->GetTime());
+    if (index != lastIndex) return REF_SUCCEED;
+    if (lastFraction == fraction) return REF_DONTCARE;
+    return REF_SUCCEED;
+}

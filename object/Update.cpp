@@ -1,0 +1,82 @@
+// Linking files: from the filename parameter to a resolved sequence, and starting over.
+#include <cwchar>
+
+#include "host/Interface.h"
+#include "host/Services.h"
+#include "object/Korvane.h"
+#include "plugin/ParamBlock.h"
+#include "plugin/ResourceStrings.h"
+#include "sequence/PathText.h"
+#include "sequence/PlaybackReset.h"
+#include "sequence/WatchPlan.h"
+
+void Korvane::Update(bool watch, bool fromStoredList) {
+    Interface* core = GetCOREInterface();
+    std::wstring name = pblock2 ? pblock2->GetAssetUser(kParamFilename).GetFileName() : std::wstring();
+    currentMaterials.Empty();
+    lastIndex = -99;
+
+    const PathParts parts = SplitPath(name);
+    const std::wstring ext = parts.extension.empty() ? std::wstring() : parts.extension.substr(1);
+    if (!name.empty() && (ext.empty() || !IsSupportedExtension(ext))) {
+        if (!fromStoredList) {
+            std::wstring text = GetStringObject(12);
+            std::vector<wchar_t> message(text.size() + parts.fileName.size() + parts.extension.size() + 1);
+            std::swprintf(message.data(), message.size(), text.c_str(), parts.fileName.c_str(),
+                          parts.extension.c_str());
+            MessageBoxW(core->GetMAXHWnd(), message.data(), GetString(3), MB_OK);
+        }
+        RefreshRollups(core->GetTime());
+        return;
+    }
+
+    sequence.singleFile = ParamInt(kParamSingleFile) != 0;
+    if (!fromStoredList) {
+        const bool changed = sequence.Resolve(name);
+        ResetPlayback(changed);
+    } else {
+        sequence.SetRelativeList(name, storedList);
+        storedList.clear();
+    }
+    meshCache.Clear();
+    lastRunSeconds = 0.0f;
+    if (watch) UpdateMonitoring();
+
+    ivalid = NEVER;
+    UpdateMesh(core->GetTime());
+    progressMode = 0;
+    if (pblock2) fileAsset = pblock2->GetAssetUser(kParamFilename);
+    RefreshRollups(core->GetTime());
+}
+
+void Korvane::Reload(int32_t mode) {
+    progressMode = mode;
+    Update(false, false);
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    progressMode = 0;
+}
+
+void Korvane::ResetPlayback(bool changed) {
+    const PlaybackReset reset = PlaybackResetFor(sequence, changed);
+    if (!pblock2) return;
+    const bool notifications = pblock2->NotificationsEnabled();
+    pblock2->EnableNotifications(false);
+    if (reset.resetParameters) {
+        const ParamBlockDesc2& desc = *pblock2->GetDesc();
+        for (ParamID id : {kParamPlaybackStart, kParamPlaybackRate, kParamPlaybackSnapFrames, kParamOutOfRangeType,
+                           kParamPlaybackType})
+            pblock2->SetPB2Value(id, 0, desc.GetParamDef(id)->def);
+        pblock2->SetValue(kParamPlaybackEnd, 0, reset.lastEntry);
+    }
+    pblock2->EnableNotifications(notifications);
+    if (reset.refreshRollup) RefreshRollups(GetCOREInterface()->GetTime());
+}
+
+void Korvane::UpdateMonitoring() {
+    fileWatchId = 0;
+    const std::wstring linked = pblock2 ? pblock2->GetAssetUser(kParamFilename).GetFileName() : std::wstring();
+    const WatchPlan plan = WatchPlanFor(sequence, linked);
+    if (plan.path.empty()) return;
+    fileWatchId = WatchFile(plan.path);
+    if (fileWatchId != 0 && plan.followsMonitorFile) SetFileWatchPaused(fileWatchId, !ParamInt(kParamMonitorFile));
+}

@@ -1,0 +1,14 @@
+#include "plugin/FilenameAccessor.h"
+
+#include "object/Korvane.h"
+#include "plugin/ParamBlock.h"
+
+void FilenameAccessor::Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int tabIndex, TimeValue t) {
+    if (id != kParamFilename) return;
+    if (auto* korvane = dynamic_cast<Korvane*>(owner)) korvane->ShowFileButtonName(v.s);
+}
+
+FilenameAccessor& GetFilenameAccessor() {
+    static FilenameAccessor accessor;
+    return accessor;
+}

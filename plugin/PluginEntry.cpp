@@ -1,0 +1,47 @@
+// The library's entry points, exported by name for the host's plug-in loader.
+#include <dlfcn.h>
+
+#include "cache/ProgressControlClass.h"
+#include "host/PluginApi.h"
+#include "host/Services.h"
+#include "host/VertexNormalsControl.h"
+#include "plugin/KorvaneClassDesc.h"
+#include "plugin/ParamBlock.h"
+#include "plugin/ResourceStrings.h"
+
+namespace {
+
+bool initialised = false;
+
+// Process attach: remember the library's own instance, from which every string is loaded.
+__attribute__((constructor)) void AttachProcess() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&AttachProcess), &info) && info.dli_fbase)
+        SetResourceInstance(info.dli_fbase);
+}
+
+}  // namespace
+
+KORVANE_EXPORT const wchar_t* LibDescription() { return GetString(1); }
+
+KORVANE_EXPORT int LibNumberClasses() { return 1; }
+
+KORVANE_EXPORT ClassDesc* LibClassDesc(int i) {
+    if (i != 0) return nullptr;
+    GetMainParamsDesc();
+    return &GetKorvaneClassDesc();
+}
+
+KORVANE_EXPORT unsigned long LibVersion() { return kHostApiVersion; }
+
+KORVANE_EXPORT int LibInitialize() {
+    if (initialised) return 1;
+    initialised = true;
+    if (RegisterProgressControlClass()) return 1;
+    MessageBoxW(nullptr, GetString(4), GetString(3), MB_ICONEXCLAMATION | MB_OK);
+    return 0;
+}
+
+KORVANE_EXPORT int LibShutdown() { return 1; }
+
+VertexNormalsControl::VertexNormalsControl() : mode(1) {}
