@@ -142,7 +142,7 @@ bool LocateRecords(const Header& header, const Layout& layout, std::string_view 
             p += element.count * records.stride;
         } else {
             // Each record's size depends on its lists: walk them, remembering where blocks start.
-            records.blockStarts.reserve(element.count / kBlockRecords + 1);
+            records.blockStarts.reserve(std::min<uint64_t>(element.count, end - p) / kBlockRecords + 1);
             for (uint64_t i = 0; i < element.count; ++i) {
                 if (i % kBlockRecords == 0) records.blockStarts.push_back(p);
                 p = RecordEnd<Swap>(element, p, end);
