@@ -1,0 +1,54 @@
+// The path functions on any two texts, and the shell-link reader on the raw bytes.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/FileSearch.h"
+#include "platform/NumberParse.h"
+#include "platform/Shortcut.h"
+#include "platform/Text.h"
+#include "sequence/FileSequence.h"
+#include "sequence/PathText.h"
+
+namespace {
+
+// A folder NormalizeFolder accepted is canonical: one "/" at the end, no empty, "." or ".." parts.
+void CheckNormalized(const std::wstring& text) {
+    if (text.empty() || text.back() != L'/') __builtin_trap();
+    for (std::wstring_view bad : {L"//", L"/./", L"/../"})
+        if (text.find(bad) != std::wstring::npos) __builtin_trap();
+    if (text.rfind(L"./", 0) == 0 || text.rfind(L"../", 0) == 0) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    platform::ParseShellLink(bytes);
+
+    const size_t cut = bytes.find('\n');
+    const std::wstring a = platform::Utf8ToWide(bytes.substr(0, cut));
+    const std::wstring b = cut == std::string_view::npos ? std::wstring() : platform::Utf8ToWide(bytes.substr(cut + 1));
+
+    std::wstring text = a;
+    TrimSpaces(text);
+    CountTrailingDigits(text);
+    text = a;
+    EnsureTrailingSlash(text);
+    ToBackslashes(text);
+    FolderPart(text);
+    text = a;
+    ToSlashes(text);
+    if (NormalizeFolder(text) == 0) CheckNormalized(text);
+    std::wstring combined;
+    if (CombineFolder(combined, a, b) == 0 && !b.empty()) CheckNormalized(combined);
+    RelativeFolder(a, b);
+    FileNamePart(a, true);
+    FileNamePart(b, false);
+    SplitPath(a);
+    StoredEntry(a, b);
+    platform::ParseLeadingFloat(a);
+    platform::MatchesWildcard(a, b);
+    return 0;
+}
