@@ -29,7 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const size_t cut = bytes.find('\n');
     const std::wstring a = platform::Utf8ToWide(bytes.substr(0, cut));
-    const std::wstring b = cut == std::string_view::npos ? std::wstring() : platform::Utf8ToWide(bytes.substr(cut + 1));
+    const std::wstring b = cut == std::string_view::npos
+                               ? std::wstring()
+                               : platform::Utf8ToWide(bytes.substr(cut + 1));
 
     std::wstring text = a;
     TrimSpaces(text);

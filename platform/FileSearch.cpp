@@ -11,7 +11,8 @@
 namespace platform {
 
 bool MatchesWildcard(std::wstring_view name, std::wstring_view pattern) {
-    // Greedy match that returns to the last "*" on a mismatch: linear in practice, never exponential.
+    // Greedy match that returns to the last "*" on a mismatch: linear in practice, never
+    // exponential.
     size_t n = 0;
     size_t p = 0;
     size_t starP = std::wstring_view::npos;

@@ -11,7 +11,9 @@
 namespace platform {
 namespace {
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool IsSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
 
 bool Exists(const std::string& path, struct stat* info) {
     return stat(path.empty() ? "." : path.c_str(), info) == 0;
@@ -50,6 +52,7 @@ std::optional<std::string> ResolvePath(std::wstring_view path) {
         if (end == pos) break;
         const std::wstring_view component = path.substr(pos, end - pos);
         pos = end;
+        if (component.find(L'\0') != std::wstring_view::npos) return std::nullopt;
         const std::string folder = out;
         if (!out.empty() && out.back() != '/') out += '/';
         const std::string exact = WideToUtf8(component);

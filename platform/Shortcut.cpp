@@ -41,7 +41,8 @@ std::optional<std::wstring> AnsiStringAt(std::string_view block, size_t offset) 
     const size_t end = block.find('\0', offset);
     if (end == std::string_view::npos) return std::nullopt;
     std::wstring text;
-    for (size_t i = offset; i < end; ++i) text += static_cast<wchar_t>(static_cast<unsigned char>(block[i]));
+    for (size_t i = offset; i < end; ++i)
+        text += static_cast<wchar_t>(static_cast<unsigned char>(block[i]));
     return text;
 }
 
@@ -99,7 +100,8 @@ std::optional<std::wstring> ResolveShortcutTarget(std::wstring_view path) {
     }
     const auto native = ResolvePath(path);
     struct stat info {};
-    if (!native || lstat(native->c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return std::nullopt;
+    if (!native || lstat(native->c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return std::nullopt;
     char* real = realpath(native->c_str(), nullptr);
     if (!real) return std::nullopt;
     std::wstring target = Utf8ToWide(real);

@@ -22,12 +22,15 @@ bool SameEntries(const std::vector<SequenceEntry>& a, const std::vector<Sequence
 }
 
 bool EndsWithNoCase(std::wstring_view text, std::wstring_view end) {
-    return text.size() >= end.size() && platform::EqualsNoCase(text.substr(text.size() - end.size()), end);
+    return text.size() >= end.size() &&
+           platform::EqualsNoCase(text.substr(text.size() - end.size()), end);
 }
 
 }  // namespace
 
-bool FileSequence::IsListFile() const { return platform::EqualsNoCase(extension_, L".ofl"); }
+bool FileSequence::IsListFile() const {
+    return platform::EqualsNoCase(extension_, L".ofl");
+}
 
 bool FileSequence::Replace(std::vector<SequenceEntry> entries) {
     const bool changed = !SameEntries(entries_, entries);
@@ -38,7 +41,8 @@ bool FileSequence::Replace(std::vector<SequenceEntry> entries) {
 std::vector<SequenceEntry> FileSequence::FindNumbered() const {
     // The name's own separator joins folder and file ("\" for Windows-style names), so that an
     // entry equals the name it was found from.
-    const wchar_t separator = folder_.size() < name_.size() && name_[folder_.size()] == L'/' ? L'/' : L'\\';
+    const wchar_t separator =
+        folder_.size() < name_.size() && name_[folder_.size()] == L'/' ? L'/' : L'\\';
     std::vector<SequenceEntry> found;
     for (const auto& hit : platform::FindFiles(folder_ + L"\\" + prefix_ + L"*" + extension_)) {
         if (hit.isFolder) continue;
@@ -82,7 +86,8 @@ bool FileSequence::SetList(const std::wstring& name, const std::vector<std::wstr
     return Replace(std::move(entries));
 }
 
-bool FileSequence::SetRelativeList(const std::wstring& name, const std::vector<std::wstring>& storedEntries) {
+bool FileSequence::SetRelativeList(const std::wstring& name,
+                                   const std::vector<std::wstring>& storedEntries) {
     const std::wstring base = SplitPath(name).folder + L"\\";
     std::vector<std::wstring> paths;
     paths.reserve(storedEntries.size());

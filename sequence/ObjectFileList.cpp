@@ -10,7 +10,9 @@ namespace {
 // What one read of a 1023-character line buffer holds: the line end counts as a character.
 constexpr size_t kLinePiece = 1022;
 
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool IsDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
+}
 
 bool IsSupported(std::wstring_view extension, const std::vector<std::wstring>& supported) {
     if (extension.size() < 2) return false;
@@ -31,8 +33,9 @@ int32_t CountTurns(std::wstring_view field) {
 // A scale is a leading unsigned number; anything else (a sign, a word) keeps 1.
 float ParseScale(std::wstring field) {
     TrimSpaces(field);
-    const bool number = !field.empty() && (IsDigit(field[0]) || (field[0] == L'.' && field.size() > 1 &&
-                                                                   IsDigit(field[1])));
+    const bool number =
+        !field.empty() &&
+        (IsDigit(field[0]) || (field[0] == L'.' && field.size() > 1 && IsDigit(field[1])));
     if (!number) return 1.0f;
     return platform::ParseLeadingFloat(field)->value;
 }
@@ -72,8 +75,9 @@ bool ParseLine(std::wstring line, std::wstring_view listFolder,
 
 }  // namespace
 
-std::vector<SequenceEntry> ParseObjectFileList(std::string_view bytes, std::wstring_view listFolder,
-                                               const std::vector<std::wstring>& supportedExtensions) {
+std::vector<SequenceEntry> ParseObjectFileList(
+    std::string_view bytes, std::wstring_view listFolder,
+    const std::vector<std::wstring>& supportedExtensions) {
     const std::wstring text = platform::Utf8ToWide(bytes);
     std::vector<SequenceEntry> entries;
     std::wstring piece;
@@ -88,13 +92,14 @@ std::vector<SequenceEntry> ParseObjectFileList(std::string_view bytes, std::wstr
         }
         piece.erase(std::min(piece.find(L'\0'), piece.size()));
         SequenceEntry entry;
-        if (ParseLine(piece, listFolder, supportedExtensions, entry)) entries.push_back(std::move(entry));
+        if (ParseLine(piece, listFolder, supportedExtensions, entry))
+            entries.push_back(std::move(entry));
     }
     return entries;
 }
 
-std::vector<SequenceEntry> ReadObjectFileList(std::wstring_view listPath,
-                                              const std::vector<std::wstring>& supportedExtensions) {
+std::vector<SequenceEntry> ReadObjectFileList(
+    std::wstring_view listPath, const std::vector<std::wstring>& supportedExtensions) {
     const auto bytes = platform::ReadFileBytes(listPath);
     if (!bytes) return {};
     return ParseObjectFileList(*bytes, SplitPath(listPath).folder, supportedExtensions);

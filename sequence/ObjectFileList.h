@@ -11,8 +11,9 @@
 // Relative paths are taken from listFolder (the list file's folder, no trailing separator); only
 // lines whose extension is one of supportedExtensions (without dot, any case) count, and none is
 // checked for existence. Lines longer than 1022 characters are handled in pieces of that length.
-std::vector<SequenceEntry> ParseObjectFileList(std::string_view bytes, std::wstring_view listFolder,
-                                               const std::vector<std::wstring>& supportedExtensions);
+std::vector<SequenceEntry> ParseObjectFileList(
+    std::string_view bytes, std::wstring_view listFolder,
+    const std::vector<std::wstring>& supportedExtensions);
 
 // The entries of the list file at listPath; none when it cannot be read.
 std::vector<SequenceEntry> ReadObjectFileList(std::wstring_view listPath,

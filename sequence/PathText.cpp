@@ -14,7 +14,9 @@ bool IsSpace(wchar_t c) {
            c == 0x205F || c == 0x3000;
 }
 
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool IsDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
+}
 
 bool HasDrive(std::wstring_view text) {
     return text.size() >= 2 && text[1] == L':' &&
@@ -148,8 +150,8 @@ void FolderPart(std::wstring& text) {
 std::wstring FileNamePart(std::wstring_view text, bool stripExtension) {
     const size_t cut = text.find_last_of(L"\\/");
     std::wstring name(cut != std::wstring_view::npos ? text.substr(cut + 1)
-                      : HasDrive(text)              ? text.substr(2)
-                                                    : text);
+                      : HasDrive(text)               ? text.substr(2)
+                                                     : text);
     if (stripExtension) name = name.substr(0, name.find(L'.'));
     return name;
 }
@@ -172,7 +174,8 @@ PathParts SplitPath(std::wstring_view path) {
 }
 
 bool ResolveShortcut(std::wstring& name) {
-    if (name.size() < 4 || !platform::EqualsNoCase(std::wstring_view(name).substr(name.size() - 4), L".lnk"))
+    if (name.size() < 4 ||
+        !platform::EqualsNoCase(std::wstring_view(name).substr(name.size() - 4), L".lnk"))
         return false;
     const auto target = platform::ResolveShortcutTarget(name);
     if (!target || target->size() > kMaxPathLength) return false;

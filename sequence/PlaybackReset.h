@@ -8,7 +8,8 @@ struct PlaybackReset {
     // Two or more entries: refresh the playback rollup.
     bool refreshRollup = false;
     // And the list changed: playbackStart, playbackRate, playbackSnapFrames, outOfRangeType and
-    // playbackType go back to their defaults (in this order), then playbackEnd = lastEntry at time 0.
+    // playbackType go back to their defaults (in this order), then playbackEnd = lastEntry at time
+    // 0.
     bool resetParameters = false;
     float lastEntry = 0.0f;
 };

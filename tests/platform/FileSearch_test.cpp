@@ -34,8 +34,8 @@ TEST(FileSearch, WildcardsIgnoreCase) {
 
 TEST(FileSearch, FindsOnDiskNamesOfOneFolder) {
     TempFolder folder;
-    for (const char* name : {"Seq/shot0001.obj", "Seq/SHOT0002.OBJ", "Seq/shot_b3.obj", "Seq/shot9.ply",
-                             "Seq/take.obj", "Seq/deeper/shot0003.obj"})
+    for (const char* name : {"Seq/shot0001.obj", "Seq/SHOT0002.OBJ", "Seq/shot_b3.obj",
+                             "Seq/shot9.ply", "Seq/take.obj", "Seq/deeper/shot0003.obj"})
         folder.Write(name);
     folder.MakeFolder("Seq/shotfolder.obj");
 

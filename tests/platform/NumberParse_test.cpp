@@ -49,7 +49,9 @@ void ExpectCases() {
     }
 }
 
-TEST(NumberParse, LeadingNumberInTheCConventions) { ExpectCases(); }
+TEST(NumberParse, LeadingNumberInTheCConventions) {
+    ExpectCases();
+}
 
 TEST(NumberParse, CommaLocaleChangesNothing) {
     const CommaLocale locale;

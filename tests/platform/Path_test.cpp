@@ -21,8 +21,8 @@ protected:
 
 TEST_F(PathTest, ResolvesEachComponentIgnoringCase) {
     struct Case {
-        std::string text;                     // below the folder
-        std::optional<std::string> onDisk;    // below the folder
+        std::string text;                   // below the folder
+        std::optional<std::string> onDisk;  // below the folder
     };
     const Case cases[] = {
         {"Meshes/Shot0001.OBJ", "Meshes/Shot0001.OBJ"},
@@ -54,9 +54,11 @@ TEST_F(PathTest, BackslashesOnlyStillMakeAnAbsolutePath) {
 
 TEST_F(PathTest, ExactCaseWinsOverAnotherCase) {
     folder.Write("Meshes/shot0001.obj", "other");
-    EXPECT_EQ(platform::ResolvePath(folder.Wide("Meshes/shot0001.obj")), folder.Path() + "/Meshes/shot0001.obj");
+    EXPECT_EQ(platform::ResolvePath(folder.Wide("Meshes/shot0001.obj")),
+              folder.Path() + "/Meshes/shot0001.obj");
     // Neither is exact: the first in byte order.
-    EXPECT_EQ(platform::ResolvePath(folder.Wide("Meshes/SHOT0001.obj")), folder.Path() + "/Meshes/Shot0001.OBJ");
+    EXPECT_EQ(platform::ResolvePath(folder.Wide("Meshes/SHOT0001.obj")),
+              folder.Path() + "/Meshes/Shot0001.OBJ");
 }
 
 TEST(Path, DriveLettersAndEmptyTextNameNothing) {
@@ -72,7 +74,8 @@ TEST(Path, DriveLettersAndEmptyTextNameNothing) {
 
 TEST_F(PathTest, FileExistsOnlyForFilesUnlessFoldersAllowed) {
     std::filesystem::create_symlink(folder.Path() + "/gone.obj", folder.Path() + "/dangling.obj");
-    std::filesystem::create_symlink(folder.Path() + "/Meshes/Shot0001.OBJ", folder.Path() + "/link.obj");
+    std::filesystem::create_symlink(folder.Path() + "/Meshes/Shot0001.OBJ",
+                                    folder.Path() + "/link.obj");
     struct Case {
         std::string text;
         bool file;

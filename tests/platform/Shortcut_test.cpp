@@ -15,7 +15,8 @@ TEST(Shortcut, ReadsTheLocalTargetOfAShellLink) {
         std::optional<std::wstring> target;
     };
     const Case cases[] = {
-        {"unicode path", L"/data/\x0141\x00F3d\x017A/a.obj", kFullLink, L"", L"/data/\x0141\x00F3d\x017A/a.obj"},
+        {"unicode path", L"/data/\x0141\x00F3d\x017A/a.obj", kFullLink, L"",
+         L"/data/\x0141\x00F3d\x017A/a.obj"},
         {"ansi path read as Latin-1", L"C:\\M\x00E9shes\\a.obj", kAnsiOnly, L"",
          L"C:\\M\x00E9shes\\a.obj"},
         {"no ID list", L"/data/a.obj", kNoIdList, L"", L"/data/a.obj"},
@@ -24,7 +25,9 @@ TEST(Shortcut, ReadsTheLocalTargetOfAShellLink) {
         {"network share only", L"/data/a.obj", kNetworkOnly, L"", std::nullopt},
         {"empty local path", L"", kFullLink, L"", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(platform::ParseShellLink(MakeShellLink(c.base, c.shape, c.suffix)), c.target) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::ParseShellLink(MakeShellLink(c.base, c.shape, c.suffix)), c.target)
+            << c.what;
 }
 
 TEST(Shortcut, RefusesWhatIsNoShellLink) {
@@ -37,7 +40,8 @@ TEST(Shortcut, RefusesWhatIsNoShellLink) {
     forceNoInfo[21] |= 0x01;  // ForceNoLinkInfo
     std::string noInfo = good;
     noInfo[20] &= ~0x02;  // HasLinkInfo cleared
-    for (const std::string& bytes : {badSize, badClsid, forceNoInfo, noInfo, std::string("plain text"), std::string()})
+    for (const std::string& bytes :
+         {badSize, badClsid, forceNoInfo, noInfo, std::string("plain text"), std::string()})
         EXPECT_EQ(platform::ParseShellLink(bytes), std::nullopt);
 }
 
@@ -69,12 +73,14 @@ TEST(Shortcut, ResolvesShellLinkFilesAndSymbolicLinks) {
     const std::wstring target = folder.Wide("Meshes/take.obj");
     folder.Write("take.lnk", MakeShellLink(target));
     std::filesystem::create_symlink(folder.Path() + "/Meshes/take.obj", folder.Path() + "/sym.lnk");
-    std::filesystem::create_symlink(folder.Path() + "/take.lnk", folder.Path() + "/link-to-link.lnk");
+    std::filesystem::create_symlink(folder.Path() + "/take.lnk",
+                                    folder.Path() + "/link-to-link.lnk");
     std::filesystem::create_symlink(folder.Path() + "/gone.obj", folder.Path() + "/dangling.lnk");
 
     EXPECT_EQ(platform::ResolveShortcutTarget(folder.Wide("TAKE.LNK")), target);
     EXPECT_EQ(platform::ResolveShortcutTarget(folder.Wide("sym.lnk")),
-              platform::Utf8ToWide(std::filesystem::canonical(folder.Path() + "/Meshes/take.obj").string()));
+              platform::Utf8ToWide(
+                  std::filesystem::canonical(folder.Path() + "/Meshes/take.obj").string()));
     EXPECT_EQ(platform::ResolveShortcutTarget(folder.Wide("link-to-link.lnk")), target);
     EXPECT_EQ(platform::ResolveShortcutTarget(folder.Wide("dangling.lnk")), std::nullopt);
     EXPECT_EQ(platform::ResolveShortcutTarget(folder.Wide("Meshes/take.obj")), std::nullopt);

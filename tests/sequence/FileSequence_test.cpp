@@ -61,7 +61,8 @@ TEST_F(FileSequenceTest, NumberedSequenceOfTwelveFiles) {
     name = Backslashed("M/SHOT0009.obj");
     EXPECT_TRUE(sequence.Resolve(name));
     ASSERT_EQ(sequence.Count(), 12);
-    EXPECT_EQ(*sequence.PathAt(0), Backslashed("M/shot0001.obj"));  // given folder, on-disk file name
+    EXPECT_EQ(*sequence.PathAt(0),
+              Backslashed("M/shot0001.obj"));  // given folder, on-disk file name
     // Each found file exists under its on-disk case.
     EXPECT_EQ(platform::ResolvePath(*sequence.PathAt(0)), folder.Path() + "/m/shot0001.obj");
 }
@@ -72,18 +73,20 @@ TEST_F(FileSequenceTest, OnDiskCaseWithTheGivenExtensionCase) {
     folder.Write("A0003.Obj");
     std::wstring name = folder.Wide("a0002.obj");
     sequence.Resolve(name);
-    EXPECT_EQ(Paths(), (std::vector<std::wstring>{folder.Wide("A0001.obj"), folder.Wide("A0003.obj"),
-                                                  folder.Wide("a0002.obj")}));
+    EXPECT_EQ(Paths(),
+              (std::vector<std::wstring>{folder.Wide("A0001.obj"), folder.Wide("A0003.obj"),
+                                         folder.Wide("a0002.obj")}));
 }
 
 TEST_F(FileSequenceTest, LeadingTextIsOnlyAPrefix) {
-    for (const char* file : {"mesh0007.obj", "mesh_b0012.obj", "mesh7.obj", "mesh00007.obj", "xmesh0001.obj",
-                             "mesh0008.obj.bak", "mesh0009.ply"})
+    for (const char* file : {"mesh0007.obj", "mesh_b0012.obj", "mesh7.obj", "mesh00007.obj",
+                             "xmesh0001.obj", "mesh0008.obj.bak", "mesh0009.ply"})
         folder.Write(file);
     folder.MakeFolder("mesh0010.obj");
     std::wstring name = folder.Wide("mesh0007.obj");
     sequence.Resolve(name);
-    EXPECT_EQ(Paths(), (std::vector<std::wstring>{folder.Wide("mesh0007.obj"), folder.Wide("mesh_b0012.obj")}));
+    EXPECT_EQ(Paths(), (std::vector<std::wstring>{folder.Wide("mesh0007.obj"),
+                                                  folder.Wide("mesh_b0012.obj")}));
 }
 
 TEST_F(FileSequenceTest, ShortcutHitsAreSkipped) {
@@ -125,9 +128,10 @@ TEST_F(FileSequenceTest, ShortcutToAFileIsReplacedByItsTarget) {
 }
 
 void FileSequenceTest::ExpectListExample() {
-    folder.Write("list.ofl",
-                 "a.obj\n#b.obj\n\nc.xyz|+\nsub\\d.obj|-|0.5\n"
-                 "frames\\a0001.obj|+|2.54\nb.obj|--\ne.obj||-3\nf.obj||abc\ng.obj||2.5mm\n/data/h.ply");
+    folder.Write(
+        "list.ofl",
+        "a.obj\n#b.obj\n\nc.xyz|+\nsub\\d.obj|-|0.5\n"
+        "frames\\a0001.obj|+|2.54\nb.obj|--\ne.obj||-3\nf.obj||abc\ng.obj||2.5mm\n/data/h.ply");
     std::wstring name = folder.Wide("list.ofl");
     EXPECT_TRUE(sequence.Resolve(name));
     const std::wstring base = Backslashed("");
@@ -137,9 +141,14 @@ void FileSequenceTest::ExpectListExample() {
         float scale;
     };
     const Expected expected[] = {
-        {base + L"a.obj", 0, 1.0f},        {base + L"sub\\d.obj", -1, 0.5f}, {base + L"frames\\a0001.obj", 1, 2.54f},
-        {base + L"b.obj", -2, 1.0f},       {base + L"e.obj", 0, 1.0f},       {base + L"f.obj", 0, 1.0f},
-        {base + L"g.obj", 0, 2.5f},        {L"\\data\\h.ply", 0, 1.0f},
+        {base + L"a.obj", 0, 1.0f},
+        {base + L"sub\\d.obj", -1, 0.5f},
+        {base + L"frames\\a0001.obj", 1, 2.54f},
+        {base + L"b.obj", -2, 1.0f},
+        {base + L"e.obj", 0, 1.0f},
+        {base + L"f.obj", 0, 1.0f},
+        {base + L"g.obj", 0, 2.5f},
+        {L"\\data\\h.ply", 0, 1.0f},
     };
     ASSERT_EQ(sequence.Count(), static_cast<int32_t>(std::size(expected)));
     for (int32_t i = 0; i < sequence.Count(); ++i) {
@@ -154,7 +163,9 @@ void FileSequenceTest::ExpectListExample() {
     EXPECT_FALSE(platform::DoesFileExist(*sequence.PathAt(0)));
 }
 
-TEST_F(FileSequenceTest, ObjectFileList) { ExpectListExample(); }
+TEST_F(FileSequenceTest, ObjectFileList) {
+    ExpectListExample();
+}
 
 TEST_F(FileSequenceTest, ObjectFileListUnderACommaLocale) {
     const CommaLocale locale;
@@ -247,11 +258,15 @@ TEST_F(FileSequenceTest, StoredEntriesAndBack) {
         {L"C:\\a\\l.ofl", L"D:\\q\\f.obj", L"d:\\q\\f.obj"},
         {L"/data/Scenes/l.ofl", L"\\data\\Scenes\\Meshes\\f.obj", L".\\meshes\\f.obj"},
     };
-    for (const auto& c : cases) EXPECT_EQ(StoredEntry(c.name, c.path), c.stored) << platform::WideToUtf8(c.path);
+    for (const auto& c : cases)
+        EXPECT_EQ(StoredEntry(c.name, c.path), c.stored) << platform::WideToUtf8(c.path);
 
-    EXPECT_TRUE(sequence.SetRelativeList(L"D:\\Proj\\Scenes\\x.obj", {L".\\meshes\\a.obj", L"..\\b.obj", L"e:\\c.obj"}));
-    EXPECT_EQ(Paths(), (std::vector<std::wstring>{L"D:\\Proj\\Scenes\\meshes\\a.obj", L"D:\\Proj\\b.obj", L"e:\\c.obj"}));
-    EXPECT_EQ(sequence.StoredEntries(), (std::vector<std::wstring>{L".\\meshes\\a.obj", L"..\\b.obj", L"e:\\c.obj"}));
+    EXPECT_TRUE(sequence.SetRelativeList(L"D:\\Proj\\Scenes\\x.obj",
+                                         {L".\\meshes\\a.obj", L"..\\b.obj", L"e:\\c.obj"}));
+    EXPECT_EQ(Paths(), (std::vector<std::wstring>{L"D:\\Proj\\Scenes\\meshes\\a.obj",
+                                                  L"D:\\Proj\\b.obj", L"e:\\c.obj"}));
+    EXPECT_EQ(sequence.StoredEntries(),
+              (std::vector<std::wstring>{L".\\meshes\\a.obj", L"..\\b.obj", L"e:\\c.obj"}));
 
     // A moved tree with a POSIX list file: stored entries find the files under their on-disk case.
     folder.Write("Scenes/Meshes/f0001.obj");

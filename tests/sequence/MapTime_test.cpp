@@ -153,30 +153,22 @@ TEST(ApplyOutOfRange, Rules) {
         bool before, after;
     };
     const Case cases[] = {
-        {5, 0, 9, kBlank, 5, false, false},
-        {10, 0, 9, kLoop, 0, false, false},
-        {-1, 0, 9, kLoop, 9, false, false},
-        {-11, 0, 9, kLoop, 9, false, false},
-        {25, 10, 19, kLoop, 15, false, false},
-        {10, 0, 9, kPingPong, 8, false, false},
-        {18, 0, 9, kPingPong, 0, false, false},
-        {19, 0, 9, kPingPong, 1, false, false},
-        {-1, 0, 9, kPingPong, 1, false, false},
-        {-9, 0, 9, kPingPong, 9, false, false},
-        {-10, 0, 9, kPingPong, 8, false, false},
-        {3, 0, 0, kPingPong, 0, false, false},
-        {12, 0, 9, kHold, 9, false, false},
-        {-3, 0, 9, kHold, 0, false, false},
-        {-3, 0, 9, kBlank, kNoFile, true, false},
-        {12, 0, 9, kBlank, kNoFile, false, true},
-        {12, 0, 9, 7, 12, false, false},
-        {INT32_MAX, 0, 9, kPingPong, 1, false, false},
+        {5, 0, 9, kBlank, 5, false, false},        {10, 0, 9, kLoop, 0, false, false},
+        {-1, 0, 9, kLoop, 9, false, false},        {-11, 0, 9, kLoop, 9, false, false},
+        {25, 10, 19, kLoop, 15, false, false},     {10, 0, 9, kPingPong, 8, false, false},
+        {18, 0, 9, kPingPong, 0, false, false},    {19, 0, 9, kPingPong, 1, false, false},
+        {-1, 0, 9, kPingPong, 1, false, false},    {-9, 0, 9, kPingPong, 9, false, false},
+        {-10, 0, 9, kPingPong, 8, false, false},   {3, 0, 0, kPingPong, 0, false, false},
+        {12, 0, 9, kHold, 9, false, false},        {-3, 0, 9, kHold, 0, false, false},
+        {-3, 0, 9, kBlank, kNoFile, true, false},  {12, 0, 9, kBlank, kNoFile, false, true},
+        {12, 0, 9, 7, 12, false, false},           {INT32_MAX, 0, 9, kPingPong, 1, false, false},
         {INT32_MIN, 0, 9, kLoop, 2, false, false},
     };
     for (const auto& c : cases) {
         bool before = true;
         bool after = true;
-        EXPECT_EQ(ApplyOutOfRange(c.v, c.lo, c.hi, c.type, before, after), c.result) << c.v << " type " << c.type;
+        EXPECT_EQ(ApplyOutOfRange(c.v, c.lo, c.hi, c.type, before, after), c.result)
+            << c.v << " type " << c.type;
         EXPECT_EQ(before, c.before) << c.v;
         EXPECT_EQ(after, c.after) << c.v;
     }

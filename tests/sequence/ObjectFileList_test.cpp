@@ -69,8 +69,9 @@ std::vector<std::wstring> Paths(const std::vector<SequenceEntry>& entries) {
 }
 
 TEST(ObjectFileList, FileOrderLineEndsAndTheLastLine) {
-    EXPECT_EQ(Paths(Parse("z.obj\r\na.obj\r\n\r\nm.obj")),
-              (std::vector<std::wstring>{L"C:\\lists\\z.obj", L"C:\\lists\\a.obj", L"C:\\lists\\m.obj"}));
+    EXPECT_EQ(
+        Paths(Parse("z.obj\r\na.obj\r\n\r\nm.obj")),
+        (std::vector<std::wstring>{L"C:\\lists\\z.obj", L"C:\\lists\\a.obj", L"C:\\lists\\m.obj"}));
     EXPECT_TRUE(Parse("").empty());
 }
 
@@ -90,12 +91,16 @@ TEST(ObjectFileList, NulEndsItsLineAndOddBytesDoNotStopTheList) {
     EXPECT_EQ(Paths(Parse("\xFF\xFE.obj\nb.obj")),
               (std::vector<std::wstring>{L"C:\\lists\\\xFFFD\xFFFD.obj", L"C:\\lists\\b.obj"}));
     // A byte-order mark is not recognised: it is part of the first path.
-    EXPECT_EQ(Paths(Parse("\xEF\xBB\xBF" "a.obj")), std::vector<std::wstring>{L"C:\\lists\\\xFEFF" L"a.obj"});
+    EXPECT_EQ(Paths(Parse("\xEF\xBB\xBF"
+                          "a.obj")),
+              std::vector<std::wstring>{L"C:\\lists\\\xFEFF"
+                                        L"a.obj"});
 }
 
 TEST(ObjectFileList, PosixListFolderKeepsAbsoluteLinesAbsolute) {
     const auto entries = ParseObjectFileList("/data/a.obj\nsub/b.obj", L"/tmp/lists", kExtensions);
-    EXPECT_EQ(Paths(entries), (std::vector<std::wstring>{L"\\data\\a.obj", L"\\tmp\\lists\\sub\\b.obj"}));
+    EXPECT_EQ(Paths(entries),
+              (std::vector<std::wstring>{L"\\data\\a.obj", L"\\tmp\\lists\\sub\\b.obj"}));
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 namespace {
 
-std::string Utf8(const std::wstring& text) { return platform::WideToUtf8(text); }
+std::string Utf8(const std::wstring& text) {
+    return platform::WideToUtf8(text);
+}
 
 TEST(PathText, InPlaceFunctions) {
     struct Case {
@@ -42,7 +44,8 @@ TEST(PathText, TrailingDigits) {
     const std::pair<std::wstring, size_t> cases[] = {
         {L"shot0009", 4}, {L"take", 0}, {L"mesh-12", 2}, {L"007", 3}, {L"", 0}, {L"a\x0663", 0},
     };
-    for (const auto& [text, digits] : cases) EXPECT_EQ(CountTrailingDigits(text), digits) << Utf8(text);
+    for (const auto& [text, digits] : cases)
+        EXPECT_EQ(CountTrailingDigits(text), digits) << Utf8(text);
 }
 
 TEST(PathText, NormalizeFolder) {
@@ -94,7 +97,8 @@ TEST(PathText, CombineFolder) {
     };
     for (const auto& c : cases) {
         std::wstring out = L"previous";
-        EXPECT_EQ(CombineFolder(out, c.base, c.relative), c.result) << Utf8(c.base) << " + " << Utf8(c.relative);
+        EXPECT_EQ(CombineFolder(out, c.base, c.relative), c.result)
+            << Utf8(c.base) << " + " << Utf8(c.relative);
         EXPECT_EQ(out, c.out) << Utf8(c.base) << " + " << Utf8(c.relative);
     }
 }
@@ -118,7 +122,8 @@ TEST(PathText, RelativeFolder) {
         {L"ab/", L"ac/", L"./ac/"},
         {L"C:/a/", L"C:/..", L"../"},
     };
-    for (const auto& c : cases) EXPECT_EQ(RelativeFolder(c.from, c.to), c.out) << Utf8(c.from) << " -> " << Utf8(c.to);
+    for (const auto& c : cases)
+        EXPECT_EQ(RelativeFolder(c.from, c.to), c.out) << Utf8(c.from) << " -> " << Utf8(c.to);
 }
 
 TEST(PathText, FileNamePart) {

@@ -1,5 +1,6 @@
 #pragma once
-// Test helpers: a temporary folder removed afterwards, shell-link file bytes, a comma-decimal locale.
+// Test helpers: a temporary folder removed afterwards, shell-link file bytes, a comma-decimal
+// locale.
 #include <stdlib.h>
 
 #include <clocale>
@@ -23,7 +24,9 @@ public:
     // The folder, no trailing separator.
     std::string Path() const { return root_.string(); }
     std::wstring WidePath() const { return platform::Utf8ToWide(Path()); }
-    std::wstring Wide(const std::string& relative) const { return platform::Utf8ToWide(Path() + "/" + relative); }
+    std::wstring Wide(const std::string& relative) const {
+        return platform::Utf8ToWide(Path() + "/" + relative);
+    }
 
     // Writes a file below the folder, creating the folders on the way.
     void Write(const std::string& relative, const std::string& bytes = "x") const {
@@ -31,7 +34,9 @@ public:
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
     }
-    void MakeFolder(const std::string& relative) const { std::filesystem::create_directories(root_ / relative); }
+    void MakeFolder(const std::string& relative) const {
+        std::filesystem::create_directories(root_ / relative);
+    }
 
 private:
     std::filesystem::path root_;
@@ -78,10 +83,10 @@ inline std::string MakeShellLink(const std::wstring& base, unsigned shape = kFul
     u32(link, 0x2 | 0x80 | (idList ? 0x1 : 0));  // HasLinkInfo, IsUnicode, HasLinkTargetIDList
     link += std::string(76 - link.size(), '\0');
     if (idList) {
-        u16(link, 8);                   // list size
-        u16(link, 6);                   // one item of six bytes
+        u16(link, 8);  // list size
+        u16(link, 6);  // one item of six bytes
         link += std::string("\x1F\x50\x00\x00", 4);
-        u16(link, 0);                   // terminator
+        u16(link, 0);  // terminator
     }
 
     const uint32_t headerSize = withUnicode ? 0x24 : 0x1C;
