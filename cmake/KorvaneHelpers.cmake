@@ -55,4 +55,5 @@ function(korvane_add_plugin name file_name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} korvane_warnings)
   # Only the entry points leave a plug-in file: static libraries inside it stay private.
   target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  set_property(GLOBAL APPEND PROPERTY KORVANE_PLUGINS ${name})
 endfunction()

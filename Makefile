@@ -1,0 +1,84 @@
+# The two commands of the README, and the rest of the developer's loop.
+#   make run    build, then play the bundled example in the command-line host
+#   make test   build, run the tests, again under AddressSanitizer/UBSan, then a short fuzz run
+#   make bench  build and run the benchmarks (never part of make test)
+
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+BUILD ?= build
+CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 10
+
+PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev pkg-config \
+            qtbase5-dev libqt5opengl5-dev libgl1-mesa-dev libgl1-mesa-dri xvfb xauth \
+            libtbb-dev libassimp-dev libgtest-dev libgmock-dev libcli11-dev
+BENCH_PACKAGES := libbenchmark-dev libtinyobjloader-dev
+
+.PHONY: all run test bench deps bench-deps build build-asan build-fuzz unit-tests asan-tests fuzz-smoke clean
+
+all: build
+
+# Installs what is missing: with apt-get as root, otherwise says what to run and stops.
+define install_packages
+	@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing: $$missing"; \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing >/dev/null || exit 1; \
+	  else \
+	    echo "Missing packages. Run:  sudo apt-get install -y $$missing"; exit 1; \
+	  fi; \
+	fi
+endef
+
+deps:
+	$(call install_packages,$(PACKAGES))
+
+bench-deps: deps
+	$(call install_packages,$(BENCH_PACKAGES))
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/bin/korvane plugins
+
+unit-tests: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
+
+build-asan: deps
+	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_WERROR=ON \
+	  -DKORVANE_SANITIZE=address,undefined $(CMAKE_FLAGS) >/dev/null
+	cmake --build build-asan -j $(JOBS)
+
+asan-tests: build-asan
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir build-asan --output-on-failure -j $(JOBS) --timeout 600
+
+build-fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKORVANE_FUZZ=ON -DKORVANE_BUILD_STUDIO=OFF >/dev/null
+	cmake --build build-fuzz -j $(JOBS) --target fuzzers
+
+# Each fuzzer runs briefly from its seed corpus; a crash fails the test run.
+fuzz-smoke: build-fuzz
+	@while read -r exe corpus; do \
+	  [ -n "$$exe" ] || continue; \
+	  echo "fuzz: $$(basename $$exe) for $(FUZZ_SECONDS)s"; \
+	  work=$$(mktemp -d); [ -d "$$corpus" ] && cp -r "$$corpus"/. "$$work"/ 2>/dev/null; \
+	  "$$exe" -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "$$work" \
+	    >"$$work.log" 2>&1 || { tail -40 "$$work.log"; rm -rf "$$work" "$$work.log"; exit 1; }; \
+	  rm -rf "$$work" "$$work.log"; \
+	done < build-fuzz/fuzzers.txt
+	@echo "fuzz: all targets ran clean"
+
+test: unit-tests asan-tests fuzz-smoke
+
+bench: bench-deps
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_BENCH=ON >/dev/null
+	cmake --build build-bench -j $(JOBS)
+	@for b in build-bench/bin/*_bench; do echo "== $$b"; $$b || exit 1; done
+
+clean:
+	rm -rf build build-asan build-fuzz build-bench

@@ -1,0 +1,58 @@
+#include "PluginsCommand.h"
+
+#include <cstdio>
+
+#include "HostSession.h"
+#include "host/SceneImport.h"
+#include "platform/Text.h"
+
+namespace {
+
+std::string Utf8(const wchar_t* text) { return text ? platform::WideToUtf8(text) : std::string(); }
+
+const char* SuperClassName(SClass_ID id) {
+    switch (id) {
+        case GEOMOBJECT_CLASS_ID: return "geometry";
+        case SCENE_IMPORT_CLASS_ID: return "importer";
+        default: return "other";
+    }
+}
+
+int ListPlugins(const std::string& pluginDir, bool quiet) {
+    HostSession session(pluginDir, quiet);
+    const PluginLoader& loader = session.Plugins();
+    std::printf("plug-in folder: %s\n", session.PluginDir().c_str());
+    for (const LoadedPlugin& plugin : loader.Loaded()) {
+        std::printf("%s  \"%s\"  version 0x%lx\n", std::filesystem::path(plugin.path).filename().c_str(),
+                    platform::WideToUtf8(plugin.description).c_str(), plugin.version);
+        for (ClassDesc* desc : plugin.classes) {
+            std::printf("  %-8s %s", SuperClassName(desc->SuperClassID()), Utf8(desc->ClassName()).c_str());
+            if (desc->SuperClassID() == GEOMOBJECT_CLASS_ID)
+                std::printf("  (script name %s, category %s)", Utf8(desc->InternalName()).c_str(),
+                            Utf8(desc->Category()).c_str());
+            if (desc->SuperClassID() == SCENE_IMPORT_CLASS_ID) {
+                auto* importer = static_cast<SceneImport*>(desc->Create(false));
+                if (importer) {
+                    std::printf("  extensions:");
+                    for (int i = 0; i < importer->ExtCount(); ++i) std::printf(" %s", Utf8(importer->Ext(i)).c_str());
+                    delete importer;
+                }
+            }
+            std::printf("\n");
+        }
+    }
+    for (const PluginLoadFailure& failure : loader.Failures())
+        std::fprintf(stderr, "korvane: %s refused: %s\n", failure.path.c_str(), failure.reason.c_str());
+    if (loader.Loaded().empty()) {
+        std::fprintf(stderr, "korvane: no plug-ins found in %s\n", session.PluginDir().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void AddPluginsCommand(CLI::App& app, const std::string& pluginDir, const bool& quiet) {
+    CLI::App* cmd = app.add_subcommand("plugins", "List the plug-in files that load and the classes they offer");
+    cmd->callback([&pluginDir, &quiet] { throw CLI::RuntimeError(ListPlugins(pluginDir, quiet)); });
+}
