@@ -69,6 +69,7 @@ TEST(Path, DriveLettersAndEmptyTextNameNothing) {
     EXPECT_EQ(platform::ResolvePath(L"C:\\"), std::nullopt);
     EXPECT_EQ(platform::ResolvePath(L"C:\\tmp"), std::nullopt);
     EXPECT_EQ(platform::ResolvePath(L""), std::nullopt);
+    EXPECT_EQ(platform::ResolvePath(std::wstring(L"/tmp\0x", 6)), std::nullopt);  // NUL ends no name
     EXPECT_EQ(platform::ResolvePath(L"/"), "/");
 }
 
