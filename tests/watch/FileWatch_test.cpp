@@ -1,0 +1,326 @@
+#include "watch/FileWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "tests/watch/WatchTestSupport.h"
+#include "watch/GetFileWatch.h"
+
+namespace {
+
+using namespace watchtest;
+
+TEST(FileWatch, RefusesWhatItCannotWatch) {
+    TempFolder temp;
+    RecordingCallback callback;
+    FileWatch watch;
+    const std::wstring longest = Wide(temp.root) + L"/" + std::wstring(259 - temp.root.string().size() - 1, L'a');
+    const std::wstring tooLong = longest + L"a";
+    struct Case {
+        const char* name;
+        const wchar_t* path;
+        FileWatchCallback* callback;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"null path", nullptr, &callback, false},
+        {"empty path", L"", &callback, false},
+        {"no separator", L"shot0001.obj", &callback, false},
+        {"260 characters", tooLong.c_str(), &callback, false},
+        {"null callback", L"/data/shot0001.obj", nullptr, false},
+        {"259 characters", longest.c_str(), &callback, true},
+        {"folder that does not exist", L"/no/such/folder/shot0001.obj", &callback, true},
+        {"backslashes only", L"C:\\scenes\\shot0001.obj", &callback, true},
+    };
+    uint64_t nextId = 1;
+    for (const Case& c : cases) {
+        const uint64_t id = watch.AddFile(c.path, c.callback);
+        EXPECT_EQ(id, c.accepted ? nextId : 0) << c.name;
+        if (c.accepted) ++nextId;
+    }
+}
+
+TEST(FileWatch, RegistrationsFollowTheDuplicateRule) {
+    TempFolder temp;
+    const fs::path one = temp.Make("one"), two = temp.Make("two"), probe = temp.Make("probe");
+    RecordingCallback first, second;
+    FileWatch watch;
+    const std::wstring a = Wide(one / "a.obj");
+    EXPECT_EQ(watch.AddFile(a.c_str(), &first), 1u);
+    EXPECT_EQ(watch.AddFile(Wide(two / "b.obj").c_str(), &first), 2u);
+    EXPECT_EQ(watch.AddFile(a.c_str(), &first), 1u);
+    EXPECT_EQ(watch.AddFile(Wide(two / "c.obj").c_str(), &first), 3u);
+    EXPECT_EQ(watch.AddFile(a.c_str(), &second), 4u);                       // another callback
+    EXPECT_EQ(watch.AddFile(Wide(one / "A.obj").c_str(), &first), 5u);      // another spelling
+    EXPECT_EQ(watch.AddFile(Wide(probe / "p.obj").c_str(), &first), 6u);
+    WaitForWatches(probe, 1);
+    EXPECT_EQ(WatchesOf(one), 3);  // a.obj, a.obj for the second callback, A.obj
+    EXPECT_EQ(WatchesOf(two), 2);
+}
+
+TEST(FileWatch, ReportsReachTheCallbackByAction) {
+    struct Case {
+        const char* name;
+        bool exists;  // before it is watched
+        std::function<void(const fs::path& file)> change;
+        std::function<std::vector<Call>(const fs::path& file)> expected;
+    };
+    const Case cases[] = {
+        {"created with content, then removed", false,
+         [](const fs::path& file) {
+             Save(file, kChunks);
+             fs::remove(file);
+         },
+         [](const fs::path& file) {
+             return std::vector<Call>{{Kind::Added, 1, Reported(file)}, {Kind::Modified, 1, {}},
+                                      {Kind::Removed, 1, {}}};
+         }},
+        {"saved, then removed", true,
+         [](const fs::path& file) {
+             Save(file, kChunks);
+             fs::remove(file);
+         },
+         [](const fs::path&) {
+             return std::vector<Call>{{Kind::Modified, 1, {}}, {Kind::Removed, 1, {}}};
+         }},
+        {"removed, then created empty again", true,
+         [](const fs::path& file) {
+             fs::remove(file);
+             Save(file, {});
+         },
+         [](const fs::path& file) {
+             return std::vector<Call>{{Kind::Removed, 1, {}}, {Kind::Added, 1, Reported(file)},
+                                      {Kind::Modified, 1, {}}};
+         }},
+        {"renamed inside its folder, then created empty again", true,
+         [](const fs::path& file) {
+             fs::rename(file, file.parent_path() / "renamed.obj");
+             Save(file, {});
+         },
+         [](const fs::path& file) {
+             return std::vector<Call>{{Kind::Renamed, 1, Reported(file.parent_path() / "renamed.obj")},
+                                      {Kind::Added, 1, Reported(file)},
+                                      {Kind::Modified, 1, {}}};
+         }},
+    };
+    for (const Case& c : cases) {
+        TempFolder temp;
+        const fs::path folder = temp.Make("seq");
+        const fs::path file = folder / "shot.obj";
+        if (c.exists) Save(file, {"old"});
+        RecordingCallback callback;
+        FileWatch watch;
+        ASSERT_EQ(watch.AddFile(Wide(file).c_str(), &callback), 1u);
+        WaitForWatches(folder, 1);
+        c.change(file);
+        const std::vector<Call> expected = c.expected(file);
+        EXPECT_TRUE(callback.WaitForCalls(expected.size())) << c.name;
+        EXPECT_EQ(callback.Calls(), expected) << c.name;
+    }
+}
+
+TEST(FileWatch, OneCallbackPerSaveHoweverManyWrites) {
+    TempFolder temp;
+    const fs::path folder = temp.Make("seq");
+    const fs::path file = folder / "shot.obj";
+    Save(file, {"old"});
+    RecordingCallback callback;
+    FileWatch watch;
+    const uint64_t id = watch.AddFile(Wide(file).c_str(), &callback);
+    WaitForWatches(folder, 1);
+    Save(file, {"one write"});
+    Save(file, kChunks);
+    std::vector<std::string> many(50, "v 1 2 3\n");
+    Save(file, many);
+    fs::remove(file);  // comes after every report of the saves
+    ASSERT_TRUE(callback.WaitForCount(Kind::Removed, 1));
+    const Call modified{Kind::Modified, id, {}};
+    EXPECT_EQ(callback.Calls(), (std::vector<Call>{modified, modified, modified, {Kind::Removed, id, {}}}));
+}
+
+// Two entries for one file: the witness sees every report (twice: two directory requests), and
+// the subject, earlier in the array, has seen each report before the witness has.
+struct SubjectAndWitness {
+    explicit SubjectAndWitness(const fs::path& file) {
+        subjectId = watch.AddFile(Wide(file).c_str(), &subject);
+        witnessId = watch.AddFile(Wide(file).c_str(), &witness);
+        WaitForWatches(file.parent_path(), 2);
+    }
+    RecordingCallback subject, witness;
+    FileWatch watch;
+    uint64_t subjectId = 0, witnessId = 0;
+};
+
+TEST(FileWatch, APausedFileGetsNothingAndKeepsItsPhase) {
+    TempFolder temp;
+    const fs::path file = temp.Make("seq") / "shot.obj";
+    Save(file, {"old"});
+    SubjectAndWitness watches(file);
+    EXPECT_TRUE(watches.watch.PauseFile(watches.subjectId));
+    Save(file, kChunks);
+    ASSERT_TRUE(watches.witness.WaitForCount(Kind::Modified, 2));
+    EXPECT_TRUE(watches.subject.Calls().empty());
+
+    EXPECT_TRUE(watches.watch.ResumeFile(watches.subjectId));
+    Save(file, kChunks);
+    ASSERT_TRUE(watches.witness.WaitForCount(Kind::Modified, 4));
+    EXPECT_EQ(watches.subject.Count(Kind::Modified), 2u);
+    EXPECT_EQ(watches.subject.Calls().size(), 2u);
+
+    EXPECT_FALSE(watches.watch.PauseFile(99));
+    EXPECT_FALSE(watches.watch.ResumeFile(99));
+}
+
+TEST(FileWatch, ARemovedWatchGetsNothingWhileItsRequestReadsOn) {
+    TempFolder temp;
+    const fs::path file = temp.Make("seq") / "shot.obj";
+    Save(file, {"old"});
+    SubjectAndWitness watches(file);
+    EXPECT_TRUE(watches.watch.RemoveFile(watches.subjectId));
+    EXPECT_FALSE(watches.watch.RemoveFile(watches.subjectId));
+    EXPECT_FALSE(watches.watch.PauseFile(watches.subjectId));
+    EXPECT_FALSE(watches.watch.ResumeFile(watches.subjectId));
+    Save(file, kChunks);
+    ASSERT_TRUE(watches.witness.WaitForCount(Kind::Modified, 2));  // reports of both requests
+    EXPECT_TRUE(watches.subject.Calls().empty());
+    EXPECT_EQ(WatchesOf(file.parent_path()), 2);
+}
+
+TEST(FileWatch, TwoWatchesInOneFolderSeeEveryReportTwice) {
+    TempFolder temp;
+    const fs::path folder = temp.Make("seq");
+    const fs::path a = folder / "a.obj", b = folder / "b.obj";
+    Save(a, {"old"});
+    Save(b, {"old"});
+    RecordingCallback callback;
+    FileWatch watch;
+    const uint64_t idA = watch.AddFile(Wide(a).c_str(), &callback);
+    watch.AddFile(Wide(b).c_str(), &callback);
+    WaitForWatches(folder, 2);
+    Save(a, kChunks);
+    fs::remove(a);
+    ASSERT_TRUE(callback.WaitForCount(Kind::Removed, 2));
+    const Call modified{Kind::Modified, idA, {}}, removed{Kind::Removed, idA, {}};
+    std::vector<Call> calls = callback.Calls();
+    EXPECT_EQ(calls.size(), 4u);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), modified), 2);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), removed), 2);
+}
+
+TEST(FileWatch, ARenameCompletesWithTheNextNewName) {
+    for (const bool keep : {true, false}) {
+        TempFolder temp;
+        const fs::path folder = temp.Make("seq");
+        const fs::path file = folder / "shot.obj", other = folder / "other.obj";
+        Save(file, {"old"});
+        Save(other, {"old"});
+        RecordingCallback callback;
+        callback.keepOnRename = keep;
+        FileWatch watch;
+        const uint64_t id = watch.AddFile(Wide(file).c_str(), &callback);
+        WaitForWatches(folder, 1);
+        fs::rename(other, folder / "other2.obj");  // no rename pending for the entry: nothing
+        fs::rename(file, folder / "moved.obj");
+        ASSERT_TRUE(callback.WaitForCount(Kind::Renamed, 1)) << keep;
+        EXPECT_EQ(callback.Calls(), (std::vector<Call>{{Kind::Renamed, id, Reported(folder / "moved.obj")}}));
+        // Waits for the dispatch step to end: a refused rename has removed the watch by then.
+        EXPECT_EQ(watch.RemoveFile(id), keep);
+    }
+}
+
+TEST(FileWatch, MatchingIgnoresCaseAndSeparators) {
+    struct Case {
+        const char* name;
+        std::function<std::wstring(const std::wstring& folder)> spelling;
+    };
+    const Case cases[] = {
+        {"upper-case file name", [](const std::wstring& f) { return f + L"/SHOT.OBJ"; }},
+        {"upper-case folder",
+         [](const std::wstring& f) { return f.substr(0, f.size() - 3) + L"SEQ/shot.obj"; }},
+        {"backslashes throughout",
+         [](const std::wstring& f) {
+             std::wstring path = f + L"/shot.obj";
+             std::replace(path.begin(), path.end(), L'/', L'\\');
+             return path;
+         }},
+    };
+    for (const Case& c : cases) {
+        TempFolder temp;
+        const fs::path folder = temp.Make("seq");
+        RecordingCallback callback;
+        FileWatch watch;
+        const std::wstring spelled = c.spelling(Wide(folder));
+        const uint64_t id = watch.AddFile(spelled.c_str(), &callback);
+        WaitForWatches(folder, 1);
+        Save(folder / "shot.obj", {});
+        ASSERT_TRUE(callback.WaitForCount(Kind::Added, 1)) << c.name;
+        // The report names the folder as registered and the file as it is on disk.
+        const std::wstring reported = spelled.substr(0, spelled.find_last_of(L"\\/")) + L"\\shot.obj";
+        EXPECT_EQ(callback.Calls().front(), (Call{Kind::Added, id, reported})) << c.name;
+    }
+}
+
+TEST(FileWatch, CallbacksMayRemoveTheirOwnWatch) {
+    TempFolder temp;
+    const fs::path folder = temp.Make("seq");
+    const fs::path file = folder / "shot.obj";
+    Save(file, {"old"});
+    RecordingCallback callback;
+    FileWatch watch;
+    std::promise<bool> removed;
+    callback.onModified = [&](uint64_t id) { removed.set_value(watch.RemoveFile(id)); };
+    const uint64_t id = watch.AddFile(Wide(file).c_str(), &callback);
+    WaitForWatches(folder, 1);
+    Save(file, kChunks);
+    EXPECT_TRUE(removed.get_future().get());
+    EXPECT_FALSE(watch.RemoveFile(id));
+}
+
+TEST(FileWatch, StoppingWhileACallbackIsBusyIsBounded) {
+    TempFolder temp;
+    const fs::path folder = temp.Make("seq");
+    const fs::path file = folder / "shot.obj";
+    Save(file, {"old"});
+    RecordingCallback callback;
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    callback.onModified = [opened](uint64_t) { opened.wait(); };
+    auto watch = std::make_unique<FileWatch>();
+    watch->AddFile(Wide(file).c_str(), &callback);
+    WaitForWatches(folder, 1);
+    Save(file, kChunks);
+    ASSERT_TRUE(callback.WaitForCount(Kind::Modified, 1));
+    Save(file, kChunks);  // queued behind the busy callback
+    Save(file, kChunks);
+
+    EXPECT_FALSE(watch->Stop(20));  // the callback still runs
+    gate.set_value();
+    EXPECT_TRUE(watch->Stop(platform::kInfinite));
+    EXPECT_EQ(WatchesOf(folder), 0);  // the reader thread has closed its directories
+    watch.reset();
+    EXPECT_EQ(callback.Calls().size(), 1u);  // nothing was dispatched after the stop
+}
+
+TEST(FileWatch, TheProcessWideWatcherEndsAtDestruction) {
+    TempFolder temp;
+    const fs::path folder = temp.Make("seq");
+    const fs::path file = folder / "shot.obj";
+    RecordingCallback callback;
+    IFileWatch* watch = GetFileWatch();
+    EXPECT_EQ(GetFileWatch(), watch);
+    EXPECT_NE(watch->AddFile(Wide(file).c_str(), &callback), 0u);
+    WaitForWatches(folder, 1);
+    DestroyFileWatch();
+    EXPECT_EQ(WatchesOf(folder), 0);
+
+    // A new one after that starts afresh.
+    IFileWatch* again = GetFileWatch();
+    EXPECT_EQ(again->AddFile(Wide(file).c_str(), &callback), 1u);
+    WaitForWatches(folder, 1);
+    Save(file, {});
+    EXPECT_TRUE(callback.WaitForCount(Kind::Added, 1));
+    DestroyFileWatch();
+}
+
+}  // namespace

@@ -1,0 +1,9 @@
+#pragma once
+// One reported change: an action code of the change records and the full path of the file.
+#include <cstdint>
+#include <string>
+
+struct ChangeNotification {
+    uint32_t action = 0;
+    std::wstring path;
+};

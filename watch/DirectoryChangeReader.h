@@ -1,0 +1,35 @@
+#pragma once
+// Reads directory changes on a thread of its own and queues them as notices. AddDirectory and
+// Terminate are called by the watcher under its lock.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Thread.h"
+#include "watch/ChangeQueue.h"
+#include "watch/DirectoryChangeServer.h"
+
+class DirectoryChangeReader {
+public:
+    explicit DirectoryChangeReader(int32_t queueCapacity);
+    ~DirectoryChangeReader();
+    DirectoryChangeReader(const DirectoryChangeReader&) = delete;
+    DirectoryChangeReader& operator=(const DirectoryChangeReader&) = delete;
+
+    // Starts reading directory on the reader thread (started on first use). A directory that
+    // cannot be opened is dropped there, unnoticed.
+    void AddDirectory(const std::wstring& directory, bool watchSubtree, uint32_t notifyFilter,
+                      size_t bufferSize);
+    // Ends the reader thread, waiting for it at most kTerminateTimeoutMs.
+    void Terminate();
+
+    ChangeQueue& Queue() { return queue; }
+
+    static constexpr uint32_t kTerminateTimeoutMs = 10000;
+
+private:
+    std::unique_ptr<DirectoryChangeServer> server;
+    std::unique_ptr<platform::Thread> thread;  // null until the first directory is added
+    ChangeQueue queue;
+};

@@ -1,0 +1,81 @@
+#include "watch/DirectoryChangeServer.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include "platform/Text.h"
+#include "watch/DirectoryChangeReader.h"
+#include "watch/DirectoryWatchRequest.h"
+
+void DirectoryChangeServer::Run() {
+    while (outstanding != 0 || !terminate) platform::SleepEx(platform::kInfinite, apcQueue);
+}
+
+void DirectoryChangeServer::AddRequest(DirectoryWatchRequest* request) {
+    if (!terminate && !request->handle.IsOpen()) {
+        request->handle = platform::DirectoryChanges::Open(request->directory, apcQueue);
+    }
+    if (!request->handle.IsOpen()) {
+        delete request;
+        return;
+    }
+    ++outstanding;
+    requests.push_back(request);
+    if (!BeginRead(*request)) Retire(request);
+}
+
+void DirectoryChangeServer::TerminateRequests() {
+    terminate = true;
+    // Closing cancels each read; its aborted completion releases the request.
+    for (DirectoryWatchRequest* request : requests) request->handle.Close();
+    requests.clear();
+}
+
+bool DirectoryChangeServer::BeginRead(DirectoryWatchRequest& request) {
+    return request.handle.Read(request.buffer, request.watchSubtree, request.notifyFilter,
+                               [r = &request](uint32_t error, uint32_t bytes) {
+                                   r->server->OnReadComplete(r, error, bytes);
+                               });
+}
+
+void DirectoryChangeServer::OnReadComplete(DirectoryWatchRequest* request, uint32_t error,
+                                           uint32_t bytes) {
+    if (error == platform::kErrorOperationAborted) {
+        --outstanding;
+        delete request;
+        return;
+    }
+    // 0 bytes: the changes were lost or the directory is gone; this request reports nothing more.
+    if (bytes == 0) {
+        Retire(request);
+        return;
+    }
+    std::copy_n(request->buffer.begin(), bytes, request->backup.begin());
+    const bool reading = BeginRead(*request);  // the system collects the next changes meanwhile
+    Parse(*request, bytes);
+    if (!reading) Retire(request);
+}
+
+void DirectoryChangeServer::Retire(DirectoryWatchRequest* request) {
+    std::erase(requests, request);
+    --outstanding;
+    delete request;
+}
+
+void DirectoryChangeServer::Parse(const DirectoryWatchRequest& request, uint32_t bytes) {
+    const std::byte* records = request.backup.data();
+    for (size_t offset = 0;;) {
+        platform::FileNotifyInformation head;
+        assert(offset + sizeof head <= bytes);
+        std::memcpy(&head, records + offset, sizeof head);
+        assert(offset + sizeof head + head.fileNameLength <= bytes);
+        std::u16string name(head.fileNameLength / sizeof(char16_t), u'\0');
+        std::memcpy(name.data(), records + offset + sizeof head, head.fileNameLength);
+        // Windows may report short 8.3 names, expanded here to their long form; Linux file
+        // systems have no short names.
+        owner->Queue().Push(head.action, request.directory + L'\\' + platform::Utf16ToWide(name));
+        if (head.nextEntryOffset == 0) break;
+        offset += head.nextEntryOffset;
+    }
+}

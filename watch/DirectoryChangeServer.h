@@ -1,0 +1,34 @@
+#pragma once
+// The state of the watcher's reader thread. Everything but the procedure-call queue belongs to
+// that thread: work reaches it only as procedure calls queued to apcQueue.
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "platform/AlertableWait.h"
+
+class DirectoryChangeReader;
+struct DirectoryWatchRequest;
+
+struct DirectoryChangeServer {
+    explicit DirectoryChangeServer(DirectoryChangeReader* owner) : owner(owner) {}
+
+    // The reader thread: sleeps alertably until it was told to end and every read has completed.
+    void Run();
+    // Procedure calls.
+    void AddRequest(DirectoryWatchRequest* request);
+    void TerminateRequests();
+
+    DirectoryChangeReader* owner;  // its queue receives the notices
+    std::atomic<int32_t> outstanding{0};  // requests with a read in flight
+    std::vector<DirectoryWatchRequest*> requests;
+    bool terminate = false;
+    platform::ApcQueue apcQueue;  // the reader thread's procedure calls and read completions
+
+private:
+    bool BeginRead(DirectoryWatchRequest& request);
+    void OnReadComplete(DirectoryWatchRequest* request, uint32_t error, uint32_t bytes);
+    // A request whose reading has ended for good leaves at once, so termination need not wait for it.
+    void Retire(DirectoryWatchRequest* request);
+    void Parse(const DirectoryWatchRequest& request, uint32_t bytes);
+};

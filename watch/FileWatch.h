@@ -1,0 +1,58 @@
+#pragma once
+// The directory change watcher: a reader thread reads the directories of the registered files and
+// queues what changed; a dispatch thread hands each notice to the callbacks of matching entries.
+//
+// Callbacks run on the dispatch thread with the watcher's lock held. The lock is re-entrant, so
+// callbacks may pause, resume and remove entries; a client thread's call waits until a running
+// callback has returned, so no callback of a removed entry runs after RemoveFile.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/CriticalSection.h"
+#include "platform/Event.h"
+#include "platform/Thread.h"
+#include "watch/DirectoryChangeReader.h"
+#include "watch/IFileWatch.h"
+#include "watch/WatchEntry.h"
+
+class FileWatch : public IFileWatch {
+public:
+    static constexpr int32_t kQueueCapacity = 1000;
+    // FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_CREATION
+    static constexpr uint32_t kNotifyFilter = 0x51;
+    static constexpr size_t kBufferSize = 16384;
+    static constexpr size_t kMaxPath = 260;
+
+    FileWatch();
+
+    uint64_t AddFile(const wchar_t* path, FileWatchCallback* callback) override;
+    bool RemoveFile(uint64_t id) override;
+    bool PauseFile(uint64_t id) override;
+    bool ResumeFile(uint64_t id) override;
+    // Ends both threads, waiting as long as a callback runs.
+    virtual ~FileWatch();
+
+    // Tells the dispatch thread to end (it ends the reader thread as well) and waits up to
+    // timeoutMs. True when it has ended, so the watcher may be destroyed at once; false while a
+    // callback still runs. Never from a callback.
+    bool Stop(uint32_t timeoutMs);
+
+private:
+    void DispatchThread();
+    void Dispatch(uint32_t action, const std::wstring& path);
+    WatchEntry* Find(uint64_t id);
+
+    platform::CriticalSection lock;  // guards the members below but the last two
+    DirectoryChangeReader reader;
+    bool workerRunning = false;
+    std::vector<WatchEntry> entries;
+    uint64_t lastId = 0;
+    // Made with the watcher, so that no stop can come before it exists.
+    platform::Event stopEvent{platform::Event::Kind::AutoReset};
+    // Its own lock: a stop must not wait for a callback, which runs under the one above.
+    std::mutex threadLock;
+    std::unique_ptr<platform::Thread> workerThread;
+};
