@@ -1,0 +1,16 @@
+#pragma once
+// The ascii STL layout: "solid", then per facet "facet normal n n n", "outer loop", three
+// "vertex x y z" lines, "endloop", "endfacet", and "endsolid". Several solids in one file
+// become one mesh. Parsed in parallel chunks of lines.
+#include <string_view>
+
+#include "importers/common/ImportProgress.h"
+#include "importers/stl/StlMeshWriter.h"
+#include "importers/stl/StlReader.h"
+
+namespace stl {
+
+ReadResult ReadAscii(std::string_view file, const importers::ImportOptions& options, bool normals, bool faces,
+                     Mesh& mesh, importers::ImportProgress& progress);
+
+}  // namespace stl

@@ -1,0 +1,82 @@
+#include "importers/stl/StlBinary.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstring>
+
+#include "importers/common/LineChunks.h"
+
+namespace stl {
+
+namespace {
+
+constexpr int64_t kBlockFacets = 16384;  // facets per parallel task
+
+inline uint32_t LoadU32(const char* p) {
+    uint32_t value;
+    std::memcpy(&value, p, sizeof value);
+    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
+    return value;
+}
+
+inline Point3 LoadPoint(const char* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        Point3 point;
+        std::memcpy(&point, p, sizeof point);
+        return point;
+    } else {
+        float xyz[3];
+        for (int i = 0; i < 3; ++i) xyz[i] = std::bit_cast<float>(LoadU32(p + 4 * i));
+        return {xyz[0], xyz[1], xyz[2]};
+    }
+}
+
+}  // namespace
+
+uint32_t BinaryFacetCount(std::string_view file) {
+    return file.size() < kBinaryHeaderBytes ? 0 : LoadU32(file.data() + 80);
+}
+
+ReadResult ReadBinary(std::string_view file, const importers::ImportOptions& options, bool normals, bool faces,
+                      Mesh& mesh, importers::ImportProgress& progress) {
+    ReadResult result;
+    if (file.size() < kBinaryHeaderBytes) {
+        result.error = "not an STL file";
+        return result;
+    }
+    const uint64_t facets = BinaryFacetCount(file);
+    if (facets > (file.size() - kBinaryHeaderBytes) / kBinaryFacetBytes) {
+        result.error = "the file ends before its " + std::to_string(facets) + " facets";
+        return result;
+    }
+    if (facets > INT_MAX / 3) {
+        result.error = "too many facets";
+        return result;
+    }
+    const char* const first = file.data() + kBinaryHeaderBytes;
+    // Files whose normals are all zero get none; the first non-zero one usually comes at once.
+    bool anyNormal = false;
+    for (uint64_t t = 0; normals && !anyNormal && t < facets; ++t)
+        anyNormal = LoadPoint(first + t * kBinaryFacetBytes) != Point3();
+    MeshWriter writer(mesh, options, anyNormal, faces);
+    writer.Size(static_cast<int>(facets));
+    const int64_t count = static_cast<int64_t>(facets);
+    const size_t blocks = static_cast<size_t>((count + kBlockFacets - 1) / kBlockFacets);
+    if (!importers::ForEachChunk(blocks, progress, 5, 90, [&](size_t block) {
+            const int64_t begin = static_cast<int64_t>(block) * kBlockFacets;
+            const int64_t end = std::min(begin + kBlockFacets, count);
+            for (int64_t t = begin; t < end; ++t) {
+                const char* p = first + t * kBinaryFacetBytes;
+                const Point3 corners[3] = {LoadPoint(p + 12), LoadPoint(p + 24), LoadPoint(p + 36)};
+                writer.Set(t, LoadPoint(p), corners);
+            }
+        })) {
+        result.error = "cancelled";
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+}  // namespace stl

@@ -1,0 +1,22 @@
+#pragma once
+// The binary STL layout: an 80-byte header, a little-endian facet count, then 50 bytes per
+// facet (normal, three corners as float32, a 16-bit attribute word nobody agrees on).
+#include <string_view>
+
+#include "importers/common/ImportProgress.h"
+#include "importers/stl/StlMeshWriter.h"
+#include "importers/stl/StlReader.h"
+
+namespace stl {
+
+inline constexpr size_t kBinaryHeaderBytes = 84;
+inline constexpr size_t kBinaryFacetBytes = 50;
+
+// The facets of file, decoded in parallel. normals: whether the writer gives specified normals.
+ReadResult ReadBinary(std::string_view file, const importers::ImportOptions& options, bool normals, bool faces,
+                      Mesh& mesh, importers::ImportProgress& progress);
+
+// Facet count of a binary file (the header's word); 0 for a file shorter than the header.
+uint32_t BinaryFacetCount(std::string_view file);
+
+}  // namespace stl

@@ -1,0 +1,35 @@
+#include "importers/stl/StlReader.h"
+
+#include "importers/stl/StlAscii.h"
+#include "importers/stl/StlBinary.h"
+#include "importers/stl/StlWeld.h"
+
+namespace stl {
+
+namespace {
+
+bool StartsWithSolid(std::string_view file) {
+    const size_t start = file.find_first_not_of(" \t\r\n");
+    return start != std::string_view::npos && file.substr(start, 5) == "solid";
+}
+
+}  // namespace
+
+bool IsBinary(std::string_view file) {
+    if (file.size() < kBinaryHeaderBytes) return false;
+    // Many binary writers start the header with "solid" too, so the size decides first.
+    return kBinaryHeaderBytes + uint64_t(BinaryFacetCount(file)) * kBinaryFacetBytes == file.size() ||
+           !StartsWithSolid(file);
+}
+
+ReadResult Read(std::string_view file, Mesh& mesh, const importers::ImportOptions& options, bool weld,
+                importers::ImportProgress& progress) {
+    ReadResult result;
+    if (IsBinary(file)) result = ReadBinary(file, options, options.normals, !weld, mesh, progress);
+    else if (StartsWithSolid(file)) result = ReadAscii(file, options, options.normals, !weld, mesh, progress);
+    else result.error = "not an STL file";
+    if (result.ok && weld && !Weld(mesh, progress, 90, 99)) result = {false, "cancelled"};
+    return result;
+}
+
+}  // namespace stl

@@ -1,0 +1,28 @@
+#pragma once
+// Reads an STL file, binary or ascii, into one material-free host mesh. Without welding each
+// facet has its own three vertices (the fast path); with it, vertices whose positions have the
+// same bits are merged, in the order of first appearance. Facet normals become specified
+// normals, one per facet, unless the file's normals are all zero or normals are switched off.
+#include <string>
+#include <string_view>
+
+#include "host/Mesh.h"
+#include "importers/common/ImportOptions.h"
+#include "importers/common/ImportProgress.h"
+
+namespace stl {
+
+struct ReadResult {
+    bool ok = false;
+    std::string error;  // why the file was refused; "cancelled" after a cancel
+};
+
+// A binary file is recognised by its size (84 bytes plus 50 per facet of the header's count),
+// whatever its first bytes say; otherwise a file that starts with "solid" is ascii.
+bool IsBinary(std::string_view file);
+
+// On failure the mesh holds partial data and is discarded by the caller.
+ReadResult Read(std::string_view file, Mesh& mesh, const importers::ImportOptions& options, bool weld,
+                importers::ImportProgress& progress);
+
+}  // namespace stl

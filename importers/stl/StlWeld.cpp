@@ -1,0 +1,67 @@
+#include "importers/stl/StlWeld.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+namespace stl {
+
+namespace {
+
+struct Bits {
+    uint32_t x, y, z;
+    bool operator==(const Bits&) const = default;
+};
+
+inline Bits BitsOf(const Point3& p) {
+    Bits bits;
+    std::memcpy(&bits, &p, sizeof bits);
+    return bits;
+}
+
+inline uint64_t Hash(const Bits& b) {
+    uint64_t h = (uint64_t(b.x) | (uint64_t(b.y) << 32)) * 0x9E3779B97F4A7C15ull;
+    h ^= (uint64_t(b.z) + (h >> 31)) * 0xC2B2AE3D27D4EB4Full;
+    return h ^ (h >> 29);
+}
+
+}  // namespace
+
+bool Weld(Mesh& mesh, importers::ImportProgress& progress, int fromPercent, int toPercent) {
+    const size_t corners = mesh.verts.size();
+    const int facets = static_cast<int>(corners / 3);
+    mesh.setNumFaces(facets);
+    // Open addressing, at most half full; slots hold merged vertex indices.
+    constexpr uint32_t kEmpty = UINT32_MAX;
+    const size_t capacity = std::bit_ceil(std::max<size_t>(16, 2 * corners));
+    const size_t mask = capacity - 1;
+    std::vector<uint32_t> slots(capacity, kEmpty);
+    Point3* verts = mesh.verts.data();
+    uint32_t merged = 0;
+    constexpr size_t kReportEvery = size_t(1) << 20;
+    for (size_t i = 0; i < corners; ++i) {
+        if (i % kReportEvery == 0 &&
+            progress.Report(fromPercent + static_cast<int>((toPercent - fromPercent) * i / corners)))
+            return false;
+        const Point3 position = verts[i];
+        const Bits bits = BitsOf(position);
+        size_t slot = Hash(bits) & mask;
+        while (slots[slot] != kEmpty && BitsOf(verts[slots[slot]]) != bits) slot = (slot + 1) & mask;
+        if (slots[slot] == kEmpty) {
+            verts[merged] = position;  // merged <= i: the soup is compacted in place
+            slots[slot] = merged++;
+        }
+        Face& face = mesh.faces[i / 3];
+        face.v[i % 3] = slots[slot];
+        if (i % 3 == 0) {
+            face.smGroup = 0;
+            face.flags = EDGE_ALL;
+        }
+    }
+    mesh.setNumVerts(static_cast<int>(merged), true);
+    mesh.verts.shrink_to_fit();
+    return true;
+}
+
+}  // namespace stl
