@@ -1,0 +1,122 @@
+// OBJ import speed against tinyobjloader and Assimp on a generated 1000 x 1000 vertex grid with
+// texture vertices and normals (2 M triangles). The ratios are printed after the run; compare
+// all cores with a run under `taskset -c 0`.
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <benchmark/benchmark.h>
+#include <tbb/info.h>
+#include <tiny_obj_loader.h>
+
+#include <assimp/Importer.hpp>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "importers/obj/ObjImporter.h"
+
+namespace {
+
+constexpr int kGrid = 1000;
+
+// A wavy grid: every vertex its own v, vt and vn; two triangles per cell.
+std::string WriteGrid() {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "korvane_obj_bench";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "grid.obj").string();
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    std::string buffer;
+    buffer.reserve(1 << 20);
+    char line[128];
+    const auto put = [&](int n) {
+        buffer.append(line, n);
+        if (buffer.size() > (1 << 20) - 128) std::fwrite(buffer.data(), 1, buffer.size(), out), buffer.clear();
+    };
+    for (int y = 0; y < kGrid; ++y)
+        for (int x = 0; x < kGrid; ++x) put(std::snprintf(line, sizeof line, "v %.6f %.6f %.6f\n", x * 0.01, 0.05 * ((x * 7 + y * 3) % 11), y * 0.01));
+    for (int y = 0; y < kGrid; ++y)
+        for (int x = 0; x < kGrid; ++x) put(std::snprintf(line, sizeof line, "vt %.6f %.6f\n", x / 999.0, y / 999.0));
+    for (int y = 0; y < kGrid; ++y)
+        for (int x = 0; x < kGrid; ++x) put(std::snprintf(line, sizeof line, "vn %.6f %.6f %.6f\n", 0.0, 1.0, 0.0));
+    for (int y = 0; y + 1 < kGrid; ++y)
+        for (int x = 0; x + 1 < kGrid; ++x) {
+            const int a = y * kGrid + x + 1, b = a + 1, c = a + kGrid, d = c + 1;
+            put(std::snprintf(line, sizeof line, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, d, d, d));
+            put(std::snprintf(line, sizeof line, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, d, d, d, c, c, c));
+        }
+    std::fwrite(buffer.data(), 1, buffer.size(), out);
+    std::fclose(out);
+    return path;
+}
+
+const std::string& GridPath() {
+    static const std::string path = WriteGrid();
+    return path;
+}
+
+void Korvane(benchmark::State& state) {
+    const std::wstring path(GridPath().begin(), GridPath().end());
+    for (auto _ : state) {
+        importers::ObjImporter importer;
+        Mesh mesh;
+        MaterialSet materials;
+        FileAxis axis;
+        if (!importer.Import(mesh, path.c_str(), &axis, materials, L"")) state.SkipWithError("import failed");
+        benchmark::DoNotOptimize(mesh.faces.data());
+    }
+}
+
+void TinyObj(benchmark::State& state) {
+    for (auto _ : state) {
+        tinyobj::attrib_t attrib;
+        std::vector<tinyobj::shape_t> shapes;
+        std::vector<tinyobj::material_t> materials;
+        std::string warn, err;
+        if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, GridPath().c_str()))
+            state.SkipWithError("tinyobjloader failed");
+        benchmark::DoNotOptimize(attrib.vertices.data());
+    }
+}
+
+void Assimp(benchmark::State& state) {
+    for (auto _ : state) {
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFile(GridPath(), 0);
+        if (!scene) state.SkipWithError("Assimp failed");
+        benchmark::DoNotOptimize(scene);
+    }
+}
+
+BENCHMARK(Korvane)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(TinyObj)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(Assimp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Prints as usual and keeps each benchmark's real time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (!run.error_occurred) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    std::printf("grid file: %s (%.0f MB), cores available: %d\n", GridPath().c_str(),
+                std::filesystem::file_size(GridPath()) / 1e6, tbb::info::default_concurrency());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto& t = reporter.times;
+    if (t.count("Korvane") && t.count("TinyObj"))
+        std::printf("tinyobjloader / Korvane: %.1fx\n", t.at("TinyObj") / t.at("Korvane"));
+    if (t.count("Korvane") && t.count("Assimp"))
+        std::printf("Assimp / Korvane: %.1fx\n", t.at("Assimp") / t.at("Korvane"));
+    benchmark::Shutdown();
+    return 0;
+}

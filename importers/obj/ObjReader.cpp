@@ -1,0 +1,456 @@
+#include "importers/obj/ObjReader.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+
+#include "importers/common/LineChunks.h"
+#include "importers/common/TextTokens.h"
+#include "importers/obj/ObjLines.h"
+
+namespace importers {
+
+// Host arrays are indexed by int.
+constexpr uint64_t kMaxElements = std::numeric_limits<int32_t>::max() - 1;
+constexpr uint64_t kMaxIndex = uint64_t(1) << 40;
+constexpr MtlID kMaxMaterialId = std::numeric_limits<MtlID>::max();
+
+struct ObjReader::Chunk {
+    std::string_view text;
+    // Scan: counts and the last usemtl / s of the chunk.
+    uint64_t verts = 0, tverts = 0, normals = 0, faces = 0;
+    bool hasMaterial = false, hasSmoothing = false;
+    std::string material;
+    DWORD smoothing = 0;
+    std::vector<std::string> libraries;
+    // The state and the first element of each kind at the chunk's start.
+    const std::string* startMaterial = nullptr;
+    DWORD startSmoothing = 0;
+    uint64_t vertBase = 0, tvertBase = 0, normalBase = 0, faceBase = 0;
+    // Read: colours of the chunk's vertices (empty when none has one), default elements used.
+    std::vector<VertColor> colors;
+    bool usesDefaultTVert = false, usesDefaultNormal = false;
+    // The first problem found in the chunk.
+    const char* errorAt = nullptr;
+    const char* errorText = nullptr;
+
+    void SetError(const char* at, const char* what) {
+        errorAt = at;
+        errorText = what;
+    }
+};
+
+namespace {
+
+enum class Keyword { Other, Vertex, TexVertex, Normal, Face, Smoothing, UseMtl, MtlLib };
+
+Keyword ReadKeyword(const char*& p, const char* end) {
+    const std::string_view word = ReadToken(p, end);
+    switch (word.size()) {
+        case 1:
+            if (word[0] == 'v') return Keyword::Vertex;
+            if (word[0] == 'f') return Keyword::Face;
+            if (word[0] == 's') return Keyword::Smoothing;
+            break;
+        case 2:
+            if (word == "vt") return Keyword::TexVertex;
+            if (word == "vn") return Keyword::Normal;
+            break;
+        case 6:
+            if (word == "usemtl") return Keyword::UseMtl;
+            if (word == "mtllib") return Keyword::MtlLib;
+            break;
+    }
+    return Keyword::Other;
+}
+
+// The corners of a face line: its blank-separated tokens up to the line end or a comment.
+uint64_t CountCorners(const char* p, const char* end) {
+    if (const void* comment = std::memchr(p, '#', static_cast<size_t>(end - p)))
+        end = static_cast<const char*>(comment);
+    uint64_t count = 0;
+    bool inToken = false;
+    for (; p < end; ++p) {
+        const bool blank = IsBlank(*p);
+        count += !blank & !inToken;
+        inToken = !blank;
+    }
+    return count;
+}
+
+// "off" and 0 clear the group; N sets bit N - 1 (groups past 32 wrap around).
+DWORD ReadSmoothing(const char* p, const char* end) {
+    uint64_t group = 0;
+    if (!ReadNumber(p, end, group) || group == 0) return 0;
+    return DWORD(1) << ((group - 1) % 32);
+}
+
+// An OBJ index: 1-based, or negative counting back from the last element read.
+bool ReadIndex(const char*& p, const char* end, int64_t& out) {
+    const bool negative = p < end && *p == '-';
+    if (negative || (p < end && *p == '+')) ++p;
+    const char* digits = p;
+    uint64_t value = 0;
+    while (p < end && static_cast<unsigned>(*p - '0') < 10) {
+        value = value * 10 + static_cast<unsigned>(*p - '0');
+        if (value > kMaxIndex) return false;
+        ++p;
+    }
+    if (p == digits) return false;
+    out = negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+    return true;
+}
+
+// The 0-based element of index, given how many elements were read before and the total.
+bool Resolve(int64_t index, uint64_t readBefore, uint64_t total, DWORD& out) {
+    uint64_t element = 0;
+    if (index > 0)
+        element = static_cast<uint64_t>(index) - 1;
+    else if (index < 0 && static_cast<uint64_t>(-index) <= readBefore)
+        element = readBefore - static_cast<uint64_t>(-index);
+    else
+        return false;
+    if (element >= total) return false;
+    out = static_cast<DWORD>(element);
+    return true;
+}
+
+struct Corner {
+    int64_t v = 0, vt = 0, vn = 0;
+    bool hasTVert = false, hasNormal = false;
+};
+
+enum class CornerRead { End, Ok, Bad };
+
+// One corner, "v", "v/vt", "v//vn" or "v/vt/vn", ending at a blank or the line end; End at the
+// line end or a comment.
+CornerRead ReadCorner(const char*& p, const char* end, Corner& c) {
+    p = SkipBlanks(p, end);
+    if (p >= end || *p == '#') return CornerRead::End;
+    c.hasTVert = c.hasNormal = false;
+    if (!ReadIndex(p, end, c.v)) return CornerRead::Bad;
+    if (p < end && *p == '/') {
+        ++p;
+        if (p < end && *p != '/') {
+            if (!ReadIndex(p, end, c.vt)) return CornerRead::Bad;
+            c.hasTVert = true;
+        }
+        if (p < end && *p == '/') {
+            ++p;
+            if (!ReadIndex(p, end, c.vn)) return CornerRead::Bad;
+            c.hasNormal = true;
+        }
+    }
+    return p == end || IsBlank(*p) ? CornerRead::Ok : CornerRead::Bad;
+}
+
+void ScanChunk(ObjReader::Chunk& chunk) {
+    ObjLines lines(chunk.text);
+    std::string_view line;
+    const char* start = nullptr;
+    while (lines.Next(line, start)) {
+        const char* p = line.data();
+        const char* end = p + line.size();
+        switch (ReadKeyword(p, end)) {
+            case Keyword::Vertex: ++chunk.verts; break;
+            case Keyword::TexVertex: ++chunk.tverts; break;
+            case Keyword::Normal: ++chunk.normals; break;
+            case Keyword::Face: {
+                const uint64_t corners = CountCorners(p, end);
+                if (corners < 3) return chunk.SetError(start, "a face with fewer than three corners");
+                chunk.faces += corners - 2;
+                break;
+            }
+            case Keyword::Smoothing:
+                chunk.hasSmoothing = true;
+                chunk.smoothing = ReadSmoothing(p, end);
+                break;
+            case Keyword::UseMtl:
+                chunk.hasMaterial = true;
+                chunk.material.assign(ReadRest(p, end));
+                break;
+            case Keyword::MtlLib: chunk.libraries.emplace_back(ReadRest(p, end)); break;
+            case Keyword::Other: break;
+        }
+    }
+}
+
+// Where the second pass writes: the sized mesh arrays (null for an attribute not imported).
+struct Target {
+    const ImportOptions* options = nullptr;
+    Point3* verts = nullptr;
+    Face* faces = nullptr;
+    UVVert* tverts = nullptr;
+    TVFace* tvFaces = nullptr;
+    Point3* normals = nullptr;
+    MeshNormalFace* normalFaces = nullptr;
+    uint64_t numVerts = 0, numTVerts = 0, numNormals = 0;
+    const std::unordered_map<std::string_view, MtlID>* materialIds = nullptr;
+};
+
+MtlID MaterialId(const Target& target, std::string_view name) {
+    const auto it = target.materialIds->find(name);
+    return it == target.materialIds->end() ? 0 : it->second;
+}
+
+// The numbers of a "v" line after its position: an optional w, then an optional colour.
+bool ReadVertexColor(const char* p, const char* end, VertColor& color) {
+    float extra[4];
+    int count = 0;
+    while (count < 4 && ReadNumber(p, end, extra[count])) ++count;
+    if (count == 3) color = {extra[0], extra[1], extra[2]};
+    if (count == 4) color = {extra[1], extra[2], extra[3]};
+    return count >= 3;
+}
+
+// The corners of one face line as a fan around the first; each triangle's closing edge is
+// visible only on the polygon's last triangle. Counts are the elements read before the line.
+void ReadFace(ObjReader::Chunk& chunk, const Target& target, const char* p, const char* end, const char* start,
+              uint64_t verts, uint64_t tverts, uint64_t normals, uint64_t& face, DWORD flags, DWORD smoothing) {
+    const uint64_t faceEnd = chunk.faceBase + chunk.faces;
+    const DWORD defaultTVert = static_cast<DWORD>(target.numTVerts);
+    const DWORD defaultNormal = static_cast<DWORD>(target.numNormals);
+    DWORD v[3] = {}, t[3] = {}, n[3] = {};
+    bool hasTVert[3] = {}, hasNormal[3] = {};
+    int corner = 0;
+    Corner c;
+    for (CornerRead read; (read = ReadCorner(p, end, c)) != CornerRead::End; ++corner) {
+        if (read == CornerRead::Bad) return chunk.SetError(start, "a face corner that is not an index");
+        const int slot = corner < 2 ? corner : 2;
+        if (!Resolve(c.v, verts, target.numVerts, v[slot]))
+            return chunk.SetError(start, "a face vertex index out of range");
+        if (target.tverts) {
+            hasTVert[slot] = c.hasTVert;
+            t[slot] = defaultTVert;
+            if (c.hasTVert && !Resolve(c.vt, tverts, target.numTVerts, t[slot]))
+                return chunk.SetError(start, "a texture vertex index out of range");
+        }
+        if (target.normals) {
+            hasNormal[slot] = c.hasNormal;
+            n[slot] = defaultNormal;
+            if (c.hasNormal && !Resolve(c.vn, normals, target.numNormals, n[slot]))
+                return chunk.SetError(start, "a normal index out of range");
+        }
+        if (corner < 2) continue;
+        if (face >= faceEnd) return chunk.SetError(start, "a face that changed while read");
+        if (corner > 2) target.faces[face - 1].flags &= ~EDGE_C;
+        Face& f = target.faces[face];
+        f.setVerts(v[0], v[1], v[2]);
+        f.smGroup = smoothing;
+        f.flags = flags | (corner == 2 ? EDGE_A : 0) | EDGE_B | EDGE_C;
+        if (target.tverts) {
+            target.tvFaces[face].setTVerts(t[0], t[1], t[2]);
+            if (!(hasTVert[0] && hasTVert[1] && hasTVert[2])) chunk.usesDefaultTVert = true;
+        }
+        if (target.normals) {
+            MeshNormalFace& nf = target.normalFaces[face];
+            const bool specified = hasNormal[0] && hasNormal[1] && hasNormal[2];
+            for (int i = 0; i < 3; ++i) nf.n[i] = static_cast<int32_t>(n[i]);
+            nf.flags = specified ? MeshNormalFace::kSpecified : 0;
+            if (!specified) chunk.usesDefaultNormal = true;
+        }
+        ++face;
+        // The next triangle shares the first corner and this one's last.
+        v[1] = v[2];
+        t[1] = t[2];
+        n[1] = n[2];
+        hasTVert[1] = hasTVert[2];
+        hasNormal[1] = hasNormal[2];
+    }
+}
+
+void ReadChunk(ObjReader::Chunk& chunk, const Target& target) {
+    const ImportOptions& options = *target.options;
+    uint64_t verts = chunk.vertBase, tverts = chunk.tvertBase, normals = chunk.normalBase;
+    uint64_t face = chunk.faceBase;
+    DWORD smoothing = chunk.startSmoothing;
+    MtlID material = chunk.startMaterial ? MaterialId(target, *chunk.startMaterial) : 0;
+
+    ObjLines lines(chunk.text);
+    std::string_view line;
+    const char* start = nullptr;
+    while (lines.Next(line, start) && !chunk.errorText) {
+        const char* p = line.data();
+        const char* end = p + line.size();
+        switch (ReadKeyword(p, end)) {
+            case Keyword::Vertex: {
+                Point3 position;
+                if (!ReadNumber(p, end, position.x) || !ReadNumber(p, end, position.y) ||
+                    !ReadNumber(p, end, position.z))
+                    return chunk.SetError(start, "a vertex without three coordinates");
+                target.verts[verts] = options.ToHostPosition(position);
+                VertColor color;
+                if (ReadVertexColor(p, end, color)) {
+                    if (chunk.colors.empty()) chunk.colors.assign(chunk.verts, VertColor(1.0f, 1.0f, 1.0f));
+                    chunk.colors[verts - chunk.vertBase] = color;
+                }
+                ++verts;
+                break;
+            }
+            case Keyword::TexVertex: {
+                UVVert uv;
+                if (!ReadNumber(p, end, uv.x)) return chunk.SetError(start, "a texture vertex without u");
+                if (ReadNumber(p, end, uv.y)) ReadNumber(p, end, uv.z);
+                if (target.tverts) target.tverts[tverts] = uv;
+                ++tverts;
+                break;
+            }
+            case Keyword::Normal: {
+                Point3 normal;
+                if (!ReadNumber(p, end, normal.x) || !ReadNumber(p, end, normal.y) ||
+                    !ReadNumber(p, end, normal.z))
+                    return chunk.SetError(start, "a normal without three coordinates");
+                if (target.normals) target.normals[normals] = options.ToHostNormal(normal);
+                ++normals;
+                break;
+            }
+            case Keyword::Face:
+                ReadFace(chunk, target, p, end, start, verts, tverts, normals, face,
+                         DWORD(material) << FACE_MATID_SHIFT, smoothing);
+                break;
+            case Keyword::Smoothing: smoothing = ReadSmoothing(p, end); break;
+            case Keyword::UseMtl: material = MaterialId(target, ReadRest(p, end)); break;
+            case Keyword::MtlLib:
+            case Keyword::Other: break;
+        }
+    }
+    if (!chunk.errorText && (face != chunk.faceBase + chunk.faces || verts != chunk.vertBase + chunk.verts))
+        chunk.SetError(chunk.text.data(), "a chunk that changed while read");
+}
+
+}  // namespace
+
+ObjReader::ObjReader(std::string_view text, const ImportOptions& options) : text(text), options(options) {}
+ObjReader::~ObjReader() = default;
+
+bool ObjReader::Fail(std::string reason) {
+    error = std::move(reason);
+    return false;
+}
+
+// The first problem in file order, with its line number.
+bool ObjReader::ChunksOk() {
+    for (const Chunk& chunk : chunks) {
+        if (!chunk.errorText) continue;
+        const size_t line = 1 + std::count(text.data(), chunk.errorAt, '\n');
+        return Fail(std::string(chunk.errorText) + " in line " + std::to_string(line));
+    }
+    return true;
+}
+
+
+bool ObjReader::Scan(ImportProgress& progress) {
+    chunks.clear();
+    for (std::string_view piece : SplitLines(text)) chunks.emplace_back().text = piece;
+    if (!ForEachChunk(chunks.size(), progress, 0, 20, [this](size_t i) { ScanChunk(chunks[i]); }))
+        return Fail("cancelled");
+    if (!ChunksOk()) return false;
+
+    // Running totals give each chunk its first elements and the state it starts in.
+    const std::string* material = nullptr;
+    DWORD smoothing = 0;
+    numVerts = numTVerts = numNormals = numFaces = 0;
+    libraries.clear();
+    for (Chunk& chunk : chunks) {
+        chunk.vertBase = numVerts;
+        chunk.tvertBase = numTVerts;
+        chunk.normalBase = numNormals;
+        chunk.faceBase = numFaces;
+        chunk.startMaterial = material;
+        chunk.startSmoothing = smoothing;
+        numVerts += chunk.verts;
+        numTVerts += chunk.tverts;
+        numNormals += chunk.normals;
+        numFaces += chunk.faces;
+        if (chunk.hasMaterial) material = &chunk.material;
+        if (chunk.hasSmoothing) smoothing = chunk.smoothing;
+        for (std::string& library : chunk.libraries) libraries.push_back(std::move(library));
+    }
+    if (std::max({numVerts, numTVerts, numNormals, numFaces}) > kMaxElements)
+        return Fail("more elements than a mesh can hold");
+    if (numVerts == 0) return Fail("no vertices");
+    return true;
+}
+
+bool ObjReader::Read(Mesh& mesh, const std::vector<std::string>& materialNames, ImportProgress& progress) {
+    std::unordered_map<std::string_view, MtlID> materialIds;
+    for (size_t i = 0; i < materialNames.size(); ++i)
+        materialIds.emplace(materialNames[i], static_cast<MtlID>(std::min<size_t>(i, kMaxMaterialId)));
+
+    const bool withTVerts = options.uvs && numTVerts > 0;
+    const bool withNormals = options.normals && numNormals > 0;
+    // Sizing the arrays writes every element once (the element types initialise themselves),
+    // so the big arrays are sized side by side; each group touches members of its own.
+    if (withTVerts) mesh.setNumMapVerts(1, 0);
+    MeshNormalSpec* spec = withNormals ? mesh.SpecifyNormals() : nullptr;
+    tbb::parallel_invoke([&] { mesh.setNumFaces(static_cast<int>(numFaces)); },
+                         [&] {
+                             mesh.setNumVerts(static_cast<int>(numVerts));
+                             if (spec) spec->SetNumNormals(static_cast<int>(numNormals));
+                         },
+                         [&] {
+                             if (spec) spec->SetNumFaces(static_cast<int>(numFaces));
+                         },
+                         [&] {
+                             if (!withTVerts) return;
+                             mesh.setNumMapVerts(1, static_cast<int>(numTVerts));
+                             mesh.setNumMapFaces(1, static_cast<int>(numFaces));
+                         });
+    Target target{.options = &options,
+                  .verts = mesh.verts.data(),
+                  .faces = mesh.faces.data(),
+                  .tverts = withTVerts ? mesh.mapVerts(1) : nullptr,
+                  .tvFaces = withTVerts ? mesh.mapFaces(1) : nullptr,
+                  .normals = spec ? spec->GetNormalArray() : nullptr,
+                  .normalFaces = spec ? spec->GetFaceArray() : nullptr,
+                  .numVerts = numVerts,
+                  .numTVerts = numTVerts,
+                  .numNormals = numNormals,
+                  .materialIds = &materialIds};
+
+    if (!ForEachChunk(chunks.size(), progress, 20, 95, [&](size_t i) { ReadChunk(chunks[i], target); }))
+        return Fail("cancelled");
+    if (!ChunksOk()) return false;
+
+    // One default element for the corners that have none of an attribute the mesh carries.
+    const auto usesDefault = [this](bool Chunk::*flag) {
+        return std::any_of(chunks.begin(), chunks.end(), [flag](const Chunk& c) { return c.*flag; });
+    };
+    if (withTVerts && usesDefault(&Chunk::usesDefaultTVert)) {
+        mesh.setNumMapVerts(1, static_cast<int>(numTVerts + 1), true);
+        mesh.mapVerts(1)[numTVerts] = UVVert(0.0f, 0.0f, 0.0f);
+    }
+    if (spec && usesDefault(&Chunk::usesDefaultNormal)) {
+        spec->SetNumNormals(static_cast<int>(numNormals + 1));
+        spec->Normal(static_cast<int>(numNormals)) = Point3(0.0f, 0.0f, 1.0f);
+    }
+    if (progress.Report(97)) return Fail("cancelled");
+
+    // Vertex colours: white where a vertex has none; the colour faces are the geometry faces.
+    if (std::any_of(chunks.begin(), chunks.end(), [](const Chunk& c) { return !c.colors.empty(); })) {
+        mesh.setMapSupport(VERTEX_COLOR_CHANNEL);
+        mesh.setNumVertCol(static_cast<int>(numVerts));
+        mesh.setNumVCFaces(static_cast<int>(numFaces));
+        VertColor* colors = mesh.vertCol();
+        TVFace* colorFaces = mesh.vcFace();
+        const Face* faces = mesh.faces.data();
+        tbb::parallel_for(size_t(0), chunks.size(), [&](size_t i) {
+            const Chunk& chunk = chunks[i];
+            if (chunk.colors.empty())
+                std::fill_n(colors + chunk.vertBase, chunk.verts, VertColor(1.0f, 1.0f, 1.0f));
+            else
+                std::copy(chunk.colors.begin(), chunk.colors.end(), colors + chunk.vertBase);
+            for (uint64_t f = chunk.faceBase; f < chunk.faceBase + chunk.faces; ++f)
+                colorFaces[f].setTVerts(faces[f].v[0], faces[f].v[1], faces[f].v[2]);
+        });
+    }
+    mesh.InvalidateGeomCache();
+    return true;
+}
+
+}  // namespace importers

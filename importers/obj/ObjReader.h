@@ -1,0 +1,53 @@
+#pragma once
+// Reads Wavefront OBJ text into a host Mesh, in parallel. The text is cut into line chunks and
+// read in two passes: Scan counts the elements of every chunk, so the mesh arrays are sized once
+// and Read writes each element in place. Relative indices and the usemtl / s state carried across
+// chunks come from the counts and the last statements of the chunks before.
+//
+// Every o and g goes into the one mesh; polygons become triangle fans; a face corner without a
+// texture vertex or normal (while other faces have them) points at one default element appended
+// to that array, and its normal face is left unspecified.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/Mesh.h"
+#include "importers/common/ImportOptions.h"
+#include "importers/common/ImportProgress.h"
+
+namespace importers {
+
+class ObjReader {
+public:
+    // text must outlive the reader. options: up axis, scale, normals and uvs are applied.
+    ObjReader(std::string_view text, const ImportOptions& options);
+    ~ObjReader();
+
+    // First pass (progress 0 ... 20). False on bad input or cancel, with Error() saying why.
+    bool Scan(ImportProgress& progress);
+    // The mtllib entries in file order, as written.
+    const std::vector<std::string>& MaterialLibraries() const { return libraries; }
+    // Second pass (progress 20 ... 99) into mesh. A usemtl name gets the index of its first
+    // equal in materialNames as its face material id; any other name, and faces before the
+    // first usemtl, get id 0.
+    bool Read(Mesh& mesh, const std::vector<std::string>& materialNames, ImportProgress& progress);
+
+    const std::string& Error() const { return error; }
+
+    struct Chunk;  // the state of one line chunk, defined beside the parser
+
+private:
+    bool Fail(std::string reason);
+    bool ChunksOk();
+
+    std::string_view text;
+    ImportOptions options;
+    std::vector<Chunk> chunks;
+    std::vector<std::string> libraries;
+    uint64_t numVerts = 0, numTVerts = 0, numNormals = 0, numFaces = 0;
+    std::string error;
+};
+
+}  // namespace importers
