@@ -1,0 +1,54 @@
+#pragma once
+// Files written into a fresh temporary folder, and one-call imports of OBJ text.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "importers/obj/ObjImporter.h"
+
+class ObjTempFolder {
+public:
+    ObjTempFolder() {
+        folder = std::filesystem::temp_directory_path() /
+                 ("korvane_obj_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    ~ObjTempFolder() { std::filesystem::remove_all(folder); }
+
+    std::wstring Write(const std::string& name, const std::string& bytes) const {
+        const std::filesystem::path path = folder / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.wstring();
+    }
+    std::wstring Path(const std::string& name) const { return (folder / name).wstring(); }
+
+private:
+    static inline int counter = 0;
+    std::filesystem::path folder;
+};
+
+struct ObjImportResult {
+    bool ok = false;
+    Mesh mesh;
+    MaterialSet materials;
+    FileAxis axis;
+    std::string error;
+};
+
+inline ObjImportResult ImportObjFile(const std::wstring& path, const std::wstring& options = L"up=z",
+                                     ImportProgressCallback* progress = nullptr) {
+    ObjImportResult result;
+    importers::ObjImporter importer;
+    importer.SetProgressCallback(progress);
+    result.ok = importer.Import(result.mesh, path.c_str(), &result.axis, result.materials, options);
+    result.error = importer.LastError();
+    return result;
+}
+
+inline ObjImportResult ImportObjText(const std::string& text, const std::wstring& options = L"up=z") {
+    ObjTempFolder folder;
+    return ImportObjFile(folder.Write("model.obj", text), options);
+}
