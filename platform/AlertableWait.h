@@ -24,7 +24,7 @@ inline constexpr int kWaitFailed = -3;
 class Waitable {
 public:
     virtual int Descriptor() const = 0;
-    // Takes the object if it is signalled now (an auto-reset event resets, a semaphore counts down).
+    // Takes the object if it is signalled now: an auto-reset event resets, a semaphore counts down.
     virtual bool TryTake() = 0;
 
 protected:
@@ -69,6 +69,8 @@ private:
 };
 
 // The alertable sleep of the thread that owns queue (SleepEx with alertable set).
-inline int SleepEx(uint32_t timeoutMs, ApcQueue& queue) { return WaitAny({}, timeoutMs, &queue); }
+inline int SleepEx(uint32_t timeoutMs, ApcQueue& queue) {
+    return WaitAny({}, timeoutMs, &queue);
+}
 
 }  // namespace platform

@@ -34,7 +34,8 @@ size_t RecordSize(const Change& change) {
 }  // namespace
 
 struct DirectoryChanges::State {
-    State(ApcQueue& completions, int descriptor) : completions(completions), descriptor(descriptor) {}
+    State(ApcQueue& completions, int descriptor)
+        : completions(completions), descriptor(descriptor) {}
     ~State() { close(descriptor); }
 
     void OnReady();
@@ -47,7 +48,7 @@ struct DirectoryChanges::State {
     ApcQueue& completions;
     const int descriptor;
     alignas(inotify_event) char events[2 * kEventBytes];
-    std::deque<Change> pending;   // translated, not yet handed to a read
+    std::deque<Change> pending;     // translated, not yet handed to a read
     std::set<std::string> written;  // names written since they were last closed or created
     bool lost = false;              // the kernel dropped events: the next read reports 0 bytes
     bool ended = false;             // the directory's watch is gone
@@ -166,10 +167,10 @@ void DirectoryChanges::State::Translate(size_t bytes) {
             written.erase(name);
             Report(kFileActionRemoved, kFileNotifyChangeFileName, event->name);
         } else if (event->mask & IN_MOVED_FROM) {
-            const auto* next = offset < bytes ? reinterpret_cast<const inotify_event*>(events + offset)
-                                              : nullptr;
-            const bool paired = next && (next->mask & IN_MOVED_TO) && next->cookie == event->cookie &&
-                                next->len != 0;
+            const auto* next =
+                offset < bytes ? reinterpret_cast<const inotify_event*>(events + offset) : nullptr;
+            const bool paired = next && (next->mask & IN_MOVED_TO) &&
+                                next->cookie == event->cookie && next->len != 0;
             const bool wasWritten = written.erase(name) != 0;
             if (!paired) {
                 Report(kFileActionRemoved, kFileNotifyChangeFileName, event->name);

@@ -10,7 +10,8 @@ namespace platform {
 Semaphore::Semaphore(int32_t initialCount, int32_t maximumCount)
     : maximum(maximumCount),
       count(initialCount),
-      descriptor(eventfd(static_cast<unsigned>(initialCount), EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE)) {}
+      descriptor(eventfd(static_cast<unsigned>(initialCount),
+                         EFD_CLOEXEC | EFD_NONBLOCK | EFD_SEMAPHORE)) {}
 
 Semaphore::~Semaphore() {
     if (descriptor >= 0) close(descriptor);

@@ -5,7 +5,9 @@
 DirectoryChangeReader::DirectoryChangeReader(int32_t queueCapacity)
     : server(std::make_unique<DirectoryChangeServer>(this)), queue(queueCapacity) {}
 
-DirectoryChangeReader::~DirectoryChangeReader() { Terminate(); }
+DirectoryChangeReader::~DirectoryChangeReader() {
+    Terminate();
+}
 
 void DirectoryChangeReader::AddDirectory(const std::wstring& directory, bool watchSubtree,
                                          uint32_t notifyFilter, size_t bufferSize) {
@@ -20,7 +22,8 @@ void DirectoryChangeReader::AddDirectory(const std::wstring& directory, bool wat
     }
     auto* request =
         new DirectoryWatchRequest(server.get(), directory, watchSubtree, notifyFilter, bufferSize);
-    if (!server->apcQueue.Queue([request] { request->server->AddRequest(request); })) delete request;
+    if (!server->apcQueue.Queue([request] { request->server->AddRequest(request); }))
+        delete request;
 }
 
 void DirectoryChangeReader::Terminate() {

@@ -19,7 +19,7 @@ struct DirectoryChangeServer {
     void AddRequest(DirectoryWatchRequest* request);
     void TerminateRequests();
 
-    DirectoryChangeReader* owner;  // its queue receives the notices
+    DirectoryChangeReader* owner;         // its queue receives the notices
     std::atomic<int32_t> outstanding{0};  // requests with a read in flight
     std::vector<DirectoryWatchRequest*> requests;
     bool terminate = false;
@@ -28,7 +28,7 @@ struct DirectoryChangeServer {
 private:
     bool BeginRead(DirectoryWatchRequest& request);
     void OnReadComplete(DirectoryWatchRequest* request, uint32_t error, uint32_t bytes);
-    // A request whose reading has ended for good leaves at once, so termination need not wait for it.
+    // A request that reads no more leaves at once: termination waits only for reads in flight.
     void Retire(DirectoryWatchRequest* request);
     void Parse(const DirectoryWatchRequest& request, uint32_t bytes);
 };

@@ -4,7 +4,6 @@
 #include <mutex>
 #include <string_view>
 
-#include "platform/DirectoryChanges.h"
 #include "platform/Text.h"
 #include "watch/FileWatchCallback.h"
 
@@ -26,7 +25,9 @@ bool SamePath(std::wstring_view a, std::wstring_view b) {
 
 FileWatch::FileWatch() : reader(kQueueCapacity) {}
 
-FileWatch::~FileWatch() { Stop(platform::kInfinite); }
+FileWatch::~FileWatch() {
+    Stop(platform::kInfinite);
+}
 
 uint64_t FileWatch::AddFile(const wchar_t* path, FileWatchCallback* callback) {
     if (!path || !callback) return 0;

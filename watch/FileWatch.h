@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/CriticalSection.h"
+#include "platform/DirectoryChanges.h"
 #include "platform/Event.h"
 #include "platform/Thread.h"
 #include "watch/DirectoryChangeReader.h"
@@ -21,8 +22,9 @@
 class FileWatch : public IFileWatch {
 public:
     static constexpr int32_t kQueueCapacity = 1000;
-    // FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_CREATION
-    static constexpr uint32_t kNotifyFilter = 0x51;
+    static constexpr uint32_t kNotifyFilter = platform::kFileNotifyChangeFileName |
+                                              platform::kFileNotifyChangeLastWrite |
+                                              platform::kFileNotifyChangeCreation;  // 0x51
     static constexpr size_t kBufferSize = 16384;
     static constexpr size_t kMaxPath = 260;
 

@@ -7,7 +7,7 @@ class FileWatchCallback;
 
 struct WatchEntry {
     uint64_t id = 0;
-    std::wstring path;  // exactly as registered
+    std::wstring path;           // exactly as registered
     bool renamePending = false;  // renamed away; the next new-name report completes the rename
     uint32_t notifyFilter = 0;
     FileWatchCallback* callback = nullptr;  // not owned

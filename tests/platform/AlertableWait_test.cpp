@@ -34,7 +34,8 @@ TEST(AlertableWait, ACallFromAnotherThreadWakesAnEndlessSleep) {
     ApcQueue queue;
     bool ran = false;
     std::thread other([&] { queue.Queue([&ran] { ran = true; }); });
-    while (!ran) EXPECT_EQ(platform::SleepEx(platform::kInfinite, queue), platform::kWaitIoCompletion);
+    while (!ran)
+        EXPECT_EQ(platform::SleepEx(platform::kInfinite, queue), platform::kWaitIoCompletion);
     other.join();
 }
 

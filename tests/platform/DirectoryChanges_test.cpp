@@ -47,7 +47,8 @@ public:
 void Save(const fs::path& path, const std::vector<std::string>& chunks, int flags = O_TRUNC) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | flags, 0644);
     ASSERT_GE(fd, 0) << path;
-    for (const std::string& chunk : chunks) ASSERT_EQ(write(fd, chunk.data(), chunk.size()), ssize_t(chunk.size()));
+    for (const std::string& chunk : chunks)
+        ASSERT_EQ(write(fd, chunk.data(), chunk.size()), ssize_t(chunk.size()));
     close(fd);
 }
 
@@ -126,13 +127,19 @@ TEST(DirectoryChanges, ReportsWindowsActionsWithFileNames) {
     };
     const Case cases[] = {
         {"new file written in chunks: added, then the close",
-         [](const Folder& f) { Save(f.Watched("b.obj"), {"v 0 0 0\n", "v 1 0 0\n", "f 1 2 1\n"}); },
+         [](const Folder& f) {
+             Save(f.Watched("b.obj"), {"v 0 0 0\n", "v 1 0 0\n", "f 1 2 1\n"});
+         },
          {{1, "b.obj"}, {3, "b.obj"}}},
         {"existing file saved in chunks: first write and close",
-         [](const Folder& f) { Save(f.Watched("a.obj"), {"v 0 0 0\n", "v 1 0 0\n", "v 0 1 0\n", "f 1 2 3\n"}); },
+         [](const Folder& f) {
+             Save(f.Watched("a.obj"), {"v 0 0 0\n", "v 1 0 0\n", "v 0 1 0\n", "f 1 2 3\n"});
+         },
          {{3, "a.obj"}, {3, "a.obj"}}},
         {"existing file appended to without truncation",
-         [](const Folder& f) { Save(f.Watched("a.obj"), {"x", "y"}, O_APPEND); },
+         [](const Folder& f) {
+             Save(f.Watched("a.obj"), {"x", "y"}, O_APPEND);
+         },
          {{3, "a.obj"}, {3, "a.obj"}}},
         {"two saves in a row",
          [](const Folder& f) {
@@ -140,7 +147,9 @@ TEST(DirectoryChanges, ReportsWindowsActionsWithFileNames) {
              Save(f.Watched("a.obj"), {"3", "4"});
          },
          {{3, "a.obj"}, {3, "a.obj"}, {3, "a.obj"}, {3, "a.obj"}}},
-        {"opened for writing, closed unwritten", [](const Folder& f) { Save(f.Watched("a.obj"), {}, 0); }, {}},
+        {"opened for writing, closed unwritten",
+         [](const Folder& f) { Save(f.Watched("a.obj"), {}, 0); },
+         {}},
         {"removed", [](const Folder& f) { fs::remove(f.Watched("a.obj")); }, {{2, "a.obj"}}},
         {"renamed inside the folder",
          [](const Folder& f) { fs::rename(f.Watched("a.obj"), f.Watched("c.obj")); },
@@ -154,7 +163,8 @@ TEST(DirectoryChanges, ReportsWindowsActionsWithFileNames) {
              fs::rename(f.Outside("d.obj"), f.Watched("d.obj"));
          },
          {{1, "d.obj"}}},
-        {"a folder is created and removed", [](const Folder& f) {
+        {"a folder is created and removed",
+         [](const Folder& f) {
              fs::create_directory(f.Watched("sub"));
              fs::remove(f.Watched("sub"));
          },
@@ -205,8 +215,10 @@ TEST(DirectoryChanges, RecordsThatDoNotFitComeWithTheNextReads) {
         ASSERT_EQ(done.records.size(), 1u);
         records.push_back(done.records[0]);
     }
-    EXPECT_EQ(records, (std::vector<Record>{{1, "a.obj"}, {3, "a.obj"}, {1, "b.obj"}, {3, "b.obj"},
-                                            {1, "c.obj"}, {3, "c.obj"}}));
+    EXPECT_EQ(
+        records,
+        (std::vector<Record>{
+            {1, "a.obj"}, {3, "a.obj"}, {1, "b.obj"}, {3, "b.obj"}, {1, "c.obj"}, {3, "c.obj"}}));
 }
 
 TEST(DirectoryChanges, ARecordLargerThanTheBufferIsLost) {
@@ -222,8 +234,9 @@ TEST(DirectoryChanges, ClosingCompletesThePendingReadAsAborted) {
     Folder folder;
     Reader reader(folder.Watched());
     std::optional<std::pair<uint32_t, uint32_t>> done;
-    ASSERT_TRUE(reader.changes.Read(reader.buffer, false, reader.filter,
-                                    [&](uint32_t error, uint32_t bytes) { done.emplace(error, bytes); }));
+    ASSERT_TRUE(
+        reader.changes.Read(reader.buffer, false, reader.filter,
+                            [&](uint32_t error, uint32_t bytes) { done.emplace(error, bytes); }));
     reader.changes.Close();
     EXPECT_FALSE(reader.changes.IsOpen());
     EXPECT_FALSE(done.has_value());  // completions run only in a wait
@@ -243,9 +256,12 @@ TEST(DirectoryChanges, ARemovedFolderEndsWithAnEmptyCompletion) {
 TEST(DirectoryChanges, RefusedReads) {
     Folder folder;
     Reader reader(folder.Watched());
-    EXPECT_FALSE(reader.changes.Read(reader.buffer, true, reader.filter, [](uint32_t, uint32_t) {}));
-    ASSERT_TRUE(reader.changes.Read(reader.buffer, false, reader.filter, [](uint32_t, uint32_t) {}));
-    EXPECT_FALSE(reader.changes.Read(reader.buffer, false, reader.filter, [](uint32_t, uint32_t) {}));
+    EXPECT_FALSE(
+        reader.changes.Read(reader.buffer, true, reader.filter, [](uint32_t, uint32_t) {}));
+    ASSERT_TRUE(
+        reader.changes.Read(reader.buffer, false, reader.filter, [](uint32_t, uint32_t) {}));
+    EXPECT_FALSE(
+        reader.changes.Read(reader.buffer, false, reader.filter, [](uint32_t, uint32_t) {}));
     DirectoryChanges closed;
     EXPECT_FALSE(closed.Read(reader.buffer, false, reader.filter, [](uint32_t, uint32_t) {}));
 }
@@ -257,8 +273,10 @@ TEST(DirectoryChanges, OpensFoldersOnlyWhenTheyExist) {
     std::wstring backslashed = Utf8ToWide(folder.Watched().string());
     std::replace(backslashed.begin(), backslashed.end(), L'/', L'\\');
     EXPECT_TRUE(DirectoryChanges::Open(backslashed, queue).IsOpen());
-    EXPECT_FALSE(DirectoryChanges::Open(Utf8ToWide(folder.Watched("missing").string()), queue).IsOpen());
-    EXPECT_FALSE(DirectoryChanges::Open(Utf8ToWide(folder.Watched("a.obj").string()), queue).IsOpen());
+    EXPECT_FALSE(
+        DirectoryChanges::Open(Utf8ToWide(folder.Watched("missing").string()), queue).IsOpen());
+    EXPECT_FALSE(
+        DirectoryChanges::Open(Utf8ToWide(folder.Watched("a.obj").string()), queue).IsOpen());
     EXPECT_FALSE(DirectoryChanges::Open(L"", queue).IsOpen());
 }
 

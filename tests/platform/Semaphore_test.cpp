@@ -23,9 +23,9 @@ TEST(Semaphore, ReleasePastTheMaximumFailsWithTooManyPosts) {
         int countAfter;
     };
     const Case cases[] = {
-        {0, 1000, 1, true, 1},    {0, 1000, 1000, true, 1000}, {0, 1000, 1001, false, 0},
+        {0, 1000, 1, true, 1},      {0, 1000, 1000, true, 1000},  {0, 1000, 1001, false, 0},
         {999, 1000, 1, true, 1000}, {1000, 1000, 1, false, 1000}, {3, 5, 3, false, 3},
-        {0, 1, 1, true, 1},       {1, 1, 1, false, 1},
+        {0, 1, 1, true, 1},         {1, 1, 1, false, 1},
     };
     for (const Case& c : cases) {
         Semaphore semaphore(c.initial, c.maximum);

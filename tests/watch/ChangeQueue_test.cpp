@@ -39,7 +39,9 @@ TEST(ChangeQueue, OverflowDiscardsEverythingQueued) {
         int pushes;
         bool overflows;
     };
-    const Case cases[] = {{3, 3, false}, {3, 4, true}, {FileWatch::kQueueCapacity, 1000, false},
+    const Case cases[] = {{3, 3, false},
+                          {3, 4, true},
+                          {FileWatch::kQueueCapacity, 1000, false},
                           {FileWatch::kQueueCapacity, 1001, true}};
     for (const Case& c : cases) {
         ChangeQueue queue(c.capacity);

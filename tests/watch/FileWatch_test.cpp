@@ -15,7 +15,8 @@ TEST(FileWatch, RefusesWhatItCannotWatch) {
     TempFolder temp;
     RecordingCallback callback;
     FileWatch watch;
-    const std::wstring longest = Wide(temp.root) + L"/" + std::wstring(259 - temp.root.string().size() - 1, L'a');
+    const std::wstring longest =
+        Wide(temp.root) + L"/" + std::wstring(259 - temp.root.string().size() - 1, L'a');
     const std::wstring tooLong = longest + L"a";
     struct Case {
         const char* name;
@@ -51,8 +52,8 @@ TEST(FileWatch, RegistrationsFollowTheDuplicateRule) {
     EXPECT_EQ(watch.AddFile(Wide(two / "b.obj").c_str(), &first), 2u);
     EXPECT_EQ(watch.AddFile(a.c_str(), &first), 1u);
     EXPECT_EQ(watch.AddFile(Wide(two / "c.obj").c_str(), &first), 3u);
-    EXPECT_EQ(watch.AddFile(a.c_str(), &second), 4u);                       // another callback
-    EXPECT_EQ(watch.AddFile(Wide(one / "A.obj").c_str(), &first), 5u);      // another spelling
+    EXPECT_EQ(watch.AddFile(a.c_str(), &second), 4u);                   // another callback
+    EXPECT_EQ(watch.AddFile(Wide(one / "A.obj").c_str(), &first), 5u);  // another spelling
     EXPECT_EQ(watch.AddFile(Wide(probe / "p.obj").c_str(), &first), 6u);
     WaitForWatches(probe, 1);
     EXPECT_EQ(WatchesOf(one), 3);  // a.obj, a.obj for the second callback, A.obj
@@ -73,8 +74,8 @@ TEST(FileWatch, ReportsReachTheCallbackByAction) {
              fs::remove(file);
          },
          [](const fs::path& file) {
-             return std::vector<Call>{{Kind::Added, 1, Reported(file)}, {Kind::Modified, 1, {}},
-                                      {Kind::Removed, 1, {}}};
+             return std::vector<Call>{
+                 {Kind::Added, 1, Reported(file)}, {Kind::Modified, 1, {}}, {Kind::Removed, 1, {}}};
          }},
         {"saved, then removed", true,
          [](const fs::path& file) {
@@ -90,8 +91,8 @@ TEST(FileWatch, ReportsReachTheCallbackByAction) {
              Save(file, {});
          },
          [](const fs::path& file) {
-             return std::vector<Call>{{Kind::Removed, 1, {}}, {Kind::Added, 1, Reported(file)},
-                                      {Kind::Modified, 1, {}}};
+             return std::vector<Call>{
+                 {Kind::Removed, 1, {}}, {Kind::Added, 1, Reported(file)}, {Kind::Modified, 1, {}}};
          }},
         {"renamed inside its folder, then created empty again", true,
          [](const fs::path& file) {
@@ -99,9 +100,10 @@ TEST(FileWatch, ReportsReachTheCallbackByAction) {
              Save(file, {});
          },
          [](const fs::path& file) {
-             return std::vector<Call>{{Kind::Renamed, 1, Reported(file.parent_path() / "renamed.obj")},
-                                      {Kind::Added, 1, Reported(file)},
-                                      {Kind::Modified, 1, {}}};
+             return std::vector<Call>{
+                 {Kind::Renamed, 1, Reported(file.parent_path() / "renamed.obj")},
+                 {Kind::Added, 1, Reported(file)},
+                 {Kind::Modified, 1, {}}};
          }},
     };
     for (const Case& c : cases) {
@@ -136,7 +138,8 @@ TEST(FileWatch, OneCallbackPerSaveHoweverManyWrites) {
     fs::remove(file);  // comes after every report of the saves
     ASSERT_TRUE(callback.WaitForCount(Kind::Removed, 1));
     const Call modified{Kind::Modified, id, {}};
-    EXPECT_EQ(callback.Calls(), (std::vector<Call>{modified, modified, modified, {Kind::Removed, id, {}}}));
+    EXPECT_EQ(callback.Calls(),
+              (std::vector<Call>{modified, modified, modified, {Kind::Removed, id, {}}}));
 }
 
 // Two entries for one file: the witness sees every report (twice: two directory requests), and
@@ -223,7 +226,8 @@ TEST(FileWatch, ARenameCompletesWithTheNextNewName) {
         fs::rename(other, folder / "other2.obj");  // no rename pending for the entry: nothing
         fs::rename(file, folder / "moved.obj");
         ASSERT_TRUE(callback.WaitForCount(Kind::Renamed, 1)) << keep;
-        EXPECT_EQ(callback.Calls(), (std::vector<Call>{{Kind::Renamed, id, Reported(folder / "moved.obj")}}));
+        EXPECT_EQ(callback.Calls(),
+                  (std::vector<Call>{{Kind::Renamed, id, Reported(folder / "moved.obj")}}));
         // Waits for the dispatch step to end: a refused rename has removed the watch by then.
         EXPECT_EQ(watch.RemoveFile(id), keep);
     }
@@ -256,7 +260,8 @@ TEST(FileWatch, MatchingIgnoresCaseAndSeparators) {
         Save(folder / "shot.obj", {});
         ASSERT_TRUE(callback.WaitForCount(Kind::Added, 1)) << c.name;
         // The report names the folder as registered and the file as it is on disk.
-        const std::wstring reported = spelled.substr(0, spelled.find_last_of(L"\\/")) + L"\\shot.obj";
+        const std::wstring reported =
+            spelled.substr(0, spelled.find_last_of(L"\\/")) + L"\\shot.obj";
         EXPECT_EQ(callback.Calls().front(), (Call{Kind::Added, id, reported})) << c.name;
     }
 }

@@ -36,7 +36,9 @@ public:
     fs::path root;
 };
 
-inline std::wstring Wide(const fs::path& path) { return platform::Utf8ToWide(path.string()); }
+inline std::wstring Wide(const fs::path& path) {
+    return platform::Utf8ToWide(path.string());
+}
 
 // What a report names: the folder, a backslash, the file name.
 inline std::wstring Reported(const fs::path& file) {
@@ -53,7 +55,8 @@ inline void Save(const fs::path& path, const std::vector<std::string>& chunks) {
     close(fd);
 }
 
-inline const std::vector<std::string> kChunks = {"v 0 0 0\n", "v 1 0 0\n", "v 0 1 0\n", "f 1 2 3\n"};
+inline const std::vector<std::string> kChunks = {"v 0 0 0\n", "v 1 0 0\n", "v 0 1 0\n",
+                                                 "f 1 2 3\n"};
 
 // How many inotify watches of this process are on folder: one per live directory request.
 inline int WatchesOf(const fs::path& folder) {
@@ -65,7 +68,8 @@ inline int WatchesOf(const fs::path& folder) {
     for (const auto& fd : fs::directory_iterator("/proc/self/fdinfo")) {
         std::ifstream in(fd.path());
         for (std::string line; std::getline(in, line);) {
-            if (line.rfind("inotify wd:", 0) == 0 && line.find(key.str()) != std::string::npos) ++count;
+            if (line.rfind("inotify wd:", 0) == 0 && line.find(key.str()) != std::string::npos)
+                ++count;
         }
     }
     return count;
@@ -112,7 +116,9 @@ public:
         Record({Kind::Renamed, id, newPath});
         return keepOnRename;
     }
-    void FileAdded(uint64_t id, const std::wstring& path) override { Record({Kind::Added, id, path}); }
+    void FileAdded(uint64_t id, const std::wstring& path) override {
+        Record({Kind::Added, id, path});
+    }
     bool FileRemoved(uint64_t id) override {
         Record({Kind::Removed, id, {}});
         return keepOnRemove;
@@ -124,7 +130,8 @@ public:
     }
     size_t Count(Kind kind) const {
         std::lock_guard guard(mutex);
-        return std::count_if(calls.begin(), calls.end(), [kind](const Call& c) { return c.kind == kind; });
+        return std::count_if(calls.begin(), calls.end(),
+                             [kind](const Call& c) { return c.kind == kind; });
     }
     bool WaitForCount(Kind kind, size_t count) const {
         return Eventually([&] { return Count(kind) >= count; });
