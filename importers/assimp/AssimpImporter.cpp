@@ -1,0 +1,64 @@
+#include "importers/assimp/AssimpImporter.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/ProgressHandler.hpp>
+#include <assimp/postprocess.h>
+
+#include "importers/assimp/AssimpExtensions.h"
+#include "importers/assimp/AssimpMaterials.h"
+#include "importers/assimp/AssimpMeshMerge.h"
+#include "platform/Path.h"
+
+namespace {
+
+// Assimp's reading reported as 0 ... 80 percent of the import; a cancel stops Assimp.
+class ProgressBridge : public Assimp::ProgressHandler {
+public:
+    explicit ProgressBridge(importers::ImportProgress& progress) : progress(progress) {}
+    bool Update(float fraction) override {
+        if (fraction >= 0.0f) progress.Report(static_cast<int>(std::min(fraction, 1.0f) * 80.0f));
+        return !progress.Cancelled();
+    }
+
+private:
+    importers::ImportProgress& progress;
+};
+
+std::wstring FolderOf(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"/\\");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+AssimpImporter::AssimpImporter() : ImporterBase(DefaultOptions()) {}
+
+importers::ImportOptions AssimpImporter::DefaultOptions() {
+    importers::ImportOptions defaults;
+    defaults.up = importers::UpAxis::Y;
+    return defaults;
+}
+
+int AssimpImporter::ExtCount() { return static_cast<int>(assimp::Extensions().size()); }
+
+const wchar_t* AssimpImporter::Ext(int n) {
+    const auto& extensions = assimp::Extensions();
+    return n >= 0 && n < static_cast<int>(extensions.size()) ? extensions[n].c_str() : L"";
+}
+
+bool AssimpImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials,
+                              const importers::ImportOptions& options, importers::ImportProgress& progress) {
+    const std::optional<std::string> onDisk = platform::ResolvePath(path);
+    if (!onDisk) return Fail("file not found");
+    Assimp::Importer importer;
+    importer.SetProgressHandler(new ProgressBridge(progress));  // the importer owns it
+    // Only triangles are taken; Assimp's own checks keep broken indices out of the scene.
+    const unsigned flags = aiProcess_Triangulate | aiProcess_ValidateDataStructure;
+    const aiScene* scene = importer.ReadFile(*onDisk, flags);
+    if (progress.Cancelled()) return false;
+    if (!scene) return Fail(importer.GetErrorString());
+    std::string error;
+    if (!assimp::MergeScene(*scene, mesh, options, options.materials, progress, 80, 99, error)) return Fail(error);
+    if (options.materials) materials.materials = assimp::ConvertMaterials(*scene, FolderOf(path));
+    return true;
+}

@@ -1,0 +1,236 @@
+#include "importers/assimp/AssimpImporter.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/PluginLoader.h"
+#include "host/SceneImport.h"
+#include "import/ISceneImportExt.h"
+#include "importers/assimp/AssimpMaterials.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kNodes = fs::path(KORVANE_FIXTURES) / "assimp" / "nodes.dae";
+
+class CancelAt : public ImportProgressCallback {
+public:
+    explicit CancelAt(int percent) : percent(percent) {}
+    bool Progress(int32_t p) override {
+        calls.push_back(p);
+        return p >= percent;
+    }
+    int percent;
+    std::vector<int> calls;
+};
+
+class AssimpImporterTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string name = (fs::temp_directory_path() / "korvane-assimp-XXXXXX").string();
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        folder = name;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    fs::path Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        return folder / name;
+    }
+
+    bool Import(const fs::path& path, Mesh& mesh, MaterialSet& materials, const std::wstring& options = L"up=z",
+                ImportProgressCallback* progress = nullptr) {
+        FileAxis axis;
+        ISceneImportExt& ext = importer;
+        ext.SetProgressCallback(progress);
+        return ext.Import(mesh, path.wstring().c_str(), &axis, materials, options);
+    }
+
+    fs::path folder;
+    AssimpImporter importer;
+};
+
+std::vector<std::wstring> Extensions(SceneImport& importer) {
+    std::vector<std::wstring> extensions;
+    for (int i = 0; i < importer.ExtCount(); ++i) extensions.push_back(importer.Ext(i));
+    return extensions;
+}
+
+TEST_F(AssimpImporterTest, OffersAssimpsFormatsButObjPlyAndStl) {
+    const std::vector<std::wstring> extensions = Extensions(importer);
+    for (const wchar_t* own : {L"obj", L"ply", L"stl"})
+        EXPECT_EQ(std::count(extensions.begin(), extensions.end(), own), 0) << own;
+    for (const wchar_t* offered : {L"dae", L"3ds", L"fbx", L"off", L"gltf"})
+        EXPECT_EQ(std::count(extensions.begin(), extensions.end(), offered), 1) << offered;
+    EXPECT_EQ(importer.Ext(-1), std::wstring());
+    EXPECT_EQ(importer.Ext(importer.ExtCount()), std::wstring());
+}
+
+// nodes.dae: one triangle used by a child node (parent translated by 10 in x, child scaled by
+// 2) with material "red", and by a node mirrored in x with material "blue".
+TEST_F(AssimpImporterTest, MergesMeshesWithTheirNodeTransforms) {
+    Mesh mesh;
+    MaterialSet materials;
+    ASSERT_TRUE(Import(kNodes, mesh, materials)) << importer.LastError();
+    const std::vector<Point3> positions = {{10, 0, 0}, {12, 0, 0}, {10, 2, 0}, {0, 0, 0}, {-1, 0, 0}, {0, 1, 0}};
+    ASSERT_EQ(mesh.getNumVerts(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(mesh.verts[i], positions[i]) << i;
+    ASSERT_EQ(mesh.getNumFaces(), 2);
+    // The mirrored copy's winding is reversed so that it still faces +z, as its normal does.
+    const std::vector<std::array<DWORD, 3>> faces = {{0, 1, 2}, {3, 5, 4}};
+    const std::vector<MtlID> ids = {1, 0};
+    const MeshNormalSpec* spec = mesh.GetSpecifiedNormals();
+    ASSERT_NE(spec, nullptr);
+    ASSERT_EQ(spec->GetNumNormals(), 6);
+    for (int f = 0; f < 2; ++f) {
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(mesh.faces[f].v[c], faces[f][c]) << f;
+            EXPECT_EQ(spec->faces[f].n[c], static_cast<int>(faces[f][c])) << f;
+            EXPECT_EQ(mesh.mapFaces(1)[f].t[c], faces[f][c]) << f;
+        }
+        EXPECT_EQ(mesh.faces[f].getMatID(), ids[f]) << f;
+    }
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(spec->normals[i], Point3(0, 0, 1)) << i;
+    EXPECT_EQ(mesh.mapVerts(1)[1], Point3(1, 0, 0));
+    EXPECT_EQ(mesh.mapVerts(1)[5], Point3(0, 1, 0));
+    EXPECT_FALSE(mesh.mapSupport(0));
+}
+
+TEST_F(AssimpImporterTest, MapsTheMaterials) {
+    Mesh mesh;
+    MaterialSet materials;
+    ASSERT_TRUE(Import(kNodes, mesh, materials)) << importer.LastError();
+    ASSERT_EQ(materials.materials.size(), 2u);
+    EXPECT_TRUE(materials.materialFiles.empty());
+    EXPECT_FALSE(materials.monitorable);
+    const MaterialRecord& blue = materials.materials[0];
+    EXPECT_EQ(blue.name, L"blue");
+    EXPECT_EQ(blue.colorA, Color(0, 0, 1));
+    EXPECT_EQ(blue.colorC, Color(0, 0, 0));
+    EXPECT_EQ(blue.valueB, 0.0f);
+    EXPECT_TRUE(blue.textures.empty());
+    const MaterialRecord& red = materials.materials[1];
+    EXPECT_EQ(red.name, L"red");
+    EXPECT_EQ(red.colorB, Color(0.1f, 0.2f, 0.3f));
+    EXPECT_EQ(red.colorC, Color(0.5f, 0.25f, 0));
+    EXPECT_EQ(red.valueB, 1.0f);
+    EXPECT_FLOAT_EQ(red.valueA, 0.5f);  // shininess 250
+    EXPECT_FLOAT_EQ(red.valueC, 1.33f);
+    ASSERT_EQ(red.textures.count(1), 1u);
+    EXPECT_EQ(fs::path(red.textures.at(1).file), kNodes.parent_path() / "textures" / "bricks.png");
+}
+
+TEST_F(AssimpImporterTest, MaterialsOffGivesNoRecordsAndMaterialIdZero) {
+    Mesh mesh;
+    MaterialSet materials;
+    ASSERT_TRUE(Import(kNodes, mesh, materials, L"up=z;materials=off;normals=off;uvs=off"));
+    EXPECT_TRUE(materials.materials.empty());
+    EXPECT_EQ(mesh.faces[0].getMatID(), 0);
+    EXPECT_EQ(mesh.GetSpecifiedNormals(), nullptr);
+    EXPECT_FALSE(mesh.mapSupport(1));
+}
+
+TEST_F(AssimpImporterTest, DefaultIsYUpTurnedToZUp) {
+    Mesh mesh;
+    MaterialSet materials;
+    FileAxis axis;
+    ASSERT_TRUE(importer.Import(mesh, kNodes.wstring().c_str(), &axis, materials, L""));
+    EXPECT_EQ(axis.quarterTurns, 1);
+    EXPECT_EQ(mesh.verts[2], Point3(10, 0, 2));  // file (10, 2, 0)
+    EXPECT_EQ(mesh.GetSpecifiedNormals()->normals[0], Point3(0, -1, 0));  // file (0, 0, 1)
+}
+
+// A mesh with a vertex colour per vertex and one without colours or UVs, in the OFF format.
+TEST_F(AssimpImporterTest, MeshesWithoutAChannelUseOneStandInVertex) {
+    const fs::path path = Write("quad.off",
+                                "COFF\n4 1 0\n0 0 0 255 0 0 255\n1 0 0 0 255 0 255\n1 1 0 0 0 255 255\n"
+                                "0 1 0 255 255 255 255\n4 0 1 2 3\n");
+    Mesh mesh;
+    MaterialSet materials;
+    ASSERT_TRUE(Import(path, mesh, materials)) << importer.LastError();
+    EXPECT_EQ(mesh.getNumFaces(), 2);  // the quad triangulated
+    ASSERT_TRUE(mesh.mapSupport(0));
+    EXPECT_EQ(mesh.getNumMapVerts(0), mesh.getNumVerts() + 1);
+    EXPECT_EQ(mesh.vertCol()[mesh.getNumVerts()], Point3(1, 1, 1));
+}
+
+TEST_F(AssimpImporterTest, BadFilesFailCleanly) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"empty.dae", ""},
+        {"garbage.dae", "<COLLADA><library_geometries><geometry"},
+        {"text.3ds", "this is not a 3ds file at all"},
+        {"short.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        Mesh mesh;
+        MaterialSet materials;
+        EXPECT_FALSE(Import(Write(name, bytes), mesh, materials)) << name;
+        EXPECT_FALSE(importer.LastError().empty()) << name;
+        EXPECT_EQ(mesh.getNumVerts(), 0) << name;
+    }
+    Mesh mesh;
+    MaterialSet materials;
+    EXPECT_FALSE(Import(folder / "missing.dae", mesh, materials));
+}
+
+TEST_F(AssimpImporterTest, EveryTruncationOfASmallFileFailsOrImports) {
+    std::ifstream in(kNodes, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (size_t length = 0; length < text.size(); length += 97) {
+        Mesh mesh;
+        MaterialSet materials;
+        if (!Import(Write("cut.dae", text.substr(0, length)), mesh, materials)) {
+            EXPECT_EQ(mesh.getNumVerts(), 0) << length;
+        }
+    }
+}
+
+TEST_F(AssimpImporterTest, ProgressCanCancel) {
+    CancelAt cancel(0);
+    Mesh mesh;
+    MaterialSet materials;
+    EXPECT_FALSE(Import(kNodes, mesh, materials, L"up=z", &cancel));
+    EXPECT_EQ(importer.LastError(), "cancelled");
+    CancelAt late(85);
+    EXPECT_FALSE(Import(kNodes, mesh, materials, L"up=z", &late));
+    CancelAt never(1000);
+    ASSERT_TRUE(Import(kNodes, mesh, materials, L"up=z", &never));
+    EXPECT_EQ(never.calls.back(), 100);
+    EXPECT_TRUE(std::is_sorted(never.calls.begin(), never.calls.end()));
+}
+
+TEST(AssimpMaterials, RoughnessFromShininess) {
+    EXPECT_FLOAT_EQ(assimp::RoughnessFromShininess(0), 1.0f);
+    EXPECT_FLOAT_EQ(assimp::RoughnessFromShininess(1000), 0.0f);
+    EXPECT_FLOAT_EQ(assimp::RoughnessFromShininess(5000), 0.0f);
+    EXPECT_FLOAT_EQ(assimp::RoughnessFromShininess(-3), 1.0f);
+}
+
+TEST(AssimpPlugin, LoadsThroughThePluginLoaderAndImports) {
+    const std::string file = std::string(KORVANE_PLUGIN_DIR) + "/assimp.dli";
+    if (!fs::exists(file)) GTEST_SKIP() << "assimp.dli not built: " << file;
+    PluginLoader loader;
+    ASSERT_TRUE(loader.LoadFile(file));
+    ClassDesc* desc = loader.Loaded().at(0).classes.at(0);
+    EXPECT_EQ(desc->SuperClassID(), SCENE_IMPORT_CLASS_ID);
+    SceneImport* instance = static_cast<SceneImport*>(desc->Create(false));
+    EXPECT_GT(instance->ExtCount(), 10);
+    auto* ext = dynamic_cast<ISceneImportExt*>(instance);
+    ASSERT_NE(ext, nullptr);
+    Mesh mesh;
+    FileAxis axis;
+    MaterialSet materials;
+    EXPECT_TRUE(ext->Import(mesh, kNodes.wstring().c_str(), &axis, materials, L"up=z"));
+    EXPECT_EQ(mesh.getNumFaces(), 2);
+    EXPECT_EQ(materials.materials.size(), 2u);
+    delete instance;
+}
+
+}  // namespace
