@@ -26,6 +26,9 @@ endfunction()
 # A GoogleTest program registered with CTest: korvane_add_test(NAME SOURCES ... LIBS ...)
 function(korvane_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    return()  # a test folder whose sources are not written yet
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main korvane_warnings)
   target_compile_definitions(${name} PRIVATE

@@ -1,14 +1,18 @@
 #include "object/Korvane.h"
 
 #include "host/Interface.h"
+#include "import/ImporterRegistry.h"
 #include "plugin/KorvaneClassDesc.h"
 #include "plugin/ParamBlock.h"
 #include "plugin/ResourceStrings.h"
 
 Korvane::Korvane(bool loading) : forceBuild(loading) {
+    GetMainParamsDesc();  // registers the block with the class descriptor on first use
     GetKorvaneClassDesc().MakeAutoParamBlocks(this);
+    importerRecords = BuildImporterRegistry();
     for (const ImporterRecord& record : importerRecords)
         for (const std::wstring& ext : record.extensions) sequence.supportedExtensions.push_back(ext);
+    importerOptionsByExt = LastImporterOptions();
     RegisterNotification(&Korvane::OnNodeNotification, this, NOTIFY_NODE_CHANGED);
     RegisterNotification(&Korvane::OnNodeNotification, this, NOTIFY_NODE_CREATED);
     RegisterNotification(&Korvane::OnRestyleNotification, this, NOTIFY_UI_RESTYLE);

@@ -141,6 +141,13 @@ public:
     void ShowPlaybackType();
     void RestyleRollups();
 
+    // ---- background work and cache files
+    // Imports every file of the sequence into the cache on worker threads.
+    void CacheMeshes();
+    // Fills the cache from a cache file / writes the cache to one; false on failure.
+    bool LoadCache(const std::wstring& file);
+    bool SaveCache(const std::wstring& file);
+
     // ---- linking files
     // Turns the filename parameter into the sequence and starts over at the current time.
     void Update(bool watch, bool fromStoredList);

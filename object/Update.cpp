@@ -1,9 +1,8 @@
 // Linking files: from the filename parameter to a resolved sequence, and starting over.
-#include <cwchar>
-
 #include "host/Interface.h"
 #include "host/Services.h"
 #include "object/Korvane.h"
+#include "platform/WideFormat.h"
 #include "plugin/ParamBlock.h"
 #include "plugin/ResourceStrings.h"
 #include "sequence/PathText.h"
@@ -20,11 +19,9 @@ void Korvane::Update(bool watch, bool fromStoredList) {
     const std::wstring ext = parts.extension.empty() ? std::wstring() : parts.extension.substr(1);
     if (!name.empty() && (ext.empty() || !IsSupportedExtension(ext))) {
         if (!fromStoredList) {
-            std::wstring text = GetStringObject(12);
-            std::vector<wchar_t> message(text.size() + parts.fileName.size() + parts.extension.size() + 1);
-            std::swprintf(message.data(), message.size(), text.c_str(), parts.fileName.c_str(),
-                          parts.extension.c_str());
-            MessageBoxW(core->GetMAXHWnd(), message.data(), GetString(3), MB_OK);
+            const std::wstring message =
+                platform::FormatWide(GetString(12), parts.fileName.c_str(), parts.extension.c_str());
+            MessageBoxW(core->GetMAXHWnd(), message.c_str(), GetString(3), MB_OK);
         }
         RefreshRollups(core->GetTime());
         return;
