@@ -31,11 +31,13 @@ std::wstring FolderOf(const std::wstring& path) {
 
 }  // namespace
 
+namespace importers {
+
 AssimpImporter::AssimpImporter() : ImporterBase(DefaultOptions()) {}
 
-importers::ImportOptions AssimpImporter::DefaultOptions() {
-    importers::ImportOptions defaults;
-    defaults.up = importers::UpAxis::Y;
+ImportOptions AssimpImporter::DefaultOptions() {
+    ImportOptions defaults;
+    defaults.up = UpAxis::Y;
     return defaults;
 }
 
@@ -47,7 +49,7 @@ const wchar_t* AssimpImporter::Ext(int n) {
 }
 
 bool AssimpImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials,
-                              const importers::ImportOptions& options, importers::ImportProgress& progress) {
+                              const ImportOptions& options, ImportProgress& progress) {
     const std::optional<std::string> onDisk = platform::ResolvePath(path);
     if (!onDisk) return Fail("file not found");
     Assimp::Importer importer;
@@ -62,3 +64,5 @@ bool AssimpImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet&
     if (options.materials) materials.materials = assimp::ConvertMaterials(*scene, FolderOf(path));
     return true;
 }
+
+}  // namespace importers

@@ -4,16 +4,20 @@
 // scale, normals, uvs, materials). Assimp's scenes are Y-up, so that is the default.
 #include "importers/common/ImporterBase.h"
 
-class AssimpImporter : public importers::ImporterBase {
+namespace importers {
+
+class AssimpImporter : public ImporterBase {
 public:
     AssimpImporter();
     int ExtCount() override;
     const wchar_t* Ext(int n) override;
     const wchar_t* ShortDesc() override { return L"Open Asset Import Library"; }
 
-    static importers::ImportOptions DefaultOptions();
+    static ImportOptions DefaultOptions();
 
 protected:
-    bool ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials, const importers::ImportOptions& options,
-                  importers::ImportProgress& progress) override;
+    bool ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials, const ImportOptions& options,
+                  ImportProgress& progress) override;
 };
+
+}  // namespace importers

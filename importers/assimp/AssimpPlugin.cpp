@@ -2,4 +2,4 @@
 #include "importers/assimp/AssimpImporter.h"
 #include "importers/common/ImporterPlugin.h"
 
-KORVANE_IMPORTER_PLUGIN(AssimpImporter, L"Open Asset Import Library", 0x3c67a36d, 0xb83fb2f4)
+KORVANE_IMPORTER_PLUGIN(importers::AssimpImporter, L"Open Asset Import Library", 0x3c67a36d, 0xb83fb2f4)

@@ -3,7 +3,9 @@
 // Options: the common ones (up, scale, normals, uvs; materials has nothing to switch here).
 #include "importers/common/ImporterBase.h"
 
-class PlyImporter : public importers::ImporterBase {
+namespace importers {
+
+class PlyImporter : public ImporterBase {
 public:
     PlyImporter();
     int ExtCount() override { return 1; }
@@ -11,9 +13,11 @@ public:
     const wchar_t* ShortDesc() override { return L"Stanford PLY"; }
 
     // Scanned data is mostly Y-up, so that is the default.
-    static importers::ImportOptions DefaultOptions();
+    static ImportOptions DefaultOptions();
 
 protected:
-    bool ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials, const importers::ImportOptions& options,
-                  importers::ImportProgress& progress) override;
+    bool ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials, const ImportOptions& options,
+                  ImportProgress& progress) override;
 };
+
+}  // namespace importers

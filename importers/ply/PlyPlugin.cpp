@@ -2,4 +2,4 @@
 #include "importers/common/ImporterPlugin.h"
 #include "importers/ply/PlyImporter.h"
 
-KORVANE_IMPORTER_PLUGIN(PlyImporter, L"Stanford PLY", 0xae38e5f3, 0x388205bc)
+KORVANE_IMPORTER_PLUGIN(importers::PlyImporter, L"Stanford PLY", 0xae38e5f3, 0x388205bc)

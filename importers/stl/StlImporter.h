@@ -3,7 +3,9 @@
 // Options: the common ones (up, scale, normals) and weld=on|off (off by default).
 #include "importers/common/ImporterBase.h"
 
-class StlImporter : public importers::ImporterBase {
+namespace importers {
+
+class StlImporter : public ImporterBase {
 public:
     StlImporter();
     int ExtCount() override { return 1; }
@@ -11,9 +13,11 @@ public:
     const wchar_t* ShortDesc() override { return L"Stereolithography STL"; }
 
     // Printing and CAD data is Z-up like the host, so nothing is turned by default.
-    static importers::ImportOptions DefaultOptions();
+    static ImportOptions DefaultOptions();
 
 protected:
-    bool ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials, const importers::ImportOptions& options,
-                  importers::ImportProgress& progress) override;
+    bool ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials, const ImportOptions& options,
+                  ImportProgress& progress) override;
 };
+
+}  // namespace importers

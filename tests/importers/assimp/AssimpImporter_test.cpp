@@ -54,7 +54,7 @@ protected:
     }
 
     fs::path folder;
-    AssimpImporter importer;
+    importers::AssimpImporter importer;
 };
 
 std::vector<std::wstring> Extensions(SceneImport& importer) {

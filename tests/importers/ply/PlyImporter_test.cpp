@@ -141,7 +141,7 @@ protected:
     }
 
     fs::path folder;
-    PlyImporter importer;
+    importers::PlyImporter importer;
 };
 
 const std::string kSquare = ReadText(fs::path(KORVANE_FIXTURES) / "ply" / "square.ply");

@@ -99,7 +99,7 @@ protected:
     }
 
     fs::path folder;
-    StlImporter importer;
+    importers::StlImporter importer;
 };
 
 enum class Encoding { Ascii, Binary };
