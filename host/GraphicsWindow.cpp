@@ -1,0 +1,69 @@
+#include "host/GraphicsWindow.h"
+
+#include <cwchar>
+
+namespace {
+// A text's pick box, in pixels from its anchor: the studio's viewport font is about this size.
+constexpr float kTextCharWidth = 7.0f, kTextHeight = 12.0f;
+}  // namespace
+
+Point3 GraphicsWindow::transPoint(const Point3& local) const {
+    return projection.Project(transform.PointTransform(local));
+}
+
+void GraphicsWindow::polyline(int ct, const Point3* xyz, const Point3*, bool closed, const int* edgeVis) {
+    if (ct < 1 || !xyz) return;
+    if (!Picking()) {
+        DrawPolyline(ct, xyz, closed, edgeVis);
+        return;
+    }
+    if (ct == 1 && HitPoint(*hitRegion, transPoint(xyz[0]))) Hit();
+    const int edges = closed ? ct : ct - 1;
+    for (int i = 0; i < edges; ++i) {
+        if (edgeVis && !edgeVis[i]) continue;
+        if (HitSegment(*hitRegion, transPoint(xyz[i]), transPoint(xyz[(i + 1) % ct]))) Hit();
+    }
+}
+
+void GraphicsWindow::marker(const Point3* xyz, MarkerType type) {
+    if (!xyz) return;
+    if (!Picking()) {
+        DrawMarker(*xyz, type);
+        return;
+    }
+    // Markers are a few pixels across: the region's own tolerance covers them.
+    if (HitPoint(*hitRegion, transPoint(*xyz))) Hit();
+}
+
+void GraphicsWindow::text(const Point3* xyz, const wchar_t* s) {
+    if (!xyz || !s) return;
+    if (!Picking()) {
+        DrawText(*xyz, s);
+        return;
+    }
+    const Point3 a = transPoint(*xyz);
+    const float w = kTextCharWidth * static_cast<float>(std::wcslen(s));
+    const Point3 b(a.x + w, a.y, 0), c(a.x + w, a.y - kTextHeight, 0), d(a.x, a.y - kTextHeight, 0);
+    if (HitTriangle(*hitRegion, a, b, c) || HitTriangle(*hitRegion, a, c, d)) Hit();
+}
+
+void GraphicsWindow::startTriangles() {
+    if (!Picking()) BeginTriangles();
+}
+
+void GraphicsWindow::triangle(const Point3* xyz, const Point3*) {
+    if (!xyz) return;
+    if (!Picking()) {
+        DrawTriangle(xyz);
+        return;
+    }
+    if (HitTriangle(*hitRegion, transPoint(xyz[0]), transPoint(xyz[1]), transPoint(xyz[2]))) Hit();
+}
+
+void GraphicsWindow::endTriangles() {
+    if (!Picking()) EndTriangles();
+}
+
+void GraphicsWindow::drawMesh(const Mesh& mesh, int compFlags) {
+    if (!Picking()) DrawMesh(mesh, compFlags);
+}
