@@ -42,6 +42,9 @@ public:
         return true;
     }
 
+    // Where the next line begins.
+    const char* Rest() const { return p; }
+
 private:
     const char* LineEnd(const char* from) const {
         const void* found = std::memchr(from, '\n', static_cast<size_t>(end - from));

@@ -149,34 +149,69 @@ CornerRead ReadCorner(const char*& p, const char* end, Corner& c) {
     return p == end || IsBlank(*p) ? CornerRead::Ok : CornerRead::Bad;
 }
 
-void ScanChunk(ObjReader::Chunk& chunk) {
-    ObjLines lines(chunk.text);
-    std::string_view line;
-    const char* start = nullptr;
-    while (lines.Next(line, start)) {
-        const char* p = line.data();
-        const char* end = p + line.size();
-        switch (ReadKeyword(p, end)) {
-            case Keyword::Vertex: ++chunk.verts; break;
-            case Keyword::TexVertex: ++chunk.tverts; break;
-            case Keyword::Normal: ++chunk.normals; break;
-            case Keyword::Face: {
-                const uint64_t corners = CountCorners(p, end);
-                if (corners < 3) return chunk.SetError(start, "a face with fewer than three corners");
-                chunk.faces += corners - 2;
-                break;
-            }
-            case Keyword::Smoothing:
-                chunk.hasSmoothing = true;
-                chunk.smoothing = ReadSmoothing(p, end);
-                break;
-            case Keyword::UseMtl:
-                chunk.hasMaterial = true;
-                chunk.material.assign(ReadRest(p, end));
-                break;
-            case Keyword::MtlLib: chunk.libraries.emplace_back(ReadRest(p, end)); break;
-            case Keyword::Other: break;
+// One logical line of the first pass; false on an error.
+bool ScanLine(ObjReader::Chunk& chunk, std::string_view line, const char* start) {
+    const char* p = line.data();
+    const char* end = p + line.size();
+    switch (ReadKeyword(p, end)) {
+        case Keyword::Vertex: ++chunk.verts; break;
+        case Keyword::TexVertex: ++chunk.tverts; break;
+        case Keyword::Normal: ++chunk.normals; break;
+        case Keyword::Face: {
+            const uint64_t corners = CountCorners(p, end);
+            if (corners < 3) return chunk.SetError(start, "a face with fewer than three corners"), false;
+            chunk.faces += corners - 2;
+            break;
         }
+        case Keyword::Smoothing:
+            chunk.hasSmoothing = true;
+            chunk.smoothing = ReadSmoothing(p, end);
+            break;
+        case Keyword::UseMtl:
+            chunk.hasMaterial = true;
+            chunk.material.assign(ReadRest(p, end));
+            break;
+        case Keyword::MtlLib: chunk.libraries.emplace_back(ReadRest(p, end)); break;
+        case Keyword::Other: break;
+    }
+    return true;
+}
+
+// The first pass over a chunk. The lines that make up big files ("v", "vt", "vn", "f") are
+// counted straight from the text; every other line, and any continued one, goes through ScanLine.
+void ScanChunk(ObjReader::Chunk& chunk) {
+    const char* p = chunk.text.data();
+    const char* const end = p + chunk.text.size();
+    while (p < end) {
+        const char* q = SkipBlanks(p, end);
+        const size_t left = q < end ? static_cast<size_t>(end - q) : 0;
+        const void* found = std::memchr(q, '\n', left);
+        const char* stop = found ? static_cast<const char*>(found) : end;
+        const char* next = found ? stop + 1 : end;
+        const bool continued = (stop > q && stop[-1] == '\\') || (stop - q > 1 && stop[-1] == '\r' && stop[-2] == '\\');
+        if (continued) {
+            ObjLines lines(std::string_view(p, static_cast<size_t>(end - p)));
+            std::string_view line;
+            const char* start = nullptr;
+            lines.Next(line, start);
+            if (!ScanLine(chunk, line, start)) return;
+            p = lines.Rest();
+            continue;
+        }
+        if (stop - q >= 2 && q[0] == 'v' && IsBlank(q[1])) {
+            ++chunk.verts;
+        } else if (stop - q >= 3 && q[0] == 'v' && q[1] == 't' && IsBlank(q[2])) {
+            ++chunk.tverts;
+        } else if (stop - q >= 3 && q[0] == 'v' && q[1] == 'n' && IsBlank(q[2])) {
+            ++chunk.normals;
+        } else if (stop - q >= 2 && q[0] == 'f' && IsBlank(q[1])) {
+            const uint64_t corners = CountCorners(q + 2, stop);
+            if (corners < 3) return chunk.SetError(p, "a face with fewer than three corners");
+            chunk.faces += corners - 2;
+        } else if (!ScanLine(chunk, std::string_view(p, static_cast<size_t>(stop - p)), p)) {
+            return;
+        }
+        p = next;
     }
 }
 
