@@ -2,9 +2,20 @@
 #include "object/Korvane.h"
 #include "plugin/ParamBlock.h"
 #include "sequence/WatchPlan.h"
+#include "watch/FileWatchCb.h"
+#include "watch/GetFileWatch.h"
 
-int64_t Korvane::WatchFile(const std::wstring&) { return 0; }
-void Korvane::SetFileWatchPaused(int64_t, bool) {}
+int64_t Korvane::WatchFile(const std::wstring& path) {
+    return static_cast<int64_t>(GetFileWatch()->AddFile(path.c_str(), watchCallback));
+}
+
+void Korvane::SetFileWatchPaused(int64_t id, bool paused) {
+    if (id == 0) return;
+    if (paused)
+        GetFileWatch()->PauseFile(static_cast<uint64_t>(id));
+    else
+        GetFileWatch()->ResumeFile(static_cast<uint64_t>(id));
+}
 
 void Korvane::ApplyMonitorFile() {
     const std::wstring linked = pblock2 ? pblock2->GetAssetUser(kParamFilename).GetFileName() : std::wstring();
@@ -13,8 +24,25 @@ void Korvane::ApplyMonitorFile() {
 }
 
 void Korvane::ApplyMonitorMaterial() {
-    const bool paused = !ParamInt(kParamMonitorMaterial);
-    for (int64_t id : materialWatchIds) SetFileWatchPaused(id, paused);
+    if (sequence.Count() != 1 || sequence.IsListFile() || !appliedMaterials.monitorable) return;
+    const bool on = ParamInt(kParamMonitorMaterial) && ParamInt(kParamUseSequenceMaterial);
+    for (int64_t id : materialWatchIds) SetFileWatchPaused(id, !on);
 }
 
-void Korvane::RegisterMaterialWatches(const MaterialSet&) {}
+void Korvane::RegisterMaterialWatches(const MaterialSet& set) {
+    // Earlier ids are forgotten, not removed: the callback ignores ids the object no longer holds.
+    materialWatchIds.clear();
+    if (!sequence.IsListFile())
+        for (const std::wstring& name : set.materialFiles)
+            if (!name.empty()) materialWatchIds.push_back(WatchFile(name));
+    ApplyMonitorMaterial();
+}
+
+void Korvane::ReleaseWatches() {
+    if (fileWatchId == 0 && materialWatchIds.empty()) return;
+    IFileWatch* watch = GetFileWatch();
+    if (fileWatchId != 0) watch->RemoveFile(static_cast<uint64_t>(fileWatchId));
+    for (int64_t id : materialWatchIds) watch->RemoveFile(static_cast<uint64_t>(id));
+    fileWatchId = 0;
+    materialWatchIds.clear();
+}

@@ -2,6 +2,7 @@
 
 #include "host/Interface.h"
 #include "import/ImporterRegistry.h"
+#include "watch/FileWatchCb.h"
 #include "plugin/KorvaneClassDesc.h"
 #include "plugin/ParamBlock.h"
 #include "plugin/ResourceStrings.h"
@@ -13,6 +14,7 @@ Korvane::Korvane(bool loading) : forceBuild(loading) {
     for (const ImporterRecord& record : importerRecords)
         for (const std::wstring& ext : record.extensions) sequence.supportedExtensions.push_back(ext);
     importerOptionsByExt = LastImporterOptions();
+    watchCallback = new FileWatchCb(this);
     RegisterNotification(&Korvane::OnNodeNotification, this, NOTIFY_NODE_CHANGED);
     RegisterNotification(&Korvane::OnNodeNotification, this, NOTIFY_NODE_CREATED);
     RegisterNotification(&Korvane::OnRestyleNotification, this, NOTIFY_UI_RESTYLE);
@@ -22,7 +24,8 @@ Korvane::~Korvane() {
     UnRegisterNotification(&Korvane::OnNodeNotification, this, NOTIFY_NODE_CHANGED);
     UnRegisterNotification(&Korvane::OnNodeNotification, this, NOTIFY_NODE_CREATED);
     UnRegisterNotification(&Korvane::OnRestyleNotification, this, NOTIFY_UI_RESTYLE);
-    materialWatchIds.clear();
+    ReleaseWatches();
+    delete watchCallback;
     DeleteAllRefs();
 }
 
@@ -82,6 +85,7 @@ ReferenceTarget* Korvane::Clone(RemapDir& remap) {
     clone->optionsFlag = optionsFlag;
     clone->importerOptionsByExt = importerOptionsByExt;
     clone->sequence = sequence;
+    clone->UpdateMonitoring();
     clone->ivalid = NEVER;
     return clone;
 }

@@ -152,6 +152,8 @@ public:
     // Turns the filename parameter into the sequence and starts over at the current time.
     void Update(bool watch, bool fromStoredList);
     void Reload(int32_t mode);
+    // Imports the files at the current position again (the Reload button with Ctrl).
+    void ReloadCurrentFrame();
     // After a new list: the playback parameters start over when it changed.
     void ResetPlayback(bool changed);
     // Registers, resumes or pauses the watch of the linked file.
@@ -163,6 +165,8 @@ public:
     void RegisterMaterialWatches(const MaterialSet& set);
     // Registers path with the directory watcher; 0 when nothing is watched.
     int64_t WatchFile(const std::wstring& path);
+    // Removes every watch of the object from the watcher.
+    void ReleaseWatches();
     void SetFileWatchPaused(int64_t id, bool paused);
 
     // ---- state (names as the rest of the plug-in uses them)

@@ -53,6 +53,22 @@ void Korvane::Reload(int32_t mode) {
     progressMode = 0;
 }
 
+void Korvane::ReloadCurrentFrame() {
+    if (lastIndex != -99) {
+        std::lock_guard lock(cacheLock);
+        meshCache.Remove(indexA);
+        meshCache.Remove(indexB);
+    }
+    if (sequence.IsListFile()) {
+        std::wstring name = sequence.Name();
+        sequence.Resolve(name);  // the playback parameters stay
+    }
+    lastIndex = -99;
+    ivalid = NEVER;
+    UpdateMesh(GetCOREInterface()->GetTime());
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+}
+
 void Korvane::ResetPlayback(bool changed) {
     const PlaybackReset reset = PlaybackResetFor(sequence, changed);
     if (!pblock2) return;

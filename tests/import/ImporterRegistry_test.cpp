@@ -1,6 +1,6 @@
 #include "import/ImporterRegistry.h"
 
-#include "FakeImporter.h"
+#include "tests/support/FakeImporter.h"
 
 namespace {
 

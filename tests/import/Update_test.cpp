@@ -1,4 +1,4 @@
-#include "FakeImporter.h"
+#include "tests/support/FakeImporter.h"
 #include "host/Services.h"
 #include "import/ImporterRegistry.h"
 #include "platform/SystemInfo.h"

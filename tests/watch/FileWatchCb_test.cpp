@@ -1,0 +1,117 @@
+// A linked object reacting to its files changing on disk.
+#include <chrono>
+#include <thread>
+
+#include "host/MainThread.h"
+#include "tests/support/FakeImporter.h"
+#include "watch/GetFileWatch.h"
+
+namespace {
+
+class ReloadTest : public ImportTest {
+protected:
+    void SetUp() override {
+        ImportTest::SetUp();
+        AddImporter({L"obj"});
+    }
+    void TearDown() override {
+        if (obj) obj->DeleteThis();
+        host::RunMainThreadTasks();
+        ImportTest::TearDown();
+    }
+    Korvane& Link(const std::wstring& name) {
+        obj = new Korvane(false);
+        obj->pblock2->SetValue(kParamFilename, 0, name.c_str());
+        return *obj;
+    }
+    // Runs the main thread's tasks until pred holds or a second has passed.
+    template <class Pred>
+    bool RunUntil(Pred pred) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            host::WaitAndRunMainThreadTasks(20);
+        }
+        return true;
+    }
+    // Lets reports that are on their way arrive; for checking that nothing happens.
+    void Settle() {
+        for (int i = 0; i < 10; ++i) host::WaitAndRunMainThreadTasks(20);
+    }
+    Korvane* obj = nullptr;
+};
+
+TEST_F(ReloadTest, SavingTheLinkedFileReimportsIt) {
+    const std::wstring file = Write("take.obj", 3);
+    Korvane& k = Link(file);
+    ASSERT_NE(k.fileWatchId, 0);
+    ASSERT_EQ(k.mesh.getNumVerts(), 3);
+    Write("take.obj", 5);
+    ASSERT_TRUE(RunUntil([&] { return k.lastIndex == -99; }));
+    k.ObjectValidity(0);
+    EXPECT_EQ(k.mesh.getNumVerts(), 5);
+}
+
+TEST_F(ReloadTest, MonitorFileOffPausesTheWatch) {
+    const std::wstring file = Write("take.obj", 3);
+    Korvane& k = Link(file);
+    k.pblock2->SetValue(kParamMonitorFile, 0, 0);
+    Write("take.obj", 4);
+    Settle();
+    EXPECT_EQ(k.lastIndex, 0);
+    k.pblock2->SetValue(kParamMonitorFile, 0, 1);
+    Settle();
+    EXPECT_EQ(k.lastIndex, 0);  // changes made while paused are not reported afterwards
+    Write("take.obj", 6);
+    ASSERT_TRUE(RunUntil([&] { return k.lastIndex == -99; }));
+}
+
+TEST_F(ReloadTest, NumberedSequenceIsNotWatched) {
+    const std::wstring first = Write("a0001.obj", 3);
+    Write("a0002.obj", 4);
+    Korvane& k = Link(first);
+    EXPECT_EQ(k.fileWatchId, 0);
+}
+
+TEST_F(ReloadTest, ListFileChangeRebuildsWithoutRereadingTheList) {
+    Write("a.obj", 3);
+    Write("b.obj", 4);
+    std::ofstream(folder / "shots.ofl") << "a.obj\nb.obj\n";
+    Korvane& k = Link(platform::Utf8ToWide((folder / "shots.ofl").string()));
+    ASSERT_NE(k.fileWatchId, 0);
+    std::ofstream(folder / "shots.ofl") << "b.obj\n";
+    ASSERT_TRUE(RunUntil([&] { return k.lastIndex == -99; }));
+    EXPECT_EQ(k.sequence.Count(), 2);
+}
+
+TEST_F(ReloadTest, DeletedObjectIgnoresReports) {
+    const std::wstring file = Write("take.obj", 3);
+    Korvane& k = Link(file);
+    k.SetAFlag(Animatable::A_IS_DELETED);
+    Write("take.obj", 4);
+    Settle();
+    EXPECT_EQ(k.lastIndex, 0);
+}
+
+TEST_F(ReloadTest, ReactionQueuedForAnObjectThatIsGoneDoesNothing) {
+    const std::wstring file = Write("take.obj", 3);
+    Korvane& k = Link(file);
+    const uint64_t id = static_cast<uint64_t>(k.fileWatchId);
+    k.watchCallback->FileModified(id);  // queued, not yet run
+    obj->DeleteThis();
+    obj = nullptr;
+    host::RunMainThreadTasks();  // must not touch the deleted object
+    SUCCEED();
+}
+
+TEST_F(ReloadTest, SameMaterialFilesKeepTheirWatches) {
+    const std::wstring file = Write("take.obj", 3);
+    Korvane& k = Link(file);
+    ASSERT_EQ(k.materialWatchIds.size(), 1u);
+    const int64_t id = k.materialWatchIds[0];
+    k.pblock2->SetValue(kParamFilename, 0, file.c_str());  // imports again, same material files
+    ASSERT_EQ(k.materialWatchIds.size(), 1u);
+    EXPECT_EQ(k.materialWatchIds[0], id);
+}
+
+}  // namespace

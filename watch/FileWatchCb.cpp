@@ -1,0 +1,53 @@
+#include "watch/FileWatchCb.h"
+
+#include <algorithm>
+
+#include "host/Interface.h"
+#include "host/MainThread.h"
+#include "import/ImporterRegistry.h"
+#include "object/Korvane.h"
+#include "plugin/ParamBlock.h"
+#include "watch/GetFileWatch.h"
+
+namespace {
+constexpr int kRedrawForChange = 8;
+}
+
+FileWatchCb::FileWatchCb(Korvane* o) : owner(std::make_shared<Korvane*>(o)) {}
+
+FileWatchCb::~FileWatchCb() { *owner = nullptr; }
+
+void FileWatchCb::FileModified(uint64_t id) {
+    host::PostToMainThread([alive = owner, id] {
+        if (Korvane* k = *alive) React(*k, id);
+    });
+}
+
+void FileWatchCb::React(Korvane& k, uint64_t id) {
+    if (Animatable::IsDeleted(&k)) return;
+    IFileWatch* watch = GetFileWatch();
+    const bool linkedFile = id == static_cast<uint64_t>(k.fileWatchId) && id != 0;
+    const bool materialFile =
+        std::find(k.materialWatchIds.begin(), k.materialWatchIds.end(), static_cast<int64_t>(id)) !=
+        k.materialWatchIds.end();
+    if (!linkedFile && !materialFile) return;
+
+    watch->PauseFile(id);
+    if (linkedFile) {
+        k.lastIndex = -99;
+    } else if (k.pblock2->GetInt(kParamUseSequenceMaterial) && k.sequence.Count() == 1) {
+        const std::wstring ext = k.sequence.ExtensionAt(k.lastIndex);
+        if (const ImporterRecord* record = FindImporter(k.importerRecords, ext)) {
+            ImporterInstance instance(*record);
+            if (instance.Ext() && k.FindNode()) {
+                instance.Ext()->ReloadMaterials(k.currentMaterials, k.LookupOptions(ext));
+                k.SetNodeMaterial(nullptr);
+                k.ApplyMaterials(k.currentMaterials);
+            }
+        }
+    }
+    k.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    Interface* core = GetCOREInterface();
+    core->RedrawViews(core->GetTime(), kRedrawForChange);
+    watch->ResumeFile(id);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// A Korvane object's reaction to changes of its linked file and material files. The watcher calls
+// it on its dispatch thread; the reaction itself runs on the host's main thread, where the scene
+// lives, and does nothing once the object is gone.
+#include <memory>
+
+#include "watch/FileWatchCallback.h"
+
+class Korvane;
+
+class FileWatchCb : public FileWatchCallback {
+public:
+    explicit FileWatchCb(Korvane* owner);
+    // Called by the owner's destructor on the main thread: reactions still queued do nothing.
+    ~FileWatchCb() override;
+
+    void FileModified(uint64_t id) override;
+    bool FileRenamed(uint64_t id, const std::wstring& newPath) override { return false; }
+    void FileAdded(uint64_t id, const std::wstring& path) override { FileModified(id); }
+    bool FileRemoved(uint64_t id) override {
+        FileModified(id);
+        return true;
+    }
+
+    // The reaction to a change of watch id, on the main thread.
+    static void React(Korvane& owner, uint64_t id);
+
+private:
+    std::shared_ptr<Korvane*> owner;  // shared with queued reactions; null once the owner is gone
+};
