@@ -5,11 +5,13 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cache/MeshCache.h"
 #include "host/INode.h"
+#include "host/ProgressDialog.h"
 #include "host/Notify.h"
 #include "host/SimpleObject2.h"
 #include "import/ISceneImportExt.h"
@@ -174,7 +176,8 @@ public:
     QWidget* cacheRollup = nullptr;
     QWidget* playbackRollup = nullptr;
     QWidget* iconRollup = nullptr;
-    void* progressDialog = nullptr;
+    IProgressDialog* progressDialog = nullptr;      // the open progress dialog, or none
+    std::unique_ptr<IProgressDialog> importDialog;  // the modeless one around one import
     std::atomic<int32_t> progressMode{0};
     int32_t lastIndex = -99;
     float lastFraction = -1.0f;
@@ -191,7 +194,7 @@ public:
     bool showUsedMemory = true;
     bool tooltipsShown = true;
     bool beforeRange = false, afterRange = false;
-    int32_t savedCount = 0, loadedCount = 0, loadTotal = 0;
+    std::atomic<int32_t> savedCount{0}, loadedCount{0}, loadTotal{0};  // written by the cache-file thread
     platform::CriticalSection cacheLock;
     MaterialSet currentMaterials;
     MaterialSet appliedMaterials;
