@@ -1,4 +1,6 @@
 // Where the build gets the mesh of a sequence index: the cache when it may, else an import.
+#include "cache/ProgressDialog.h"
+#include "host/Interface.h"
 #include "object/Korvane.h"
 #include "platform/Path.h"
 #include "plugin/ParamBlock.h"
@@ -19,8 +21,15 @@ Mesh* Korvane::AcquireMesh(int index, MaterialSet& set, bool& callerOwns) {
             return cached;
         }
     }
-    if (!background) return ImportFile(index, set, callerOwns);
-    return cached;
+    if (background) return cached;
+    if (FindVisibleProgressBar() || GetCOREInterface()->GetQuietMode()) return ImportFile(index, set, callerOwns);
+    // The host shows no progress of its own: the object's window lies over the status panel.
+    importDialogShown = true;
+    ShowProgressDialog(*this);
+    Mesh* imported = ImportFile(index, set, callerOwns);
+    EndProgressDialog();
+    importDialogShown = false;
+    return imported;
 }
 
 void Korvane::ClearCache() {

@@ -1,6 +1,10 @@
-// The object's own progress window around one import. The command-line host shows no window
-// for a single import; its progress bar is for long work.
+// The object's modeless progress window around one import.
+#include "cache/ProgressDialog.h"
 #include "object/Korvane.h"
 
-void Korvane::ShowImportProgress(int) {}
-void Korvane::EndProgressDialog() { progressDialog = nullptr; }
+void Korvane::ShowImportProgress(int percent) { UpdateProgress(*this, percent); }
+
+void Korvane::EndProgressDialog() {
+    importDialog.reset();  // its end clears progressDialog
+    progressDialog = nullptr;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Checks a folder and a file name before a file is created or read by that name.
+#include <cstdint>
+#include <string_view>
+
+// 0 when both are acceptable, otherwise the 1-based position of the first offending character
+// (in the folder, or else in the name). A folder of two or more characters must start with a
+// drive ("C:"), two backslashes or, on this platform, "/"; past its third character, and anywhere
+// in the name, control characters and : * ? " ' < > | tab are refused.
+int32_t FindIllegalPathCharacter(std::wstring_view folder, std::wstring_view name);

@@ -1,0 +1,150 @@
+// Loading a cache file into the cache: the reader body and the object's operation around it.
+#include <chrono>
+#include <mutex>
+
+#include "cache/BackgroundWork.h"
+#include "cache/CacheFileFormat.h"
+#include "cache/CacheFileReader.h"
+#include "cache/FindIllegalPathCharacter.h"
+#include "cache/ProgressDialog.h"
+#include "host/Interface.h"
+#include "host/MainThread.h"
+#include "import/Verbose.h"
+#include "object/Korvane.h"
+#include "platform/FileMapping.h"
+#include "plugin/ParamBlock.h"
+#include "plugin/ResourceStrings.h"
+#include "sequence/PathText.h"
+
+namespace {
+
+// The filename parameter's option that names the folder of its file dialog.
+constexpr unsigned kFilenameFolderOption = 0xC0000011;
+
+const wchar_t* RecordFailureText(CacheFileReader::Record result) {
+    switch (result) {
+        case CacheFileReader::Record::NoSubmaterial: return L"Cache-file - submaterial-chunk not found";
+        case CacheFileReader::Record::UnknownProperty: return L"Cache-file - unknown material property";
+        default: return L"cache-file - geometry-chunk not found";
+    }
+}
+
+// The object takes the file list the cache was written with.
+void AdoptStoredList(Korvane& object, const std::wstring& basePath, const std::vector<std::wstring>& entries) {
+    object.sequence.singleFile = object.pblock2 && object.pblock2->GetInt(kParamSingleFile, 0) != 0;
+    const bool changed = object.sequence.SetRelativeList(basePath, entries);
+    object.ResetPlayback(changed);
+    object.UpdateMonitoring();
+    if (object.pblock2) object.pblock2->GetDesc()->ParamOption(kParamFilename, kFilenameFolderOption, basePath);
+}
+
+}  // namespace
+
+bool ReadCacheFile(Korvane& object) {
+    INode* node = object.node;
+    TheVerbose& log = GetVerbose();
+    if (object.progressDialog) object.progressDialog->SetText(IDC_PROGRESS_COUNT, L"0 of 0");
+    {
+        std::lock_guard lock(object.cacheLock);
+        object.nextCacheIndex = 0;
+    }
+    object.loadedCount = 0;
+
+    const PathParts parts = SplitPath(object.loadCacheFile);
+    if (const int32_t at = FindIllegalPathCharacter(parts.folder, parts.fileName)) {
+        log.Print(1, 1, node, L"Illegal characters in filename (%d)", at);
+        return false;
+    }
+    CacheFileReader reader;
+    if (!reader.Open(object.loadCacheFile)) {
+        log.Print(1, 0, node, L"%ls", platform::FileErrorText(platform::LastFileError()).c_str());
+        return false;
+    }
+    if (reader.ReadMagic() != kCacheMagic) {
+        log.Print(1, 1, node, L"Cache-file - wrong header");
+        return false;
+    }
+    if (static_cast<uint32_t>(reader.ReadInt()) > static_cast<uint32_t>(kCacheVersion)) {
+        log.Print(1, 1, node, L"Main cache-file - wrong file version");
+        return false;
+    }
+    std::wstring basePath;
+    std::vector<std::wstring> entries;
+    // A damaged entry list ends the load as a missing cache chunk does: the list stays.
+    if (!reader.ReadEntries(basePath, entries) || reader.ReadInt() != kCacheChunk) {
+        log.Print(1, 1, node, L"cache-file - cache-chunk not found");
+        return false;
+    }
+    const int32_t meshCount = reader.ReadInt();
+    log.Print(1, 1, node, L"reading %d cached meshes", meshCount);
+    object.loadTotal = meshCount;
+
+    const int32_t progressStep = (meshCount + 100) / 100 + 1;
+    for (int32_t i = 0; i < meshCount; ++i) {
+        CheckEscape(object, L"Cancel Loading Cache");
+        if (object.cancelRequested) {
+            UpdateProgress(object, -1);
+            break;
+        }
+        CacheFileReader::MeshRecord record;
+        const CacheFileReader::Record result = reader.ReadMeshRecord(record);
+        if (result != CacheFileReader::Record::Read) {
+            log.Print(1, 1, node, RecordFailureText(result));
+            reader.Close();
+            break;
+        }
+        {
+            std::lock_guard lock(object.cacheLock);
+            const uint64_t index = uint64_t(int64_t(record.index));
+            object.meshCache.PutMesh(index, record.mesh.release());
+            if (record.hasMaterials) object.meshCache.PutMaterials(index, record.materials);
+        }
+        if (++object.loadedCount % progressStep == 0) UpdateProgress(object, -1);
+    }
+    if (reader.ReadInt() != kCacheChunkEnd) log.Print(1, 1, node, L"Cache-file - end of cache-chunk not found");
+    if (reader.ReadInt() != kCacheFileEnd) log.Print(1, 1, node, L"Cache-file - EOF-marker not found");
+    reader.Close();
+
+    // The list belongs to the main thread; the dialog's loop runs this before it returns.
+    if (object.progressDialog)
+        host::PostToMainThread([&object, basePath, entries] { AdoptStoredList(object, basePath, entries); });
+    else
+        AdoptStoredList(object, basePath, entries);
+    return true;
+}
+
+bool Korvane::LoadCache(const std::wstring& file) {
+    if (file.empty()) return false;
+    const auto started = std::chrono::steady_clock::now();
+    loadCacheFile = file;
+    {
+        std::lock_guard lock(cacheLock);
+        meshCache.Clear();
+    }
+    INode* self = FindNode();
+    GetVerbose().Print(1, 0, self, L"%ls", GetStringObject(70).c_str());
+    if (GetCOREInterface()->GetQuietMode()) return ReadCacheFile(*this);
+
+    progressMode = 3;
+    ShowProgressDialog(*this);
+    progressMode = 0;
+    cancelRequested = false;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    lastRunSeconds = float(elapsed.count() / 1000.0);
+    GetVerbose().Print(1, 0, self, L"DONE (%.2f seconds)", lastRunSeconds);
+    Interface* core = GetCOREInterface();
+    RefreshRollups(core->GetTime());
+    if (pblock2) {
+        const bool notifications = pblock2->NotificationsEnabled();
+        pblock2->EnableNotifications(false);
+        const MaxSDK::AssetManagement::AssetUser asset(sequence.Name(), MaxSDK::AssetManagement::kExternalLink);
+        pblock2->SetValue(kParamFilename, 0, asset);
+        fileAsset = asset;
+        pblock2->EnableNotifications(notifications);
+    }
+    lastIndex = -99;
+    ivalid = NEVER;
+    UpdateMesh(core->GetTime());
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    return true;
+}

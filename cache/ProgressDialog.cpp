@@ -1,0 +1,133 @@
+#include "cache/ProgressDialog.h"
+
+#include <cwchar>
+#include <memory>
+#include <mutex>
+
+#include "cache/BackgroundWork.h"
+#include "host/Interface.h"
+#include "host/ProgressDialog.h"
+#include "host/Services.h"
+#include "object/Korvane.h"
+#include "platform/Thread.h"
+#include "plugin/ResourceStrings.h"
+
+namespace {
+
+bool CacheMode(int mode) { return mode >= 2 && mode <= 4; }
+
+int TitleString(int mode) {
+    switch (mode) {
+        case 1: return 28;  // "Update from File..."
+        case 2: return 30;  // "Caching Mesh Sequence... "
+        case 3: return 70;  // "Loading Cache..."
+        case 4: return 71;  // "Saving Cache..."
+        default: return 27;  // "Loading file..."
+    }
+}
+
+std::wstring Printf(const wchar_t* format, int a, int b = 0) {
+    wchar_t text[64];
+    std::swprintf(text, 64, format, a, b);
+    return text;
+}
+
+void StartDialog(Korvane& object, IProgressDialog& dialog) {
+    object.progressDialog = &dialog;
+    const int mode = object.progressMode;
+    dialog.SetText(IDC_PROGRESS_TITLE, GetStringObject(TitleString(mode)));
+    if (mode == 0 || mode == 1) dialog.Show(IDC_PROGRESS_COUNT, false);
+    dialog.SetBarColor(CacheMode(mode) ? kBarColorCaching : kBarColorImport);
+    if (object.importDialogShown) {
+        dialog.Show(IDC_PROGRESS_CANCELING, false);
+        dialog.Show(IDC_PROGRESS_CANCEL, false);
+    }
+}
+
+// The thread of the modal dialog's work; ends the dialog when the work is done.
+std::unique_ptr<platform::Thread> StartWork(Korvane& object, IProgressDialog& dialog) {
+    const int mode = object.progressMode;
+    auto thread = std::make_unique<platform::Thread>([&object, &dialog, mode] {
+        switch (mode) {
+            case 2: RunCachingController(object); break;
+            case 3: ReadCacheFile(object); break;
+            default: WriteCacheFile(object); break;
+        }
+        dialog.End(mode == 2 ? 1 : 0);
+    });
+    if (thread->IsStarted()) return thread;
+    MessageBoxW(GetCOREInterface()->GetMAXHWnd(), GetString(25), GetString(3), MB_OK);
+    dialog.End(1);
+    return nullptr;
+}
+
+}  // namespace
+
+int ShowProgressDialog(Korvane& object) {
+    IProgressDialogService& service = GetProgressDialogService();
+    std::unique_ptr<platform::Thread> work;
+    ProgressDialogHandlers handlers;
+    handlers.start = [&object](IProgressDialog& dialog) { StartDialog(object, dialog); };
+    handlers.cancel = [&object](IProgressDialog& dialog) {
+        dialog.Show(IDC_PROGRESS_CANCEL, false);
+        dialog.Show(IDC_PROGRESS_CANCELING, true);
+        object.cancelRequested = true;
+        UpdateProgress(object, -1);
+    };
+    if (object.importDialogShown) {
+        handlers.end = [&object] { object.progressDialog = nullptr; };
+        object.importDialog = service.OpenModeless(handlers);
+        return 0;
+    }
+    handlers.timer = [&object, &work](IProgressDialog& dialog) {
+        object.cancelRequested = false;
+        const int mode = object.progressMode;
+        if (!CacheMode(mode)) return;
+        dialog.SetBusy(true);
+        work = StartWork(object, dialog);
+    };
+    handlers.end = [&object] {
+        if (CacheMode(object.progressMode) && object.progressDialog) object.progressDialog->SetBusy(false);
+        object.progressDialog = nullptr;
+    };
+    const int result = service.RunModal(handlers);
+    if (work) work->Wait(platform::kInfinite);  // it ended the dialog as its last act
+    return result;
+}
+
+void UpdateProgress(Korvane& object, int32_t percent) {
+    IProgressDialog* dialog = object.progressDialog;
+    if (!dialog) return;
+    float fraction = percent >= 0 ? float(percent < 100 ? percent : 100) / 100.0f : 0.0f;
+    const int mode = object.progressMode;
+    if (mode >= 2) {
+        int cached, entries, threads;
+        {
+            std::lock_guard lock(object.cacheLock);
+            cached = object.meshCache.Count();
+            entries = object.sequence.Count();
+            threads = object.cachingThreads;
+        }
+        if (object.cancelRequested) {
+            dialog->Show(IDC_PROGRESS_CANCEL, false);
+            dialog->SetText(IDC_PROGRESS_CANCELING, Printf(GetStringObject(26).c_str(), threads));
+            dialog->Show(IDC_PROGRESS_CANCELING, true);
+        }
+        int done = -1, total = 0;
+        if (mode == 2) done = cached, total = entries;
+        if (mode == 3) done = object.loadedCount, total = object.loadTotal;
+        if (mode == 4) done = object.savedCount, total = cached;
+        if (done >= 0) {
+            dialog->SetText(IDC_PROGRESS_COUNT, Printf(L"%d of %d", done, total));
+            fraction = total > 0 ? float(done) / float(total) : 0.0f;
+        }
+    } else if (object.cancelRequested) {
+        dialog->Show(IDC_PROGRESS_CANCEL, false);
+        dialog->SetText(IDC_PROGRESS_CANCELING, GetStringObject(31));
+        dialog->Show(IDC_PROGRESS_CANCELING, true);
+    }
+    dialog->SetBarPosition(fraction);
+    dialog->SetText(IDC_PROGRESS_PERCENT, Printf(L"%d%%", int(fraction * 100.0f)));
+}
+
+bool FindVisibleProgressBar() { return GetProgressDialogService().StatusPanelProgressBarVisible(); }
