@@ -100,18 +100,19 @@ inline const char* RecordEnd(const Element& element, const char* p, const char* 
 
 // A face element whose only property is the index list, with every list as long as the first:
 // then its records have a fixed size. Checked in parallel, so a triangle mesh needs no walk.
+// stride is set only when the answer is yes.
 template <bool Swap>
-bool UniformLists(const Element& element, const char* p, const char* end, size_t& stride) {
+bool UniformLists(const Element& element, const char* p, const char* end, size_t& uniformStride) {
     if (element.properties.size() != 1 || element.count == 0) return false;
     const Property& list = element.properties[0];
     const size_t countSize = SizeOf(list.countType);
     if (static_cast<size_t>(end - p) < countSize) return false;
     const int64_t first = Integer<Swap>(p, list.countType);
     if (first < 0) return false;
-    stride = countSize + static_cast<size_t>(first) * SizeOf(list.type);
+    const size_t stride = countSize + static_cast<size_t>(first) * SizeOf(list.type);
     if (element.count > static_cast<uint64_t>(end - p) / stride) return false;
     const int64_t count = static_cast<int64_t>(element.count);
-    return tbb::parallel_reduce(
+    const bool uniform = tbb::parallel_reduce(
         tbb::blocked_range<int64_t>(0, count, kBlockRecords), true,
         [&](const tbb::blocked_range<int64_t>& r, bool same) {
             for (int64_t i = r.begin(); same && i != r.end(); ++i)
@@ -119,6 +120,8 @@ bool UniformLists(const Element& element, const char* p, const char* end, size_t
             return same;
         },
         [](bool a, bool b) { return a && b; });
+    if (uniform) uniformStride = stride;
+    return uniform;
 }
 
 // Finds every element's records. False when the body is too short for the header's counts.

@@ -255,6 +255,23 @@ TEST_F(PlyImporterTest, FloatColoursAndTextureUvNames) {
     }
 }
 
+// Faces whose only property is the index list, of different lengths: their records differ in
+// size, so the reader must walk them rather than take the first record's size for all.
+TEST_F(PlyImporterTest, MixedPolygonsWithOnlyTheIndexList) {
+    const std::string text =
+        "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
+        "element face 2\nproperty list uchar int vertex_indices\nend_header\n"
+        "0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 0 1 2\n4 0 1 2 3\n";
+    for (Encoding encoding : {Encoding::Ascii, Encoding::Little, Encoding::Big}) {
+        Mesh mesh;
+        ASSERT_TRUE(Import(Write("mixed.ply", Encode(text, encoding)), mesh)) << importer.LastError();
+        ASSERT_EQ(mesh.getNumFaces(), 3);
+        EXPECT_EQ(mesh.faces[2].v[0], 0u);
+        EXPECT_EQ(mesh.faces[2].v[1], 2u);
+        EXPECT_EQ(mesh.faces[2].v[2], 3u);
+    }
+}
+
 TEST_F(PlyImporterTest, PointCloudHasVerticesAndNoFaces) {
     Mesh mesh;
     ASSERT_TRUE(Import(Write("points.ply", "ply\nformat ascii 1.0\nelement vertex 2\nproperty float x\n"

@@ -1,0 +1,161 @@
+// PLY import speed on a generated 1000 x 1000 vertex grid with normals and colours (2 M
+// triangles): binary against the time to read() the file into memory, ascii against Assimp's
+// PLY import. The ratios are printed after the run.
+#include <assimp/scene.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <tbb/info.h>
+#include <unistd.h>
+
+#include <assimp/Importer.hpp>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "importers/ply/PlyImporter.h"
+
+namespace {
+
+constexpr int kGrid = 1000;
+
+std::string Header(const char* format) {
+    const int vertices = kGrid * kGrid, triangles = 2 * (kGrid - 1) * (kGrid - 1);
+    return std::string("ply\nformat ") + format + " 1.0\nelement vertex " + std::to_string(vertices) +
+           "\nproperty float x\nproperty float y\nproperty float z\nproperty float nx\nproperty float ny\n"
+           "property float nz\nproperty uchar red\nproperty uchar green\nproperty uchar blue\nelement face " +
+           std::to_string(triangles) + "\nproperty list uchar int vertex_indices\nend_header\n";
+}
+
+// A wavy grid, two triangles per cell, as binary little-endian or ascii.
+std::string WriteGrid(bool binary) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "korvane_ply_bench";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / (binary ? "grid_binary.ply" : "grid_ascii.ply")).string();
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    std::string buffer = Header(binary ? "binary_little_endian" : "ascii");
+    const auto flush = [&] {
+        if (buffer.size() > (1 << 20)) std::fwrite(buffer.data(), 1, buffer.size(), out), buffer.clear();
+    };
+    const auto append = [&](const void* data, size_t size) { buffer.append(static_cast<const char*>(data), size); };
+    char line[160];
+    for (int y = 0; y < kGrid; ++y)
+        for (int x = 0; x < kGrid; ++x) {
+            const float v[6] = {x * 0.01f, 0.05f * ((x * 7 + y * 3) % 11), y * 0.01f, 0.0f, 1.0f, 0.0f};
+            const unsigned char rgb[3] = {static_cast<unsigned char>(x % 256), static_cast<unsigned char>(y % 256), 128};
+            if (binary) {
+                append(v, sizeof v);
+                append(rgb, sizeof rgb);
+            } else {
+                append(line, std::snprintf(line, sizeof line, "%.6f %.6f %.6f %.6f %.6f %.6f %d %d %d\n", v[0], v[1],
+                                           v[2], v[3], v[4], v[5], rgb[0], rgb[1], rgb[2]));
+            }
+            flush();
+        }
+    for (int y = 0; y + 1 < kGrid; ++y)
+        for (int x = 0; x + 1 < kGrid; ++x) {
+            const int a = y * kGrid + x, b = a + 1, c = a + kGrid, d = c + 1;
+            const int triangles[2][3] = {{a, b, d}, {a, d, c}};
+            for (const auto& t : triangles) {
+                if (binary) {
+                    const unsigned char n = 3;
+                    append(&n, 1);
+                    append(t, sizeof t);
+                } else {
+                    append(line, std::snprintf(line, sizeof line, "3 %d %d %d\n", t[0], t[1], t[2]));
+                }
+            }
+            flush();
+        }
+    std::fwrite(buffer.data(), 1, buffer.size(), out);
+    std::fclose(out);
+    return path;
+}
+
+const std::string& BinaryPath() {
+    static const std::string path = WriteGrid(true);
+    return path;
+}
+
+const std::string& AsciiPath() {
+    static const std::string path = WriteGrid(false);
+    return path;
+}
+
+// The physical limit: read() the whole file into a new buffer.
+void ReadBinaryFile(benchmark::State& state) {
+    const size_t size = std::filesystem::file_size(BinaryPath());
+    for (auto _ : state) {
+        std::unique_ptr<char[]> buffer(new char[size]);
+        const int fd = open(BinaryPath().c_str(), O_RDONLY);
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t n = read(fd, buffer.get() + done, size - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        close(fd);
+        if (done != size) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(buffer.get());
+    }
+}
+
+void Import(benchmark::State& state, const std::string& file) {
+    const std::wstring path(file.begin(), file.end());
+    for (auto _ : state) {
+        importers::PlyImporter importer;
+        Mesh mesh;
+        MaterialSet materials;
+        FileAxis axis;
+        if (!importer.Import(mesh, path.c_str(), &axis, materials, L"")) state.SkipWithError("import failed");
+        benchmark::DoNotOptimize(mesh.faces.data());
+    }
+}
+
+void KorvaneBinary(benchmark::State& state) { Import(state, BinaryPath()); }
+void KorvaneAscii(benchmark::State& state) { Import(state, AsciiPath()); }
+
+void AssimpAscii(benchmark::State& state) {
+    for (auto _ : state) {
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFile(AsciiPath(), 0);
+        if (!scene) state.SkipWithError("Assimp failed");
+        benchmark::DoNotOptimize(scene);
+    }
+}
+
+BENCHMARK(ReadBinaryFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(KorvaneBinary)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(KorvaneAscii)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(AssimpAscii)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// Prints as usual and keeps each benchmark's real time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (!run.error_occurred) times[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    std::printf("binary %s (%.0f MB), ascii %s (%.0f MB), cores available: %d\n", BinaryPath().c_str(),
+                std::filesystem::file_size(BinaryPath()) / 1e6, AsciiPath().c_str(),
+                std::filesystem::file_size(AsciiPath()) / 1e6, tbb::info::default_concurrency());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto& t = reporter.times;
+    if (t.count("KorvaneBinary") && t.count("ReadBinaryFile"))
+        std::printf("binary import / read(): %.2fx (goal: at most 2x)\n", t.at("KorvaneBinary") / t.at("ReadBinaryFile"));
+    if (t.count("KorvaneAscii") && t.count("AssimpAscii"))
+        std::printf("Assimp / Korvane, ascii: %.1fx (goal: at least 10x)\n", t.at("AssimpAscii") / t.at("KorvaneAscii"));
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,134 @@
+// STL import speed on the 1000 x 1000 vertex grid as binary STL (2 M facets): the import
+// without welding against the time to read() the file into memory, welding and Assimp's STL
+// import for comparison. The ratios are printed after the run.
+#include <assimp/scene.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <tbb/info.h>
+#include <unistd.h>
+
+#include <assimp/Importer.hpp>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "importers/stl/StlImporter.h"
+
+namespace {
+
+constexpr int kGrid = 1000;
+
+// A wavy grid, two facets per cell, each facet with its normal.
+std::string WriteGrid() {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "korvane_stl_bench";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "grid.stl").string();
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    std::string buffer(80, ' ');
+    const uint32_t facets = 2 * (kGrid - 1) * (kGrid - 1);
+    buffer.append(reinterpret_cast<const char*>(&facets), 4);
+    const auto point = [](int x, int y) {
+        return std::array<float, 3>{x * 0.01f, 0.05f * ((x * 7 + y * 3) % 11), y * 0.01f};
+    };
+    for (int y = 0; y + 1 < kGrid; ++y) {
+        for (int x = 0; x + 1 < kGrid; ++x) {
+            const std::array<float, 3> a = point(x, y), b = point(x + 1, y), c = point(x, y + 1), d = point(x + 1, y + 1);
+            for (const auto& corners : {std::array{a, b, d}, std::array{a, d, c}}) {
+                const float normal[3] = {0.0f, 1.0f, 0.0f};
+                buffer.append(reinterpret_cast<const char*>(normal), sizeof normal);
+                for (const auto& corner : corners) buffer.append(reinterpret_cast<const char*>(corner.data()), 12);
+                buffer.append(2, '\0');
+            }
+        }
+        if (buffer.size() > (1 << 20)) std::fwrite(buffer.data(), 1, buffer.size(), out), buffer.clear();
+    }
+    std::fwrite(buffer.data(), 1, buffer.size(), out);
+    std::fclose(out);
+    return path;
+}
+
+const std::string& GridPath() {
+    static const std::string path = WriteGrid();
+    return path;
+}
+
+// The physical limit: read() the whole file into a new buffer.
+void ReadFile(benchmark::State& state) {
+    const size_t size = std::filesystem::file_size(GridPath());
+    for (auto _ : state) {
+        std::unique_ptr<char[]> buffer(new char[size]);
+        const int fd = open(GridPath().c_str(), O_RDONLY);
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t n = read(fd, buffer.get() + done, size - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        close(fd);
+        if (done != size) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(buffer.get());
+    }
+}
+
+void Import(benchmark::State& state, const wchar_t* options) {
+    const std::wstring path(GridPath().begin(), GridPath().end());
+    for (auto _ : state) {
+        importers::StlImporter importer;
+        Mesh mesh;
+        MaterialSet materials;
+        FileAxis axis;
+        if (!importer.Import(mesh, path.c_str(), &axis, materials, options)) state.SkipWithError("import failed");
+        benchmark::DoNotOptimize(mesh.faces.data());
+    }
+}
+
+void Korvane(benchmark::State& state) { Import(state, L""); }
+void KorvaneWeld(benchmark::State& state) { Import(state, L"weld=on"); }
+
+void Assimp(benchmark::State& state) {
+    for (auto _ : state) {
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFile(GridPath(), 0);
+        if (!scene) state.SkipWithError("Assimp failed");
+        benchmark::DoNotOptimize(scene);
+    }
+}
+
+BENCHMARK(ReadFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(Korvane)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(KorvaneWeld)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(Assimp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// Prints as usual and keeps each benchmark's real time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (!run.error_occurred) times[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    std::printf("grid file: %s (%.0f MB), cores available: %d\n", GridPath().c_str(),
+                std::filesystem::file_size(GridPath()) / 1e6, tbb::info::default_concurrency());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto& t = reporter.times;
+    if (t.count("Korvane") && t.count("ReadFile"))
+        std::printf("binary import / read(): %.2fx (goal: at most 2x)\n", t.at("Korvane") / t.at("ReadFile"));
+    if (t.count("KorvaneWeld") && t.count("ReadFile"))
+        std::printf("binary import with weld=on / read(): %.2fx\n", t.at("KorvaneWeld") / t.at("ReadFile"));
+    if (t.count("Korvane") && t.count("Assimp"))
+        std::printf("Assimp / Korvane: %.1fx\n", t.at("Assimp") / t.at("Korvane"));
+    benchmark::Shutdown();
+    return 0;
+}
