@@ -56,6 +56,7 @@ Mesh* Korvane::ImportFile(int index, MaterialSet& set, bool& callerOwns) {
             const std::wstring options = LookupOptions(ext);
             const std::wstring path = sequence.PathAt(index).value_or(L"");
             const bool ok = importer->Import(*imported, path.c_str(), &fileAxis, set, options);
+            ++importCount;
             if (cancelRequested || !ok) {
                 delete imported;
             } else {

@@ -31,6 +31,7 @@ Korvane::~Korvane() {
 
 BaseInterface* Korvane::GetInterface(const Interface_ID& id) {
     if (id == KORVANE_INTERFACE_ID) return static_cast<KorvaneInterface*>(this);
+    if (id == KORVANE_STATE_INTERFACE_ID) return &state;
     return SimpleObject2::GetInterface(id);
 }
 

@@ -19,9 +19,13 @@
 #include "import/MaterialSet.h"
 #include "platform/CriticalSection.h"
 #include "plugin/KorvaneInterface.h"
+#include "object/KorvaneState.h"
 #include "sequence/FileSequence.h"
 
-class QWidget;
+class RollupLink;
+class MainRollupLink;
+class CacheRollupLink;
+class PlaybackRollupLink;
 class Interface;
 class FileWatchCb;
 
@@ -216,6 +220,8 @@ public:
     FileSequence sequence;
     bool forceBuild = false;
     std::vector<std::wstring> storedList;
+    std::atomic<int32_t> importCount{0};  // files imported since creation (for tools)
+    KorvaneState state{*this};
 
     Mtl* seqMaterial = nullptr;       // reference 1
     Mtl* seqMultiMaterial = nullptr;  // reference 2

@@ -1,7 +1,9 @@
 #include "PluginsCommand.h"
 
 #include <cstdio>
+#include <filesystem>
 
+#include "GlobalOptions.h"
 #include "HostSession.h"
 #include "host/SceneImport.h"
 #include "platform/Text.h"
@@ -18,8 +20,8 @@ const char* SuperClassName(SClass_ID id) {
     }
 }
 
-int ListPlugins(const std::string& pluginDir, bool quiet) {
-    HostSession session(pluginDir, quiet);
+int ListPlugins(const GlobalOptions& globals) {
+    HostSession session(globals.pluginDir, globals.quiet);
     const PluginLoader& loader = session.Plugins();
     std::printf("plug-in folder: %s\n", session.PluginDir().c_str());
     for (const LoadedPlugin& plugin : loader.Loaded()) {
@@ -52,7 +54,7 @@ int ListPlugins(const std::string& pluginDir, bool quiet) {
 
 }  // namespace
 
-void AddPluginsCommand(CLI::App& app, const std::string& pluginDir, const bool& quiet) {
+void AddPluginsCommand(CLI::App& app, const GlobalOptions& globals) {
     CLI::App* cmd = app.add_subcommand("plugins", "List the plug-in files that load and the classes they offer");
-    cmd->callback([&pluginDir, &quiet] { throw CLI::RuntimeError(ListPlugins(pluginDir, quiet)); });
+    cmd->callback([&globals] { throw CLI::RuntimeError(ListPlugins(globals)); });
 }

@@ -1,0 +1,130 @@
+#include "ConsoleProgress.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include "host/ProgressDialog.h"
+#include "platform/Text.h"
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void OnInterrupt(int) { interrupted = 1; }
+
+// Ctrl-C presses the Cancel button while a dialog is open; otherwise it ends the program.
+class InterruptAsCancel {
+public:
+    InterruptAsCancel() {
+        interrupted = 0;
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previous);
+    }
+    ~InterruptAsCancel() { sigaction(SIGINT, &previous, nullptr); }
+    InterruptAsCancel(const InterruptAsCancel&) = delete;
+    InterruptAsCancel& operator=(const InterruptAsCancel&) = delete;
+
+private:
+    struct sigaction previous {};
+};
+
+// One dialog as a line on stderr: title, bar, percent, count and the cancel text.
+class ConsoleDialog : public WindowlessProgressDialog {
+public:
+    ConsoleDialog() : terminal(::isatty(STDERR_FILENO) == 1) {}
+    ~ConsoleDialog() override {
+        std::lock_guard lock(mutex);
+        if (terminal && drawn) std::fputs("\n", stderr);
+    }
+    void SetText(int id, const std::wstring& text) override {
+        std::lock_guard lock(mutex);
+        texts[id] = text;
+        if (id == IDC_PROGRESS_CANCELING) Draw();
+    }
+    void Show(int id, bool visible) override {
+        std::lock_guard lock(mutex);
+        hidden[id] = !visible;
+    }
+    void SetBarPosition(float f) override {
+        std::lock_guard lock(mutex);
+        fraction = f < 0 ? 0 : f > 1 ? 1 : f;
+        Draw();
+    }
+    void End(int result) override {
+        {
+            std::lock_guard lock(mutex);
+            Draw();
+        }
+        WindowlessProgressDialog::End(result);
+    }
+
+private:
+    std::string Text(int id) {
+        if (hidden[id]) return {};
+        auto it = texts.find(id);
+        return it == texts.end() ? std::string() : platform::WideToUtf8(it->second);
+    }
+    void Draw() {
+        constexpr int kWidth = 30;
+        const int filled = int(fraction * kWidth);
+        std::string line = Text(IDC_PROGRESS_TITLE);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        if (terminal) line += " [" + std::string(filled, '#') + std::string(kWidth - filled, '-') + "]";
+        line += " " + std::to_string(int(fraction * 100)) + "%";
+        for (int id : {IDC_PROGRESS_COUNT, IDC_PROGRESS_CANCELING})
+            if (std::string text = Text(id); !text.empty()) line += "  " + text;
+        if (line == last) return;
+        last = line;
+        drawn = true;
+        if (terminal)
+            std::fprintf(stderr, "\r%s\033[K", line.c_str());
+        else
+            std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    }
+
+    std::mutex mutex;
+    const bool terminal;
+    std::map<int, std::wstring> texts;
+    std::map<int, bool> hidden;
+    float fraction = 0.0f;
+    std::string last;
+    bool drawn = false;
+};
+
+class ConsoleProgressService : public IProgressDialogService {
+public:
+    int RunModal(const ProgressDialogHandlers& handlers) override {
+        InterruptAsCancel cancelKey;
+        ConsoleDialog dialog;
+        dialog.Show(IDC_PROGRESS_CANCELING, false);
+        return dialog.RunModalLoop(handlers, [] { return interrupted != 0; });
+    }
+    std::unique_ptr<IProgressDialog> OpenModeless(const ProgressDialogHandlers& handlers) override {
+        struct Modeless : ConsoleDialog {
+            std::function<void()> end;
+            ~Modeless() override {
+                if (end) end();
+            }
+        };
+        auto dialog = std::make_unique<Modeless>();
+        dialog->end = handlers.end;
+        if (handlers.start) handlers.start(*dialog);
+        return dialog;
+    }
+    bool HasStatusPanel() override { return false; }
+    bool StatusPanelProgressBarVisible() override { return false; }
+    bool HostIsForeground() override { return true; }
+};
+
+}  // namespace
+
+void InstallConsoleProgress(bool quiet) {
+    SetProgressDialogService(quiet ? nullptr : std::make_unique<ConsoleProgressService>());
+}

@@ -1,0 +1,6 @@
+#pragma once
+// The command line's face of the progress dialog: a bar on stderr (a plain line per step when
+// stderr is not a terminal), Ctrl-C as the Cancel button. In quiet mode nothing is shown.
+
+// Installs the face for this run; quiet installs none (modal work runs without output).
+void InstallConsoleProgress(bool quiet);

@@ -1,0 +1,50 @@
+#include "KorvaneLink.h"
+
+#include "host/ClassDirectory.h"
+#include "host/Interface.h"
+#include "platform/Path.h"
+#include "platform/Text.h"
+
+std::string Utf8(const std::wstring& text) { return platform::WideToUtf8(text); }
+
+std::unique_ptr<KorvaneLink> KorvaneLink::Create(std::string& error) {
+    ClassDesc* desc = GetClassDirectory().FindClassByName(L"Korvane");
+    if (!desc || desc->SuperClassID() != GEOMOBJECT_CLASS_ID) {
+        error = "the Korvane plug-in (Korvane.dlo) is not loaded";
+        return nullptr;
+    }
+    auto* object = static_cast<SimpleObject2*>(static_cast<Animatable*>(desc->Create(false)));
+    auto* fn = static_cast<KorvaneInterface*>(object->GetInterface(KORVANE_INTERFACE_ID));
+    auto* state = static_cast<IKorvaneState*>(object->GetInterface(KORVANE_STATE_INTERFACE_ID));
+    if (!fn || !state || !object->GetParamBlockByID(kMainParamsBlockId)) {
+        object->DeleteThis();
+        error = "the loaded Korvane plug-in does not offer its interfaces";
+        return nullptr;
+    }
+    std::unique_ptr<KorvaneLink> link(new KorvaneLink());
+    link->object = object;
+    link->fn = fn;
+    link->state = state;
+    link->node = GetCOREInterface()->GetScene().CreateObjectNode(object, L"Korvane");
+    return link;
+}
+
+KorvaneLink::~KorvaneLink() { GetCOREInterface()->GetScene().DeleteNode(node); }
+
+bool KorvaneLink::Link(const std::wstring& name, std::string& error) {
+    Params().SetValue(kParamFilename, 0, name.c_str());
+    if (state->SequenceName().empty()) {
+        error = Utf8(name) + ": not a supported file type";
+        return false;
+    }
+    if (state->FileCount() == 0) {
+        error = Utf8(name) + (platform::DoesFileExist(name) ? ": no files to import" : ": no such file");
+        return false;
+    }
+    return true;
+}
+
+const Mesh& KorvaneLink::MeshAt(TimeValue t) {
+    object->ObjectValidity(t);
+    return object->mesh;
+}

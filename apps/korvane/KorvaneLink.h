@@ -1,0 +1,42 @@
+#pragma once
+// A Korvane object on a node of the scene, created through the plug-in's class descriptor and
+// driven the way a script drives it: parameters through its block, work through its published
+// functions, inspection through its state interface. Nothing of the plug-in is linked in.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/INode.h"
+#include "host/ParamBlock2.h"
+#include "host/SimpleObject2.h"
+#include "plugin/KorvaneInterface.h"
+#include "plugin/KorvaneState.h"
+#include "plugin/ParamBlock.h"
+
+class KorvaneLink {
+public:
+    // Creates the object; none (with the reason in error) when the plug-in is not loaded.
+    static std::unique_ptr<KorvaneLink> Create(std::string& error);
+    ~KorvaneLink();
+
+    // Sets the filename parameter; false with a reason when the name does not link any file.
+    bool Link(const std::wstring& name, std::string& error);
+
+    IParamBlock2& Params() { return *object->GetParamBlockByID(kMainParamsBlockId); }
+    KorvaneInterface& Fn() { return *fn; }
+    IKorvaneState& State() { return *state; }
+    INode& Node() { return *node; }
+
+    // The object's output mesh at t (valid until the next evaluation).
+    const Mesh& MeshAt(TimeValue t);
+
+private:
+    KorvaneLink() = default;
+    SimpleObject2* object = nullptr;
+    INode* node = nullptr;
+    KorvaneInterface* fn = nullptr;
+    IKorvaneState* state = nullptr;
+};
+
+// Text for the terminal.
+std::string Utf8(const std::wstring& text);

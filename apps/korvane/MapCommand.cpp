@@ -1,0 +1,56 @@
+#include "MapCommand.h"
+
+#include "GlobalOptions.h"
+#include "PlaybackOptions.h"
+#include "TableOutput.h"
+#include "host/Interface.h"
+#include "platform/Text.h"
+
+namespace {
+
+struct MapArgs {
+    std::string name;
+    std::string frames;
+    PlaybackOptions playback;
+    OutputFormat format = OutputFormat::Table;
+};
+
+int RunMap(const MapArgs& args, const GlobalOptions& globals) {
+    const auto range = ParseFrameRange(args.frames);
+    if (!range) return Fail(kExitUsage, "--frames wants A..B or A..B:STEP with A <= B, got '" + args.frames + "'");
+    auto session = globals.OpenSession();
+    auto link = globals.CreateObject();
+    if (!link) return kExitFailure;
+    std::string error;
+    args.playback.ApplyBeforeLink(*link);
+    if (!link->Link(platform::Utf8ToWide(args.name), error)) return Fail(kExitFailure, error);
+    if (!args.playback.ApplyTo(*link, error)) return Fail(kExitUsage, error);
+
+    TableOutput table({"frame", "index_a", "index_b", "fraction", "before_range", "after_range", "file"});
+    IKorvaneState& state = link->State();
+    Interface* core = GetCOREInterface();
+    for (int frame = range->first; frame <= range->last; frame += range->step) {
+        const TimeValue t = frame * GetTicksPerFrame();
+        const KorvanePosition p = state.PositionAt(t);
+        core->SetTime(t, false);
+        const wchar_t* shown = link->Fn().GetCurrentFile();
+        auto index = [](int i) { return i == -99 ? std::string("-") : std::to_string(i); };
+        table.AddRow({std::to_string(frame), index(p.index == -99 ? -99 : p.indexA), index(p.index == -99 ? -99 : p.indexB),
+                      FormatFloat(p.fraction), p.beforeRange ? "true" : "false", p.afterRange ? "true" : "false",
+                      shown ? Utf8(shown) : std::string("-")});
+    }
+    table.Print(args.format);
+    return kExitOk;
+}
+
+}  // namespace
+
+void AddMapCommand(CLI::App& app, const GlobalOptions& globals) {
+    auto args = std::make_shared<MapArgs>();
+    CLI::App* cmd = app.add_subcommand("map", "Which file plays at each scene frame, with the blend between files");
+    cmd->add_option("NAME", args->name, "A mesh file, one file of a numbered sequence, or an .ofl list")->required();
+    cmd->add_option("--frames", args->frames, "Scene frames A..B[:STEP]")->required();
+    args->playback.AddTo(*cmd);
+    AddFormatOption(*cmd, args->format);
+    cmd->callback([args, &globals] { throw CLI::RuntimeError(RunMap(*args, globals)); });
+}

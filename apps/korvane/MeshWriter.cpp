@@ -1,0 +1,224 @@
+#include "MeshWriter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+class Output {
+public:
+    explicit Output(const std::string& path) : file(std::fopen(path.c_str(), "wb")) {
+        if (file) std::setvbuf(file, nullptr, _IOFBF, 1 << 20);
+    }
+    ~Output() {
+        if (file) std::fclose(file);
+    }
+    bool Ok() const { return file != nullptr && !failed; }
+    void Write(const void* data, size_t size) {
+        if (file && std::fwrite(data, 1, size, file) != size) failed = true;
+    }
+    void Text(std::string_view s) { Write(s.data(), s.size()); }
+    bool Close() {
+        const bool ok = file && !failed && std::fclose(file) == 0;
+        file = nullptr;
+        return ok;
+    }
+
+private:
+    FILE* file;
+    bool failed = false;
+};
+
+// Appends a float in the shortest form that reads back exactly.
+void AppendFloat(std::string& out, float v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+void AppendInt(std::string& out, uint64_t v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+bool WriteObj(const Mesh& mesh, Output& out) {
+    const MeshNormalSpec* normals = mesh.GetSpecifiedNormals();
+    const int nv = mesh.getNumVerts(), nf = mesh.getNumFaces();
+    const int nt = mesh.getNumMapFaces(1) == nf ? mesh.getNumTVerts() : 0;
+    const int nc = mesh.getNumMapFaces(0) == nf && mesh.getNumVertCol() > 0 ? mesh.getNumVertCol() : 0;
+    const bool hasNormals = normals && normals->GetNumFaces() == nf && normals->GetNumNormals() > 0;
+    // OBJ colours go on the position lines, so they need one colour per vertex: take each vertex's first corner.
+    std::vector<Point3> vertexColor;
+    if (nc) {
+        vertexColor.assign(nv, Point3(1, 1, 1));
+        const TVFace* cf = mesh.mapFaces(0);
+        const Point3* c = mesh.mapVerts(0);
+        for (int f = nf - 1; f >= 0; --f)
+            for (int k = 0; k < 3; ++k)
+                if (cf[f].t[k] < static_cast<DWORD>(nc)) vertexColor[mesh.faces[f].v[k]] = c[cf[f].t[k]];
+    }
+    std::string text;
+    text.reserve(1 << 20);
+    auto flush = [&] {
+        out.Text(text);
+        text.clear();
+    };
+    auto append = [&](const Point3& p, int components) {
+        for (int k = 0; k < components; ++k) {
+            text += ' ';
+            AppendFloat(text, p[k]);
+        }
+    };
+    text += "# written by korvane\n";
+    for (int i = 0; i < nv; ++i) {
+        text += "v";
+        append(mesh.verts[i], 3);
+        if (nc) append(vertexColor[i], 3);
+        text += '\n';
+        if (text.size() > (1 << 20)) flush();
+    }
+    for (int i = 0; i < nt; ++i) {
+        text += "vt";
+        append(mesh.mapVerts(1)[i], 2);
+        text += '\n';
+        if (text.size() > (1 << 20)) flush();
+    }
+    if (hasNormals)
+        for (int i = 0; i < normals->GetNumNormals(); ++i) {
+            text += "vn";
+            append(normals->GetNormalArray()[i], 3);
+            text += '\n';
+            if (text.size() > (1 << 20)) flush();
+        }
+    for (int f = 0; f < nf; ++f) {
+        text += 'f';
+        for (int k = 0; k < 3; ++k) {
+            text += ' ';
+            AppendInt(text, uint64_t(mesh.faces[f].v[k]) + 1);
+            const int n = hasNormals ? normals->GetFaceArray()[f].n[k] : -1;
+            if (nt || n >= 0) {
+                text += '/';
+                if (nt) AppendInt(text, uint64_t(mesh.mapFaces(1)[f].t[k]) + 1);
+                if (n >= 0) text += '/', AppendInt(text, uint64_t(n) + 1);
+            }
+        }
+        text += '\n';
+        if (text.size() > (1 << 20)) flush();
+    }
+    flush();
+    return out.Ok();
+}
+
+// PLY has one index per corner for everything: corners become vertices when an attribute is
+// indexed apart from the positions, otherwise the positions are shared.
+bool WritePly(const Mesh& mesh, Output& out) {
+    const MeshNormalSpec* normals = mesh.GetSpecifiedNormals();
+    const int nv = mesh.getNumVerts(), nf = mesh.getNumFaces();
+    const bool hasNormals = normals && normals->GetNumFaces() == nf && normals->GetNumNormals() > 0;
+    const bool hasUV = mesh.getNumMapFaces(1) == nf && mesh.getNumTVerts() > 0;
+    const bool hasColor = mesh.getNumMapFaces(0) == nf && mesh.getNumVertCol() > 0;
+
+    auto sameIndexing = [&](auto cornerIndex) {
+        for (int f = 0; f < nf; ++f)
+            for (int k = 0; k < 3; ++k)
+                if (cornerIndex(f, k) != static_cast<int64_t>(mesh.faces[f].v[k])) return false;
+        return true;
+    };
+    const bool shared = (!hasNormals || sameIndexing([&](int f, int k) { return int64_t(normals->GetFaceArray()[f].n[k]); })) &&
+                        (!hasUV || sameIndexing([&](int f, int k) { return int64_t(mesh.mapFaces(1)[f].t[k]); })) &&
+                        (!hasColor || sameIndexing([&](int f, int k) { return int64_t(mesh.mapFaces(0)[f].t[k]); }));
+    const int64_t vertexCount = shared ? nv : int64_t(nf) * 3;
+
+    std::string header = "ply\nformat binary_little_endian 1.0\ncomment written by korvane\nelement vertex ";
+    AppendInt(header, uint64_t(vertexCount));
+    header += "\nproperty float x\nproperty float y\nproperty float z\n";
+    if (hasNormals) header += "property float nx\nproperty float ny\nproperty float nz\n";
+    if (hasUV) header += "property float u\nproperty float v\n";
+    if (hasColor) header += "property uchar red\nproperty uchar green\nproperty uchar blue\n";
+    header += "element face ";
+    AppendInt(header, uint64_t(nf));
+    header += "\nproperty list uchar int vertex_indices\nend_header\n";
+    out.Text(header);
+
+    const size_t stride = 12 + (hasNormals ? 12 : 0) + (hasUV ? 8 : 0) + (hasColor ? 3 : 0);
+    std::vector<char> buffer;
+    buffer.reserve(stride * 65536);
+    auto put = [&](const void* p, size_t n) { buffer.insert(buffer.end(), static_cast<const char*>(p), static_cast<const char*>(p) + n); };
+    auto emit = [&](int vertex, int normal, int uv, int color) {
+        put(&mesh.verts[vertex], 12);
+        if (hasNormals) {
+            const Point3 n = normal >= 0 && normal < normals->GetNumNormals() ? normals->GetNormalArray()[normal] : Point3();
+            put(&n, 12);
+        }
+        if (hasUV) {
+            const UVVert t = uv >= 0 && uv < mesh.getNumTVerts() ? mesh.mapVerts(1)[uv] : UVVert();
+            put(&t, 8);
+        }
+        if (hasColor) {
+            const Point3 c = color >= 0 && color < mesh.getNumVertCol() ? mesh.mapVerts(0)[color] : Point3(1, 1, 1);
+            const unsigned char rgb[3] = {
+                static_cast<unsigned char>(std::clamp(c.x, 0.0f, 1.0f) * 255.0f + 0.5f),
+                static_cast<unsigned char>(std::clamp(c.y, 0.0f, 1.0f) * 255.0f + 0.5f),
+                static_cast<unsigned char>(std::clamp(c.z, 0.0f, 1.0f) * 255.0f + 0.5f)};
+            put(rgb, 3);
+        }
+        if (buffer.size() > stride * 65000) {
+            out.Write(buffer.data(), buffer.size());
+            buffer.clear();
+        }
+    };
+    if (shared) {
+        for (int i = 0; i < nv; ++i) emit(i, i, i, i);
+    } else {
+        for (int f = 0; f < nf; ++f)
+            for (int k = 0; k < 3; ++k)
+                emit(int(mesh.faces[f].v[k]), hasNormals ? normals->GetFaceArray()[f].n[k] : -1,
+                     hasUV ? int(mesh.mapFaces(1)[f].t[k]) : -1, hasColor ? int(mesh.mapFaces(0)[f].t[k]) : -1);
+    }
+    for (int f = 0; f < nf; ++f) {
+        const unsigned char three = 3;
+        put(&three, 1);
+        const int32_t corners[3] = {
+            shared ? int32_t(mesh.faces[f].v[0]) : f * 3, shared ? int32_t(mesh.faces[f].v[1]) : f * 3 + 1,
+            shared ? int32_t(mesh.faces[f].v[2]) : f * 3 + 2};
+        put(corners, sizeof corners);
+        if (buffer.size() > (1 << 20)) {
+            out.Write(buffer.data(), buffer.size());
+            buffer.clear();
+        }
+    }
+    out.Write(buffer.data(), buffer.size());
+    return out.Ok();
+}
+
+}  // namespace
+
+bool MeshFileTypeFor(const std::string& path, MeshFileType& type) {
+    const size_t dot = path.rfind('.');
+    std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (ext == "obj") type = MeshFileType::Obj;
+    else if (ext == "ply") type = MeshFileType::Ply;
+    else return false;
+    return true;
+}
+
+bool WriteMeshFile(const Mesh& mesh, const std::string& path, MeshFileType type, std::string& error) {
+    Output out(path);
+    if (!out.Ok()) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = type == MeshFileType::Obj ? WriteObj(mesh, out) : WritePly(mesh, out);
+    if (!out.Close() || !written) {
+        error = path + ": write failed (" + std::strerror(errno) + ")";
+        std::remove(path.c_str());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Writes a host mesh as OBJ (text) or PLY (binary little-endian): positions, specified normals,
+// UVs (map channel 1) and vertex colours (channel 0). Attributes with their own indexing are
+// written per face corner where the format needs one index per corner.
+#include <string>
+
+#include "host/Mesh.h"
+
+enum class MeshFileType { Obj, Ply };
+
+// The type for a path's extension (.obj or .ply, any case); none for others.
+bool MeshFileTypeFor(const std::string& path, MeshFileType& type);
+
+// False with a reason in error when the file cannot be written completely.
+bool WriteMeshFile(const Mesh& mesh, const std::string& path, MeshFileType type, std::string& error);

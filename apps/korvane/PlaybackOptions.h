@@ -1,0 +1,32 @@
+#pragma once
+// The playback options every subcommand that evaluates an object takes, one per parameter.
+#include <CLI/CLI.hpp>
+
+#include <map>
+#include <optional>
+#include <string>
+
+class KorvaneLink;
+
+struct PlaybackOptions {
+    std::optional<std::string> type;  // original | custom-start | custom-range | graph
+    std::optional<float> start, end, rate, scale;
+    std::optional<std::string> graph;  // F:V,F:V... keys of playbackFrame
+    bool snap = false, blend = false;
+    std::optional<std::string> outOfRange;  // loop | pingpong | hold | blank
+    bool singleFile = false, noCache = false;
+    std::optional<int> freeMemGB;
+
+    void AddTo(CLI::App& cmd);
+    // Sets the parameters that were given; false with a reason for a value out of range.
+    bool ApplyTo(KorvaneLink& link, std::string& error) const;
+    // Settings that must be in place before the file is linked.
+    void ApplyBeforeLink(KorvaneLink& link) const;
+};
+
+// "A..B" or "A..B:STEP" in frames.
+struct FrameRange {
+    int first = 0, last = 0, step = 1;
+    int Count() const { return last >= first ? (last - first) / step + 1 : 0; }
+};
+std::optional<FrameRange> ParseFrameRange(const std::string& text);

@@ -1,0 +1,54 @@
+#include "object/KorvaneState.h"
+
+#include "object/Korvane.h"
+#include "platform/Text.h"
+
+SequenceKind KorvaneState::Kind() {
+    if (k.sequence.Name().empty()) return SequenceKind::None;
+    if (k.sequence.IsListFile()) return SequenceKind::ObjectFileList;
+    return k.sequence.DigitCount() > 0 ? SequenceKind::Numbered : SequenceKind::SingleFile;
+}
+
+std::wstring KorvaneState::SequenceName() { return k.sequence.Name(); }
+int32_t KorvaneState::FileCount() { return k.sequence.Count(); }
+std::wstring KorvaneState::FilePath(int32_t index) { return k.sequence.PathAt(index).value_or(L""); }
+int32_t KorvaneState::QuarterTurns(int32_t index) { return k.sequence.QuarterTurnsAt(index); }
+float KorvaneState::FileScale(int32_t index) { return k.sequence.ScaleAt(index); }
+
+KorvanePosition KorvaneState::PositionAt(TimeValue t) {
+    KorvanePosition p;
+    p.index = k.MapTime(t);
+    p.indexA = k.indexA;
+    p.indexB = k.indexB;
+    p.fraction = k.fraction;
+    p.beforeRange = k.beforeRange;
+    p.afterRange = k.afterRange;
+    return p;
+}
+
+bool KorvaneState::InterpolationOk() { return k.interpolationOk; }
+bool KorvaneState::FileExists() { return k.fileExists; }
+int32_t KorvaneState::ImportCount() { return k.importCount; }
+
+std::vector<int32_t> KorvaneState::CachedIndices() {
+    std::lock_guard lock(k.cacheLock);
+    std::vector<int32_t> indices;
+    for (const auto& [index, mesh] : k.meshCache.Meshes()) indices.push_back(static_cast<int32_t>(index));
+    return indices;
+}
+
+const Mesh* KorvaneState::CachedMesh(int32_t index) {
+    std::lock_guard lock(k.cacheLock);
+    return k.meshCache.FindMesh(static_cast<uint64_t>(index));
+}
+
+MaterialSet KorvaneState::CachedMaterials(int32_t index) {
+    std::lock_guard lock(k.cacheLock);
+    return k.meshCache.CopyMaterials(static_cast<uint64_t>(index));
+}
+
+float KorvaneState::LastRunSeconds() { return k.lastRunSeconds; }
+
+void KorvaneState::SetImporterOptions(const std::wstring& extension, const std::wstring& options) {
+    k.importerOptionsByExt[platform::ToUpperAscii(extension)] = options;
+}

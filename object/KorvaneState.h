@@ -1,0 +1,29 @@
+#pragma once
+// The object's inspection interface for host programs.
+#include "plugin/KorvaneState.h"
+
+class Korvane;
+
+class KorvaneState : public IKorvaneState {
+public:
+    explicit KorvaneState(Korvane& owner) : k(owner) {}
+
+    SequenceKind Kind() override;
+    std::wstring SequenceName() override;
+    int32_t FileCount() override;
+    std::wstring FilePath(int32_t index) override;
+    int32_t QuarterTurns(int32_t index) override;
+    float FileScale(int32_t index) override;
+    KorvanePosition PositionAt(TimeValue t) override;
+    bool InterpolationOk() override;
+    bool FileExists() override;
+    int32_t ImportCount() override;
+    std::vector<int32_t> CachedIndices() override;
+    const Mesh* CachedMesh(int32_t index) override;
+    MaterialSet CachedMaterials(int32_t index) override;
+    float LastRunSeconds() override;
+    void SetImporterOptions(const std::wstring& extension, const std::wstring& options) override;
+
+private:
+    Korvane& k;
+};

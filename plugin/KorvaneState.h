@@ -1,0 +1,54 @@
+#pragma once
+// What a Korvane object tells tools about itself beyond its parameters and script functions:
+// its file list, the sequence position of a time, and what its cache holds. Host programs read
+// it through GetInterface; it is a pure interface, so they link nothing of the plug-in.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/BaseInterface.h"
+#include "host/Mesh.h"
+#include "host/Time.h"
+#include "import/MaterialSet.h"
+
+constexpr Interface_ID KORVANE_STATE_INTERFACE_ID(0x4b565354, 0x0001);
+
+enum class SequenceKind { None, SingleFile, Numbered, ObjectFileList };
+
+struct KorvanePosition {
+    int32_t index = -99;  // -99: no file
+    int32_t indexA = -99;
+    int32_t indexB = -99;
+    float fraction = 0.0f;
+    bool beforeRange = false;
+    bool afterRange = false;
+};
+
+class IKorvaneState : public BaseInterface {
+public:
+    Interface_ID GetID() override { return KORVANE_STATE_INTERFACE_ID; }
+
+    virtual SequenceKind Kind() = 0;
+    virtual std::wstring SequenceName() = 0;
+    virtual int32_t FileCount() = 0;
+    virtual std::wstring FilePath(int32_t index) = 0;  // empty for an index outside the list
+    virtual int32_t QuarterTurns(int32_t index) = 0;
+    virtual float FileScale(int32_t index) = 0;
+
+    // Where time t falls in the sequence with the current parameters.
+    virtual KorvanePosition PositionAt(TimeValue t) = 0;
+    // Of the last build: whether a wanted blend was made, and whether the file asked for exists.
+    virtual bool InterpolationOk() = 0;
+    virtual bool FileExists() = 0;
+    // Files imported since the object was created.
+    virtual int32_t ImportCount() = 0;
+
+    // The cache: its indices in ascending order, a mesh (owned by the cache) and its materials.
+    virtual std::vector<int32_t> CachedIndices() = 0;
+    virtual const Mesh* CachedMesh(int32_t index) = 0;
+    virtual MaterialSet CachedMaterials(int32_t index) = 0;
+    virtual float LastRunSeconds() = 0;
+
+    // The option text of the importer for an extension (upper case, no dot), as configuring sets it.
+    virtual void SetImporterOptions(const std::wstring& extension, const std::wstring& options) = 0;
+};
