@@ -49,6 +49,10 @@ public:
     void SetupRendParams(RendParams& rp) const { rp = renderSettings; }
     RendParams& RenderSettings() { return renderSettings; }
 
+    // Shows tx in the viewport as the displayed texture of mtl (subNo -1: every sub-object).
+    void ActivateTexture(Texmap* tx, Mtl* mtl, int subNo = -1);
+    MtlUpdateManager* GetMtlUpdateManager() { return &mtlUpdates; }
+
     // The main window handle, for dialogs' owners (none in the command line).
     void* GetMAXHWnd() const { return mainWindow; }
     void SetMAXHWnd(void* window) { mainWindow = window; }
@@ -65,6 +69,7 @@ private:
     int taskMode = TASK_MODE_CREATE;
     RendParams renderSettings;
     void* mainWindow = nullptr;
+    MtlUpdateManager mtlUpdates;
 };
 
 Interface* GetCOREInterface();

@@ -145,6 +145,8 @@ const wchar_t* IParamBlock2::GetStr(ParamID id, TimeValue t, int tabIndex) const
     return slot->values[tabIndex].s.c_str();
 }
 
+Color IParamBlock2::GetColor(ParamID id, TimeValue t, int tabIndex) const { return GetPB2Value(id, t, tabIndex).c; }
+
 Mtl* IParamBlock2::GetMtl(ParamID id, TimeValue t, int tabIndex) const {
     return dynamic_cast<Mtl*>(GetPB2Value(id, t, tabIndex).r);
 }
@@ -184,6 +186,8 @@ bool IParamBlock2::SetPB2Value(ParamID id, TimeValue t, const PB2Value& in, int 
     } else if (type == TYPE_STRING || type == TYPE_FILENAME) {
         stored.s = v.s;
         if (type == TYPE_FILENAME) slot->asset = {v.s, slot->def->assetType};
+    } else if (type == TYPE_RGBA || type == TYPE_POINT3) {
+        stored.c = v.c;
     } else {
         stored.i = v.i;
     }
@@ -207,6 +211,10 @@ bool IParamBlock2::SetValue(ParamID id, TimeValue t, float v, int tabIndex) {
 
 bool IParamBlock2::SetValue(ParamID id, TimeValue t, const wchar_t* v, int tabIndex) {
     return SetPB2Value(id, t, PB2Value::String(v ? v : L""), tabIndex);
+}
+
+bool IParamBlock2::SetValue(ParamID id, TimeValue t, const Color& v, int tabIndex) {
+    return SetPB2Value(id, t, PB2Value::Colour(v), tabIndex);
 }
 
 bool IParamBlock2::SetValue(ParamID id, TimeValue t, ReferenceTarget* v, int tabIndex) {
@@ -267,6 +275,24 @@ void IParamBlock2::ResetAll() {
         slot.values.assign(1, start);
         if (BaseType(slot.def->type) == TYPE_FILENAME) slot.asset = {start.s, slot.def->assetType};
     }
+}
+
+void IParamBlock2::Reset(ParamID id, int tabIndex, bool, bool) {
+    Slot* slot = FindSlot(id);
+    if (!slot) return;
+    const int n = static_cast<int>(slot->values.size());
+    const int first = tabIndex < 0 ? 0 : tabIndex, last = tabIndex < 0 ? n - 1 : tabIndex;
+    if (first >= n) return;
+    slot->keys.clear();
+    for (int i = first; i <= last; ++i) {
+        if (BlockHoldsRef(*slot->def)) ReplaceReference(RefIndexOf(*slot, i), nullptr);
+        PB2Value value = slot->def->def;
+        value.r = nullptr;
+        slot->values[i] = value;
+    }
+    if (BaseType(slot->def->type) == TYPE_FILENAME) slot->asset = {slot->values[0].s, slot->def->assetType};
+    PB2Value v;
+    Changed(*slot, first, 0, v);
 }
 
 int IParamBlock2::RefIndexOf(const Slot& target, int tabIndex) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/AssetUser.h"
+#include "host/Color.h"
 #include "host/Mtl.h"
 #include "host/Reference.h"
 #include "host/Time.h"
@@ -57,10 +58,12 @@ struct PB2Value {
     float f = 0.0f;
     std::wstring s;
     ReferenceTarget* r = nullptr;
+    Color c;  // TYPE_RGBA and TYPE_POINT3
 
     static PB2Value Int(int v) { PB2Value x; x.i = v; return x; }
     static PB2Value Float(float v) { PB2Value x; x.f = v; return x; }
     static PB2Value String(std::wstring v) { PB2Value x; x.s = std::move(v); return x; }
+    static PB2Value Colour(const Color& v) { PB2Value x; x.c = v; return x; }
 };
 
 // Set and Get hooks of one parameter.
@@ -142,6 +145,7 @@ public:
     int GetInt(ParamID id, TimeValue t = 0, int tabIndex = 0) const;
     float GetFloat(ParamID id, TimeValue t = 0, int tabIndex = 0) const;
     const wchar_t* GetStr(ParamID id, TimeValue t = 0, int tabIndex = 0) const;
+    Color GetColor(ParamID id, TimeValue t = 0, int tabIndex = 0) const;
     Mtl* GetMtl(ParamID id, TimeValue t = 0, int tabIndex = 0) const;
     Texmap* GetTexmap(ParamID id, TimeValue t = 0, int tabIndex = 0) const;
     const MaxSDK::AssetManagement::AssetUser& GetAssetUser(ParamID id, TimeValue t = 0, int tabIndex = 0) const;
@@ -151,6 +155,7 @@ public:
     bool SetValue(ParamID id, TimeValue t, int v, int tabIndex = 0);
     bool SetValue(ParamID id, TimeValue t, float v, int tabIndex = 0);
     bool SetValue(ParamID id, TimeValue t, const wchar_t* v, int tabIndex = 0);
+    bool SetValue(ParamID id, TimeValue t, const Color& v, int tabIndex = 0);
     bool SetValue(ParamID id, TimeValue t, ReferenceTarget* v, int tabIndex = 0);
     bool SetValue(ParamID id, TimeValue t, const MaxSDK::AssetManagement::AssetUser& v, int tabIndex = 0);
     bool SetPB2Value(ParamID id, TimeValue t, const PB2Value& v, int tabIndex = 0);
@@ -173,6 +178,10 @@ public:
     bool NotificationsEnabled() const { return notificationsOn; }
     // Restores every parameter to the value a new block starts from.
     void ResetAll();
+    // Restores one parameter (every table entry when tabIndex is -1) to its declared default;
+    // a reference-typed entry becomes none. Notifies like a change; the flags are the host's
+    // (UI refresh, set handlers) and change nothing here.
+    void Reset(ParamID id, int tabIndex = -1, bool updateUI = true, bool callSetHandlers = true);
 
     // References: the block holds the reference-typed values that are not its owner's.
     int NumRefs() override;

@@ -16,7 +16,8 @@ RefResult ReferenceMaker::ReplaceReference(int i, RefTargetHandle target) {
         if (it != deps.end()) deps.erase(it);
     }
     SetReference(i, target);
-    if (target) target->dependents.push_back(this);
+    // A maker may refuse a target of the wrong kind: it then depends on nothing new.
+    if (target && GetReference(i) == target) target->dependents.push_back(this);
     // A target nobody holds any more is deleted, as the host does.
     if (old && old->dependents.empty()) old->DeleteThis();
     return REF_SUCCEED;

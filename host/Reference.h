@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "host/Animatable.h"
+#include "host/SaveLoad.h"
 #include "host/Time.h"
 
 class ReferenceTarget;
 class RemapDir;
+class AssetEnumCallback;
 
 enum RefResult : int { REF_FAIL = 0, REF_SUCCEED = 1, REF_DONTCARE = 2, REF_STOP = 3, REF_INVALID = 4 };
 
@@ -49,6 +51,12 @@ public:
 
     // Unique makers (references from the scene's point of view) are dependents too.
     virtual bool IsRefTarget() { return false; }
+
+    // Scene files: the maker's own chunks; its references and parameter blocks are the host's.
+    virtual IOResult Save(ISave* isave) { return IO_OK; }
+    virtual IOResult Load(ILoad* iload) { return IO_OK; }
+    // Reports the files the maker depends on; by default those of its references.
+    virtual void EnumAuxFiles(AssetEnumCallback& callback, DWORD flags);
 
 protected:
     friend class ReferenceTarget;

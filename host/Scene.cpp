@@ -1,5 +1,6 @@
 #include "host/Scene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -15,6 +16,16 @@ INode* Scene::CreateObjectNode(Object* obj, const std::wstring& baseName) {
     node->SetName(MakeNameUnique(baseName));
     node->SetObjectRef(obj);
     root->AttachChild(node);
+    return node;
+}
+
+INode* Scene::AddNode(INode* parent, ULONG handle, const std::wstring& name) {
+    auto* node = new INode();
+    if (handle == 0 || GetINodeByHandle(handle)) handle = nextHandle;
+    node->handle = handle;
+    nextHandle = std::max(nextHandle, handle + 1);
+    node->SetName(name);
+    (parent ? parent : root.get())->AttachChild(node);
     return node;
 }
 

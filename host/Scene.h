@@ -16,6 +16,9 @@ public:
     // A new node holding obj under the root; named after baseName with a three-digit counter
     // ("Korvane001") unless the name is given whole.
     INode* CreateObjectNode(Object* obj, const std::wstring& baseName);
+    // A node as a scene file has it: its handle (a new one when 0 or taken) and its name as given,
+    // under parent (the root when none).
+    INode* AddNode(INode* parent, ULONG handle, const std::wstring& name);
     INode* GetINodeByHandle(ULONG handle) const;
     INode* GetINodeByName(const std::wstring& name) const;  // ignoring case
     // Every node below the root, depth first.

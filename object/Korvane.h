@@ -19,13 +19,9 @@
 #include "import/MaterialSet.h"
 #include "platform/CriticalSection.h"
 #include "plugin/KorvaneInterface.h"
-#include "object/KorvaneState.h"
 #include "sequence/FileSequence.h"
 
-class RollupLink;
-class MainRollupLink;
-class CacheRollupLink;
-class PlaybackRollupLink;
+class QWidget;
 class Interface;
 class FileWatchCb;
 
@@ -93,6 +89,15 @@ public:
 
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message, bool propagate) override;
+
+    // ---- scene files and assets
+    // Chunk 1000 (importer options) and chunk 2000 (the files, stored relative to the name).
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
+    // After the whole scene is read: material marks again, no texture maps, the stored list.
+    void PostLoad();
+    // The linked file as one accessor; nothing else is reported.
+    void EnumAuxFiles(AssetEnumCallback& callback, DWORD flags) override;
     ReferenceTarget* Clone(RemapDir& remap) override;
 
     int RenderBegin(TimeValue t, unsigned long flags = 0) override;
@@ -138,6 +143,12 @@ public:
     void EndProgressDialog();
     void ApplyMaterials(const MaterialSet& set);
     void SetNodeMaterial(Mtl* material);
+    // The sequence materials: built on first need, then refilled in place.
+    void BuildMaterials(const MaterialSet& set);
+    Mtl* CreateMaterial(const MaterialSet& set, int index);
+    void FillMaterial(Mtl* m, const MaterialSet& set, int index);
+    // The bitmap texture of texmaps with the record's file and UV values, or a new one appended.
+    Texmap* FindOrCreateBitmap(const TextureRecord& t);
     // Rollup refreshes; nothing happens for a rollup that is not open.
     void RefreshStatus();
     void RefreshRollups(TimeValue t);
@@ -220,8 +231,6 @@ public:
     FileSequence sequence;
     bool forceBuild = false;
     std::vector<std::wstring> storedList;
-    std::atomic<int32_t> importCount{0};  // files imported since creation (for tools)
-    KorvaneState state{*this};
 
     Mtl* seqMaterial = nullptr;       // reference 1
     Mtl* seqMultiMaterial = nullptr;  // reference 2
