@@ -5,6 +5,7 @@
 #include "host/Mesh.h"
 #include "host/Reference.h"
 
+class CreateMouseCallBack;
 class INode;
 class IParamBlock2;
 class ViewExp;
@@ -25,6 +26,8 @@ public:
     virtual int RenderBegin(TimeValue t, unsigned long flags = 0) { return 0; }
     virtual int RenderEnd(TimeValue t) { return 0; }
     virtual bool IsModifier() { return false; }
+    // The mouse procedure that places a new object; none means the object cannot be created interactively.
+    virtual CreateMouseCallBack* GetCreateMouseCallBack() { return nullptr; }
 };
 
 class GeomObject : public Object {

@@ -165,6 +165,13 @@ public:
     bool LoadCache(const std::wstring& file);
     bool SaveCache(const std::wstring& file);
 
+    // ---- script functions (KorvaneInterface); CacheMeshes, ClearCache, LoadCache and SaveCache serve it too
+    const wchar_t* GetCurrentFile() override;
+    void Reload() override;
+    int GetNumSequenceFiles() override;
+    int GetCacheSize() override;
+    void Verbose(int level) override;
+
     // ---- linking files
     // Turns the filename parameter into the sequence and starts over at the current time.
     void Update(bool watch, bool fromStoredList);

@@ -5,7 +5,9 @@
 #include "host/PluginApi.h"
 #include "host/Services.h"
 #include "host/VertexNormalsControl.h"
+#include "plugin/KorvaneActions.h"
 #include "plugin/KorvaneClassDesc.h"
+#include "plugin/KorvaneInterface.h"
 #include "plugin/ParamBlock.h"
 #include "plugin/ResourceStrings.h"
 
@@ -29,6 +31,8 @@ KORVANE_EXPORT int LibNumberClasses() { return 1; }
 KORVANE_EXPORT ClassDesc* LibClassDesc(int i) {
     if (i != 0) return nullptr;
     GetMainParamsDesc();
+    GetKorvaneInterfaceDesc();
+    GetKorvaneActions();
     return &GetKorvaneClassDesc();
 }
 

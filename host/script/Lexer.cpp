@@ -1,0 +1,202 @@
+#include "host/script/Lexer.h"
+
+#include <cwctype>
+
+namespace mxs {
+
+namespace {
+
+struct LexError {
+    std::wstring message;
+    int line;
+    bool atEnd;
+};
+
+bool IsNameStart(wchar_t c) { return std::iswalpha(c) || c == L'_'; }
+bool IsNameChar(wchar_t c) { return std::iswalnum(c) || c == L'_'; }
+
+class Lexer {
+public:
+    explicit Lexer(const std::wstring& text) : src(text) {}
+
+    std::vector<Token> Run() {
+        try {
+            Scan();
+        } catch (const LexError& e) {
+            tokens.push_back({TokenKind::Error, e.message, e.atEnd ? 1.0 : 0.0, e.line});
+        }
+        Add(TokenKind::End, L"");
+        return std::move(tokens);
+    }
+
+private:
+    void Scan() {
+        while (pos < src.size()) {
+            const wchar_t c = src[pos];
+            if (c == L'\n') {
+                Add(TokenKind::NewLine, L"\n");
+                ++pos;
+                ++line;
+            } else if (c == L' ' || c == L'\t' || c == L'\r') {
+                ++pos;
+            } else if (c == L'-' && Peek(1) == L'-') {
+                while (pos < src.size() && src[pos] != L'\n') ++pos;
+            } else if (c == L'/' && Peek(1) == L'*') {
+                BlockComment();
+            } else if (c == L'\\' && RestOfLineBlank(pos + 1)) {
+                SkipToNextLine();  // a backslash at the line end continues the line
+            } else if (std::iswdigit(c) || (c == L'.' && std::iswdigit(Peek(1)))) {
+                Number();
+            } else if (c == L'"') {
+                String();
+            } else if (c == L'$') {
+                PathName();
+            } else if (IsNameStart(c)) {
+                Name();
+            } else {
+                Punct();
+            }
+        }
+    }
+
+    wchar_t Peek(size_t ahead) const { return pos + ahead < src.size() ? src[pos + ahead] : L'\0'; }
+
+    void Add(TokenKind kind, std::wstring text, double number = 0.0) {
+        tokens.push_back({kind, std::move(text), number, line});
+    }
+
+    [[noreturn]] void Fail(const std::wstring& message, bool atEnd = false) { throw LexError{message, line, atEnd}; }
+
+    bool RestOfLineBlank(size_t from) const {
+        for (size_t p = from; p < src.size() && src[p] != L'\n'; ++p)
+            if (src[p] != L' ' && src[p] != L'\t' && src[p] != L'\r') return false;
+        return true;
+    }
+
+    void SkipToNextLine() {
+        while (pos < src.size() && src[pos] != L'\n') ++pos;
+        if (pos < src.size()) {
+            ++pos;
+            ++line;
+        }
+    }
+
+    void BlockComment() {
+        pos += 2;
+        while (pos < src.size() && !(src[pos] == L'*' && Peek(1) == L'/')) {
+            if (src[pos] == L'\n') ++line;
+            ++pos;
+        }
+        if (pos >= src.size()) Fail(L"unterminated comment", true);
+        pos += 2;
+    }
+
+    void Number() {
+        const size_t start = pos;
+        bool isFloat = false;
+        while (std::iswdigit(Peek(0))) ++pos;
+        if (Peek(0) == L'.' && !IsNameStart(Peek(1))) {
+            isFloat = true;
+            ++pos;
+            while (std::iswdigit(Peek(0))) ++pos;
+        }
+        if ((Peek(0) == L'e' || Peek(0) == L'E') &&
+            (std::iswdigit(Peek(1)) || ((Peek(1) == L'-' || Peek(1) == L'+') && std::iswdigit(Peek(2))))) {
+            isFloat = true;
+            pos += 2;
+            while (std::iswdigit(Peek(0))) ++pos;
+        }
+        const std::wstring text = src.substr(start, pos - start);
+        const double value = std::wcstod(text.c_str(), nullptr);
+        if ((Peek(0) == L'f' || Peek(0) == L'F') && !IsNameChar(Peek(1))) {
+            ++pos;
+            Add(TokenKind::Time, text + L"f", value);
+        } else if (IsNameChar(Peek(0))) {
+            Fail(L"bad number: " + text + Peek(0));
+        } else {
+            Add(isFloat || value > 2147483647.0 ? TokenKind::Float : TokenKind::Integer, text, value);
+        }
+    }
+
+    void String() {
+        const int startLine = line;
+        ++pos;
+        std::wstring value;
+        for (;;) {
+            if (pos >= src.size()) throw LexError{L"unterminated string", startLine, true};
+            const wchar_t c = src[pos++];
+            if (c == L'"') break;
+            if (c == L'\n') ++line;
+            if (c != L'\\') {
+                value += c;
+                continue;
+            }
+            if (pos >= src.size()) throw LexError{L"unterminated string", startLine, true};
+            const wchar_t e = src[pos++];
+            switch (e) {
+                case L'n': value += L'\n'; break;
+                case L't': value += L'\t'; break;
+                case L'r': value += L'\r'; break;
+                case L'"': value += L'"'; break;
+                case L'\\': value += L'\\'; break;
+                case L'%': value += L'%'; break;
+                default: Fail(std::wstring(L"unknown escape: \\") + e);
+            }
+        }
+        tokens.push_back({TokenKind::String, std::move(value), 0.0, startLine});
+    }
+
+    void PathName() {
+        ++pos;
+        std::wstring name;
+        if (Peek(0) == L'\'') {
+            ++pos;
+            while (pos < src.size() && src[pos] != L'\'' && src[pos] != L'\n') name += src[pos++];
+            if (Peek(0) != L'\'') Fail(L"unterminated name", pos >= src.size());
+            ++pos;
+        } else {
+            while (IsNameChar(Peek(0))) name += src[pos++];
+        }
+        Add(TokenKind::Path, name);
+    }
+
+    void Name() {
+        const size_t start = pos;
+        while (IsNameChar(Peek(0))) ++pos;
+        std::wstring name = src.substr(start, pos - start);
+        // name: is a keyword argument, but not the start of name::member
+        if (Peek(0) == L':' && Peek(1) != L':') {
+            ++pos;
+            Add(TokenKind::Keyword, name);
+        } else {
+            Add(TokenKind::Name, name);
+        }
+    }
+
+    void Punct() {
+        static const wchar_t* kTwo[] = {L"==", L"!=", L"<=", L">=", L"#("};
+        for (const wchar_t* two : kTwo) {
+            if (src.compare(pos, 2, two) == 0) {
+                Add(TokenKind::Punct, two);
+                pos += 2;
+                return;
+            }
+        }
+        const wchar_t c = src[pos];
+        if (std::wstring(L"()[],.=<>+-*/;").find(c) == std::wstring::npos)
+            Fail(std::wstring(L"unexpected character: ") + c);
+        Add(TokenKind::Punct, std::wstring(1, c));
+        ++pos;
+    }
+
+    const std::wstring& src;
+    size_t pos = 0;
+    int line = 1;
+    std::vector<Token> tokens;
+};
+
+}  // namespace
+
+std::vector<Token> Tokenize(const std::wstring& text) { return Lexer(text).Run(); }
+
+}  // namespace mxs

@@ -1,0 +1,34 @@
+#pragma once
+// Turns script text into tokens. Names are kept as written; the parser compares them ignoring
+// case, as the language does.
+#include <string>
+#include <vector>
+
+namespace mxs {
+
+enum class TokenKind {
+    Integer,
+    Float,
+    Time,     // a number with the frame suffix: 12f
+    String,
+    Name,
+    Keyword,  // name: (a keyword argument's name; the colon is consumed)
+    Path,     // $ or $name; text is the name (empty for $)
+    Punct,    // ( ) [ ] , . = == != < > <= >= + - * / #( ;
+    NewLine,
+    Error,    // a malformed token; text is the reason, number 1 when the text ended inside it
+    End,
+};
+
+struct Token {
+    TokenKind kind = TokenKind::End;
+    std::wstring text;  // name, string contents, punctuation, or the number as written
+    double number = 0.0;
+    int line = 1;
+};
+
+// All tokens of text, ending with End; a malformed token becomes an Error token, after which
+// nothing more is read.
+std::vector<Token> Tokenize(const std::wstring& text);
+
+}  // namespace mxs

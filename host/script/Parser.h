@@ -1,0 +1,62 @@
+#pragma once
+// Parses tokens into top-level expressions, one at a time, so a script runs up to the point
+// where it stops being valid.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/script/Ast.h"
+#include "host/script/Lexer.h"
+
+namespace mxs {
+
+struct SyntaxError {
+    std::wstring message;  // "at <token>, expected <what>"
+    int line;
+    bool atEnd;  // the text ended before the expression did: more input may complete it
+};
+
+class Parser {
+public:
+    explicit Parser(const std::wstring& text);
+
+    // The next top-level expression, or none at the end. Throws SyntaxError.
+    std::optional<ExprPtr> Next();
+
+private:
+    const Token& Peek(size_t ahead = 0) const;
+    const Token& Take();
+    bool IsPunct(const wchar_t* p, size_t ahead = 0) const;
+    bool IsWord(const wchar_t* word, size_t ahead = 0) const;
+    bool AcceptPunct(const wchar_t* p);
+    bool AcceptWord(const wchar_t* word);
+    void ExpectPunct(const wchar_t* p, const wchar_t* what);
+    void ExpectWord(const wchar_t* word);
+    void SkipNewLines();
+    [[noreturn]] void Fail(const std::wstring& expected) const;
+    ExprPtr Make(ExprKind kind, int line) const;
+
+    ExprPtr Expression();
+    ExprPtr Assignment();
+    ExprPtr Or();
+    ExprPtr And();
+    ExprPtr Comparison();
+    ExprPtr Sum();
+    ExprPtr Product();
+    ExprPtr Unary();
+    ExprPtr CallOrOperand();
+    ExprPtr Operand();
+    // A keyword argument's value: an operand, optionally negated (playbackRate:-1).
+    ExprPtr SignedOperand();
+    ExprPtr Factor();
+    ExprPtr Parenthesised();
+    ExprPtr ContextExpr(const std::wstring& name, int line);
+    ExprPtr IfExpr();
+    ExprPtr ForExpr();
+    bool StartsOperand() const;
+
+    std::vector<Token> tokens;
+    size_t pos = 0;
+};
+
+}  // namespace mxs

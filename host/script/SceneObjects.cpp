@@ -1,0 +1,150 @@
+#include "host/script/SceneObjects.h"
+
+#include <climits>
+#include <cstdio>
+
+#include "host/ClassDesc.h"
+#include "host/INode.h"
+#include "host/script/Interpreter.h"
+
+namespace mxs {
+
+namespace {
+
+struct FoundParam {
+    IParamBlock2* block = nullptr;
+    const ParamDef* def = nullptr;
+};
+
+FoundParam FindParam(INode* node, const std::wstring& name) {
+    Object* obj = node->GetObjectRef();
+    auto* cd = dynamic_cast<ClassDesc2*>(ClassOfNode(node));
+    if (!obj || !cd) return {};
+    for (int n = 0; n < cd->NumParamBlockDescs(); ++n) {
+        ParamBlockDesc2* desc = cd->GetParamBlockDesc(n);
+        IParamBlock2* block = obj->GetParamBlockByID(desc->ID);
+        if (!block) continue;
+        if (const ParamDef* def = desc->FindParamByName(name)) return {block, def};
+    }
+    return {};
+}
+
+bool IsFloatType(int type) {
+    return type == TYPE_FLOAT || type == TYPE_WORLD || type == TYPE_ANGLE || type == TYPE_PCNT_FRAC;
+}
+
+const wchar_t* TypeName(int type) {
+    if (type == TYPE_INT) return L"Integer";
+    if (type == TYPE_BOOL) return L"Boolean";
+    if (IsFloatType(type)) return L"Float";
+    if (type == TYPE_STRING || type == TYPE_FILENAME) return L"String";
+    return L"Value";
+}
+
+[[noreturn]] void CannotConvert(const Value& v, int type) {
+    Interpreter::Fail(L"Unable to convert: " + PrintForm(v) + L" to type: " + TypeName(type));
+}
+
+std::wstring Number(double v) {
+    wchar_t text[64];
+    std::swprintf(text, 64, L"%g", v);
+    return text;
+}
+
+}  // namespace
+
+Object* CreateSceneObject(ClassDesc* cd) {
+    if (!cd || cd->SuperClassID() != GEOMOBJECT_CLASS_ID) return nullptr;
+    // Geometry classes create Objects; the descriptor hands them over untyped.
+    return static_cast<Object*>(static_cast<Animatable*>(cd->Create(false)));
+}
+
+std::optional<Value> GetNodeProperty(INode* node, const std::wstring& name, TimeValue t) {
+    const FoundParam p = FindParam(node, name);
+    if (!p.def) return std::nullopt;
+    const int type = BaseType(p.def->type);
+    if (IsTabType(p.def->type)) return Value::Undefined();
+    if (type == TYPE_BOOL) return Value::Bool(p.block->GetInt(p.def->id, t) != 0);
+    if (type == TYPE_INT) return Value::Int(p.block->GetInt(p.def->id, t));
+    if (IsFloatType(type)) return Value::Float(p.block->GetFloat(p.def->id, t));
+    if (type == TYPE_STRING || type == TYPE_FILENAME) {
+        const wchar_t* s = p.block->GetStr(p.def->id, t);
+        return Value::String(s ? s : L"");
+    }
+    return Value::Undefined();
+}
+
+bool SetNodeProperty(INode* node, const std::wstring& name, const Value& value, TimeValue t) {
+    const FoundParam p = FindParam(node, name);
+    if (!p.def) return false;
+    const int type = IsTabType(p.def->type) ? TYPE_TAB : BaseType(p.def->type);
+    double number = 0.0;
+    if (type == TYPE_INT || IsFloatType(type)) {
+        if (!value.IsNumber()) CannotConvert(value, type);
+        number = value.AsDouble();
+        if (type == TYPE_INT && (number < INT_MIN || number > INT_MAX))
+            Interpreter::Fail(L"Value out of range: " + PrintForm(value) + L" for " + p.def->internalName);
+        if (p.def->range && (number < p.def->range->first || number > p.def->range->second))
+            Interpreter::Fail(L"Value out of range: " + PrintForm(value) + L" for " + p.def->internalName + L" (" +
+                              Number(p.def->range->first) + L" to " + Number(p.def->range->second) + L")");
+    }
+    if (type == TYPE_INT) {
+        p.block->SetValue(p.def->id, t, static_cast<int>(number));
+    } else if (IsFloatType(type)) {
+        p.block->SetValue(p.def->id, t, static_cast<float>(number));
+    } else if (type == TYPE_BOOL) {
+        if (value.kind != Value::Kind::Boolean) CannotConvert(value, type);
+        p.block->SetValue(p.def->id, t, value.b ? 1 : 0);
+    } else if (type == TYPE_STRING || type == TYPE_FILENAME) {
+        if (value.kind != Value::Kind::String) CannotConvert(value, type);
+        p.block->SetValue(p.def->id, t, value.s.c_str());
+    } else {
+        CannotConvert(value, type);
+    }
+    return true;
+}
+
+std::vector<FPInterfaceDesc*> MixinInterfaces(INode* node) {
+    std::vector<FPInterfaceDesc*> mixins;
+    if (auto* cd = dynamic_cast<ClassDesc2*>(ClassOfNode(node)))
+        for (int n = 0; n < cd->NumInterfaces(); ++n)
+            if (FPInterfaceDesc* desc = cd->GetInterfaceAt(n)->GetDesc(); desc && (desc->flags & FP_MIXIN))
+                mixins.push_back(desc);
+    return mixins;
+}
+
+FPInterface* FindMixinInterface(INode* node, FPInterfaceDesc* desc) {
+    Object* obj = node->GetObjectRef();
+    // Interfaces handed out for a published descriptor's id are published interfaces.
+    return obj ? static_cast<FPInterface*>(obj->GetInterface(desc->ID)) : nullptr;
+}
+
+FPValue ToFPValue(const Value& v, int type) {
+    if (type == TYPE_INT) {
+        if (!v.IsNumber()) CannotConvert(v, type);
+        return FPValue::Int(static_cast<int>(v.AsDouble()));
+    }
+    if (type == TYPE_BOOL) {
+        if (v.kind != Value::Kind::Boolean) CannotConvert(v, type);
+        return FPValue::Bool(v.b);
+    }
+    if (IsFloatType(type)) {
+        if (!v.IsNumber()) CannotConvert(v, type);
+        return FPValue::Float(static_cast<float>(v.AsDouble()));
+    }
+    if (type == TYPE_STRING || type == TYPE_FILENAME) {
+        if (v.kind != Value::Kind::String) CannotConvert(v, type);
+        return FPValue::Text(type, v.s);
+    }
+    CannotConvert(v, type);
+}
+
+Value FromFPValue(const FPValue& v, int type) {
+    if (type == TYPE_INT) return Value::Int(v.i);
+    if (type == TYPE_BOOL) return Value::Bool(v.i != 0);
+    if (IsFloatType(type)) return Value::Float(v.f);
+    if (type == TYPE_STRING || type == TYPE_FILENAME) return v.s ? Value::String(*v.s) : Value::Undefined();
+    return Value::OkValue();
+}
+
+}  // namespace mxs

@@ -1,0 +1,36 @@
+#pragma once
+// What scripts reach through a scene node: a new object of a class, the parameters of the
+// object's blocks as properties (by internal name, with the blocks' types and ranges), the
+// object's mixin interfaces, and values handed to and returned by published functions.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/FPInterface.h"
+#include "host/script/Value.h"
+
+class ClassDesc;
+class INode;
+class Object;
+
+namespace mxs {
+
+// A new instance of a geometry class, or none for a class that is no scene object.
+Object* CreateSceneObject(ClassDesc* cd);
+
+// The parameter called name of the node's object at t, or none when there is no such parameter.
+std::optional<Value> GetNodeProperty(INode* node, const std::wstring& name, TimeValue t);
+// Sets it; false when there is no such parameter. A value of the wrong type or outside the
+// parameter's range fails the script.
+bool SetNodeProperty(INode* node, const std::wstring& name, const Value& value, TimeValue t);
+
+// The descriptors of the mixin interfaces of the node's object class.
+std::vector<FPInterfaceDesc*> MixinInterfaces(INode* node);
+// The interface that the node's object hands out for desc, or none.
+FPInterface* FindMixinInterface(INode* node, FPInterfaceDesc* desc);
+
+// An argument for a parameter of type; fails the script for a value of another type.
+FPValue ToFPValue(const Value& v, int type);
+Value FromFPValue(const FPValue& v, int type);
+
+}  // namespace mxs

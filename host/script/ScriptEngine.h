@@ -1,0 +1,12 @@
+#pragma once
+// The program's one interpreter, shared by its listener, its script files and the plug-ins'
+// ExecuteMAXScriptScript calls, so they all see the same variables.
+#include "host/script/Interpreter.h"
+
+namespace mxs {
+
+Interpreter& GetInterpreter();
+// Makes the shared interpreter the host's script engine (ExecuteMAXScriptScript).
+void InstallScriptEngine();
+
+}  // namespace mxs

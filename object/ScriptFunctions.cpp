@@ -1,0 +1,26 @@
+// The object's side of the script interface "fn": thin forwards to the parts that do the work.
+#include <mutex>
+
+#include "import/Verbose.h"
+#include "object/Korvane.h"
+#include "plugin/ParamBlock.h"
+
+const wchar_t* Korvane::GetCurrentFile() {
+    const std::vector<SequenceEntry>& entries = sequence.Entries();
+    if (entries.empty() || !ParamInt(kParamEnabled)) return nullptr;
+    if (entries.size() == 1) return entries[0].path.c_str();
+    const int32_t index = fraction >= 0.5f ? indexB : indexA;
+    if (index < 0 || index >= static_cast<int32_t>(entries.size())) return nullptr;
+    return entries[index].path.c_str();
+}
+
+void Korvane::Reload() { Reload(0); }
+
+int Korvane::GetNumSequenceFiles() { return sequence.Count(); }
+
+int Korvane::GetCacheSize() {
+    std::lock_guard lock(cacheLock);
+    return meshCache.Count();
+}
+
+void Korvane::Verbose(int level) { GetVerbose().SetLevel(level); }
