@@ -68,11 +68,15 @@ IParamBlock2* Korvane::GetParamBlockByID(short id) { return pblock2 && pblock2->
 
 void Korvane::BeginEditParams(Interface* ip, unsigned long flags, Animatable* prev) {
     GetKorvaneClassDesc().BeginEditParams(ip, this, flags, prev);
+    FindOpenRollups();
 }
 
 void Korvane::EndEditParams(Interface* ip, unsigned long flags, Animatable* next) {
     GetKorvaneClassDesc().EndEditParams(ip, this, flags, next);
-    mainRollup = cacheRollup = playbackRollup = iconRollup = nullptr;
+    mainRollup = nullptr;
+    cacheRollup = nullptr;
+    playbackRollup = nullptr;
+    iconRollup = nullptr;
 }
 
 ReferenceTarget* Korvane::Clone(RemapDir& remap) {

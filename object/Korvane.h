@@ -21,7 +21,10 @@
 #include "plugin/KorvaneInterface.h"
 #include "sequence/FileSequence.h"
 
-class QWidget;
+class RollupLink;
+class MainRollupLink;
+class CacheRollupLink;
+class PlaybackRollupLink;
 class Interface;
 class FileWatchCb;
 
@@ -157,6 +160,10 @@ public:
     void RefreshMemoryDisplay();
     void ShowPlaybackType();
     void RestyleRollups();
+    // After the creation click: the file button follows the node, cache and icon rollups refresh.
+    void RefreshAfterCreation();
+    // Points the four rollup members at the open rollups of maps 1 to 4 (none when not open).
+    void FindOpenRollups();
 
     // ---- background work and cache files
     // Imports every file of the sequence into the cache on worker threads.
@@ -194,10 +201,10 @@ public:
     void SetFileWatchPaused(int64_t id, bool paused);
 
     // ---- state (names as the rest of the plug-in uses them)
-    QWidget* mainRollup = nullptr;
-    QWidget* cacheRollup = nullptr;
-    QWidget* playbackRollup = nullptr;
-    QWidget* iconRollup = nullptr;
+    MainRollupLink* mainRollup = nullptr;
+    CacheRollupLink* cacheRollup = nullptr;
+    PlaybackRollupLink* playbackRollup = nullptr;
+    RollupLink* iconRollup = nullptr;
     IProgressDialog* progressDialog = nullptr;      // the open progress dialog, or none
     std::unique_ptr<IProgressDialog> importDialog;  // the modeless one around one import
     std::atomic<int32_t> progressMode{0};

@@ -1,0 +1,22 @@
+#pragma once
+// Settings files of the INI kind, and where the host keeps its plug-ins' configuration.
+#include <string>
+
+namespace MaxSDK::Util {
+
+// The integer of key in section of the INI file path; def when the file, the section or the
+// key is missing or the text is not a number.
+int GetPrivateProfileIntW(const wchar_t* section, const wchar_t* key, int def, const wchar_t* path);
+
+}  // namespace MaxSDK::Util
+
+// Directory ids of the host's folders.
+constexpr int APP_PLUGCFG_DIR = 9;
+
+namespace MaxSDK {
+
+// The per-user folder of directory id (APP_PLUGCFG_DIR: $XDG_CONFIG_HOME/korvane, else
+// ~/.config/korvane), without a trailing separator; empty for another id.
+std::wstring GetDir(int dirId);
+
+}  // namespace MaxSDK

@@ -1,0 +1,60 @@
+// Renders the Modify panel with the four rollups of an object linked to a numbered sequence
+// to a PNG: rollup_screenshot <out.png> <sequence file>. Run with the plug-ins' folder built.
+#include <QApplication>
+#include <QPixmap>
+#include <cstdio>
+
+#include "host/ColorManager.h"
+#include "host/EditPanel.h"
+#include "host/Interface.h"
+#include "host/PluginLoader.h"
+#include "host/qt/RollupPanel.h"
+#include "object/Korvane.h"
+#include "platform/Text.h"
+#include "plugin/ParamBlock.h"
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: rollup_screenshot <out.png> <sequence file>\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(68, 68, 68));
+    dark.setColor(QPalette::WindowText, QColor(220, 220, 220));
+    dark.setColor(QPalette::Base, QColor(43, 43, 43));
+    dark.setColor(QPalette::Text, QColor(220, 220, 220));
+    dark.setColor(QPalette::Button, QColor(88, 88, 88));
+    dark.setColor(QPalette::ButtonText, QColor(225, 225, 225));
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(130, 130, 130));
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(130, 130, 130));
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(130, 130, 130));
+    QApplication::setPalette(dark);
+    GetColorManager()->SetColor(1, RGB(220, 220, 220));
+    GetColorManager()->SetColor(58, RGB(236, 168, 72));
+    GetColorManager()->SetColor(112, RGB(245, 62, 140));
+
+    PluginLoader loader;
+    for (const char* importer : {"obj.dli", "ply.dli", "stl.dli"}) loader.LoadFile(std::string(KORVANE_PLUGIN_DIR) + "/" + importer);
+    GetCOREInterface()->SetQuietMode(true);
+    GetCOREInterface()->SetCommandPanelTaskMode(TASK_MODE_MODIFY);
+    auto* object = new Korvane(false);
+    GetCOREInterface()->GetScene().CreateObjectNode(object, L"Korvane001");
+    MaxSDK::RollupPanel panel;
+    panel.resize(240, 1180);
+    SetEditPanel(&panel);
+    object->GetParamBlockByID(kMainParamsBlockId)
+        ->SetValue(kParamFilename, 0,
+                   MaxSDK::AssetManagement::AssetUser(platform::Utf8ToWide(argv[2]),
+                                                      MaxSDK::AssetManagement::kExternalLink));
+    object->BeginEditParams(GetCOREInterface(), 0, nullptr);
+    panel.show();
+    QApplication::processEvents();
+    object->RefreshRollups(0);
+    QApplication::processEvents();
+    const bool saved = panel.grab().save(QString::fromLocal8Bit(argv[1]));
+    object->EndEditParams(GetCOREInterface(), 0, nullptr);
+    SetEditPanel(nullptr);
+    return saved ? 0 : 1;
+}

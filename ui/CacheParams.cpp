@@ -1,0 +1,130 @@
+#include "ui/CacheParams.h"
+
+#include <QTimerEvent>
+
+#include "host/Interface.h"
+#include "host/qt/FileDialogs.h"
+#include "object/Korvane.h"
+#include "platform/SystemInfo.h"
+#include "platform/WideFormat.h"
+#include "plugin/ParamBlock.h"
+#include "plugin/ResourceStrings.h"
+#include "ui_CacheParams.h"
+
+namespace {
+
+// The cache-file dialogs' folder, shared by all objects of the process.
+std::wstring& CacheFolder() {
+    static std::wstring folder;
+    return folder;
+}
+
+FilterList CacheFilter() {
+    FilterList filter;
+    filter.Append(L"Korvane Cache Files (*.kvc)", L"*.kvc");
+    return filter;
+}
+
+void SetIfChanged(QLabel* label, const QString& text) {
+    if (label->text() != text) label->setText(text);
+}
+
+}  // namespace
+
+CacheParams::CacheParams(IParamBlock2& block, QWidget* parent)
+    : KorvaneRollup(block, parent), ui(std::make_unique<Ui::CacheParams>()) {
+    ui->setupUi(this);
+    ui->limitReached->setStyleSheet(labelStyle);
+    UpdateMemoryButton();
+    timerId = startTimer(1000, Qt::CoarseTimer);
+}
+
+CacheParams::~CacheParams() { killTimer(timerId); }
+
+void CacheParams::UpdateUI(TimeValue) {
+    if (!owner) return;
+    const platform::MemoryStatus memory = platform::GetMemoryStatus();
+    ui->freeMem->setRange(0, static_cast<int>(memory.totalPhysical >> 30));
+    if (owner->FindNode()) {
+        ui->groupCache->setEnabled(true);
+        ui->loadCache->setEnabled(true);
+        const bool sequence = owner->sequence.Count() >= 2;
+        for (QWidget* w : std::initializer_list<QWidget*>{ui->useCache, ui->clearCache, ui->label_keep, ui->freeMem,
+                                                         ui->label_freeMem, ui->memoryUsedOrFree, ui->gbFree,
+                                                         ui->limitReached})
+            w->setEnabled(sequence);
+        if (owner->cachingThreads == 0) ui->cacheMeshes->setEnabled(sequence);
+        ui->saveCache->setEnabled(owner->meshCache.Count() >= 1);
+    } else {
+        ui->groupCache->setEnabled(false);
+    }
+    const int cached = owner->meshCache.Count();
+    const std::wstring title = cached > 0 ? platform::FormatWide(GetStringObject(21).c_str(), cached,
+                                                                 cached == 1 ? L"" : L"s")
+                                          : GetStringObject(20);
+    ui->groupCache->setTitle(QString::fromStdWString(title));
+    RefreshTooltips();
+}
+
+void CacheParams::RefreshTooltips() {
+    if (!owner || owner->cachingThreads >= 1) return;
+    StoreTooltipSetting();
+    const std::pair<QWidget*, int> tips[] = {
+        {ui->useCache, 130},  {ui->cacheMeshes, 131}, {ui->clearCache, 132},
+        {ui->freeMem, 133},   {ui->memoryUsedOrFree, owner->showUsedMemory ? 135 : 134},
+        {ui->loadCache, 151}, {ui->saveCache, 152},
+    };
+    for (const auto& [widget, id] : tips) widget->setToolTip(Tooltip(id));
+}
+
+void CacheParams::UpdateMemoryButton() {
+    if (!owner) return;
+    ui->memoryUsedOrFree->setText(ResourceText(owner->showUsedMemory ? 108 : 109));
+    ui->memoryUsedOrFree->setToolTip(Tooltip(owner->showUsedMemory ? 135 : 134));
+    UpdateMemoryDisplay();
+}
+
+void CacheParams::UpdateMemoryDisplay() {
+    if (!owner) return;
+    const platform::MemoryStatus memory = platform::GetMemoryStatus();
+    const float used = static_cast<float>(memory.totalPhysical - memory.availablePhysical) / 1024 / 1024 / 1024;
+    const float free = static_cast<float>(memory.availablePhysical) / 1024 / 1024 / 1024;
+    SetIfChanged(ui->gbFree, QString::asprintf("%.1f GB", owner->showUsedMemory ? used : free));
+    const bool enough = static_cast<int64_t>(memory.availablePhysical >> 30) >= paramBlock->GetInt(kParamFreeMem, 0);
+    SetIfChanged(ui->limitReached, enough ? QString() : ResourceText(110));
+}
+
+void CacheParams::timerEvent(QTimerEvent*) { UpdateMemoryDisplay(); }
+
+void CacheParams::on_cacheMeshes_clicked() {
+    if (!owner) return;
+    ui->cacheMeshes->setEnabled(false);
+    owner->CacheMeshes();
+    ui->cacheMeshes->setEnabled(true);
+}
+
+void CacheParams::on_clearCache_clicked() {
+    if (owner) owner->ClearCache();
+}
+
+void CacheParams::on_memoryUsedOrFree_clicked() {
+    if (!owner) return;
+    owner->showUsedMemory = !owner->showUsedMemory;
+    UpdateMemoryButton();
+}
+
+void CacheParams::on_loadCache_clicked() {
+    if (!owner) return;
+    Interface* core = GetCOREInterface();
+    const std::wstring title = GetStringObject(3) + GetStringObject(160);
+    if (MaxSDK::DoMaxOpenDialog(core->GetMAXHWnd(), title, owner->loadCacheFile, CacheFolder(), CacheFilter()))
+        owner->LoadCache(owner->loadCacheFile);
+}
+
+void CacheParams::on_saveCache_clicked() {
+    if (!owner) return;
+    Interface* core = GetCOREInterface();
+    const std::wstring title = GetStringObject(3) + GetStringObject(161);
+    if (MaxSDK::DoMaxSaveAsDialog(core->GetMAXHWnd(), title, owner->saveCacheFile, CacheFolder(), CacheFilter()))
+        owner->SaveCache(owner->saveCacheFile);
+}

@@ -1,0 +1,218 @@
+#include "ui/MainParams.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QResizeEvent>
+#include <QSignalBlocker>
+
+#include "host/Interface.h"
+#include "host/Services.h"
+#include "host/qt/FileDialogs.h"
+#include "host/qt/UIScale.h"
+#include "cache/FindIllegalPathCharacter.h"
+#include "import/ImporterRegistry.h"
+#include "object/Korvane.h"
+#include "platform/Path.h"
+#include "platform/Text.h"
+#include "platform/WideFormat.h"
+#include "plugin/ParamBlock.h"
+#include "plugin/ResourceStrings.h"
+#include "sequence/PathText.h"
+#include "ui/PathFitting.h"
+#include "ui_MainParams.h"
+
+namespace {
+
+// The file button's folder, kept for the whole process.
+std::wstring& FileButtonFolder() {
+    static std::wstring folder;
+    return folder;
+}
+
+QFontMetrics AppFontMetrics() { return QFontMetrics(QApplication::font()); }
+
+}  // namespace
+
+MainParams::MainParams(IParamBlock2& block, QWidget* parent)
+    : KorvaneRollup(block, parent), ui(std::make_unique<Ui::MainParams>()) {
+    ui->setupUi(this);
+    FillImporterList();
+    const int index = ui->importers->findData(QVariant::fromValue<qulonglong>(block.GetInt(kParamImporters, 0)));
+    if (index >= 0) ui->importers->setCurrentIndex(index);
+    UpdateConfigureButton();
+}
+
+MainParams::~MainParams() = default;
+
+std::wstring MainParams::LinkedName() const { return paramBlock->GetAssetUser(kParamFilename, 0).GetFileName(); }
+
+void MainParams::FillImporterList() {
+    const QSignalBlocker blocker(ui->importers);
+    ui->importers->clear();
+    if (owner)
+        for (size_t i = 0; i < owner->importerRecords.size(); ++i)
+            ui->importers->addItem(QString::fromStdWString(owner->importerRecords[i].description),
+                                   QVariant::fromValue<qulonglong>(i));
+    ui->importers->model()->sort(0, Qt::AscendingOrder);
+}
+
+void MainParams::UpdateConfigureButton() {
+    if (!owner) return;
+    const std::wstring current = ui->importers->currentText().toStdWString();
+    for (const ImporterRecord& record : owner->importerRecords) {
+        if (record.description != current) continue;
+        const std::wstring ext = record.extensions.empty() ? std::wstring() : platform::ToUpperAscii(record.extensions[0]);
+        ui->configImporter->setText(
+            QString::fromStdWString(platform::FormatWide(GetStringObject(13).c_str(), ext.c_str())));
+        return;
+    }
+}
+
+void MainParams::UpdateUI(TimeValue t) {
+    if (!owner) return;
+    const std::wstring name = LinkedName();
+    const bool named = !name.empty();
+    const FileSequence& sequence = owner->sequence;
+    if (!owner->importerRecords.empty()) {
+        ui->reloadFile->setEnabled(named);
+        QString status = ResourceText(16);
+        const bool list = platform::EqualsNoCase(sequence.Extension(), L".ofl");
+        const int count = sequence.Count();
+        if (count == 0 && !list) {
+            ui->monitorFile->setEnabled(false);
+            ui->monitorMaterial->setEnabled(false);
+        } else {
+            if (!list) {
+                ui->monitorFile->setEnabled(count == 1);
+                ui->monitorMaterial->setEnabled(count == 1 && owner->appliedMaterials.monitorable &&
+                                                !owner->currentMaterials.materialFiles.empty());
+            } else {
+                ui->monitorFile->setEnabled(true);
+                ui->monitorMaterial->setEnabled(false);
+            }
+            if (count != 1)
+                status = QStringLiteral("%1 %2").arg(count).arg(ResourceText(15));
+            else
+                status = ResourceText(platform::DoesFileExist(sequence.PathAt(0).value_or(L"")) ? 17 : 33);
+        }
+        ui->numFiles->setText(status);
+        UpdateUsedFile();
+        for (QWidget* w : std::initializer_list<QWidget*>{ui->numFiles, ui->label_scale, ui->scale, ui->singleFile,
+                                                         ui->useSequenceMaterial, ui->showVertexColors,
+                                                         ui->label_usedFile, ui->usedFile})
+            w->setEnabled(named);
+    } else {
+        for (QWidget* w : std::initializer_list<QWidget*>{ui->supportedImporters, ui->configImporter, ui->filename,
+                                                         ui->singleFile, ui->reloadFile, ui->monitorFile,
+                                                         ui->monitorMaterial})
+            w->setEnabled(false);
+        ui->numFiles->setEnabled(named);
+        UpdateUsedFile();
+    }
+    RefreshTooltips();
+}
+
+void MainParams::UpdateParameterUI(TimeValue t, ParamID paramId, int) {
+    if (!owner) return;
+    if (paramId == kParamImporters) UpdateConfigureButton();
+    if (paramId == kParamFilename) UpdateFileButton();
+    RedrawViews(t);
+}
+
+void MainParams::UpdateUsedFile() {
+    if (!owner) return;
+    const FileSequence& sequence = owner->sequence;
+    if (sequence.Count() == 0 || paramBlock->GetInt(kParamEnabled, 0) == 0) {
+        ui->usedFile->setText(ResourceText(45));
+        return;
+    }
+    int index = 0;
+    if (sequence.Count() > 1) {
+        owner->MapTime(GetCOREInterface()->GetTime());
+        index = owner->fraction >= 0.5f ? owner->indexB : owner->indexA;
+    }
+    if (index == -99) {
+        ui->usedFile->setText(ResourceText(45));
+        return;
+    }
+    if (index < 0 || index >= sequence.Count()) return;
+    const std::wstring path = sequence.PathAt(index).value_or(L"");
+    const size_t slash = path.find_last_of(L"\\/");
+    std::wstring file = slash == std::wstring::npos ? std::wstring() : path.substr(slash + 1);
+    CompactPathToWidth(file, ui->usedFile->width(), AppFontMetrics());
+    ui->usedFile->setText(QString::fromStdWString(file));
+}
+
+void MainParams::UpdateFileButton() {
+    if (!owner) return;
+    const std::wstring name = LinkedName();
+    if (!name.empty()) {
+        std::wstring text = name;
+        CompactPathToWidth(text, ui->filename->width() - 10, AppFontMetrics());
+        ui->filename->setText(QString::fromStdWString(text));
+        const int limit = static_cast<int>(MaxSDK::GetUIScaleFactor() * 288);
+        ui->filename->setToolTip(owner->tooltipsShown ? QString::fromStdWString(WrapPathAtSeparators(
+                                                            name, limit, AppFontMetrics())) + ResourceText(58)
+                                                      : QString());
+    } else {
+        ui->filename->setText(ResourceText(14));
+        ui->filename->setToolTip(Tooltip(121));
+        if (GetCOREInterface()->GetCommandPanelTaskMode() == TASK_MODE_CREATE)
+            ui->filename->setEnabled(owner->FindNode() != nullptr);
+    }
+}
+
+void MainParams::EnableFileButton(bool enable) {
+    if (!owner) return;
+    ui->filename->setEnabled(enable);
+    UpdateFileButton();
+}
+
+void MainParams::RefreshTooltips() {
+    if (!owner || owner->cachingThreads >= 1) return;
+    StoreTooltipSetting();
+    const std::pair<QWidget*, int> tips[] = {
+        {ui->importers, 112},       {ui->configImporter, 113}, {ui->enabled, 114},
+        {ui->showTooltips, 115},    {ui->numFiles, 120},       {ui->usedFile, 153},
+        {ui->singleFile, 122},      {ui->useSequenceMaterial, 123}, {ui->showVertexColors, 124},
+        {ui->scale, 154},           {ui->monitorFile, 126},    {ui->monitorMaterial, 127},
+        {ui->reloadFile, 125},
+    };
+    for (const auto& [widget, id] : tips) widget->setToolTip(Tooltip(id));
+    UpdateFileButton();
+}
+
+void MainParams::resizeEvent(QResizeEvent* event) {
+    KorvaneRollup::resizeEvent(event);
+    UpdateUsedFile();
+    UpdateFileButton();
+}
+
+void MainParams::on_configImporter_clicked() {
+    if (owner) owner->ConfigureImporter(paramBlock->GetInt(kParamImporters, 0));
+}
+
+void MainParams::on_filename_clicked() {
+    if (!owner) return;
+    Interface* core = GetCOREInterface();
+    std::wstring file;
+    if (!MaxSDK::DoMaxOpenDialog(core->GetMAXHWnd(), GetStringObject(11), file, FileButtonFolder(),
+                                 GetImportFilterList()))
+        return;
+    const PathParts parts = SplitPath(file);
+    const std::wstring ext = parts.extension.empty() ? std::wstring() : parts.extension.substr(1);
+    if (!ext.empty() && owner->IsSupportedExtension(ext) && FindIllegalPathCharacter(parts.folder, parts.fileName) == 0) {
+        paramBlock->SetValue(kParamFilename, 0, MaxSDK::AssetManagement::AssetUser(file, MaxSDK::AssetManagement::kExternalLink));
+        return;
+    }
+    const std::wstring text = platform::FormatWide(GetStringObject(12).c_str(), parts.fileName.c_str(), parts.extension.c_str());
+    MessageBoxW(core->GetMAXHWnd(), text.c_str(), GetString(3), MB_OK);
+}
+
+void MainParams::on_reloadFile_clicked() {
+    if (!owner) return;
+    if (owner->sequence.Count() >= 2 && GetHostServices().KeyState().IsKeyDown(VK_CONTROL))
+        owner->ReloadCurrentFrame();
+    else
+        owner->Reload(0);
+}

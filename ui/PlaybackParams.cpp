@@ -1,0 +1,84 @@
+#include "ui/PlaybackParams.h"
+
+#include <QSignalBlocker>
+
+#include "object/Korvane.h"
+#include "plugin/ParamBlock.h"
+#include "ui_PlaybackParams.h"
+
+PlaybackParams::PlaybackParams(IParamBlock2& block, QWidget* parent)
+    : KorvaneRollup(block, parent), ui(std::make_unique<Ui::PlaybackParams>()) {
+    ui->setupUi(this);
+    ui->meshInterpolation->setStyleSheet(labelStyle);
+    ui->outOfRangeType->setId(ui->radio_loop, 0);
+    ui->outOfRangeType->setId(ui->radio_pingpong, 1);
+    ui->outOfRangeType->setId(ui->radio_hold, 2);
+    ui->outOfRangeType->setId(ui->radio_blank, 3);
+    FillPlaybackTypeList();
+    ui->playbackRate->setResetValue(1.0);
+    const int index = ui->playbackType->findData(block.GetInt(kParamPlaybackType, 0));
+    if (index >= 0) ui->playbackType->setCurrentIndex(index);
+}
+
+PlaybackParams::~PlaybackParams() = default;
+
+void PlaybackParams::FillPlaybackTypeList() {
+    const QSignalBlocker blocker(ui->playbackType);
+    ui->playbackType->clear();
+    for (int type = 0; type < 4; ++type) ui->playbackType->addItem(ResourceText(46 + type), type);
+}
+
+void PlaybackParams::UpdateUI(TimeValue) {
+    if (!owner) return;
+    const int count = owner->sequence.Count();
+    ui->meshInterpolation->setStyleSheet(count <= 1 ? QString() : labelStyle);
+    setEnabled(count >= 2);
+    if (count >= 2) ShowPlaybackType(paramBlock->GetInt(kParamPlaybackType, 0));
+    SetPlaybackResetValues();
+    UpdateInterpolationStatus();
+    RefreshTooltips();
+}
+
+void PlaybackParams::UpdateParameterUI(TimeValue t, ParamID, int) {
+    if (owner) RedrawViews(t);
+}
+
+void PlaybackParams::ShowPlaybackType(int type) {
+    if (!owner || type < 0 || type > 3) return;
+    // Which playback types use each field: Original Range, Custom Start, Custom Range, Graph.
+    const bool start = type == 1 || type == 2;
+    const bool end = type == 2;
+    const bool rate = type != 3;
+    const bool frame = type == 3;
+    ui->label_startFrame->setEnabled(start);
+    ui->playbackStart->setEnabled(start);
+    ui->label_endFrame->setEnabled(end);
+    ui->playbackEnd->setEnabled(end);
+    ui->label_playbackRate->setEnabled(rate);
+    ui->playbackRate->setEnabled(rate);
+    ui->label_frame->setEnabled(frame);
+    ui->playbackFrame->setEnabled(frame);
+}
+
+void PlaybackParams::SetPlaybackResetValues() {
+    if (!owner) return;
+    ui->playbackStart->setResetValue(0.0);
+    const int count = owner->sequence.Count();
+    if (count - 1 > 0) ui->playbackEnd->setResetValue(count - 1);
+}
+
+void PlaybackParams::UpdateInterpolationStatus() {
+    if (owner) ui->meshInterpolation->setText(ResourceText(owner->InterpolationStatusText()));
+}
+
+void PlaybackParams::RefreshTooltips() {
+    if (!owner) return;
+    StoreTooltipSetting();
+    const std::pair<QWidget*, int> tips[] = {
+        {ui->playbackType, 140},  {ui->playbackStart, 141},      {ui->playbackEnd, 142},
+        {ui->playbackRate, 144},  {ui->playbackFrame, 145},      {ui->playbackSnapFrames, 146},
+        {ui->radio_loop, 147},    {ui->radio_pingpong, 148},     {ui->radio_hold, 149},
+        {ui->radio_blank, 150},
+    };
+    for (const auto& [widget, id] : tips) widget->setToolTip(Tooltip(id));
+}

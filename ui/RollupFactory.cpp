@@ -1,0 +1,34 @@
+#include "ui/RollupFactory.h"
+
+#include "host/Interface.h"
+#include "object/Korvane.h"
+#include "plugin/ParamBlock.h"
+#include "plugin/ResourceStrings.h"
+#include "ui/CacheParams.h"
+#include "ui/IconParams.h"
+#include "ui/MainParams.h"
+#include "ui/NoImporterParams.h"
+#include "ui/PlaybackParams.h"
+#include "ui/UIStyle.h"
+
+MaxSDK::QMaxParamBlockWidget* CreateKorvaneRollup(ReferenceTarget& owner, IParamBlock2& block, int mapId,
+                                                  std::wstring& title) {
+    auto* object = dynamic_cast<Korvane*>(&owner);
+    KorvaneRollup* rollup = nullptr;
+    int titleId = 0;
+    switch (mapId) {
+        case kMapWarning:
+            if (!object || !object->importerRecords.empty()) return nullptr;
+            rollup = new NoImporterParams(block);
+            titleId = 65;
+            break;
+        case kMapMain: rollup = new MainParams(block); titleId = 5; break;
+        case kMapCache: rollup = new CacheParams(block); titleId = 6; break;
+        case kMapPlayback: rollup = new PlaybackParams(block); titleId = 7; break;
+        case kMapIcon: rollup = new IconParams(block); titleId = 8; break;
+        default: return nullptr;
+    }
+    title = GetStringObject(titleId);
+    ApplyUIStyle(rollup);
+    return rollup;
+}

@@ -1,0 +1,81 @@
+#include "ui/UIStyle.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QPalette>
+
+#include "host/ColorManager.h"
+#include "host/qt/ProfileSettings.h"
+#include "platform/WideFormat.h"
+
+namespace {
+
+struct UIStyleSettings {
+    bool labelColons = true;
+    bool coloredGroups = true;
+    bool centeredGroupText = false;
+    bool flatGroups = false;
+    bool toolTips = true;
+};
+
+// Process-wide: every ApplyUIStyle reads the file again.
+UIStyleSettings settings;
+
+void ReadSettings() {
+    const std::wstring path = platform::FormatWide(L"%s\\doZidid.ini", MaxSDK::GetDir(APP_PLUGCFG_DIR).c_str());
+    auto read = [&](const wchar_t* section, const wchar_t* key, int def) {
+        return MaxSDK::Util::GetPrivateProfileIntW(section, key, def, path.c_str()) != 0;
+    };
+    settings.labelColons = read(L"UIStyle", L"labelColons", 1);
+    settings.coloredGroups = read(L"UIStyle", L"coloredGroups", 1);
+    settings.centeredGroupText = read(L"UIStyle", L"centeredGroupText", 0);
+    settings.flatGroups = read(L"UIStyle", L"flatGroups", 0);
+    settings.toolTips = read(L"Misc", L"toolTips", 1);
+}
+
+bool Styled(const QObject* object) { return !object->objectName().endsWith(QStringLiteral("_ad")); }
+
+void ApplyLabelColons(QWidget* widget) {
+    for (QLabel* label : widget->findChildren<QLabel*>()) {
+        if (!Styled(label)) continue;
+        QString text = label->text().trimmed();
+        const bool colon = text.endsWith(QLatin1Char(':'));
+        if (!settings.labelColons && colon) text.chop(1);
+        if (settings.labelColons && !colon) text += QLatin1Char(':');
+        label->setText(text);
+    }
+}
+
+QColor GroupColor() {
+    const COLORREF c = GetColorManager()->GetColor(settings.coloredGroups ? 112 : 1, 0);
+    if (!settings.coloredGroups) return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+    return QColor((GetRValue(c) + 120) % 255, (GetGValue(c) + 108) % 255, (GetBValue(c) + 90) % 255);
+}
+
+}  // namespace
+
+void ApplyUIStyle(QWidget* widget) {
+    ReadSettings();
+    const QList<QGroupBox*> groups = widget->findChildren<QGroupBox*>();
+    if (QLayout* layout = widget->layout(); layout && Styled(layout)) layout->setSpacing(6);
+    ApplyLabelColons(widget);
+    for (QGroupBox* group : groups) {
+        if (!Styled(group)) continue;
+        group->setFlat(settings.flatGroups);
+        if (QLayout* layout = group->layout(); layout && Styled(layout)) {
+            if (settings.flatGroups)
+                layout->setContentsMargins(0, 8, 0, 0);
+            else
+                layout->setContentsMargins(4, 8, 4, 0);
+        }
+        QPalette palette;
+        palette.setBrush(QPalette::All, QPalette::Text, QBrush(GroupColor()));
+        group->setPalette(palette);
+        group->setAlignment(settings.coloredGroups ? Qt::AlignLeft : Qt::AlignLeft | Qt::AlignVCenter);
+        if (settings.centeredGroupText && !group->isCheckable()) group->setAlignment(Qt::AlignCenter);
+    }
+    if (!settings.toolTips)
+        for (QWidget* child : widget->findChildren<QWidget*>()) child->setToolTip(QString());
+    widget->update();
+}

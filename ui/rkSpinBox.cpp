@@ -1,0 +1,91 @@
+#include "ui/rkSpinBox.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "host/qt/UIScale.h"
+
+namespace rkMax {
+
+rkSpinBox::rkSpinBox(QWidget* parent)
+    : MaxSDK::QmaxSpinBox(parent), drag(std::make_unique<DragState<int>>()) {
+    lineEdit()->installEventFilter(this);
+}
+
+rkSpinBox::~rkSpinBox() = default;
+
+bool rkSpinBox::eventFilter(QObject*, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+void rkSpinBox::stepBy(int steps) {
+    int delta = singleStep() * steps;
+    // Only coarse upward steps get finer: a negative delta is never divided.
+    if (delta >= 10 && (QGuiApplication::keyboardModifiers() & Qt::AltModifier)) delta /= 10;
+    setValue(value() + delta);
+}
+
+void rkSpinBox::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        drag->startValue = value();
+        drag->anchorX = std::round(event->screenPos().x());
+        drag->anchorY = std::round(event->screenPos().y());
+        QmaxSpinBox::mousePressEvent(event);
+    } else if (event->button() == Qt::RightButton) {
+        setValue(isInteractive() ? drag->startValue : drag->zeroValue);
+        QmaxSpinBox::mousePressEvent(event);
+    } else {
+        QmaxSpinBox::mousePressEvent(event);
+    }
+}
+
+void rkSpinBox::mouseMoveEvent(QMouseEvent* event) {
+    if (!isInteractive()) {
+        QmaxSpinBox::mouseMoveEvent(event);
+        return;
+    }
+    setStyleSheet(QStringLiteral("QSpinBox { font-weight: normal; }"));
+    QPoint position(static_cast<int>(std::round(event->screenPos().x())),
+                    static_cast<int>(std::round(event->screenPos().y())));
+    if (SamePosition(position.x(), drag->anchorX) && SamePosition(position.y(), drag->anchorY)) return;
+    if (WrapCursorVertically(position)) {
+        drag->anchorX = position.x();
+        drag->anchorY = position.y();
+        return;
+    }
+    const double movement = drag->anchorY - position.y();
+    int steps = static_cast<int>(std::lround(movement / MaxSDK::GetUIScaleFactor(-1)) * 0.3);
+    if (steps == 0) return;
+    if (event->modifiers() & Qt::ControlModifier) steps *= 10;
+    const int before = value();
+    stepBy(steps);
+    const int after = value();
+    if (after != before || after == minimum() || after == maximum()) {
+        drag->anchorX = position.x();
+        drag->anchorY = position.y();
+    }
+}
+
+void rkSpinBox::wheelEvent(QWheelEvent* event) {
+    stepBy(WheelSteps(*event));
+    event->accept();
+}
+
+void rkSpinBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Up && event->key() != Qt::Key_Down) {
+        QmaxSpinBox::keyPressEvent(event);
+        return;
+    }
+    int steps = event->key() == Qt::Key_Up ? 1 : -1;
+    if (event->modifiers() & Qt::ControlModifier) steps *= 10;
+    stepBy(steps);
+    event->accept();
+}
+
+}  // namespace rkMax
