@@ -184,15 +184,17 @@ CacheFileReader::Record CacheFileReader::ReadMeshRecord(MeshRecord& record) {
     mesh.setNumFaces(count, false);
     ReadBytes(mesh.faces.data(), size_t(count) * sizeof(Face));
 
+    // Something follows every record, if only the end of the chunk: a file cut here is damaged.
+    if (Remaining() < 4) return Record::NoGeometry;
     int64_t next = Position();
     int32_t marker = ReadInt();
     if (marker == kNormalBlock) {
-        if (!ReadNormals(mesh)) return Record::NoGeometry;
+        if (!ReadNormals(mesh) || Remaining() < 4) return Record::NoGeometry;
         next = Position();
         marker = ReadInt();
     }
     if (marker == kChannelBlock) {
-        if (!ReadChannels(mesh)) return Record::NoGeometry;
+        if (!ReadChannels(mesh) || Remaining() < 4) return Record::NoGeometry;
         next = Position();
         marker = ReadInt();
     }

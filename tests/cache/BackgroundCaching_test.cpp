@@ -1,0 +1,165 @@
+// Background caching of real OBJ sequences through the OBJ importer plug-in, quiet and under the
+// dialog: counts, order, cancel and the memory stop.
+#include <sched.h>
+
+#include "tests/cache/CacheTestSupport.h"
+
+namespace {
+
+// The OBJ importer, loaded once for the program.
+bool LoadObjImporter() {
+    static PluginLoader loader;
+    static const bool loaded = loader.LoadFile(std::string(KORVANE_PLUGIN_DIR) + "/obj.dli");
+    return loaded;
+}
+
+// Runs the calling thread (and the threads it starts) on the first count processors.
+class Affinity {
+public:
+    explicit Affinity(int count) {
+        sched_getaffinity(0, sizeof before, &before);
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int cpu = 0, added = 0; cpu < CPU_SETSIZE && added < count; ++cpu)
+            if (CPU_ISSET(cpu, &before)) CPU_SET(cpu, &set), ++added;
+        sched_setaffinity(0, sizeof set, &set);
+    }
+    ~Affinity() { sched_setaffinity(0, sizeof before, &before); }
+
+private:
+    cpu_set_t before;
+};
+
+class BackgroundCachingTest : public CacheTest {
+protected:
+    void SetUp() override {
+        CacheTest::SetUp();
+        if (!LoadObjImporter()) GTEST_SKIP() << "obj.dli not found in " << KORVANE_PLUGIN_DIR;
+    }
+    // A numbered sequence of count OBJ files (file i has 3 + i % 5 vertices), linked with the cache on.
+    Korvane& Sequence(int count) {
+        for (int i = 0; i < count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "shot%04d.obj", i + 1);
+            WriteObj(folder / name, 3 + i % 5, float(i));
+        }
+        GetCOREInterface()->SetQuietMode(true);
+        object = new Korvane(false);
+        object->pblock2->SetValue(kParamFreeMem, 0, 0);
+        object->pblock2->SetValue(kParamFilename, 0, Path("shot0001.obj").c_str());
+        GetCOREInterface()->SetQuietMode(false);
+        EXPECT_EQ(object->sequence.Count(), count);
+        return *object;
+    }
+    void ExpectEveryFileCached(Korvane& k) {
+        ASSERT_EQ(k.meshCache.Count(), k.sequence.Count());
+        for (int i = 0; i < k.sequence.Count(); ++i) {
+            const Mesh* m = k.meshCache.FindMesh(i);
+            ASSERT_NE(m, nullptr) << i;
+            EXPECT_EQ(m->getNumVerts(), 3 + i % 5) << i;
+            EXPECT_EQ(m->verts[0].x, float(i)) << i;
+        }
+    }
+};
+
+TEST_F(BackgroundCachingTest, QuietRunCachesEveryFile) {
+    Korvane& k = Sequence(40);
+    GetCOREInterface()->SetQuietMode(true);
+    k.CacheMeshes();
+    ExpectEveryFileCached(k);
+    EXPECT_EQ(progress->modalRuns, 0);
+    EXPECT_TRUE(listener->Lines().empty());  // quiet: no log
+    EXPECT_EQ(k.progressMode, 0);
+}
+
+TEST_F(BackgroundCachingTest, DialogRunCountsFromTheCachedOnes) {
+    Korvane& k = Sequence(100);
+    k.meshCache.Clear();
+    for (int i = 0; i < 30; ++i) k.meshCache.PutMesh(i * 3, MakeMesh(3, float(i * 3)));
+    Affinity oneWorker(2);
+    k.CacheMeshes();
+    ASSERT_EQ(progress->modalRuns, 1);
+    const auto counts = progress->dialog->Texts(IDC_PROGRESS_COUNT);
+    ASSERT_EQ(counts.size(), 71u);  // "0 of 0" and one per import
+    EXPECT_EQ(counts.front(), L"0 of 0");
+    EXPECT_EQ(counts[1], L"31 of 100");
+    EXPECT_EQ(counts.back(), L"100 of 100");
+    EXPECT_EQ(progress->dialog->Last(IDC_PROGRESS_TITLE), L"Caching Mesh Sequence... ");
+    EXPECT_EQ(progress->dialog->color, 0x0067913Eu);
+    EXPECT_EQ(k.meshCache.Count(), 100);
+    EXPECT_EQ(LogLines().front(), L"Caching Mesh Sequence... ");
+    EXPECT_EQ(LogLines().back().substr(0, 6), L"DONE (");
+}
+
+TEST_F(BackgroundCachingTest, OneWorkerImportsInAscendingOrder) {
+    Korvane& k = Sequence(12);
+    k.meshCache.Clear();
+    Affinity oneWorker(1);
+    k.CacheMeshes();
+    const auto counts = progress->dialog->Texts(IDC_PROGRESS_COUNT);
+    for (size_t i = 1; i < counts.size(); ++i) EXPECT_EQ(counts[i], std::to_wstring(i) + L" of 12");
+    ExpectEveryFileCached(k);
+}
+
+TEST_F(BackgroundCachingTest, SecondRunFindsNothingToDo) {
+    Korvane& k = Sequence(10);
+    k.CacheMeshes();
+    ExpectEveryFileCached(k);
+    k.CacheMeshes();
+    EXPECT_EQ(progress->dialog->Texts(IDC_PROGRESS_COUNT), std::vector<std::wstring>{L"0 of 0"});
+}
+
+TEST_F(BackgroundCachingTest, CancelKeepsWhatWasCached) {
+    Korvane& k = Sequence(200);
+    k.meshCache.Clear();
+    progress->pressCancel = [](RecordingDialog& dialog) { return dialog.Texts(IDC_PROGRESS_COUNT).size() > 5; };
+    k.CacheMeshes();
+    const int cached = k.meshCache.Count();
+    EXPECT_GE(cached, 5);
+    EXPECT_LT(cached, 200);
+    EXPECT_FALSE(k.cancelRequested);
+    EXPECT_EQ(progress->dialog->Last(IDC_PROGRESS_CANCELING).substr(0, 10), L"canceling ");
+    for (const auto& [index, mesh] : k.meshCache.Meshes()) EXPECT_EQ(mesh->verts[0].x, float(index));
+    // A new run imports only what is missing.
+    progress->pressCancel = nullptr;
+    k.CacheMeshes();
+    ExpectEveryFileCached(k);
+}
+
+TEST_F(BackgroundCachingTest, MemoryBelowTheLimitStopsEveryWorker) {
+    Korvane& k = Sequence(20);
+    k.meshCache.Clear();
+    k.pblock2->SetValue(kParamFreeMem, 0, 3);
+    platform::SetMemoryStatusOverride(platform::MemoryStatus{2ull << 30, 16ull << 30});
+    k.lastRunSeconds = -1.0f;
+    k.CacheMeshes();
+    EXPECT_EQ(k.meshCache.Count(), 0);
+    EXPECT_GE(k.lastRunSeconds, 0.0f);
+}
+
+TEST_F(BackgroundCachingTest, SingleFileIsNotCached) {
+    WriteObj(folder / "one.obj", 4);
+    object = new Korvane(false);
+    object->pblock2->SetValue(kParamFilename, 0, Path("one.obj").c_str());
+    listener->lines.clear();
+    object->CacheMeshes();
+    EXPECT_EQ(object->meshCache.Count(), 0);
+    EXPECT_EQ(progress->modalRuns, 0);
+    EXPECT_EQ(LogLines().size(), 2u);
+}
+
+TEST_F(BackgroundCachingTest, SavedCacheLoadsIntoAnotherObject) {
+    Korvane& k = Sequence(15);
+    k.CacheMeshes();
+    ASSERT_TRUE(k.SaveCache(Path("all.kvc")));
+    Korvane* other = new Korvane(false);
+    EXPECT_TRUE(other->LoadCache(Path("all.kvc")));
+    EXPECT_EQ(other->sequence.Count(), 15);
+    EXPECT_EQ(other->meshCache.Count(), 15);
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(other->meshCache.FindMesh(i)->verts.back().x, k.meshCache.FindMesh(i)->verts.back().x);
+    EXPECT_EQ(other->pblock2->GetAssetUser(kParamFilename).GetFileName(), Path("shot0001.obj"));
+    other->DeleteThis();
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// What the progress dialog shows for each mode and counter.
+#include "cache/ProgressDialog.h"
+#include "tests/cache/CacheTestSupport.h"
+
+namespace {
+
+class ProgressTest : public CacheTest {
+protected:
+    void SetUp() override {
+        CacheTest::SetUp();
+        ListObject(100);
+        object->progressDialog = &dialog;
+    }
+    void TearDown() override {
+        object->progressDialog = nullptr;
+        CacheTest::TearDown();
+    }
+    RecordingDialog dialog;
+};
+
+TEST_F(ProgressTest, ImportPercentIsClamped) {
+    const struct {
+        int percent;
+        const wchar_t* text;
+        float fraction;
+    } rows[] = {{250, L"100%", 1.0f}, {-1, L"0%", 0.0f}, {37, L"37%", 0.37f}, {100, L"100%", 1.0f}};
+    for (const auto& row : rows) {
+        UpdateProgress(*object, row.percent);
+        EXPECT_EQ(dialog.Last(IDC_PROGRESS_PERCENT), row.text);
+        EXPECT_FLOAT_EQ(dialog.positions.back(), row.fraction);
+    }
+    EXPECT_TRUE(dialog.Texts(IDC_PROGRESS_COUNT).empty());
+}
+
+TEST_F(ProgressTest, CacheModesFollowTheirCounters) {
+    for (int i = 0; i < 31; ++i) object->meshCache.PutMesh(i, MakeMesh(3));
+    object->loadedCount = 5;
+    object->loadTotal = 20;
+    object->savedCount = 3;
+    const struct {
+        int mode;
+        const wchar_t* count;
+        const wchar_t* percent;
+    } rows[] = {{2, L"31 of 100", L"31%"}, {3, L"5 of 20", L"25%"}, {4, L"3 of 31", L"9%"}};
+    for (const auto& row : rows) {
+        object->progressMode = row.mode;
+        UpdateProgress(*object, 80);  // the importer's percent is ignored
+        EXPECT_EQ(dialog.Last(IDC_PROGRESS_COUNT), row.count);
+        EXPECT_EQ(dialog.Last(IDC_PROGRESS_PERCENT), row.percent);
+    }
+    object->progressMode = 0;
+}
+
+TEST_F(ProgressTest, CancelShowsTheThreadsLeft) {
+    object->progressMode = 2;
+    object->cachingThreads = 3;
+    object->cancelRequested = true;
+    UpdateProgress(*object, -1);
+    EXPECT_EQ(dialog.Last(IDC_PROGRESS_CANCELING), L"canceling 3 threads...");
+    EXPECT_FALSE(dialog.shown[IDC_PROGRESS_CANCEL]);
+    EXPECT_TRUE(dialog.shown[IDC_PROGRESS_CANCELING]);
+    object->cachingThreads = 2;
+    UpdateProgress(*object, -1);
+    EXPECT_EQ(dialog.Last(IDC_PROGRESS_CANCELING), L"canceling 2 threads...");
+    object->progressMode = 0;
+    UpdateProgress(*object, 10);
+    EXPECT_EQ(dialog.Last(IDC_PROGRESS_CANCELING), L"canceling...");
+    object->cancelRequested = false;
+}
+
+TEST_F(ProgressTest, NothingWithoutADialog) {
+    object->progressDialog = nullptr;
+    UpdateProgress(*object, 50);
+    EXPECT_TRUE(dialog.positions.empty());
+}
+
+TEST_F(ProgressTest, ModelessDialogAroundOneImport) {
+    object->progressDialog = nullptr;
+    object->importDialogShown = true;
+    ShowProgressDialog(*object);
+    ASSERT_NE(object->progressDialog, nullptr);
+    auto* shown = static_cast<RecordingDialog*>(object->progressDialog);
+    EXPECT_EQ(shown->Last(IDC_PROGRESS_TITLE), L"Loading file...");
+    EXPECT_EQ(shown->color, kBarColorImport);
+    EXPECT_FALSE(shown->shown[IDC_PROGRESS_CANCEL]);
+    EXPECT_FALSE(shown->shown[IDC_PROGRESS_COUNT]);
+    object->ShowImportProgress(42);
+    EXPECT_EQ(shown->Last(IDC_PROGRESS_PERCENT), L"42%");
+    object->EndProgressDialog();
+    object->importDialogShown = false;
+    EXPECT_EQ(object->progressDialog, nullptr);
+    EXPECT_EQ(progress->modelessOpens, 1);
+}
+
+TEST_F(ProgressTest, HostProgressBarIsAskedOfTheFace) {
+    EXPECT_FALSE(FindVisibleProgressBar());
+    progress->barVisible = true;
+    EXPECT_TRUE(FindVisibleProgressBar());
+}
+
+}  // namespace
