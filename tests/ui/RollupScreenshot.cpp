@@ -1,6 +1,8 @@
 // Renders the Modify panel with the four rollups of an object linked to a numbered sequence
 // to a PNG: rollup_screenshot <out.png> <sequence file>. Run with the plug-ins' folder built.
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QPixmap>
 #include <cstdio>
 
@@ -42,7 +44,7 @@ int main(int argc, char** argv) {
     auto* object = new Korvane(false);
     GetCOREInterface()->GetScene().CreateObjectNode(object, L"Korvane001");
     MaxSDK::RollupPanel panel;
-    panel.resize(240, 1180);
+    panel.resize(240, 1330);
     SetEditPanel(&panel);
     object->GetParamBlockByID(kMainParamsBlockId)
         ->SetValue(kParamFilename, 0,
@@ -52,7 +54,10 @@ int main(int argc, char** argv) {
     panel.show();
     QApplication::processEvents();
     object->RefreshRollups(0);
-    QApplication::processEvents();
+    // Let the cache rollup's memory display run once, as a user sees the panel a moment later.
+    QEventLoop wait;
+    QTimer::singleShot(1100, &wait, &QEventLoop::quit);
+    wait.exec();
     const bool saved = panel.grab().save(QString::fromLocal8Bit(argv[1]));
     object->EndEditParams(GetCOREInterface(), 0, nullptr);
     SetEditPanel(nullptr);
