@@ -19,6 +19,7 @@
 #include "import/MaterialSet.h"
 #include "platform/CriticalSection.h"
 #include "plugin/KorvaneInterface.h"
+#include "object/KorvaneState.h"
 #include "sequence/FileSequence.h"
 
 class RollupLink;
@@ -245,6 +246,8 @@ public:
     FileSequence sequence;
     bool forceBuild = false;
     std::vector<std::wstring> storedList;
+    std::atomic<int32_t> importCount{0};  // files imported since creation (for tools)
+    KorvaneState state{*this};
 
     Mtl* seqMaterial = nullptr;       // reference 1
     Mtl* seqMultiMaterial = nullptr;  // reference 2

@@ -4,6 +4,7 @@
 
 #include "host/MainThread.h"
 #include "tests/support/FakeImporter.h"
+#include "watch/FileWatchCb.h"
 #include "watch/GetFileWatch.h"
 
 namespace {
