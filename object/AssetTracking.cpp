@@ -1,6 +1,5 @@
 // The linked file as an asset of the host's asset tracking: reported through an accessor that
 // also takes a new path from the host's retargeting.
-#include <cwchar>
 #include <cwctype>
 
 #include "host/AssetAccessor.h"
@@ -54,10 +53,11 @@ public:
             pb->SetValue(kParamFilename, 0, asset);
             return true;
         }
-        const std::wstring format = GetStringObject(12);
-        std::vector<wchar_t> text(format.size() + parts.fileName.size() + parts.extension.size() + 1);
-        std::swprintf(text.data(), text.size(), format.c_str(), parts.fileName.c_str(), parts.extension.c_str());
-        MessageBoxW(GetCOREInterface()->GetMAXHWnd(), text.data(), GetString(3), MB_OK);
+        // The text's "%s" are Windows' wide strings; filled in here rather than by swprintf.
+        std::wstring text = GetStringObject(12);
+        for (const std::wstring* part : {&parts.fileName, &parts.extension})
+            if (const size_t at = text.find(L"%s"); at != std::wstring::npos) text.replace(at, 2, *part);
+        MessageBoxW(GetCOREInterface()->GetMAXHWnd(), text.c_str(), GetString(3), MB_OK);
         return false;
     }
 
