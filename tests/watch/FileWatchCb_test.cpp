@@ -4,6 +4,7 @@
 
 #include "host/MainThread.h"
 #include "tests/support/FakeImporter.h"
+#include "tests/watch/WatchTestSupport.h"
 #include "watch/FileWatchCb.h"
 #include "watch/GetFileWatch.h"
 
@@ -20,9 +21,12 @@ protected:
         host::RunMainThreadTasks();
         ImportTest::TearDown();
     }
+    // Links name and waits until the watcher reads the folder for every watch the object made.
     Korvane& Link(const std::wstring& name) {
         obj = new Korvane(false);
         obj->pblock2->SetValue(kParamFilename, 0, name.c_str());
+        const int watches = (obj->fileWatchId != 0 ? 1 : 0) + static_cast<int>(obj->materialWatchIds.size());
+        watchtest::WaitForWatches(folder, watches);
         return *obj;
     }
     // Runs the main thread's tasks until pred holds or a second has passed.
