@@ -109,6 +109,20 @@ TEST_F(ReloadTest, ReactionQueuedForAnObjectThatIsGoneDoesNothing) {
     SUCCEED();
 }
 
+TEST_F(ReloadTest, RemovingTheFolderOfADeletedObjectIsQuiet) {
+    for (int round = 0; round < 20; ++round) {
+        const std::wstring file = Write("take.obj", 3);
+        Link(file);
+        Write("take.obj", 4);  // a change on its way while the object goes
+        obj->DeleteThis();
+        obj = nullptr;
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    Settle();
+    SUCCEED();
+}
+
 TEST_F(ReloadTest, SameMaterialFilesKeepTheirWatches) {
     const std::wstring file = Write("take.obj", 3);
     Korvane& k = Link(file);
