@@ -10,6 +10,13 @@ class INode;
 class IParamBlock2;
 class ViewExp;
 
+struct IPoint2;
+namespace MaxSDK::Graphics {
+class UpdateDisplayContext;
+class UpdateNodeContext;
+class IRenderItemContainer;
+}  // namespace MaxSDK::Graphics
+
 // Render view information handed to GetRenderMesh.
 class View {
 public:
@@ -18,6 +25,22 @@ public:
 
 class Object : public ReferenceTarget {
 public:
+    // ---- viewport display and picking (the legacy graphics-window path; see host/DisplayManager.h)
+    // 1: the object draws through Display.
+    virtual unsigned long GetObjectDisplayRequirement() const { return 0; }
+    virtual bool PrepareDisplay(const MaxSDK::Graphics::UpdateDisplayContext& displayContext) { return false; }
+    virtual bool UpdatePerNodeItems(const MaxSDK::Graphics::UpdateDisplayContext& displayContext,
+                                    MaxSDK::Graphics::UpdateNodeContext& nodeContext,
+                                    MaxSDK::Graphics::IRenderItemContainer& targetRenderItemContainer) {
+        return false;
+    }
+    // Draws into vpt's graphics window; returns 0 when nothing was drawn.
+    virtual int Display(TimeValue t, INode* inode, ViewExp* vpt, int flags) { return 0; }
+    // Nonzero when the object lies in the region of type around p (window pixels).
+    virtual int HitTest(TimeValue t, INode* inode, int type, int crossing, int flags, IPoint2* p, ViewExp* vpt) {
+        return 0;
+    }
+
     // The interval over which the object's current result stays valid at t.
     virtual Interval ObjectValidity(TimeValue t) { return FOREVER; }
     virtual void GetLocalBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& box) { box.Init(); }

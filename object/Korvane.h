@@ -113,6 +113,20 @@ public:
     void SetGenUVW(bool) override {}
     void InvalidateUI() override;
 
+    // ---- viewport display, bounds and creation
+    unsigned long GetObjectDisplayRequirement() const override { return 1; }
+    bool PrepareDisplay(const MaxSDK::Graphics::UpdateDisplayContext& displayContext) override;
+    bool UpdatePerNodeItems(const MaxSDK::Graphics::UpdateDisplayContext& displayContext,
+                            MaxSDK::Graphics::UpdateNodeContext& nodeContext,
+                            MaxSDK::Graphics::IRenderItemContainer& targetRenderItemContainer) override;
+    int Display(TimeValue t, INode* inode, ViewExp* vpt, int flags) override;
+    int HitTest(TimeValue t, INode* inode, int type, int crossing, int flags, IPoint2* p, ViewExp* vpt) override;
+    void GetLocalBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& box) override;
+    void GetWorldBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& box) override;
+    CreateMouseCallBack* GetCreateMouseCallBack() override;
+    // The viewport icon in the object's space: monogram, out-of-range pictogram, tripod, status.
+    void DrawIcon(TimeValue t, INode* inode, ViewExp* vpt);
+
     // ---- node relations
     // The node that shows this object (also kept in node), or none.
     INode* FindNode();
