@@ -6,10 +6,10 @@
 
 namespace {
 
-// The OBJ importer, loaded once for the program.
+// The OBJ importer, loaded once and kept to the end: the host's class directory outlives it.
 bool LoadObjImporter() {
-    static PluginLoader loader;
-    static const bool loaded = loader.LoadFile(std::string(KORVANE_PLUGIN_DIR) + "/obj.dli");
+    static PluginLoader* loader = new PluginLoader();
+    static const bool loaded = loader->LoadFile(std::string(KORVANE_PLUGIN_DIR) + "/obj.dli");
     return loaded;
 }
 
