@@ -76,20 +76,20 @@ IParamBlock2::IParamBlock2(ParamBlockDesc2* desc_, ReferenceMaker* owner_) : des
             slot.values.push_back(start);
             if (BaseType(def.type) == TYPE_FILENAME) slot.asset = {start.s, def.assetType};
         }
-        slots.push_back(std::move(slot));
+        entries.push_back(std::move(slot));
     }
 }
 
 IParamBlock2::~IParamBlock2() { DeleteAllRefs(); }
 
 IParamBlock2::Slot* IParamBlock2::FindSlot(ParamID id) {
-    for (Slot& slot : slots)
+    for (Slot& slot : entries)
         if (slot.def->id == id) return &slot;
     return nullptr;
 }
 
 const IParamBlock2::Slot* IParamBlock2::FindSlot(ParamID id) const {
-    for (const Slot& slot : slots)
+    for (const Slot& slot : entries)
         if (slot.def->id == id) return &slot;
     return nullptr;
 }
@@ -268,7 +268,7 @@ bool IParamBlock2::Append(ParamID id, ReferenceTarget* v) {
 }
 
 void IParamBlock2::ResetAll() {
-    for (Slot& slot : slots) {
+    for (Slot& slot : entries) {
         if (IsRefType(slot.def->type)) continue;
         slot.keys.clear();
         PB2Value start = desc->StartValue(*slot.def);
@@ -297,7 +297,7 @@ void IParamBlock2::Reset(ParamID id, int tabIndex, bool, bool) {
 
 int IParamBlock2::RefIndexOf(const Slot& target, int tabIndex) const {
     int index = 0;
-    for (const Slot& slot : slots) {
+    for (const Slot& slot : entries) {
         if (!BlockHoldsRef(*slot.def)) continue;
         if (&slot == &target) return index + tabIndex;
         index += static_cast<int>(slot.values.size());
@@ -307,13 +307,13 @@ int IParamBlock2::RefIndexOf(const Slot& target, int tabIndex) const {
 
 int IParamBlock2::NumRefs() {
     int n = 0;
-    for (const Slot& slot : slots)
+    for (const Slot& slot : entries)
         if (BlockHoldsRef(*slot.def)) n += static_cast<int>(slot.values.size());
     return n;
 }
 
 RefTargetHandle IParamBlock2::GetReference(int i) {
-    for (Slot& slot : slots) {
+    for (Slot& slot : entries) {
         if (!BlockHoldsRef(*slot.def)) continue;
         if (i < static_cast<int>(slot.values.size())) return slot.values[i].r;
         i -= static_cast<int>(slot.values.size());
@@ -322,7 +322,7 @@ RefTargetHandle IParamBlock2::GetReference(int i) {
 }
 
 void IParamBlock2::SetReference(int i, RefTargetHandle target) {
-    for (Slot& slot : slots) {
+    for (Slot& slot : entries) {
         if (!BlockHoldsRef(*slot.def)) continue;
         if (i < static_cast<int>(slot.values.size())) {
             slot.values[i].r = target;
@@ -335,7 +335,7 @@ void IParamBlock2::SetReference(int i, RefTargetHandle target) {
 RefResult IParamBlock2::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&, RefMessage message,
                                          bool) {
     // A held texture map changed: tell the owner which parameter holds it.
-    for (const Slot& slot : slots)
+    for (const Slot& slot : entries)
         if (BlockHoldsRef(*slot.def))
             for (const PB2Value& v : slot.values)
                 if (v.r == hTarget) lastNotifyId = slot.def->id;
@@ -344,9 +344,9 @@ RefResult IParamBlock2::NotifyRefChanged(const Interval&, RefTargetHandle hTarge
 
 ReferenceTarget* IParamBlock2::Clone(RemapDir& remap) {
     auto* clone = new IParamBlock2(desc, nullptr);
-    for (size_t s = 0; s < slots.size(); ++s) {
-        Slot& to = clone->slots[s];
-        const Slot& from = slots[s];
+    for (size_t s = 0; s < entries.size(); ++s) {
+        Slot& to = clone->entries[s];
+        const Slot& from = entries[s];
         to.keys = from.keys;
         to.asset = from.asset;
         to.values.assign(from.values.size(), PB2Value{});
@@ -355,11 +355,11 @@ ReferenceTarget* IParamBlock2::Clone(RemapDir& remap) {
             to.values[i].r = nullptr;
         }
     }
-    for (size_t s = 0; s < slots.size(); ++s) {
-        if (!BlockHoldsRef(*slots[s].def)) continue;
-        for (size_t i = 0; i < slots[s].values.size(); ++i)
-            clone->ReplaceReference(clone->RefIndexOf(clone->slots[s], static_cast<int>(i)),
-                                    remap.CloneRef(slots[s].values[i].r));
+    for (size_t s = 0; s < entries.size(); ++s) {
+        if (!BlockHoldsRef(*entries[s].def)) continue;
+        for (size_t i = 0; i < entries[s].values.size(); ++i)
+            clone->ReplaceReference(clone->RefIndexOf(clone->entries[s], static_cast<int>(i)),
+                                    remap.CloneRef(entries[s].values[i].r));
     }
     return clone;
 }

@@ -209,7 +209,7 @@ private:
 
     ParamBlockDesc2* desc;
     ReferenceMaker* owner;
-    std::vector<Slot> slots;
+    std::vector<Slot> entries;
     ParamID lastNotifyId = -1;
     bool notificationsOn = true;
 };
