@@ -39,6 +39,7 @@ struct Keyword {
 struct Expr {
     ExprKind kind;
     int line = 0;
+    int depth = 1;  // levels of the tree below and including this node
     Value literal;
     std::wstring name;
     std::wstring op;

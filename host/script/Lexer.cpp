@@ -33,6 +33,7 @@ private:
     void Scan() {
         while (pos < src.size()) {
             const wchar_t c = src[pos];
+            spaced = pos > 0 && (src[pos - 1] == L' ' || src[pos - 1] == L'\t');
             if (c == L'\n') {
                 Add(TokenKind::NewLine, L"\n");
                 ++pos;
@@ -62,7 +63,7 @@ private:
     wchar_t Peek(size_t ahead) const { return pos + ahead < src.size() ? src[pos + ahead] : L'\0'; }
 
     void Add(TokenKind kind, std::wstring text, double number = 0.0) {
-        tokens.push_back({kind, std::move(text), number, line});
+        tokens.push_back({kind, std::move(text), number, line, spaced});
     }
 
     [[noreturn]] void Fail(const std::wstring& message, bool atEnd = false) { throw LexError{message, line, atEnd}; }
@@ -143,7 +144,7 @@ private:
                 default: Fail(std::wstring(L"unknown escape: \\") + e);
             }
         }
-        tokens.push_back({TokenKind::String, std::move(value), 0.0, startLine});
+        tokens.push_back({TokenKind::String, std::move(value), 0.0, startLine, spaced});
     }
 
     void PathName() {
@@ -192,6 +193,7 @@ private:
     const std::wstring& src;
     size_t pos = 0;
     int line = 1;
+    bool spaced = false;
     std::vector<Token> tokens;
 };
 

@@ -25,6 +25,7 @@ struct Token {
     std::wstring text;  // name, string contents, punctuation, or the number as written
     double number = 0.0;
     int line = 1;
+    bool spaceBefore = false;  // blank space right before the token (tells -1 from a - 1)
 };
 
 // All tokens of text, ending with End; a malformed token becomes an Error token, after which

@@ -1,5 +1,6 @@
 #include "host/script/Parser.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/Time.h"
@@ -12,6 +13,22 @@ namespace {
 const wchar_t* const kNotArguments[] = {L"and", L"or", L"not", L"then", L"else", L"do",
                                         L"to", L"by", L"in", L"if", L"for", L"at", L"with"};
 }  // namespace
+
+class Parser::Nesting {
+public:
+    explicit Nesting(Parser& p) : parser(p) {
+        if (++parser.nesting > kMaxNesting) {
+            --parser.nesting;
+            throw SyntaxError{L"expression nested too deeply", parser.Peek().line, false};
+        }
+    }
+    ~Nesting() { --parser.nesting; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+private:
+    Parser& parser;
+};
 
 Parser::Parser(const std::wstring& text) : tokens(Tokenize(text)) {}
 
@@ -75,6 +92,16 @@ void Parser::Fail(const std::wstring& expected) const {
     throw SyntaxError{L"at " + at + L", expected " + expected, t.line, t.kind == TokenKind::End};
 }
 
+void Parser::Deepen(Expr& parent, const Expr& kid) const {
+    parent.depth = std::max(parent.depth, kid.depth + 1);
+    if (parent.depth > kMaxDepth) throw SyntaxError{L"expression nested too deeply", parent.line, false};
+}
+
+void Parser::Adopt(Expr& parent, ExprPtr kid) const {
+    Deepen(parent, *kid);
+    parent.kids.push_back(std::move(kid));
+}
+
 ExprPtr Parser::Make(ExprKind kind, int line) const {
     auto e = std::make_unique<Expr>();
     e->kind = kind;
@@ -92,12 +119,13 @@ std::optional<ExprPtr> Parser::Next() {
 }
 
 ExprPtr Parser::Expression() {
+    Nesting nest(*this);
     const int line = Peek().line;
     if (IsWord(L"at") && IsWord(L"time", 1)) {
         pos += 2;
         auto e = Make(ExprKind::AtTime, line);
-        e->kids.push_back(Operand());
-        e->kids.push_back(Expression());
+        Adopt(*e, Operand());
+        Adopt(*e, Expression());
         return e;
     }
     if (IsWord(L"with") && (IsWord(L"animate", 1) || IsWord(L"quiet", 1))) Take();
@@ -116,23 +144,23 @@ ExprPtr Parser::ContextExpr(const std::wstring& name, int line) {
     e->flag = platform::EqualsNoCase(Take().text, L"on");
     const Token& next = Peek();
     if (next.kind != TokenKind::NewLine && next.kind != TokenKind::End && !IsPunct(L";") && !IsPunct(L")"))
-        e->kids.push_back(Expression());
+        Adopt(*e, Expression());
     return e;
 }
 
 ExprPtr Parser::IfExpr() {
     auto e = Make(ExprKind::If, Take().line);
-    e->kids.push_back(Expression());
+    Adopt(*e, Expression());
     SkipNewLines();
     ExpectWord(L"then");
     SkipNewLines();
-    e->kids.push_back(Expression());
+    Adopt(*e, Expression());
     size_t ahead = 0;
     while (Peek(ahead).kind == TokenKind::NewLine) ++ahead;
     if (IsWord(L"else", ahead)) {
         pos += ahead + 1;
         SkipNewLines();
-        e->kids.push_back(Expression());
+        Adopt(*e, Expression());
     }
     return e;
 }
@@ -143,18 +171,19 @@ ExprPtr Parser::ForExpr() {
     e->name = Take().text;
     if (AcceptWord(L"in")) {
         e->flag = true;
-        e->kids.push_back(Expression());
+        Adopt(*e, Expression());
     } else {
         ExpectPunct(L"=", L"= or in");
-        e->kids.push_back(Sum());
+        Adopt(*e, Sum());
         ExpectWord(L"to");
-        e->kids.push_back(Sum());
-        if (AcceptWord(L"by")) e->kids.push_back(Sum());
+        Adopt(*e, Sum());
+        if (AcceptWord(L"by")) Adopt(*e, Sum());
     }
     SkipNewLines();
     ExpectWord(L"do");
     SkipNewLines();
     e->body = Expression();
+    Deepen(*e, *e->body);
     return e;
 }
 
@@ -165,8 +194,8 @@ ExprPtr Parser::Assignment() {
         Fail(L"<end of expression>");
     auto e = Make(ExprKind::Assign, Take().line);
     SkipNewLines();
-    e->kids.push_back(std::move(target));
-    e->kids.push_back(Expression());
+    Adopt(*e, std::move(target));
+    Adopt(*e, Expression());
     return e;
 }
 
@@ -176,8 +205,8 @@ ExprPtr Parser::Or() {
         auto e = Make(ExprKind::Binary, Take().line);
         e->op = L"or";
         SkipNewLines();
-        e->kids.push_back(std::move(left));
-        e->kids.push_back(And());
+        Adopt(*e, std::move(left));
+        Adopt(*e, And());
         left = std::move(e);
     }
     return left;
@@ -189,8 +218,8 @@ ExprPtr Parser::And() {
         auto e = Make(ExprKind::Binary, Take().line);
         e->op = L"and";
         SkipNewLines();
-        e->kids.push_back(std::move(left));
-        e->kids.push_back(Comparison());
+        Adopt(*e, std::move(left));
+        Adopt(*e, Comparison());
         left = std::move(e);
     }
     return left;
@@ -203,8 +232,8 @@ ExprPtr Parser::Comparison() {
         auto e = Make(ExprKind::Binary, Take().line);
         e->op = op;
         SkipNewLines();
-        e->kids.push_back(std::move(left));
-        e->kids.push_back(Sum());
+        Adopt(*e, std::move(left));
+        Adopt(*e, Sum());
         return e;
     }
     return left;
@@ -216,8 +245,8 @@ ExprPtr Parser::Sum() {
         auto e = Make(ExprKind::Binary, Peek().line);
         e->op = Take().text;
         SkipNewLines();
-        e->kids.push_back(std::move(left));
-        e->kids.push_back(Product());
+        Adopt(*e, std::move(left));
+        Adopt(*e, Product());
         left = std::move(e);
     }
     return left;
@@ -229,22 +258,23 @@ ExprPtr Parser::Product() {
         auto e = Make(ExprKind::Binary, Peek().line);
         e->op = Take().text;
         SkipNewLines();
-        e->kids.push_back(std::move(left));
-        e->kids.push_back(Unary());
+        Adopt(*e, std::move(left));
+        Adopt(*e, Unary());
         left = std::move(e);
     }
     return left;
 }
 
 ExprPtr Parser::Unary() {
+    Nesting nest(*this);
     if (IsPunct(L"-")) {
         auto e = Make(ExprKind::Negate, Take().line);
-        e->kids.push_back(Unary());
+        Adopt(*e, Unary());
         return e;
     }
     if (IsWord(L"not")) {
         auto e = Make(ExprKind::Not, Take().line);
-        e->kids.push_back(Unary());
+        Adopt(*e, Unary());
         return e;
     }
     return CallOrOperand();
@@ -262,7 +292,12 @@ bool Parser::StartsOperand() const {
             for (const wchar_t* word : kNotArguments)
                 if (platform::EqualsNoCase(t.text, word)) return false;
             return true;
-        case TokenKind::Punct: return t.text == L"(" || t.text == L"#(";
+        case TokenKind::Punct:
+            // f -1 passes minus one; f - 1 and f-1 subtract
+            if (t.text == L"-" && t.spaceBefore && !Peek(1).spaceBefore)
+                return Peek(1).kind == TokenKind::Integer || Peek(1).kind == TokenKind::Float ||
+                       Peek(1).kind == TokenKind::Time;
+            return t.text == L"(" || t.text == L"#(";
         default: return false;
     }
 }
@@ -274,7 +309,7 @@ ExprPtr Parser::CallOrOperand() {
     auto call = Make(ExprKind::Call, callee->line);
     if (IsPunct(L"(") && IsPunct(L")", 1)) {
         pos += 2;
-        call->kids.push_back(std::move(callee));
+        Adopt(*call, std::move(callee));
         return call;
     }
     bool hasArguments = false;
@@ -282,14 +317,17 @@ ExprPtr Parser::CallOrOperand() {
         hasArguments = true;
         if (Peek().kind == TokenKind::Keyword) {
             std::wstring name = Take().text;
-            call->keywords.push_back({std::move(name), SignedOperand()});
+            ExprPtr value = SignedOperand();
+            Deepen(*call, *value);
+            call->keywords.push_back({std::move(name), std::move(value)});
         } else {
-            if (call->kids.empty()) call->kids.push_back(nullptr);
-            call->kids.push_back(Operand());
+            if (call->kids.empty()) call->kids.emplace_back();
+            Adopt(*call, SignedOperand());
         }
     }
     if (!hasArguments) return callee;
-    if (call->kids.empty()) call->kids.push_back(nullptr);
+    if (call->kids.empty()) call->kids.emplace_back();
+    Deepen(*call, *callee);
     call->kids[0] = std::move(callee);
     return call;
 }
@@ -297,7 +335,7 @@ ExprPtr Parser::CallOrOperand() {
 ExprPtr Parser::SignedOperand() {
     if (!IsPunct(L"-")) return Operand();
     auto e = Make(ExprKind::Negate, Take().line);
-    e->kids.push_back(Operand());
+    Adopt(*e, Operand());
     return e;
 }
 
@@ -308,12 +346,12 @@ ExprPtr Parser::Operand() {
             auto p = Make(ExprKind::Property, Take().line);
             if (Peek().kind != TokenKind::Name) Fail(L"<property name>");
             p->name = Take().text;
-            p->kids.push_back(std::move(e));
+            Adopt(*p, std::move(e));
             e = std::move(p);
         } else if (IsPunct(L"[")) {
             auto p = Make(ExprKind::Index, Take().line);
-            p->kids.push_back(std::move(e));
-            p->kids.push_back(Expression());
+            Adopt(*p, std::move(e));
+            Adopt(*p, Expression());
             ExpectPunct(L"]", L"]");
             e = std::move(p);
         } else {
@@ -360,7 +398,7 @@ ExprPtr Parser::Factor() {
                 SkipNewLines();
                 if (AcceptPunct(L")")) return e;
                 for (;;) {
-                    e->kids.push_back(Expression());
+                    Adopt(*e, Expression());
                     SkipNewLines();
                     if (AcceptPunct(L")")) return e;
                     ExpectPunct(L",", L")");
@@ -378,7 +416,8 @@ ExprPtr Parser::Parenthesised() {
     for (;;) {
         while (Peek().kind == TokenKind::NewLine || IsPunct(L";")) Take();
         if (AcceptPunct(L")")) return e;
-        e->kids.push_back(Expression());
+        if (Peek().kind == TokenKind::End) Fail(L")");
+        Adopt(*e, Expression());
         if (Peek().kind != TokenKind::NewLine && !IsPunct(L";") && !IsPunct(L")")) Fail(L")");
     }
 }

@@ -35,6 +35,10 @@ private:
     void SkipNewLines();
     [[noreturn]] void Fail(const std::wstring& expected) const;
     ExprPtr Make(ExprKind kind, int line) const;
+    // Adds kid to parent's operands; a tree deeper than kMaxDepth is refused, so evaluating and
+    // destroying it stays within the stack.
+    void Adopt(Expr& parent, ExprPtr kid) const;
+    void Deepen(Expr& parent, const Expr& kid) const;
 
     ExprPtr Expression();
     ExprPtr Assignment();
@@ -55,8 +59,15 @@ private:
     ExprPtr ForExpr();
     bool StartsOperand() const;
 
+    // Counts the nesting of expressions; a text nested deeper than the limit is refused rather
+    // than overflowing the stack of the parser and the interpreter.
+    class Nesting;
+    static constexpr int kMaxNesting = 200;
+    static constexpr int kMaxDepth = 1000;
+
     std::vector<Token> tokens;
     size_t pos = 0;
+    int nesting = 0;
 };
 
 }  // namespace mxs
