@@ -265,15 +265,18 @@ public:
     SClass_ID SuperClassID() override { return 0; }
     int NumRefs() override { return static_cast<int>(objects.size()); }
     RefTargetHandle GetReference(int i) override { return objects[i]; }
+    // The object being read; it may reference only those before it, so references form no cycles.
     void Add(ReferenceTarget* target) {
         objects.push_back(nullptr);
         ReplaceReference(NumRefs() - 1, target);
     }
-    // An earlier object, none for a skipped one; false for an index that names no earlier object.
+    // Once read, later objects and nodes may reference it.
+    void Complete() { complete = objects.size(); }
+    // A completed object, none for a skipped one; false for an index that names no completed object.
     bool Get(int32_t index, ReferenceTarget*& target) const {
         target = nullptr;
         if (index == kNone) return true;
-        if (index < 0 || index >= static_cast<int32_t>(objects.size())) return false;
+        if (index < 0 || static_cast<size_t>(index) >= complete) return false;
         target = objects[index];
         return true;
     }
@@ -283,6 +286,7 @@ protected:
 
 private:
     std::vector<ReferenceTarget*> objects;
+    size_t complete = 0;
 };
 
 std::wstring Hex(uint32_t v) {
@@ -373,13 +377,17 @@ private:
         if (!target) {
             if (key.superClass != PARAMETER_BLOCK2_CLASS_ID) ++skipped[key];
             pool.Add(nullptr);
+            pool.Complete();
             return true;
         }
         pool.Add(target);
 
         for (;;) {
             const IOResult open = load.OpenChunk();
-            if (open == IO_END) return true;
+            if (open == IO_END) {
+                pool.Complete();
+                return true;
+            }
             if (open != IO_OK) return false;
             bool ok = true;
             switch (load.CurChunkID()) {

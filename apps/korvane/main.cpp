@@ -1,6 +1,7 @@
 // korvane: the command-line host of the Korvane plug-in.
 #include <CLI/CLI.hpp>
 
+#include "AssetsCommand.h"
 #include "BakeCommand.h"
 #include "GlobalOptions.h"
 #include "InfoCommand.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     GlobalOptions globals;
     globals.AddTo(app);
     AddPluginsCommand(app, globals);
+    AddAssetsCommand(app, globals.pluginDir, globals.quiet);
     AddInfoCommand(app, globals);
     AddMapCommand(app, globals);
     AddBakeCommand(app, globals);

@@ -159,6 +159,8 @@ TEST_F(SceneFile, MaterialsComeBackMarkedAndTextureMapsDoNot) {
     EXPECT_EQ(obj->pblock2->Count(kParamTexmaps), 1);
 }
 
+std::string Raw(std::initializer_list<uint8_t> bytes) { return std::string(bytes.begin(), bytes.end()); }
+
 struct BadFile {
     const char* name;
     std::string bytes;
@@ -175,6 +177,12 @@ TEST_F(SceneFile, FilesThatAreNoScenesAreRefused) {
         {"a reference to a later object",
          magic + std::string("\1\0\0\0", 4) + std::string("\x20\0\x1C\0\0\0\x21\0\x16\0\0\0", 12) +
              std::string("\1\0\0\0\0\0\0\0\0\0\0\0\0\0\5\0\0\0\xFF\xFF\xFF\xFF", 22),
+         L"the scene file is damaged"},
+        {"a material that references itself", magic + std::string("\1\0\0\0", 4) + Raw({
+             0x10, 0, 0x30, 0, 0, 0,                                              // object
+             0x11, 0, 0x0C, 0, 0, 0, 0, 0x0C, 0, 0, 0, 0x02, 0, 0, 0, 0, 0, 0,  // multi-material
+             0x13, 0, 0x0A, 0, 0, 0, 0, 0x41, 4, 0, 0, 0, 1, 0, 0, 0,           // one slot
+             0x14, 0, 0x08, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}),                  // slot 0 = object 0
          L"the scene file is damaged"},
     };
     AddKorvane(L"");
