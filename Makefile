@@ -41,8 +41,17 @@ build: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
+EXAMPLE := $(BUILD)/examples/wave/wave0001.obj
+
+# Plays the example at half speed with blending: every scene frame baked to out/, and a contact sheet.
 run: build
-	$(BUILD)/bin/korvane plugins
+	@echo "== the example sequence"
+	$(BUILD)/bin/korvane info $(EXAMPLE) | head -4
+	@echo "== baking it at rate 0.5 with blending to out/"
+	$(BUILD)/bin/korvane bake $(EXAMPLE) --rate 0.5 --blend --cache --frames 0..94 --out out/wave####.ply
+	@echo "== a contact sheet of every sixth frame"
+	$(BUILD)/bin/korvane preview $(EXAMPLE) --rate 0.5 --blend --frames 0..94:6 --out out/preview.png
+	@echo "Done: 95 PLY frames in out/ (wave0000.ply ... wave0094.ply) and the sheet out/preview.png"
 
 unit-tests: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300

@@ -79,6 +79,7 @@ void WorkerLoop(CacheWorker& w) {
         FileAxis axis;  // each import its own: importers may write it
         const std::wstring path = object.sequence.PathAt(w.index).value_or(L"");
         const bool ok = importer->Import(*w.mesh, path.c_str(), &axis, set, object.LookupOptions(ext));
+        ++object.importCount;
         importer->SetProgressCallback(nullptr);
         if (ok) {
             {

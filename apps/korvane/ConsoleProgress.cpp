@@ -2,45 +2,27 @@
 
 #include <unistd.h>
 
-#include <csignal>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <mutex>
 
+#include "Interrupt.h"
 #include "host/ProgressDialog.h"
 #include "platform/Text.h"
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
-
-extern "C" void OnInterrupt(int) { interrupted = 1; }
-
-// Ctrl-C presses the Cancel button while a dialog is open; otherwise it ends the program.
-class InterruptAsCancel {
-public:
-    InterruptAsCancel() {
-        interrupted = 0;
-        struct sigaction action {};
-        action.sa_handler = OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &previous);
-    }
-    ~InterruptAsCancel() { sigaction(SIGINT, &previous, nullptr); }
-    InterruptAsCancel(const InterruptAsCancel&) = delete;
-    InterruptAsCancel& operator=(const InterruptAsCancel&) = delete;
-
-private:
-    struct sigaction previous {};
-};
-
 // One dialog as a line on stderr: title, bar, percent, count and the cancel text.
+// A modeless one (around a single import) shows only on a terminal, only once the import has
+// taken a moment, and leaves no line behind.
 class ConsoleDialog : public WindowlessProgressDialog {
 public:
-    ConsoleDialog() : terminal(::isatty(STDERR_FILENO) == 1) {}
+    explicit ConsoleDialog(bool modeless_)
+        : terminal(::isatty(STDERR_FILENO) == 1), modeless(modeless_), opened(std::chrono::steady_clock::now()) {}
     ~ConsoleDialog() override {
         std::lock_guard lock(mutex);
-        if (terminal && drawn) std::fputs("\n", stderr);
+        if (terminal && drawn) std::fputs(modeless ? "\r\033[K" : "\n", stderr);
     }
     void SetText(int id, const std::wstring& text) override {
         std::lock_guard lock(mutex);
@@ -71,6 +53,8 @@ private:
         return it == texts.end() ? std::string() : platform::WideToUtf8(it->second);
     }
     void Draw() {
+        if (modeless && (!terminal || std::chrono::steady_clock::now() - opened < std::chrono::milliseconds(500)))
+            return;
         constexpr int kWidth = 30;
         const int filled = int(fraction * kWidth);
         std::string line = Text(IDC_PROGRESS_TITLE);
@@ -91,6 +75,8 @@ private:
 
     std::mutex mutex;
     const bool terminal;
+    const bool modeless;
+    const std::chrono::steady_clock::time_point opened;
     std::map<int, std::wstring> texts;
     std::map<int, bool> hidden;
     float fraction = 0.0f;
@@ -101,13 +87,15 @@ private:
 class ConsoleProgressService : public IProgressDialogService {
 public:
     int RunModal(const ProgressDialogHandlers& handlers) override {
-        InterruptAsCancel cancelKey;
-        ConsoleDialog dialog;
+        // Ctrl-C is the Cancel button; the flag stays set, so the caller knows the work was cancelled.
+        InstallInterruptHandler();
+        ConsoleDialog dialog(false);
         dialog.Show(IDC_PROGRESS_CANCELING, false);
-        return dialog.RunModalLoop(handlers, [] { return interrupted != 0; });
+        return dialog.RunModalLoop(handlers, [] { return Interrupted(); });
     }
     std::unique_ptr<IProgressDialog> OpenModeless(const ProgressDialogHandlers& handlers) override {
         struct Modeless : ConsoleDialog {
+            Modeless() : ConsoleDialog(true) {}
             std::function<void()> end;
             ~Modeless() override {
                 if (end) end();

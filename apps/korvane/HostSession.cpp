@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "ConsoleProgress.h"
 #include "host/Interface.h"
 
 std::string ProgramFolder() {
@@ -15,5 +16,6 @@ std::string ProgramFolder() {
 HostSession::HostSession(const std::string& pluginDir, bool quiet)
     : dir(pluginDir.empty() ? ProgramFolder() + "/plugins" : pluginDir) {
     GetCOREInterface()->SetQuietMode(quiet);
+    InstallConsoleProgress(quiet);
     loader.LoadFolder(dir);
 }

@@ -35,6 +35,7 @@ private:
 
 // Appends a float in the shortest form that reads back exactly.
 void AppendFloat(std::string& out, float v) {
+    if (v == 0.0f) v = 0.0f;  // no "-0"
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, r.ptr);

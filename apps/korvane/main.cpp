@@ -7,6 +7,8 @@
 #include "InfoCommand.h"
 #include "MapCommand.h"
 #include "PluginsCommand.h"
+#include "PreviewCommand.h"
+#include "WatchCommand.h"
 #include "ScriptCommand.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +21,8 @@ int main(int argc, char** argv) {
     AddInfoCommand(app, globals);
     AddMapCommand(app, globals);
     AddBakeCommand(app, globals);
+    AddPreviewCommand(app, globals);
+    AddWatchCommand(app, globals);
     AddScriptCommands(app, globals.pluginDir, globals.quiet);
     try {
         app.parse(argc, argv);

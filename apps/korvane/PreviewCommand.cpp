@@ -1,0 +1,98 @@
+#include "PreviewCommand.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <cmath>
+#include <filesystem>
+
+#include "GlobalOptions.h"
+#include "Interrupt.h"
+#include "PlaybackOptions.h"
+#include "Rasterizer.h"
+#include "host/Interface.h"
+#include "platform/Text.h"
+
+namespace {
+
+struct PreviewArgs {
+    std::string name;
+    std::string frames;
+    std::string out;
+    int size = 256;
+    PlaybackOptions playback;
+};
+
+constexpr int kLabelHeight = 22;
+
+int RunPreview(const PreviewArgs& args, const GlobalOptions& globals) {
+    const auto range = ParseFrameRange(args.frames);
+    if (!range) return Fail(kExitUsage, "--frames wants A..B or A..B:STEP with A <= B, got '" + args.frames + "'");
+    if (range->Count() > 400) return Fail(kExitUsage, "--frames gives more than 400 thumbnails; use a STEP");
+    // Text needs a GUI application; no display is used.
+    static int argc = 1;
+    static char arg0[] = "korvane";
+    static char* argv[] = {arg0, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "korvane: %s\n", qPrintable(message));
+    });
+    QGuiApplication app(argc, argv);
+
+    auto session = globals.OpenSession();
+    auto link = globals.CreateObject();
+    if (!link) return kExitFailure;
+    std::string error;
+    args.playback.ApplyBeforeLink(*link);
+    if (!link->Link(platform::Utf8ToWide(args.name), error)) return Fail(kExitFailure, error);
+    if (!args.playback.ApplyTo(*link, error)) return Fail(kExitUsage, error);
+
+    // One view for the whole sheet: the bounds of every frame shown.
+    ThumbnailView view;
+    for (int frame = range->first; frame <= range->last; frame += range->step)
+        view.bounds += link->MeshAt(frame * GetTicksPerFrame()).getBoundingBox();
+
+    const int count = range->Count();
+    const int columns = std::max(1, int(std::ceil(std::sqrt(double(count)))));
+    const int rows = (count + columns - 1) / columns;
+    QImage sheet(columns * args.size, rows * (args.size + kLabelHeight), QImage::Format_RGB32);
+    sheet.fill(QColor(24, 25, 29));
+    QImage thumb(args.size, args.size, QImage::Format_RGB32);
+    QPainter painter(&sheet);
+    QFont font = painter.font();
+    font.setPixelSize(12);
+    painter.setFont(font);
+    InstallInterruptHandler();
+    int cell = 0;
+    for (int frame = range->first; frame <= range->last && !Interrupted(); frame += range->step, ++cell) {
+        const TimeValue t = frame * GetTicksPerFrame();
+        GetCOREInterface()->SetTime(t, false);
+        RenderThumbnail(link->MeshAt(t), view, thumb);
+        const int x = (cell % columns) * args.size, y = (cell / columns) * (args.size + kLabelHeight);
+        painter.drawImage(x, y, thumb);
+        const wchar_t* shown = link->Fn().GetCurrentFile();
+        const std::string file = shown ? std::filesystem::path(Utf8(shown)).filename().string() : "(no file)";
+        painter.setPen(QColor(220, 220, 220));
+        painter.drawText(QRect(x + 6, y + args.size, args.size - 12, kLabelHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                         QString::fromStdString("frame " + std::to_string(frame) + "  " + file));
+    }
+    painter.end();
+    if (Interrupted()) return Fail(kExitFailure, "cancelled; no sheet written");
+    if (!sheet.save(QString::fromStdString(args.out), "PNG")) return Fail(kExitFailure, args.out + ": cannot write the image");
+    std::printf("wrote %s: %d thumbnail%s of %dx%d\n", args.out.c_str(), count, count == 1 ? "" : "s", args.size, args.size);
+    return kExitOk;
+}
+
+}  // namespace
+
+void AddPreviewCommand(CLI::App& app, const GlobalOptions& globals) {
+    auto args = std::make_shared<PreviewArgs>();
+    CLI::App* cmd = app.add_subcommand("preview", "A contact sheet of shaded thumbnails of the output meshes (PNG)");
+    cmd->add_option("NAME", args->name, "A mesh file, one file of a numbered sequence, or an .ofl list")->required();
+    cmd->add_option("--frames", args->frames, "Scene frames A..B[:STEP]")->required();
+    cmd->add_option("--out", args->out, "The PNG to write")->required();
+    cmd->add_option("--size", args->size, "Edge of one thumbnail in pixels")->check(CLI::Range(32, 2048));
+    args->playback.AddTo(*cmd);
+    cmd->callback([args, &globals] { throw CLI::RuntimeError(RunPreview(*args, globals)); });
+}

@@ -1,0 +1,88 @@
+#include "Rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+struct Camera {
+    Point3 right, up, forward, center;
+    float scale;
+    float cx, cy;
+};
+
+Camera MakeCamera(const Box3& bounds, int width, int height) {
+    // Z is up in the host; look down at the front-left of the bounds.
+    const Point3 forward = Point3(0.55f, 0.75f, -0.45f).Normalize();
+    const Point3 right = CrossProd(forward, Point3(0, 0, 1)).Normalize();
+    const Point3 up = CrossProd(right, forward);
+    Camera cam{right, up, forward, bounds.IsEmpty() ? Point3() : bounds.Center(), 1.0f, width * 0.5f, height * 0.5f};
+    float extent = 0.0f;
+    if (!bounds.IsEmpty())
+        for (int i = 0; i < 8; ++i) {
+            const Point3 c(i & 1 ? bounds.pmax.x : bounds.pmin.x, i & 2 ? bounds.pmax.y : bounds.pmin.y,
+                           i & 4 ? bounds.pmax.z : bounds.pmin.z);
+            const Point3 d = c - cam.center;
+            extent = std::max({extent, std::abs(DotProd(d, right)), std::abs(DotProd(d, up))});
+        }
+    cam.scale = extent > 0 ? 0.45f * std::min(width, height) / extent : 1.0f;
+    return cam;
+}
+
+}  // namespace
+
+void RenderThumbnail(const Mesh& mesh, const ThumbnailView& view, QImage& image) {
+    const int w = image.width(), h = image.height();
+    image.fill(view.background);
+    const Camera cam = MakeCamera(view.bounds, w, h);
+    const int nv = mesh.getNumVerts();
+    std::vector<float> sx(nv), sy(nv), sz(nv);
+    for (int i = 0; i < nv; ++i) {
+        const Point3 d = mesh.verts[i] - cam.center;
+        sx[i] = cam.cx + DotProd(d, cam.right) * cam.scale;
+        sy[i] = cam.cy - DotProd(d, cam.up) * cam.scale;
+        sz[i] = DotProd(d, cam.forward);
+    }
+    std::vector<float> depth(size_t(w) * h, std::numeric_limits<float>::infinity());
+    const Point3 light = (cam.up * 0.6f - cam.forward + cam.right * 0.3f).Normalize();
+    const float base[3] = {float(view.color.redF()), float(view.color.greenF()), float(view.color.blueF())};
+
+    for (const Face& f : mesh.faces) {
+        const DWORD a = f.v[0], b = f.v[1], c = f.v[2];
+        if (a >= DWORD(nv) || b >= DWORD(nv) || c >= DWORD(nv)) continue;
+        const float x0 = sx[a], y0 = sy[a], x1 = sx[b], y1 = sy[b], x2 = sx[c], y2 = sy[c];
+        const float area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+        if (area == 0.0f || !std::isfinite(area)) continue;
+        const int minX = std::max(0, int(std::floor(std::min({x0, x1, x2}))));
+        const int maxX = std::min(w - 1, int(std::ceil(std::max({x0, x1, x2}))));
+        const int minY = std::max(0, int(std::floor(std::min({y0, y1, y2}))));
+        const int maxY = std::min(h - 1, int(std::ceil(std::max({y0, y1, y2}))));
+        if (minX > maxX || minY > maxY) continue;
+
+        const Point3 n = CrossProd(mesh.verts[b] - mesh.verts[a], mesh.verts[c] - mesh.verts[a]).Normalize();
+        const float lambert = std::abs(DotProd(n, light));  // both sides lit
+        const float shade = 0.25f + 0.75f * lambert;
+        const QRgb rgb = qRgb(int(std::min(1.0f, base[0] * shade) * 255), int(std::min(1.0f, base[1] * shade) * 255),
+                              int(std::min(1.0f, base[2] * shade) * 255));
+        const float inv = 1.0f / area;
+        for (int y = minY; y <= maxY; ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            const float py = y + 0.5f;
+            for (int x = minX; x <= maxX; ++x) {
+                const float px = x + 0.5f;
+                const float w0 = ((x1 - px) * (y2 - py) - (x2 - px) * (y1 - py)) * inv;
+                const float w1 = ((x2 - px) * (y0 - py) - (x0 - px) * (y2 - py)) * inv;
+                const float w2 = 1.0f - w0 - w1;
+                if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+                const float z = w0 * sz[a] + w1 * sz[b] + w2 * sz[c];
+                float& stored = depth[size_t(y) * w + x];
+                if (z < stored) {
+                    stored = z;
+                    row[x] = rgb;
+                }
+            }
+        }
+    }
+}

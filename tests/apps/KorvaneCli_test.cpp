@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string out, err;
+};
+
+// Runs the program with args (shell words, quoted by the caller where needed).
+Result RunKorvane(const std::string& args) {
+    const fs::path errFile = fs::temp_directory_path() / ("korvane-cli-err-" + std::to_string(::getpid()));
+    const std::string command = std::string(KORVANE_CLI) + " " + args + " 2>" + errFile.string();
+    Result r;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
+    const int status = ::pclose(pipe);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream err(errFile);
+    r.err.assign(std::istreambuf_iterator<char>(err), {});
+    fs::remove(errFile);
+    return r;
+}
+
+// A quad whose x coordinates are shifted by k: frames of equal topology.
+void WriteQuad(const fs::path& path, float k) {
+    std::ofstream f(path);
+    f << "v " << k << " 0 0\nv " << k + 1 << " 0 0\nv " << k + 1 << " 1 0\nv " << k << " 1 0\n"
+      << "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3 4/4\n";
+}
+
+class KorvaneCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("korvane-cli-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (int i = 1; i <= 3; ++i) WriteQuad(dir / ("q000" + std::to_string(i) + ".obj"), float(i - 1) * 10);
+        std::ofstream(dir / "list.ofl") << "q0003.obj|+|2\nq0001.obj\n";
+        std::ofstream(dir / "model.xyz") << "nothing\n";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string P(const std::string& name) const { return "'" + (dir / name).string() + "'"; }
+    fs::path dir;
+};
+
+TEST_F(KorvaneCli, UsageAndFailures) {
+    struct Case {
+        std::string args;
+        int code;
+        std::string inErr;
+    };
+    const std::vector<Case> cases = {
+        {"", 2, "subcommand"},
+        {"frobnicate", 2, ""},
+        {"info " + P("missing0001.obj"), 1, "no such file"},
+        {"info " + P("model.xyz"), 1, "not a supported"},
+        {"map " + P("q0001.obj") + " --frames 5..1", 2, "--frames"},
+        {"map " + P("q0001.obj") + " --frames 0..3 --out-of-range sideways", 2, "out-of-range"},
+        {"bake " + P("q0001.obj") + " --frames 0..2 --out " + P("out/f.stl"), 2, ".obj or .ply"},
+        {"bake " + P("q0001.obj") + " --frames 0..2 --out " + P("out/f.ply"), 2, "'#'"},
+        {"bake " + P("q0001.obj") + " --frames 0..2 --out /proc/korvane/f##.ply", 1, "not writable"},
+        {"--plugins " + P("noplugins") + " info " + P("q0001.obj"), 1, "not loaded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = RunKorvane(c.args);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(r.err.find(c.inErr), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(KorvaneCli, InfoListsTheFilesInOrder) {
+    const Result r = RunKorvane("info " + P("q0002.obj") + " --meshes --format csv");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string header, row;
+    std::getline(lines, header);
+    EXPECT_EQ(header, "index,file,exists,turns,scale,importer,vertices,faces,blends_with_next");
+    std::vector<std::string> rows;
+    while (std::getline(lines, row)) rows.push_back(row);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_NE(rows[0].find("q0001.obj,yes,0,1.000,Wavefront OBJ,4,2,yes"), std::string::npos) << rows[0];
+    EXPECT_NE(rows[2].find("q0003.obj,yes,0,1.000,Wavefront OBJ,4,2,"), std::string::npos) << rows[2];
+
+    const Result list = RunKorvane("info " + P("list.ofl") + " --format json");
+    ASSERT_EQ(list.code, 0) << list.err;
+    EXPECT_NE(list.out.find("\"kind\": \"object file list\""), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("\"turns\": 1, \"scale\": 2.000"), std::string::npos) << list.out;
+}
+
+TEST_F(KorvaneCli, MapShowsWhatPlaysWhen) {
+    const Result r = RunKorvane("map " + P("q0001.obj") + " --frames 0..6:2 --rate 0.5 --blend --out-of-range pingpong --format csv");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "frame,index_a,index_b,fraction,before_range,after_range,file");
+    std::vector<std::string> rows;
+    while (std::getline(lines, line)) rows.push_back(line.substr(0, line.rfind(',')));
+    const std::vector<std::string> expected = {"0,0,0,0.000,false,false", "2,1,1,0.000,false,false",
+                                               "4,2,2,0.000,false,false", "6,1,1,0.000,false,false"};
+    EXPECT_EQ(rows, expected);
+}
+
+TEST_F(KorvaneCli, BakeWritesTheBlendOfNeighbours) {
+    const Result r = RunKorvane("--quiet bake " + P("q0001.obj") + " --frames 0..4 --rate 0.5 --blend --cache --out " +
+                         P("out/b####.obj"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("baked 5 frames"), std::string::npos) << r.out;
+    for (int f = 0; f <= 4; ++f) EXPECT_TRUE(fs::exists(dir / "out" / ("b000" + std::to_string(f) + ".obj"))) << f;
+    std::ifstream half(dir / "out" / "b0001.obj");  // half-way between x = 0 and x = 10
+    std::string first;
+    while (std::getline(half, first) && first.rfind("v ", 0) != 0) {
+    }
+    EXPECT_EQ(first, "v 5 0 0");
+
+    const Result ply = RunKorvane("--quiet bake " + P("q0001.obj") + " --frames 2..2 --out " + P("out/one.ply"));
+    ASSERT_EQ(ply.code, 0) << ply.err;
+    std::ifstream header(dir / "out" / "one.ply");
+    std::string magic;
+    std::getline(header, magic);
+    EXPECT_EQ(magic, "ply");
+}
+
+}  // namespace
