@@ -1,0 +1,154 @@
+#include "apps/studio/GLGraphicsWindow.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "host/INode.h"
+#include "host/Mesh.h"
+
+namespace {
+
+QColor ToQColor(const Point3& c) {
+    return QColor::fromRgbF(std::clamp(c.x, 0.0f, 1.0f), std::clamp(c.y, 0.0f, 1.0f), std::clamp(c.z, 0.0f, 1.0f));
+}
+
+// A row-vector transform as OpenGL's column-major matrix.
+void ToGL(const Matrix3& m, float out[16]) {
+    for (int r = 0; r < 4; ++r) {
+        out[r * 4 + 0] = m.row[r].x;
+        out[r * 4 + 1] = m.row[r].y;
+        out[r * 4 + 2] = m.row[r].z;
+        out[r * 4 + 3] = r == 3 ? 1.0f : 0.0f;
+    }
+}
+
+// A headlight: faces towards the camera are bright, faces seen edge-on dark.
+constexpr float kAmbient = 0.25f;
+
+}  // namespace
+
+void GLGraphicsWindow::LoadTransform() {
+    float m[16];
+    ToGL(getTransform() * getProjection().viewTM, m);
+    gl->glMatrixMode(GL_MODELVIEW);
+    gl->glLoadMatrixf(m);
+}
+
+void GLGraphicsWindow::DrawPolyline(int ct, const Point3* xyz, bool closed, const int* edgeVis) {
+    LoadTransform();
+    const Point3 c = getColor(LINE_COLOR);
+    gl->glColor3f(c.x, c.y, c.z);
+    gl->glBegin(GL_LINES);
+    const int edges = closed ? ct : ct - 1;
+    for (int i = 0; i < edges; ++i) {
+        if (edgeVis && !edgeVis[i]) continue;
+        const Point3& a = xyz[i];
+        const Point3& b = xyz[(i + 1) % ct];
+        gl->glVertex3f(a.x, a.y, a.z);
+        gl->glVertex3f(b.x, b.y, b.z);
+    }
+    gl->glEnd();
+}
+
+void GLGraphicsWindow::DrawMarker(const Point3& p, MarkerType) {
+    const Point3 s = transPoint(p);
+    if (s.z > 0) overlay.push_back({QPointF(s.x, s.y), ToQColor(getColor(LINE_COLOR)), QString()});
+}
+
+void GLGraphicsWindow::DrawText(const Point3& p, const wchar_t* text) {
+    const Point3 s = transPoint(p);
+    if (s.z > 0) overlay.push_back({QPointF(s.x, s.y), ToQColor(getColor(TEXT_COLOR)), QString::fromWCharArray(text)});
+}
+
+void GLGraphicsWindow::BeginTriangles() {
+    LoadTransform();
+    const Point3 c = getColor(LINE_COLOR);
+    gl->glColor3f(c.x, c.y, c.z);
+    gl->glBegin(GL_TRIANGLES);
+    inTriangles = true;
+}
+
+void GLGraphicsWindow::DrawTriangle(const Point3* xyz) {
+    if (!inTriangles) return;
+    for (int i = 0; i < 3; ++i) gl->glVertex3f(xyz[i].x, xyz[i].y, xyz[i].z);
+}
+
+void GLGraphicsWindow::EndTriangles() {
+    if (!inTriangles) return;
+    gl->glEnd();
+    inTriangles = false;
+}
+
+void GLGraphicsWindow::DrawMesh(const Mesh& mesh, int) {
+    if (mesh.getNumFaces() == 0) return;
+    LoadTransform();
+    const Color wire = Color::FromRGB(current ? current->GetWireColor() : 0x00808080);
+    const bool vertexColors = current && current->GetCVertMode() && mesh.mapSupport(VERTEX_COLOR_CHANNEL) &&
+                              mesh.getNumMapFaces(VERTEX_COLOR_CHANNEL) == mesh.getNumFaces();
+    const VertColor* colors = vertexColors ? mesh.mapVerts(VERTEX_COLOR_CHANNEL) : nullptr;
+    const TVFace* colorFaces = vertexColors ? mesh.mapFaces(VERTEX_COLOR_CHANNEL) : nullptr;
+    const int numColors = vertexColors ? mesh.getNumMapVerts(VERTEX_COLOR_CHANNEL) : 0;
+    // The camera's view direction in object space, for the headlight.
+    const Matrix3 objectToCamera = getTransform() * getProjection().viewTM;
+    const int numVerts = mesh.getNumVerts();
+
+    gl->glEnable(GL_DEPTH_TEST);
+    gl->glEnable(GL_POLYGON_OFFSET_FILL);
+    gl->glPolygonOffset(1.0f, 1.0f);
+    gl->glBegin(GL_TRIANGLES);
+    for (int f = 0; f < mesh.getNumFaces(); ++f) {
+        const Face& face = mesh.faces[f];
+        if (face.v[0] >= DWORD(numVerts) || face.v[1] >= DWORD(numVerts) || face.v[2] >= DWORD(numVerts)) continue;
+        const Point3& a = mesh.verts[face.v[0]];
+        const Point3& b = mesh.verts[face.v[1]];
+        const Point3& c = mesh.verts[face.v[2]];
+        const Point3 n = objectToCamera.VectorTransform(CrossProd(b - a, c - a)).Normalize();
+        const float light = kAmbient + (1.0f - kAmbient) * std::fabs(n.z);
+        for (int corner = 0; corner < 3; ++corner) {
+            Point3 color(wire.r, wire.g, wire.b);
+            if (colorFaces) {
+                const DWORD ci = colorFaces[f].t[corner];
+                if (ci < DWORD(numColors)) color = colors[ci];
+            }
+            gl->glColor3f(color.x * light, color.y * light, color.z * light);
+            const Point3& p = mesh.verts[face.v[corner]];
+            gl->glVertex3f(p.x, p.y, p.z);
+        }
+    }
+    gl->glEnd();
+    gl->glDisable(GL_POLYGON_OFFSET_FILL);
+
+    if (current && current->Selected()) {
+        // A light tint of the wire colour: the icon keeps pure white for itself.
+        gl->glColor3f(0.5f + 0.5f * wire.r, 0.5f + 0.5f * wire.g, 0.5f + 0.5f * wire.b);
+        gl->glBegin(GL_LINES);
+        for (const Face& face : mesh.faces) {
+            if (face.v[0] >= DWORD(numVerts) || face.v[1] >= DWORD(numVerts) || face.v[2] >= DWORD(numVerts)) continue;
+            for (int e = 0; e < 3; ++e) {
+                const Point3& p = mesh.verts[face.v[e]];
+                const Point3& q = mesh.verts[face.v[(e + 1) % 3]];
+                gl->glVertex3f(p.x, p.y, p.z);
+                gl->glVertex3f(q.x, q.y, q.z);
+            }
+        }
+        gl->glEnd();
+    }
+}
+
+void GLGraphicsWindow::PaintOverlay(QPainter& painter) const {
+    constexpr double kMarker = 3.0;
+    for (const Overlay& item : overlay) {
+        painter.setPen(item.color);
+        if (item.text.isEmpty()) {
+            painter.drawLine(item.at + QPointF(-kMarker, -kMarker), item.at + QPointF(kMarker, kMarker));
+            painter.drawLine(item.at + QPointF(-kMarker, kMarker), item.at + QPointF(kMarker, -kMarker));
+        } else {
+            // A dark shadow keeps the text readable over any shading.
+            painter.setPen(QColor(0, 0, 0, 160));
+            painter.drawText(item.at + QPointF(1, 1), item.text);
+            painter.setPen(item.color);
+            painter.drawText(item.at, item.text);
+        }
+    }
+}

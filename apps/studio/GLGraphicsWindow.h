@@ -1,0 +1,45 @@
+#pragma once
+// The studio's graphics window: lines, triangles and shaded meshes in OpenGL, markers and texts
+// collected and painted over the frame afterwards. The viewport sets the node being drawn, from
+// which the mesh takes its wire colour and vertex-colour mode.
+#include <QColor>
+#include <QOpenGLFunctions_2_1>
+#include <QPointF>
+#include <QString>
+#include <vector>
+
+#include "host/GraphicsWindow.h"
+
+class INode;
+class QPainter;
+
+class GLGraphicsWindow : public GraphicsWindow {
+public:
+    void SetFunctions(QOpenGLFunctions_2_1* functions) { gl = functions; }
+    void SetNode(INode* node) { current = node; }
+    // A new frame forgets the markers and texts of the last one.
+    void BeginFrame() { overlay.clear(); }
+    // Paints the markers and texts of the last frame.
+    void PaintOverlay(QPainter& painter) const;
+
+protected:
+    void DrawPolyline(int ct, const Point3* xyz, bool closed, const int* edgeVis) override;
+    void DrawMarker(const Point3& p, MarkerType type) override;
+    void DrawText(const Point3& p, const wchar_t* s) override;
+    void DrawTriangle(const Point3* xyz) override;
+    void DrawMesh(const Mesh& mesh, int compFlags) override;
+    void BeginTriangles() override;
+    void EndTriangles() override;
+
+private:
+    void LoadTransform();
+    struct Overlay {
+        QPointF at;
+        QColor color;
+        QString text;  // empty: an X marker
+    };
+    QOpenGLFunctions_2_1* gl = nullptr;
+    INode* current = nullptr;
+    std::vector<Overlay> overlay;
+    bool inTriangles = false;
+};

@@ -1,0 +1,117 @@
+#include "apps/studio/StudioServices.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <atomic>
+
+#include "apps/studio/ProgressDialog.h"
+#include "host/Interface.h"
+#include "host/MainThread.h"
+#include "host/Services.h"
+
+namespace {
+
+class QtMessageBoxes : public IMessageBoxService {
+public:
+    int MessageBox(void* owner, const std::wstring& text, const std::wstring& caption, unsigned type) override {
+        QMessageBox box(static_cast<QWidget*>(owner));
+        box.setWindowTitle(QString::fromStdWString(caption));
+        box.setText(QString::fromStdWString(text));
+        switch (type & 0xF0) {
+            case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+            case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+            case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+            default: break;
+        }
+        switch (type & 0xF) {
+            case MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+            case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+            default: box.setStandardButtons(QMessageBox::Ok); break;
+        }
+        switch (box.exec()) {
+            case QMessageBox::Cancel: return IDCANCEL;
+            case QMessageBox::Yes: return IDYES;
+            case QMessageBox::No: return IDNO;
+            default: return IDOK;
+        }
+    }
+};
+
+// Escape counts as down once after each press; the other keys while the modifiers say so.
+class QtKeyState : public IKeyStateService, public QObject {
+public:
+    QtKeyState() { qApp->installEventFilter(this); }
+    ~QtKeyState() override { qApp->removeEventFilter(this); }
+
+    bool IsKeyDown(int key) override {
+        const Qt::KeyboardModifiers mods = QApplication::queryKeyboardModifiers();
+        switch (key) {
+            case VK_ESCAPE: return escapePressed.exchange(false);
+            case VK_CONTROL: return mods & Qt::ControlModifier;
+            case VK_SHIFT: return mods & Qt::ShiftModifier;
+            case VK_MENU: return mods & Qt::AltModifier;
+            default: return false;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            escapePressed = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::atomic<bool> escapePressed{false};
+};
+
+// Log lines come from any thread; the pane is written on the main thread.
+class PaneListener : public IListenerStream {
+public:
+    explicit PaneListener(QPlainTextEdit* pane) : pane(pane) {}
+    void Write(const std::wstring& text) override {
+        const QString s = QString::fromStdWString(text);
+        QPointer<QPlainTextEdit> target = pane;
+        QMetaObject::invokeMethod(
+            qApp,
+            [target, s] {
+                if (!target) return;
+                target->moveCursor(QTextCursor::End);
+                target->insertPlainText(s);
+                target->ensureCursorVisible();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    QPointer<QPlainTextEdit> pane;
+};
+
+}  // namespace
+
+void InstallStudioServices(QWidget* mainWindow, QPlainTextEdit* listenerPane, std::function<void()> redraw) {
+    HostServices& services = GetHostServices();
+    services.SetMessageBoxes(std::make_unique<QtMessageBoxes>());
+    services.SetKeyState(std::make_unique<QtKeyState>());
+    services.SetListener(std::make_unique<PaneListener>(listenerPane));
+    SetProgressDialogService(std::make_unique<StudioProgressDialogService>(mainWindow));
+    host::SetMainThreadPoster([](std::function<void()> task) {
+        QMetaObject::invokeMethod(qApp, std::move(task), Qt::QueuedConnection);
+    });
+    GetCOREInterface()->SetMAXHWnd(mainWindow);
+    GetCOREInterface()->SetRedrawHandler([redraw = std::move(redraw)](bool) { redraw(); });
+}
+
+void ResetStudioServices() {
+    HostServices& services = GetHostServices();
+    services.SetMessageBoxes(nullptr);
+    services.SetKeyState(nullptr);
+    services.SetListener(nullptr);
+    SetProgressDialogService(nullptr);
+    host::SetMainThreadPoster(nullptr);
+    GetCOREInterface()->SetMAXHWnd(nullptr);
+    GetCOREInterface()->SetRedrawHandler(nullptr);
+}

@@ -1,0 +1,92 @@
+// korvane-studio: the desktop host. Loads the plug-ins beside the program, shows the main window;
+// with --screenshot it renders one frame of the window into a PNG file and exits.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <cstdio>
+
+#include "apps/studio/MainWindow.h"
+#include "apps/studio/ProgressCtrl.h"
+#include "apps/studio/StudioServices.h"
+#include "apps/studio/Viewport.h"
+#include "host/Interface.h"
+#include "host/PluginLoader.h"
+#ifdef KORVANE_STUDIO_SCRIPT
+#include "host/script/ScriptEngine.h"
+#endif
+
+namespace {
+
+struct Options {
+    QString screenshot;  // empty: interactive
+    QString file;
+    int frame = -1;
+};
+
+Options ParseOptions(const QApplication& app) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The Korvane desktop host"));
+    parser.addHelpOption();
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        QStringLiteral("Render one frame of the window into OUT.png and exit."),
+                                        QStringLiteral("OUT.png"));
+    const QCommandLineOption frame(QStringLiteral("frame"), QStringLiteral("The frame to show."), QStringLiteral("N"));
+    parser.addOption(screenshot);
+    parser.addOption(frame);
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A mesh file or sequence to link."),
+                                 QStringLiteral("[FILE]"));
+    parser.process(app);
+    Options options;
+    options.screenshot = parser.value(screenshot);
+    if (!parser.positionalArguments().isEmpty())
+        options.file = QFileInfo(parser.positionalArguments().first()).absoluteFilePath();
+    if (parser.isSet(frame)) options.frame = parser.value(frame).toInt();
+    return options;
+}
+
+int Run(const Options& options, PluginLoader& plugins) {
+    MainWindow window;
+    InstallStudioServices(&window, window.ListenerPane(), [&window] { window.GetViewport()->update(); });
+#ifdef KORVANE_STUDIO_SCRIPT
+    mxs::InstallScriptEngine();
+#endif
+    plugins.LoadFolder((QCoreApplication::applicationDirPath() + QStringLiteral("/plugins")).toStdString());
+    for (const PluginLoadFailure& failure : plugins.Failures())
+        std::fprintf(stderr, "korvane-studio: %s: %s\n", failure.path.c_str(), failure.reason.c_str());
+
+    window.show();
+    if (!options.file.isEmpty() && !window.CreateLinkedObject(options.file))
+        std::fprintf(stderr, "korvane-studio: cannot link %s\n", qPrintable(options.file));
+    if (options.frame >= 0) window.SetFrame(options.frame);
+
+    int result = 0;
+    if (options.screenshot.isEmpty()) {
+        result = QApplication::exec();
+    } else {
+        QApplication::processEvents();
+        window.GetViewport()->ZoomExtents();
+        QApplication::processEvents();
+        if (!window.grab().save(options.screenshot)) {
+            std::fprintf(stderr, "korvane-studio: cannot write %s\n", qPrintable(options.screenshot));
+            result = 1;
+        }
+    }
+    window.Select(nullptr);
+    GetCOREInterface()->GetScene().Reset();
+    ResetStudioServices();
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("korvane-studio"));
+    const Options options = ParseOptions(app);
+
+    // The plug-in registers the progress bar's class name; the widget behind it is the studio's.
+    RegisterProgressCtrlWidget();
+    // The plug-ins outlive the window and the scene, whose objects are theirs.
+    PluginLoader plugins;
+    return Run(options, plugins);
+}
