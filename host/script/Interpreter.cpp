@@ -64,9 +64,13 @@ void Interpreter::Write(const std::wstring& text) { GetHostServices().Listener()
 
 TimeValue Interpreter::Time() const { return atTime ? *atTime : GetCOREInterface()->GetTime(); }
 
+namespace {
+uint32_t currentNode = 0;  // by handle: a deleted node is no current node
+}  // namespace
+
 void Interpreter::SetCurrentNode(INode* node) { currentNode = node ? node->GetHandle() : 0; }
 
-INode* Interpreter::CurrentNode() const { return GetCOREInterface()->GetINodeByHandle(currentNode); }
+INode* Interpreter::CurrentNode() { return GetCOREInterface()->GetINodeByHandle(currentNode); }
 
 bool Interpreter::IsComplete(const std::wstring& text) {
     Parser parser(text);

@@ -48,9 +48,9 @@ public:
     void Write(const std::wstring& text);
     // The time properties and functions are read and set at: the current "at time", else the slider.
     TimeValue Time() const;
-    // The node $ names: the last created or selected one.
-    void SetCurrentNode(INode* node);
-    INode* CurrentNode() const;
+    // The node $ names: the last created or selected one, by any interpreter of the program.
+    static void SetCurrentNode(INode* node);
+    static INode* CurrentNode();
     // A new node holding a new instance of cd, with the keyword arguments set as its properties.
     Value Construct(ClassDesc* cd, const CallArguments& args);
 
@@ -72,7 +72,6 @@ private:
 
     std::map<std::wstring, Value> globals;  // by lower-case name
     std::optional<TimeValue> atTime;
-    uint32_t currentNode = 0;
     int line = 0;
 };
 

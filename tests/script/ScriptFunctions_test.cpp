@@ -196,7 +196,16 @@ TEST_F(NoImporterScriptTest, CreateActionAbortsAtTheFirstClick) {
     SetCreationClickSource(std::make_unique<CountingClicks>(clicks));
     EXPECT_EQ(Run("print (KorvaneAction.create())\nprint objects.count\n"), "true\n0\n");
     SetCreationClickSource(nullptr);
-    EXPECT_LE(clicks, 1);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ScriptTest, CreateActionPlacesTheObjectWithOneClick) {
+    int clicks = 0;
+    SetCreationClickSource(std::make_unique<CountingClicks>(clicks));
+    EXPECT_EQ(Run("KorvaneAction.create()\nprint objects.count\nprint $\n"),
+              "1\n$Korvane:Korvane001 @ [0.000000,0.000000,0.000000]\n");
+    SetCreationClickSource(nullptr);
+    EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace
