@@ -155,7 +155,7 @@ public:
     // A new mesh of the entry at index, or none; callerOwns tells whether the cache kept it.
     Mesh* ImportFile(int index, MaterialSet& set, bool& callerOwns);
     void ConfigureImporter(int recordIndex);
-    void ClearCache();
+    void ClearCache() override;
     // Progress of one import in the object's own window (none in quiet mode).
     void ShowImportProgress(int percent);
     void EndProgressDialog();
@@ -182,10 +182,10 @@ public:
 
     // ---- background work and cache files
     // Imports every file of the sequence into the cache on worker threads.
-    void CacheMeshes();
+    void CacheMeshes() override;
     // Fills the cache from a cache file / writes the cache to one; false on failure.
-    bool LoadCache(const std::wstring& file);
-    bool SaveCache(const std::wstring& file);
+    bool LoadCache(const std::wstring& file) override;
+    bool SaveCache(const std::wstring& file) override;
 
     // ---- script functions (KorvaneInterface); CacheMeshes, ClearCache, LoadCache and SaveCache serve it too
     const wchar_t* GetCurrentFile() override;
