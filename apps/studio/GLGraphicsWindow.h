@@ -4,13 +4,18 @@
 // which the mesh takes its wire colour and vertex-colour mode.
 #include <QColor>
 #include <QOpenGLFunctions_2_1>
+#include <QOpenGLTexture>
 #include <QPointF>
 #include <QString>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "host/GraphicsWindow.h"
 
 class INode;
+class Mtl;
 class QPainter;
 
 class GLGraphicsWindow : public GraphicsWindow {
@@ -21,6 +26,8 @@ public:
     void BeginFrame() { overlay.clear(); }
     // Paints the markers and texts of the last frame.
     void PaintOverlay(QPainter& painter) const;
+    // Frees the diffuse textures (with the context current).
+    void ReleaseTextures();
 
 protected:
     void DrawPolyline(int ct, const Point3* xyz, bool closed, const int* edgeVis) override;
@@ -32,6 +39,14 @@ protected:
     void EndTriangles() override;
 
 private:
+    // What a face shows: a colour, and the diffuse texture when its material displays one.
+    struct Look {
+        Point3 color;
+        QOpenGLTexture* texture;
+    };
+    Look LookOf(Mtl* mtl, const Point3& wire);
+    // The texture of an image file, loaded once; none when it cannot be read.
+    QOpenGLTexture* Texture(const std::wstring& file);
     void LoadTransform();
     struct Overlay {
         QPointF at;
@@ -42,4 +57,5 @@ private:
     INode* current = nullptr;
     std::vector<Overlay> overlay;
     bool inTriangles = false;
+    std::map<std::wstring, std::unique_ptr<QOpenGLTexture>> textures;
 };

@@ -1,6 +1,8 @@
 #include "apps/studio/MainWindow.h"
 
+#include <QFile>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,8 +20,10 @@
 #include "host/ClassDirectory.h"
 #include "host/EditPanel.h"
 #include "host/Interface.h"
+#include "host/Services.h"
 #include "host/ObjectCreation.h"
 #include "host/ParamBlock2.h"
+#include "host/SceneFile.h"
 #ifdef KORVANE_STUDIO_ROLLUPS
 #include "host/qt/RollupPanel.h"
 #endif
@@ -105,10 +109,20 @@ MainWindow::~MainWindow() {
 void MainWindow::BuildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->addAction(QStringLiteral("&New Scene"), this, &MainWindow::NewScene, QKeySequence::New);
+    file->addAction(QStringLiteral("&Open Scene..."), this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open Scene"));
+        if (!path.isEmpty()) OpenScene(path);
+    }, QKeySequence::Open);
+    file->addAction(QStringLiteral("&Save Scene..."), this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Scene"));
+        std::wstring error;
+        if (!path.isEmpty() && !SaveSceneFile(path.toStdWString(), &error))
+            QMessageBox::warning(this, QStringLiteral("Save Scene"), QString::fromStdWString(error));
+    }, QKeySequence::Save);
     file->addAction(QStringLiteral("&Link Mesh File..."), this, [this] {
         const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Link Mesh File"));
         if (!path.isEmpty()) CreateLinkedObject(path);
-    }, QKeySequence::Open);
+    });
     file->addSeparator();
     file->addAction(QStringLiteral("E&xit"), this, &QWidget::close, QKeySequence::Quit);
 }
@@ -255,9 +269,29 @@ void MainWindow::Select(INode* node) {
     viewport->update();
 }
 
+bool IsSceneFile(const QString& path) {
+    QFile file(path);
+    static constexpr char kMagic[8] = {'K', 'V', 'S', 'C', 'E', 'N', 'E', '\0'};
+    return file.open(QIODevice::ReadOnly) && file.read(8) == QByteArray(kMagic, 8);
+}
+
+bool MainWindow::OpenScene(const QString& path) {
+    Select(nullptr);
+    std::wstring report;
+    const bool loaded = LoadSceneFile(path.toStdWString(), &report);
+    if (!report.empty())
+        GetHostServices().Listener().Write(path.toStdWString() + L": " + report + L"\n");
+    Interface* ip = GetCOREInterface();
+    const int tpf = GetTicksPerFrame();
+    timeSlider->setRange(ip->GetAnimRangeStart() / tpf, ip->GetAnimRangeEnd() / tpf);
+    timeSlider->setValue(ip->GetTime() / tpf);
+    viewport->ZoomExtents();
+    return loaded;
+}
+
 void MainWindow::NewScene() {
     Select(nullptr);
-    GetCOREInterface()->GetScene().Reset();
+    ResetScene();
     SetFrame(0);
     viewport->update();
 }

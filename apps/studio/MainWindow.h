@@ -29,6 +29,8 @@ public:
 
     // A new Korvane object linked to path, placed at the viewport point (the origin without one).
     INode* CreateLinkedObject(const QString& path, const IPoint2* at = nullptr);
+    // Replaces the scene by the scene file's; false when it could not be read.
+    bool OpenScene(const QString& path);
     // Moves the time slider to frame.
     void SetFrame(int frame);
     void Select(INode* node);
@@ -54,5 +56,7 @@ private:
     INode* edited = nullptr;
 };
 
+// Whether path starts as the host's scene files do.
+bool IsSceneFile(const QString& path);
 // The Korvane class as the plug-ins registered it, or none.
 ClassDesc2* FindKorvaneClass();

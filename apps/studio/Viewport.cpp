@@ -53,6 +53,12 @@ Viewport::Viewport(QWidget* parent) : QOpenGLWidget(parent) {
     UpdateCamera();
 }
 
+Viewport::~Viewport() {
+    makeCurrent();
+    gw.ReleaseTextures();
+    doneCurrent();
+}
+
 void Viewport::UpdateCamera() {
     ViewProjection p = view.Projection();
     const Point3 back(std::cos(pitch) * std::cos(yaw), std::cos(pitch) * std::sin(yaw), std::sin(pitch));

@@ -15,6 +15,7 @@ class Viewport : public QOpenGLWidget, protected QOpenGLFunctions_2_1 {
     Q_OBJECT
 public:
     explicit Viewport(QWidget* parent = nullptr);
+    ~Viewport() override;
 
     ViewExp& View() { return view; }
     // The next left click creates through this instead of picking (once).

@@ -33,8 +33,8 @@ Options ParseOptions(const QApplication& app) {
     const QCommandLineOption frame(QStringLiteral("frame"), QStringLiteral("The frame to show."), QStringLiteral("N"));
     parser.addOption(screenshot);
     parser.addOption(frame);
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A mesh file or sequence to link."),
-                                 QStringLiteral("[FILE]"));
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A scene file to open, or a mesh file or sequence to link."),
+                                 QStringLiteral("[SCENE|FILE]"));
     parser.process(app);
     Options options;
     options.screenshot = parser.value(screenshot);
@@ -55,8 +55,11 @@ int Run(const Options& options, PluginLoader& plugins) {
         std::fprintf(stderr, "korvane-studio: %s: %s\n", failure.path.c_str(), failure.reason.c_str());
 
     window.show();
-    if (!options.file.isEmpty() && !window.CreateLinkedObject(options.file))
-        std::fprintf(stderr, "korvane-studio: cannot link %s\n", qPrintable(options.file));
+    if (!options.file.isEmpty()) {
+        const bool opened = IsSceneFile(options.file) ? window.OpenScene(options.file)
+                                                      : window.CreateLinkedObject(options.file) != nullptr;
+        if (!opened) std::fprintf(stderr, "korvane-studio: cannot open %s\n", qPrintable(options.file));
+    }
     if (options.frame >= 0) window.SetFrame(options.frame);
 
     int result = 0;
