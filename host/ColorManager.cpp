@@ -15,8 +15,11 @@ public:
 private:
     // A dark theme; the axes in red, green and blue.
     std::map<int, COLORREF> colors = {
-        {kColorWindow, RGB(68, 68, 68)},   {kColorShadow, RGB(40, 40, 40)}, {kColorHilight, RGB(112, 112, 112)},
-        {kColorAxisX, RGB(255, 0, 0)},     {kColorAxisY, RGB(0, 255, 0)},   {kColorAxisZ, RGB(0, 0, 255)},
+        {1, RGB(220, 220, 220)},          // window text
+        {kColorWindow, RGB(68, 68, 68)},  {kColorShadow, RGB(40, 40, 40)}, {kColorHilight, RGB(112, 112, 112)},
+        {kColorAxisX, RGB(255, 0, 0)},    {kColorAxisY, RGB(0, 255, 0)},   {kColorAxisZ, RGB(0, 0, 255)},
+        {58, RGB(236, 168, 72)},          // status text
+        {112, RGB(245, 62, 140)},         // the first of the group title colours
     };
 };
 

@@ -1,0 +1,84 @@
+// The main window with the plug-ins loaded: linking a file creates a Korvane object through the
+// creation callback at the viewport's point, selects it and opens its rollups.
+#include <gtest/gtest.h>
+
+#include "apps/studio/MainWindow.h"
+#include "apps/studio/ProgressCtrl.h"
+#include "apps/studio/Viewport.h"
+#include "host/Interface.h"
+#include "host/ParamBlock2.h"
+#include "host/PluginLoader.h"
+#include "host/SceneFile.h"
+#include "tests/studio/StudioApp.h"
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        StudioApp();
+        RegisterProgressCtrlWidget();
+        plugins = new PluginLoader;
+        plugins->LoadFolder(KORVANE_PLUGIN_DIR);
+    }
+    static void TearDownTestSuite() {
+        GetCOREInterface()->GetScene().Reset();
+        delete plugins;
+        plugins = nullptr;
+    }
+    void TearDown() override {
+        window.Select(nullptr);
+        GetCOREInterface()->GetScene().Reset();
+    }
+
+    static PluginLoader* plugins;
+    MainWindow window;
+};
+
+PluginLoader* MainWindowTest::plugins = nullptr;
+
+TEST_F(MainWindowTest, LinkingAFileCreatesASelectedObjectAtTheClickedPoint) {
+    ASSERT_NE(FindKorvaneClass(), nullptr);
+    ViewExp& view = window.GetViewport()->View();
+    const IPoint2 at(view.Projection().width / 2 + 40, view.Projection().height / 2 + 30);
+    IPoint2 snappedScreen;
+    const Point3 expected = view.SnapPoint(at, snappedScreen);
+
+    const QString path = QStringLiteral(KORVANE_FIXTURES "/obj/quad.obj");
+    INode* node = window.CreateLinkedObject(path, &at);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->Selected());
+    const Point3 placed = node->GetNodeTM(0).GetTrans();
+    EXPECT_NEAR(placed.x, expected.x, 1e-3f);
+    EXPECT_NEAR(placed.y, expected.y, 1e-3f);
+    EXPECT_NEAR(placed.z, 0.0f, 1e-3f);
+
+    IParamBlock2* block = node->GetObjectRef()->GetParamBlockByID(0);
+    ASSERT_NE(block, nullptr);
+    const ParamDef* filename = block->GetDesc()->FindParamByName(L"filename");
+    ASSERT_NE(filename, nullptr);
+    EXPECT_EQ(QString::fromWCharArray(block->GetStr(filename->id)), path);
+    EXPECT_EQ(GetCOREInterface()->GetCommandPanelTaskMode(), TASK_MODE_MODIFY);
+}
+
+TEST_F(MainWindowTest, TimeSliderMovesTheSceneTime) {
+    window.SetFrame(12);
+    EXPECT_EQ(GetCOREInterface()->GetTime(), 12 * GetTicksPerFrame());
+    window.SetFrame(0);
+}
+
+TEST_F(MainWindowTest, ScenesRoundTripThroughTheirFiles) {
+    const QString path = QStringLiteral(KORVANE_FIXTURES "/obj/quad.obj");
+    ASSERT_NE(window.CreateLinkedObject(path), nullptr);
+    const std::string scene = ::testing::TempDir() + "studio_scene.kvs";
+    ASSERT_TRUE(SaveSceneFile(QString::fromStdString(scene).toStdWString(), nullptr));
+    EXPECT_TRUE(IsSceneFile(QString::fromStdString(scene)));
+    EXPECT_FALSE(IsSceneFile(path));
+
+    window.Select(nullptr);
+    GetCOREInterface()->GetScene().Reset();
+    ASSERT_TRUE(window.OpenScene(QString::fromStdString(scene)));
+    EXPECT_EQ(GetCOREInterface()->GetScene().AllNodes().size(), 1u);
+}
+
+}  // namespace
