@@ -126,6 +126,7 @@ bool Korvane::LoadCache(const std::wstring& file) {
     if (GetCOREInterface()->GetQuietMode()) return ReadCacheFile(*this);
 
     progressMode = 3;
+    cacheFileResult = false;
     ShowProgressDialog(*this);
     progressMode = 0;
     cancelRequested = false;
@@ -146,5 +147,5 @@ bool Korvane::LoadCache(const std::wstring& file) {
     ivalid = NEVER;
     UpdateMesh(core->GetTime());
     NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
-    return true;
+    return cacheFileResult;  // the reader's result, not a plain true: a failed load is no success
 }

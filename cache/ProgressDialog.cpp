@@ -50,8 +50,8 @@ std::unique_ptr<platform::Thread> StartWork(Korvane& object, IProgressDialog& di
     auto thread = std::make_unique<platform::Thread>([&object, &dialog, mode] {
         switch (mode) {
             case 2: RunCachingController(object); break;
-            case 3: ReadCacheFile(object); break;
-            default: WriteCacheFile(object); break;
+            case 3: object.cacheFileResult = ReadCacheFile(object); break;
+            default: object.cacheFileResult = WriteCacheFile(object); break;
         }
         dialog.End(mode == 2 ? 1 : 0);
     });

@@ -126,6 +126,7 @@ bool Korvane::SaveCache(const std::wstring& file) {
     if (GetCOREInterface()->GetQuietMode()) return WriteCacheFile(*this);
 
     progressMode = 4;
+    cacheFileResult = false;
     ShowProgressDialog(*this);
     progressMode = 0;
     cancelRequested = false;
@@ -133,5 +134,5 @@ bool Korvane::SaveCache(const std::wstring& file) {
     lastRunSeconds = float(elapsed.count() / 1000.0);
     GetVerbose().Print(1, 0, self, L"DONE (%.2f seconds)", lastRunSeconds);
     RefreshRollups(GetCOREInterface()->GetTime());
-    return true;
+    return cacheFileResult;  // the writer's result, not a plain true: a failed save is no success
 }

@@ -31,6 +31,7 @@ void Korvane::ApplyMonitorMaterial() {
 
 void Korvane::RegisterMaterialWatches(const MaterialSet& set) {
     // Earlier ids are forgotten, not removed: the callback ignores ids the object no longer holds.
+    forgottenWatchIds.insert(forgottenWatchIds.end(), materialWatchIds.begin(), materialWatchIds.end());
     materialWatchIds.clear();
     if (!sequence.IsListFile())
         for (const std::wstring& name : set.materialFiles)
@@ -39,10 +40,12 @@ void Korvane::RegisterMaterialWatches(const MaterialSet& set) {
 }
 
 void Korvane::ReleaseWatches() {
-    if (fileWatchId == 0 && materialWatchIds.empty()) return;
+    if (fileWatchId == 0 && materialWatchIds.empty() && forgottenWatchIds.empty()) return;
     IFileWatch* watch = GetFileWatch();
     if (fileWatchId != 0) watch->RemoveFile(static_cast<uint64_t>(fileWatchId));
     for (int64_t id : materialWatchIds) watch->RemoveFile(static_cast<uint64_t>(id));
+    for (int64_t id : forgottenWatchIds) watch->RemoveFile(static_cast<uint64_t>(id));
     fileWatchId = 0;
     materialWatchIds.clear();
+    forgottenWatchIds.clear();
 }

@@ -228,6 +228,9 @@ public:
     FileWatchCb* watchCallback = nullptr;
     int64_t fileWatchId = 0;
     std::vector<int64_t> materialWatchIds;
+    // Watches the object forgot (a new list, new material files): the callback ignores them; they
+    // are removed with the object, so the watcher never calls a callback that is gone.
+    std::vector<int64_t> forgottenWatchIds;
     std::vector<ImporterRecord> importerRecords;
     uint32_t nodeHandle = 0;
     int32_t nextCacheIndex = 0;
@@ -239,6 +242,8 @@ public:
     bool tooltipsShown = true;
     bool beforeRange = false, afterRange = false;
     std::atomic<int32_t> savedCount{0}, loadedCount{0}, loadTotal{0};  // written by the cache-file thread
+    // The cache-file reader's or writer's result in dialog mode.
+    std::atomic<bool> cacheFileResult{false};
     platform::CriticalSection cacheLock;
     MaterialSet currentMaterials;
     MaterialSet appliedMaterials;

@@ -86,6 +86,7 @@ void Korvane::ResetPlayback(bool changed) {
 }
 
 void Korvane::UpdateMonitoring() {
+    if (fileWatchId != 0) forgottenWatchIds.push_back(fileWatchId);
     fileWatchId = 0;
     const std::wstring linked = pblock2 ? pblock2->GetAssetUser(kParamFilename).GetFileName() : std::wstring();
     const WatchPlan plan = WatchPlanFor(sequence, linked);

@@ -163,6 +163,7 @@ constexpr StringTableEntry kStrings[] = {
      L"Show Sequence Number\nDraws the number of the file shown\n\nMXS-Property: iconShowSeqNum "
      L"<bool>"},
     {215, L"Show Text\nDraws the status text of the icon\n\nMXS-Property: iconShowText <bool>"},
+    {1100, L"rkObjects"},
 };
 
 }  // namespace

@@ -79,7 +79,7 @@ int RunInfo(const InfoArgs& args, const GlobalOptions& globals) {
     }
     for (int i = 0; i < count; ++i) {
         const std::wstring path = state.FilePath(i);
-        std::vector<std::string> row = {std::to_string(i), Utf8(path), platform::DoesFileExist(path) ? "yes" : "no",
+        std::vector<std::string> row = {std::to_string(i), DisplayPath(path), platform::DoesFileExist(path) ? "yes" : "no",
                                         std::to_string(state.QuarterTurns(i)), FormatFloat(state.FileScale(i)),
                                         ImporterFor(path)};
         if (args.meshes) {
@@ -93,12 +93,12 @@ int RunInfo(const InfoArgs& args, const GlobalOptions& globals) {
     const std::string kind = KindText(state.Kind());
     if (args.format == OutputFormat::Json) {
         std::printf("{\"name\": %s, \"kind\": %s, \"count\": %d, \"files\": %s}\n",
-                    JsonString(Utf8(state.SequenceName())).c_str(), JsonString(kind).c_str(), count,
+                    JsonString(DisplayPath(state.SequenceName())).c_str(), JsonString(kind).c_str(), count,
                     table.Json().c_str());
     } else if (args.format == OutputFormat::Csv) {
         table.Print(OutputFormat::Csv);
     } else {
-        std::printf("%s\n%s, %d file%s\n\n", Utf8(state.SequenceName()).c_str(), kind.c_str(), count,
+        std::printf("%s\n%s, %d file%s\n\n", DisplayPath(state.SequenceName()).c_str(), kind.c_str(), count,
                     count == 1 ? "" : "s");
         table.Print(OutputFormat::Table);
     }

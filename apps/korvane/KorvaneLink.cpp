@@ -1,11 +1,20 @@
 #include "KorvaneLink.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "host/ClassDirectory.h"
 #include "host/Interface.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 
 std::string Utf8(const std::wstring& text) { return platform::WideToUtf8(text); }
+
+std::string DisplayPath(const std::wstring& path) {
+    std::string text = Utf8(path);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
 
 std::unique_ptr<KorvaneLink> KorvaneLink::Create(std::string& error) {
     ClassDesc* desc = GetClassDirectory().FindClassByName(L"Korvane");
@@ -31,7 +40,11 @@ std::unique_ptr<KorvaneLink> KorvaneLink::Create(std::string& error) {
 
 KorvaneLink::~KorvaneLink() { GetCOREInterface()->GetScene().DeleteNode(node); }
 
-bool KorvaneLink::Link(const std::wstring& name, std::string& error) {
+bool KorvaneLink::Link(const std::wstring& given, std::string& error) {
+    // Names on the command line are taken from the working folder, as users type them.
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(given), ec);
+    const std::wstring name = ec ? given : absolute.lexically_normal().wstring();
     Params().SetValue(kParamFilename, 0, name.c_str());
     if (state->SequenceName().empty()) {
         error = Utf8(name) + ": not a supported file type";

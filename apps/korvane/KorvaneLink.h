@@ -40,3 +40,5 @@ private:
 
 // Text for the terminal.
 std::string Utf8(const std::wstring& text);
+// A path as this system writes it: the plug-in keeps paths with backslashes.
+std::string DisplayPath(const std::wstring& path);

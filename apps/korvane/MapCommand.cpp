@@ -37,7 +37,7 @@ int RunMap(const MapArgs& args, const GlobalOptions& globals) {
         auto index = [](int i) { return i == -99 ? std::string("-") : std::to_string(i); };
         table.AddRow({std::to_string(frame), index(p.index == -99 ? -99 : p.indexA), index(p.index == -99 ? -99 : p.indexB),
                       FormatFloat(p.fraction), p.beforeRange ? "true" : "false", p.afterRange ? "true" : "false",
-                      shown ? Utf8(shown) : std::string("-")});
+                      shown ? DisplayPath(shown) : std::string("-")});
     }
     table.Print(args.format);
     return kExitOk;

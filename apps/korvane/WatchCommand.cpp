@@ -71,7 +71,7 @@ int RunWatch(const WatchArgs& args, const GlobalOptions& globals) {
         ++reloads;
         const Mesh& mesh = link->MeshAt(t);
         const wchar_t* shown = link->Fn().GetCurrentFile();
-        std::printf("reload %d: %s (%d vertices, %d faces)\n", reloads, shown ? Utf8(shown).c_str() : "(no file)",
+        std::printf("reload %d: %s (%d vertices, %d faces)\n", reloads, shown ? DisplayPath(shown).c_str() : "(no file)",
                     mesh.getNumVerts(), mesh.getNumFaces());
         std::fflush(stdout);
     }

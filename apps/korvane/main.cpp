@@ -3,6 +3,7 @@
 
 #include "AssetsCommand.h"
 #include "BakeCommand.h"
+#include "CacheCommand.h"
 #include "GlobalOptions.h"
 #include "InfoCommand.h"
 #include "MapCommand.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     AddInfoCommand(app, globals);
     AddMapCommand(app, globals);
     AddBakeCommand(app, globals);
+    AddCacheCommands(app, globals);
     AddPreviewCommand(app, globals);
     AddWatchCommand(app, globals);
     AddScriptCommands(app, globals.pluginDir, globals.quiet);

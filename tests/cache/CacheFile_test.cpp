@@ -328,14 +328,14 @@ TEST_F(CacheFileTest, EveryFailureOfALoad) {
         if (std::string(row.what) == "missing file") {
             if (object) object->DeleteThis();
             ListObject(2);
-            EXPECT_TRUE(object->LoadCache(Path("nothing.kvc")));
+            EXPECT_FALSE(object->LoadCache(Path("nothing.kvc")));
             EXPECT_TRUE(Logged(L"The system cannot find the file specified."));
             GetCOREInterface()->SetQuietMode(true);
             EXPECT_FALSE(object->LoadCache(Path("nothing.kvc")));
             GetCOREInterface()->SetQuietMode(false);
             continue;
         }
-        EXPECT_TRUE(Load(row.bytes, false));  // under the dialog a load always succeeds
+        EXPECT_EQ(Load(row.bytes, false), row.result);  // under the dialog too: a failure is no success
         EXPECT_TRUE(Logged(row.log));
         EXPECT_EQ(object->meshCache.Count(), row.meshes);
         if (!row.result) {
@@ -447,12 +447,12 @@ TEST_F(CacheFileTest, SaveFailures) {
     GetCOREInterface()->SetQuietMode(false);
     for (const Row& row : rows) {
         listener->lines.clear();
-        EXPECT_TRUE(k.SaveCache(row.file));
+        EXPECT_FALSE(k.SaveCache(row.file));
         EXPECT_TRUE(Logged(row.log)) << platform::WideToUtf8(row.log);
         EXPECT_TRUE(Logged(L"DONE (" + LogLines().back().substr(6)));
     }
     // No free space can be read for a missing folder: the save is refused with a message box.
-    EXPECT_TRUE(k.SaveCache(Path("missing/a.kvc")));
+    EXPECT_FALSE(k.SaveCache(Path("missing/a.kvc")));
     ASSERT_EQ(boxes->texts.size(), 1u);
     EXPECT_EQ(boxes->texts[0], L"rkKorvane: There is not enough space available to save the current cache.");
     EXPECT_TRUE(std::filesystem::is_directory(folder / "adir"));

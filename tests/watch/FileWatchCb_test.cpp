@@ -123,6 +123,18 @@ TEST_F(ReloadTest, RemovingTheFolderOfADeletedObjectIsQuiet) {
     SUCCEED();
 }
 
+TEST_F(ReloadTest, RelinkedObjectLeavesNoWatchBehindWhenDeleted) {
+    const std::wstring first = Write("first.obj", 3);
+    const std::wstring second = Write("second.obj", 4);
+    Korvane& k = Link(first);
+    k.pblock2->SetValue(kParamFilename, 0, second.c_str());  // the first file's watch is forgotten
+    obj->DeleteThis();
+    obj = nullptr;
+    Write("first.obj", 5);  // its callback is gone: the watcher must not call it
+    Settle();
+    SUCCEED();
+}
+
 TEST_F(ReloadTest, SameMaterialFilesKeepTheirWatches) {
     const std::wstring file = Write("take.obj", 3);
     Korvane& k = Link(file);

@@ -1,0 +1,162 @@
+#include "CacheCommand.h"
+
+#include <filesystem>
+#include <mutex>
+#include <regex>
+
+#include "GlobalOptions.h"
+#include "Interrupt.h"
+#include "TableOutput.h"
+#include "host/Interface.h"
+#include "host/Services.h"
+#include "platform/Path.h"
+#include "platform/Text.h"
+
+namespace {
+
+struct CacheArgs {
+    std::string name;
+    std::string out;
+};
+
+struct KvcArgs {
+    std::string file;
+    OutputFormat format = OutputFormat::Table;
+};
+
+// Keeps the plug-in's log lines while a cache file is read, and passes them on.
+class LogCapture : public IListenerStream {
+public:
+    void Write(const std::wstring& text) override {
+        std::lock_guard lock(mutex);
+        lines += platform::WideToUtf8(text);
+    }
+    std::string Lines() {
+        std::lock_guard lock(mutex);
+        return lines;
+    }
+
+private:
+    std::mutex mutex;
+    std::string lines;
+};
+
+int RunCache(const CacheArgs& args, const GlobalOptions& globals) {
+    auto session = globals.OpenSession();
+    auto link = globals.CreateObject();
+    if (!link) return kExitFailure;
+    std::string error;
+    if (!link->Link(platform::Utf8ToWide(args.name), error)) return Fail(kExitFailure, error);
+    InstallInterruptHandler();
+    link->Fn().CacheMeshes();
+    if (Interrupted()) return Fail(kExitFailure, "cancelled while caching; no cache file written");
+    const int cached = link->Fn().GetCacheSize();
+    if (cached == 0) return Fail(kExitFailure, args.name + ": nothing could be cached");
+    const bool saved = link->Fn().SaveCache(std::filesystem::absolute(args.out).wstring());
+    if (Interrupted()) return Fail(kExitFailure, "cancelled: " + args.out + " was not written");
+    if (!saved || !platform::DoesFileExist(platform::Utf8ToWide(args.out)))
+        return Fail(kExitFailure, args.out + ": the cache file could not be written (run with --verbose 2 for why)");
+    std::printf("cached %d of %d files into %s (%s)\n", cached, link->State().FileCount(), args.out.c_str(),
+                FormatFloat(std::filesystem::file_size(args.out) / 1048576.0, 1).append(" MiB").c_str());
+    return kExitOk;
+}
+
+// Loads file into a new object with the log captured; the object, or none with the reason.
+std::unique_ptr<KorvaneLink> LoadKvc(const std::string& file, const GlobalOptions& globals, std::string& log,
+                                     bool& loaded) {
+    auto link = globals.CreateObject();
+    if (!link) return nullptr;
+    auto* capture = new LogCapture();
+    GetHostServices().SetListener(std::unique_ptr<IListenerStream>(capture));
+    link->Fn().Verbose(5);
+    // The log is silent in quiet mode; --quiet here only means no progress output, which the
+    // session's windowless progress face already gives.
+    Interface* core = GetCOREInterface();
+    const bool quiet = core->GetQuietMode();
+    core->SetQuietMode(false);
+    loaded = link->Fn().LoadCache(std::filesystem::absolute(file).wstring());
+    core->SetQuietMode(quiet);
+    log = capture->Lines();
+    GetHostServices().SetListener(nullptr);
+    return link;
+}
+
+int RunKvcInfo(const KvcArgs& args, const GlobalOptions& globals) {
+    if (!platform::DoesFileExist(platform::Utf8ToWide(args.file))) return Fail(kExitFailure, args.file + ": no such file");
+    auto session = globals.OpenSession();
+    std::string log;
+    bool loaded = false;
+    auto link = LoadKvc(args.file, globals, log, loaded);
+    if (!link) return kExitFailure;
+    if (!loaded) return Fail(kExitFailure, args.file + ": not a readable cache file\n" + log);
+    IKorvaneState& state = link->State();
+    TableOutput records({"index", "file", "vertices", "faces", "normals", "map_channels", "materials"});
+    for (int32_t index : state.CachedIndices()) {
+        const Mesh* mesh = state.CachedMesh(index);
+        if (!mesh) continue;
+        int channels = 0;
+        for (int c = -2; c < 100; ++c) channels += mesh->mapSupport(c) && mesh->getNumMapVerts(c) > 0 ? 1 : 0;
+        const MeshNormalSpec* normals = mesh->GetSpecifiedNormals();
+        records.AddRow({std::to_string(index), std::filesystem::path(DisplayPath(state.FilePath(index))).filename().string(),
+                        std::to_string(mesh->getNumVerts()), std::to_string(mesh->getNumFaces()),
+                        std::to_string(normals ? normals->GetNumNormals() : 0), std::to_string(channels),
+                        std::to_string(state.CachedMaterials(index).materials.size())});
+    }
+    if (args.format == OutputFormat::Json) {
+        std::printf("{\"base\": %s, \"entries\": %d, \"records\": %s}\n", JsonString(DisplayPath(state.SequenceName())).c_str(),
+                    state.FileCount(), records.Json().c_str());
+    } else if (args.format == OutputFormat::Csv) {
+        records.Print(OutputFormat::Csv);
+    } else {
+        std::printf("base: %s\nentries: %d\n", DisplayPath(state.SequenceName()).c_str(), state.FileCount());
+        for (int i = 0; i < state.FileCount(); ++i) std::printf("  %d  %s\n", i, DisplayPath(state.FilePath(i)).c_str());
+        std::printf("records: %zu\n", state.CachedIndices().size());
+        records.Print(OutputFormat::Table);
+    }
+    return kExitOk;
+}
+
+int RunKvcVerify(const KvcArgs& args, const GlobalOptions& globals) {
+    if (!platform::DoesFileExist(platform::Utf8ToWide(args.file))) return Fail(kExitFailure, args.file + ": no such file");
+    auto session = globals.OpenSession();
+    std::string log;
+    bool loaded = false;
+    auto link = LoadKvc(args.file, globals, log, loaded);
+    if (!link) return kExitFailure;
+    // The reader announces how many meshes it reads and names every marker or count it misses.
+    std::smatch announced;
+    const bool counted = std::regex_search(log, announced, std::regex("reading (-?[0-9]+) cached meshes"));
+    const int expected = counted ? std::stoi(announced[1]) : -1;
+    const int read = link->Fn().GetCacheSize();
+    const bool complaints = log.find("not found") != std::string::npos || log.find("wrong") != std::string::npos ||
+                            log.find("unknown") != std::string::npos || log.find("Illegal") != std::string::npos;
+    if (!loaded || !counted || complaints || read != expected) {
+        std::fprintf(stderr, "%s", log.c_str());
+        return Fail(kExitFailure, args.file + ": damaged (" + std::to_string(read) + " of " +
+                                      std::to_string(std::max(expected, 0)) + " meshes readable)");
+    }
+    std::printf("%s: sound, %d meshes, %d entries\n", args.file.c_str(), read, link->State().FileCount());
+    return kExitOk;
+}
+
+}  // namespace
+
+void AddCacheCommands(CLI::App& app, const GlobalOptions& globals) {
+    auto cacheArgs = std::make_shared<CacheArgs>();
+    CLI::App* cache = app.add_subcommand("cache", "Cache a whole sequence on worker threads and save it as a .kvc file");
+    cache->add_option("NAME", cacheArgs->name, "A mesh file, one file of a numbered sequence, or an .ofl list")->required();
+    cache->add_option("-o,--out", cacheArgs->out, "The .kvc file to write")->required();
+    cache->callback([cacheArgs, &globals] { throw CLI::RuntimeError(RunCache(*cacheArgs, globals)); });
+
+    CLI::App* kvc = app.add_subcommand("kvc", "Inspect .kvc cache files");
+    kvc->require_subcommand(1);
+    auto infoArgs = std::make_shared<KvcArgs>();
+    CLI::App* info = kvc->add_subcommand("info", "The base path, the entries, each record's counts and materials");
+    info->add_option("FILE", infoArgs->file, "A .kvc file")->required();
+    AddFormatOption(*info, infoArgs->format);
+    info->callback([infoArgs, &globals] { throw CLI::RuntimeError(RunKvcInfo(*infoArgs, globals)); });
+    auto verifyArgs = std::make_shared<KvcArgs>();
+    CLI::App* verify = kvc->add_subcommand("verify", "Check every marker and count; exit code 0 only for a sound file");
+    verify->add_option("FILE", verifyArgs->file, "A .kvc file")->required();
+    verify->callback([verifyArgs, &globals] { throw CLI::RuntimeError(RunKvcVerify(*verifyArgs, globals)); });
+}
