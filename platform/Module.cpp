@@ -29,7 +29,9 @@ Module Module::Load(const std::string& path) {
     Module module;
     module.path_ = path;
     // RTLD_LOCAL: each plug-in keeps its own symbols; they share only the SDK libraries.
-    module.handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // RTLD_NODELETE: a plug-in stays mapped until the process ends, as hosts keep their plug-ins;
+    // the thread pools it starts (TBB's workers) would otherwise outlive their code.
+    module.handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!module.handle_) {
         const char* error = dlerror();
         module.error_ = error ? error : "unknown error";

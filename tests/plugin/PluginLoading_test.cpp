@@ -1,10 +1,15 @@
 // The built plug-in file, loaded from disk as a host loads it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "host/Animatable.h"
 #include "host/ClassDirectory.h"
+#include "host/Object.h"
+#include "host/ParamBlock2.h"
 #include "host/PluginApi.h"
 #include "host/PluginLoader.h"
 #include "host/WindowClassRegistry.h"
@@ -63,6 +68,29 @@ TEST(PluginLoading, EntryPointsAnswerAsTheHostExpects) {
     EXPECT_TRUE(initialize());
     EXPECT_EQ(RegisterControlClass(L"rkProgressCtrl", ControlFactory()), RegisterClassResult::Registered);
     EXPECT_TRUE(shutdown());
+}
+
+}  // namespace
+
+namespace {
+
+// Loading and unloading the plug-in while its watcher runs, as a host that reloads plug-ins does.
+TEST(PluginLoading, ReloadingWithAWatchedFile) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("korvane-reload-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "take.obj") << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    for (int round = 0; round < 3; ++round) {
+        PluginLoader loader;
+        ASSERT_TRUE(loader.LoadFolder(KORVANE_PLUGIN_DIR) >= 1);
+        ClassDesc* desc = GetClassDirectory().FindClass(GEOMOBJECT_CLASS_ID, Class_ID(0x6b5f2fd9, 0x2ef61c03));
+        ASSERT_NE(desc, nullptr);
+        auto* obj = static_cast<ReferenceTarget*>(static_cast<Animatable*>(desc->Create(false)));
+        auto* block = static_cast<Object*>(obj)->GetParamBlockByID(0);
+        ASSERT_NE(block, nullptr);
+        block->SetValue(3, 0, (folder / "take.obj").wstring().c_str());
+        obj->DeleteThis();
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
