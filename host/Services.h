@@ -1,6 +1,7 @@
 #pragma once
 // Services whose face differs per host program: each program installs its own implementation.
 // The defaults are the command line's: text on stderr/stdout, no keys held.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,9 +34,22 @@ public:
     virtual void Write(const std::wstring& text) = 0;
 };
 
+// An editor for an importer's option text, where the host has a user interface.
+class IOptionsEditorService {
+public:
+    virtual ~IOptionsEditorService() = default;
+    // Shows text for editing; true when the user confirmed, text then holds the new options.
+    // onChange, when given, is called with the text whenever the user applies it.
+    virtual bool EditOptions(const std::wstring& title, std::wstring& text,
+                             const std::function<void(const std::wstring&)>& onChange) = 0;
+};
+
 class HostServices {
 public:
     IMessageBoxService& MessageBoxes();
+    // None where the host has no user interface (the command line).
+    IOptionsEditorService* OptionsEditor() { return optionsEditor.get(); }
+    void SetOptionsEditor(std::unique_ptr<IOptionsEditorService> service) { optionsEditor = std::move(service); }
     IKeyStateService& KeyState();
     IListenerStream& Listener();
 
@@ -47,6 +61,7 @@ private:
     std::unique_ptr<IMessageBoxService> messageBoxes;
     std::unique_ptr<IKeyStateService> keyState;
     std::unique_ptr<IListenerStream> listener;
+    std::unique_ptr<IOptionsEditorService> optionsEditor;
 };
 
 HostServices& GetHostServices();

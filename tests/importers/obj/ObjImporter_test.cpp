@@ -1,6 +1,8 @@
 // The OBJ features, one case each, read with up=z so that coordinates stay as written.
 #include <gtest/gtest.h>
 
+#include "host/Services.h"
+
 #include <functional>
 
 #include "tests/importers/obj/ObjTestSupport.h"
@@ -184,6 +186,40 @@ TEST(ObjImporter, ConfigureNormalisesTheOptionText) {
     std::wstring untouched = L"up=z";
     importer.Configure(untouched, 2, nullptr);
     EXPECT_EQ(untouched, L"up=z");
+}
+
+// The host's editor, where it has one: what the user confirms is normalised; Apply reaches the object.
+TEST(ObjImporter, ConfigureModeTwoOpensTheHostsEditor) {
+    struct Editor : IOptionsEditorService {
+        bool EditOptions(const std::wstring& title, std::wstring& text,
+                         const std::function<void(const std::wstring&)>& onChange) override {
+            shownTitle = title;
+            shownText = text;
+            onChange(L"UP = z");
+            text = L"scale=2.0;up=z";
+            return confirm;
+        }
+        std::wstring shownTitle, shownText;
+        bool confirm = true;
+    };
+    struct Callback : ImportConfigCallback {
+        void OnConfigChanged(const std::wstring& options) override { changes.push_back(options); }
+        std::vector<std::wstring> changes;
+    };
+    auto* editor = new Editor();
+    GetHostServices().SetOptionsEditor(std::unique_ptr<IOptionsEditorService>(editor));
+    importers::ObjImporter importer;
+    Callback callback;
+    std::wstring options = L"scale=1.5";
+    importer.Configure(options, 2, &callback);
+    EXPECT_EQ(editor->shownTitle, L"Wavefront OBJ Options");
+    EXPECT_EQ(editor->shownText, L"scale=1.5");
+    EXPECT_EQ(callback.changes, std::vector<std::wstring>{L"up=z"});
+    EXPECT_EQ(options, L"up=z;scale=2");
+    editor->confirm = false;
+    importer.Configure(options, 2, nullptr);  // cancelled: the text stays
+    EXPECT_EQ(options, L"up=z;scale=2");
+    GetHostServices().SetOptionsEditor(nullptr);
 }
 
 TEST(ObjImporter, OffersTheObjExtension) {
