@@ -23,7 +23,7 @@ std::unique_ptr<KorvaneLink> KorvaneLink::Create(std::string& error) {
         return nullptr;
     }
     auto* object = static_cast<SimpleObject2*>(static_cast<Animatable*>(desc->Create(false)));
-    auto* fn = static_cast<KorvaneInterface*>(object->GetInterface(KORVANE_INTERFACE_ID));
+    auto* fn = static_cast<FPInterface*>(object->GetInterface(KORVANE_INTERFACE_ID));
     auto* state = static_cast<IKorvaneState*>(object->GetInterface(KORVANE_STATE_INTERFACE_ID));
     if (!fn || !state || !object->GetParamBlockByID(kMainParamsBlockId)) {
         object->DeleteThis();
@@ -32,7 +32,7 @@ std::unique_ptr<KorvaneLink> KorvaneLink::Create(std::string& error) {
     }
     std::unique_ptr<KorvaneLink> link(new KorvaneLink());
     link->object = object;
-    link->fn = fn;
+    link->fn = std::make_unique<KorvaneFunctions>(fn);
     link->state = state;
     link->node = GetCOREInterface()->GetScene().CreateObjectNode(object, L"Korvane");
     return link;
@@ -61,3 +61,22 @@ const Mesh& KorvaneLink::MeshAt(TimeValue t) {
     object->ObjectValidity(t);
     return object->mesh;
 }
+
+FPValue KorvaneFunctions::Call(FunctionID id, std::optional<FPValue> argument) {
+    FPValue result;
+    FPParams params;
+    if (argument) params.params.append(*argument);
+    fn->Invoke(id, GetCOREInterface()->GetTime(), result, &params);
+    return result;
+}
+
+std::optional<std::wstring> KorvaneFunctions::GetCurrentFile() { return Call(kFnGetCurrentFile).s; }
+void KorvaneFunctions::CacheMeshes() { Call(kFnCacheMeshes); }
+int KorvaneFunctions::GetCacheSize() { return Call(kFnGetCacheSize).i; }
+bool KorvaneFunctions::LoadCache(const std::wstring& file) {
+    return Call(kFnLoadCache, FPValue::Text(TYPE_FILENAME, file)).i != 0;
+}
+bool KorvaneFunctions::SaveCache(const std::wstring& file) {
+    return Call(kFnSaveCache, FPValue::Text(TYPE_FILENAME, file)).i != 0;
+}
+void KorvaneFunctions::Verbose(int level) { Call(kFnVerbose, FPValue::Int(level)); }

@@ -13,6 +13,24 @@
 #include "plugin/KorvaneState.h"
 #include "plugin/ParamBlock.h"
 
+// The object's script functions ("fn"), called by id through the published dispatch as the
+// host's scripts call them.
+class KorvaneFunctions {
+public:
+    explicit KorvaneFunctions(FPInterface* fn) : fn(fn) {}
+    // The file shown at the last time mapping; none when nothing is shown.
+    std::optional<std::wstring> GetCurrentFile();
+    void CacheMeshes();
+    int GetCacheSize();
+    bool LoadCache(const std::wstring& file);
+    bool SaveCache(const std::wstring& file);
+    void Verbose(int level);
+
+private:
+    FPValue Call(FunctionID id, std::optional<FPValue> argument = std::nullopt);
+    FPInterface* fn;
+};
+
 class KorvaneLink {
 public:
     // Creates the object; none (with the reason in error) when the plug-in is not loaded.
@@ -23,7 +41,7 @@ public:
     bool Link(const std::wstring& name, std::string& error);
 
     IParamBlock2& Params() { return *object->GetParamBlockByID(kMainParamsBlockId); }
-    KorvaneInterface& Fn() { return *fn; }
+    KorvaneFunctions& Fn() { return *fn; }
     IKorvaneState& State() { return *state; }
     INode& Node() { return *node; }
 
@@ -34,7 +52,7 @@ private:
     KorvaneLink() = default;
     SimpleObject2* object = nullptr;
     INode* node = nullptr;
-    KorvaneInterface* fn = nullptr;
+    std::unique_ptr<KorvaneFunctions> fn;
     IKorvaneState* state = nullptr;
 };
 

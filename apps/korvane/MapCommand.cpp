@@ -33,11 +33,11 @@ int RunMap(const MapArgs& args, const GlobalOptions& globals) {
         const TimeValue t = frame * GetTicksPerFrame();
         const KorvanePosition p = state.PositionAt(t);
         core->SetTime(t, false);
-        const wchar_t* shown = link->Fn().GetCurrentFile();
+        const std::optional<std::wstring> shown = link->Fn().GetCurrentFile();
         auto index = [](int i) { return i == -99 ? std::string("-") : std::to_string(i); };
         table.AddRow({std::to_string(frame), index(p.index == -99 ? -99 : p.indexA), index(p.index == -99 ? -99 : p.indexB),
                       FormatFloat(p.fraction), p.beforeRange ? "true" : "false", p.afterRange ? "true" : "false",
-                      shown ? DisplayPath(shown) : std::string("-")});
+                      shown ? DisplayPath(*shown) : std::string("-")});
     }
     table.Print(args.format);
     return kExitOk;

@@ -71,8 +71,8 @@ int RunPreview(const PreviewArgs& args, const GlobalOptions& globals) {
         RenderThumbnail(link->MeshAt(t), view, thumb);
         const int x = (cell % columns) * args.size, y = (cell / columns) * (args.size + kLabelHeight);
         painter.drawImage(x, y, thumb);
-        const wchar_t* shown = link->Fn().GetCurrentFile();
-        const std::string file = shown ? std::filesystem::path(DisplayPath(shown)).filename().string() : "(no file)";
+        const std::optional<std::wstring> shown = link->Fn().GetCurrentFile();
+        const std::string file = shown ? std::filesystem::path(DisplayPath(*shown)).filename().string() : "(no file)";
         painter.setPen(QColor(220, 220, 220));
         painter.drawText(QRect(x + 6, y + args.size, args.size - 12, kLabelHeight), Qt::AlignVCenter | Qt::AlignLeft,
                          QString::fromStdString("frame " + std::to_string(frame) + "  " + file));

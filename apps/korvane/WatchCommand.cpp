@@ -70,8 +70,8 @@ int RunWatch(const WatchArgs& args, const GlobalOptions& globals) {
         listener.changes = 0;
         ++reloads;
         const Mesh& mesh = link->MeshAt(t);
-        const wchar_t* shown = link->Fn().GetCurrentFile();
-        std::printf("reload %d: %s (%d vertices, %d faces)\n", reloads, shown ? DisplayPath(shown).c_str() : "(no file)",
+        const std::optional<std::wstring> shown = link->Fn().GetCurrentFile();
+        std::printf("reload %d: %s (%d vertices, %d faces)\n", reloads, shown ? DisplayPath(*shown).c_str() : "(no file)",
                     mesh.getNumVerts(), mesh.getNumFaces());
         std::fflush(stdout);
     }
