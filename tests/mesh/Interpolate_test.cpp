@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "MeshBuilders.h"
+#include "MeshCompare.h"
+#include "tests/object/TestObject.h"
+
+namespace {
+
+class InterpolateTest : public ObjectTest {
+protected:
+    void SetUp() override {
+        ObjectTest::SetUp();
+        obj = new Korvane(false);
+    }
+    void TearDown() override {
+        obj->DeleteThis();
+        ObjectTest::TearDown();
+    }
+    // Blends a and b at t and checks that neither source changed.
+    bool Blend(const Mesh& a, const Mesh& b, float t) {
+        const Mesh aBefore = a, bBefore = b;
+        obj->fraction = t;
+        const bool ok = obj->Interpolate(a, b);
+        EXPECT_TRUE(SameMesh(a, aBefore));
+        EXPECT_TRUE(SameMesh(b, bBefore));
+        return ok;
+    }
+    Korvane* obj = nullptr;
+};
+
+void ExpectNear(const Point3& actual, const Point3& expected, const std::string& where) {
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(actual[k], expected[k], 1e-6f) << where << " component " << k;
+}
+
+constexpr int kNoNormals = -1;
+
+// Only the vertex and specified-normal counts decide; faces, channels and colours do not.
+TEST_F(InterpolateTest, TopologyTest) {
+    struct Case {
+        const char* name;
+        int vertsA, facesA, normalsA;
+        int vertsB, facesB, normalsB;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"equal vertex counts, different faces", 4, 2, kNoNormals, 4, 5, kNoNormals, true},
+        {"vertex counts differ", 4, 2, kNoNormals, 5, 2, kNoNormals, false},
+        {"specified normals in A only", 4, 2, 4, 4, 2, kNoNormals, false},
+        {"specified normals in B only", 4, 2, kNoNormals, 4, 2, 4, false},
+        {"normal counts differ", 4, 2, 4, 4, 2, 3, false},
+        {"neither has specified normals", 4, 2, kNoNormals, 4, 2, kNoNormals, true},
+        {"an empty normal block counts as none", 4, 2, 0, 4, 2, kNoNormals, true},
+        {"both empty", 0, 0, kNoNormals, 0, 0, kNoNormals, true},
+    };
+    for (const Case& c : cases) {
+        Mesh a = TestMesh(c.vertsA, c.facesA, 0.0f);
+        Mesh b = TestMesh(c.vertsB, c.facesB, 10.0f);
+        if (c.normalsA != kNoNormals) AddNormals(a, c.normalsA, Point3(0, 0, 1));
+        if (c.normalsB != kNoNormals) AddNormals(b, c.normalsB, Point3(1, 0, 0));
+        obj->mesh = TestMesh(1, 0, 99.0f);
+        const Mesh before = obj->mesh;
+
+        EXPECT_EQ(Blend(a, b, 0.5f), c.accepted) << c.name;
+        if (!c.accepted) {
+            EXPECT_TRUE(SameMesh(obj->mesh, before)) << c.name << ": a refused blend leaves the output";
+            continue;
+        }
+        EXPECT_TRUE(SameBytes(obj->mesh.faces, a.faces)) << c.name << ": the output carries A's faces";
+        EXPECT_EQ(obj->mesh.GetSpecifiedNormals() != nullptr, a.GetSpecifiedNormals() != nullptr) << c.name;
+        for (int i = 0; i < c.vertsA; ++i) ExpectNear(obj->mesh.verts[i], (a.verts[i] + b.verts[i]) * 0.5f, c.name);
+    }
+}
+
+TEST_F(InterpolateTest, PositionsAndNormalsBlendPerComponentWithoutRenormalising) {
+    Mesh a = TestMesh(6, 4, 0.0f), b = TestMesh(6, 4, 10.0f);
+    AddNormals(a, 6, Point3(0, 0, 1));
+    AddNormals(b, 6, Point3(1, 0, 0));
+    for (const float t : {0.0f, 0.25f, 0.5f, 1.0f}) {
+        const std::string where = "t = " + std::to_string(t);
+        ASSERT_TRUE(Blend(a, b, t)) << where;
+        for (int i = 0; i < 6; ++i) {
+            ExpectNear(obj->mesh.verts[i], a.verts[i] * (1.0f - t) + b.verts[i] * t, where);
+            ExpectNear(obj->mesh.GetSpecifiedNormals()->Normal(i), Point3(t, 0, 1.0f - t), where);
+        }
+    }
+}
+
+TEST_F(InterpolateTest, AtZeroTheOutputIsABitForBit) {
+    Mesh a = TestMesh(5, 3, 0.1f), b = TestMesh(5, 3, 7.3f);
+    AddNormals(a, 5, Point3(0.3f, 0.1f, 0.7f));
+    AddNormals(b, 5, Point3(1, 0, 0));
+    AddChannel(a, 1, 5, Point3(0.1f, 0.7f, 0));
+    AddChannel(b, 1, 5, Point3(0.9f, 0.2f, 0));
+    AddChannel(a, 0, 5, Point3(0.3f, 0.6f, 0.9f));
+    AddChannel(b, 0, 5, Point3(0.0f, 0.1f, 0.2f));
+    ASSERT_TRUE(Blend(a, b, 0.0f));
+    EXPECT_TRUE(SameMesh(obj->mesh, a));
+}
+
+// Channels 1 to 99 blend when A has map vertices and B the same number; map faces stay A's.
+TEST_F(InterpolateTest, MapChannels) {
+    struct Case {
+        int channel, countA, countB;
+        bool blended;
+    };
+    const Case cases[] = {
+        {1, 500, 480, false},
+        {2, 8, 8, true},
+        {3, 8, 0, false},
+        {4, 0, 8, false},
+        {50, 6, 10, false},
+        {99, 3, 3, true},
+    };
+    Mesh a = TestMesh(4, 600, 0.0f), b = TestMesh(4, 600, 1.0f);
+    for (const Case& c : cases) {
+        if (c.countA) AddChannel(a, c.channel, c.countA, Point3(0.2f, 0.4f, 0.0f));
+        if (c.countB) AddChannel(b, c.channel, c.countB, Point3(0.6f, 0.8f, 1.0f));
+        if (c.countB) b.mapFaces(c.channel)[0].setTVerts(1, 1, 1);  // B's faces never reach the output
+    }
+    ASSERT_TRUE(Blend(a, b, 0.5f));
+    for (const Case& c : cases) {
+        const std::string where = "channel " + std::to_string(c.channel);
+        ASSERT_EQ(obj->mesh.getNumMapVerts(c.channel), c.countA) << where;
+        if (!c.blended) {
+            EXPECT_TRUE(SameChannel(obj->mesh, a, c.channel)) << where << " keeps A's values";
+            continue;
+        }
+        for (int i = 0; i < c.countA; ++i) ExpectNear(obj->mesh.mapVerts(c.channel)[i], Point3(0.4f, 0.6f, 0.5f), where);
+        ASSERT_EQ(obj->mesh.getNumMapFaces(c.channel), a.getNumMapFaces(c.channel)) << where;
+        EXPECT_EQ(0, std::memcmp(obj->mesh.mapFaces(c.channel), a.mapFaces(c.channel),
+                                 a.getNumMapFaces(c.channel) * sizeof(TVFace)))
+            << where;
+    }
+}
+
+// The vertex colours (channel 0), illumination (-1) and alpha (-2) follow one rule: a side
+// without colours counts as white, and the result is clamped to [0, 1].
+TEST_F(InterpolateTest, ColourChannels) {
+    const Point3 white(1, 1, 1);
+    struct Case {
+        const char* name;
+        int countA;
+        Point3 valueA;
+        int countB;
+        Point3 valueB;
+        float t;
+        int expectedCount;  // colours in the output
+        Point3 expected;    // every colour of the output
+    };
+    const Case cases[] = {
+        {"both carry colours", 4, {0.2f, 0.4f, 0.6f}, 4, {0.6f, 0.8f, 1.0f}, 0.5f, 4, {0.4f, 0.6f, 0.8f}},
+        {"only B at t = 0 comes out white", 0, {}, 6, {0.2f, 0.3f, 0.4f}, 0.0f, 6, white},
+        {"only B fades from white", 0, {}, 6, {0, 0, 0}, 0.25f, 6, {0.75f, 0.75f, 0.75f}},
+        {"only B at t = 1", 0, {}, 6, {0.2f, 0.3f, 0.4f}, 1.0f, 6, {0.2f, 0.3f, 0.4f}},
+        {"only A fades to white", 4, {0, 0, 0}, 0, {}, 0.25f, 4, {0.25f, 0.25f, 0.25f}},
+        {"only A at t = 1 comes out white", 4, {0.3f, 0.2f, 0.1f}, 0, {}, 1.0f, 4, white},
+        {"A outside [0, 1] is clamped at t = 0", 4, {2.0f, -1.0f, 0.5f}, 4, {0, 0, 0}, 0.0f, 4, {1.0f, 0.0f, 0.5f}},
+        {"B outside [0, 1] is clamped at t = 1", 4, {0.5f, 0.5f, 0.5f}, 4, {3.0f, -3.0f, 0.5f}, 1.0f, 4, {1.0f, 0.0f, 0.5f}},
+        {"only A outside [0, 1] is clamped", 4, {-2.0f, 5.0f, 0.5f}, 0, {}, 0.0f, 4, {0.0f, 1.0f, 0.5f}},
+        {"neither carries colours", 0, {}, 0, {}, 0.5f, 0, {}},
+        // Different counts: no common elements to blend, so the channel stays as A has it.
+        {"B has more colours than A", 4, {2.0f, 0.5f, 0.5f}, 6, {0, 0, 0}, 0.5f, 4, {2.0f, 0.5f, 0.5f}},
+        {"B has fewer colours than A", 6, {0.5f, 0.5f, 0.5f}, 4, {0, 0, 0}, 0.5f, 6, {0.5f, 0.5f, 0.5f}},
+    };
+    for (const int channel : {VERTEX_COLOR_CHANNEL, MAP_SHADING, MAP_ALPHA}) {
+        for (const Case& c : cases) {
+            const std::string where = std::string(c.name) + ", channel " + std::to_string(channel);
+            Mesh a = TestMesh(4, 3, 0.0f), b = TestMesh(4, 3, 1.0f);
+            if (c.countA) AddChannel(a, channel, c.countA, c.valueA);
+            if (c.countB) AddChannel(b, channel, c.countB, c.valueB);
+            ASSERT_TRUE(Blend(a, b, c.t)) << where;
+            const Mesh& out = obj->mesh;
+            ASSERT_EQ(out.getNumMapVerts(channel), c.expectedCount) << where;
+            for (int i = 0; i < c.expectedCount; ++i) ExpectNear(out.mapVerts(channel)[i], c.expected, where);
+            if (c.countA == 0 && c.countB != 0) {
+                ASSERT_EQ(out.getNumMapFaces(channel), out.getNumFaces()) << where << ": one colour face per face";
+                EXPECT_EQ(0, std::memcmp(out.mapFaces(channel), b.mapFaces(channel), out.getNumFaces() * sizeof(TVFace)))
+                    << where << ": the colour faces are B's";
+            }
+        }
+    }
+}
+
+// B carries colours on fewer faces than A has: its colour faces cannot cover A's, so the output
+// gets none rather than a copy read past B's array.
+TEST_F(InterpolateTest, ColourFacesOfBThatDoNotCoverAsFaces) {
+    for (const int channel : {VERTEX_COLOR_CHANNEL, MAP_SHADING, MAP_ALPHA}) {
+        Mesh a = TestMesh(4, 5, 0.0f), b = TestMesh(4, 2, 1.0f);
+        AddChannel(b, channel, 4, Point3(0.5f, 0.5f, 0.5f));
+        ASSERT_TRUE(Blend(a, b, 0.5f));
+        EXPECT_EQ(obj->mesh.getNumMapVerts(channel), 0) << "channel " << channel;
+    }
+}
+
+TEST_F(InterpolateTest, BlendColorChannelIgnoresOtherChannels) {
+    Mesh a = TestMesh(4, 3, 0.0f), b = TestMesh(4, 3, 1.0f);
+    AddChannel(a, 1, 4, Point3(2, 2, 2));
+    AddChannel(b, 1, 4, Point3(0, 0, 0));
+    obj->mesh = a;
+    obj->fraction = 0.5f;
+    obj->BlendColorChannel(b, 1);
+    EXPECT_TRUE(SameMesh(obj->mesh, a));
+}
+
+TEST_F(InterpolateTest, InterpolationStatusText) {
+    struct Case {
+        int snap, enabled;
+        bool interpolationOk;
+        int id;
+    };
+    const Case cases[] = {
+        {1, 1, true, 52}, {0, 0, true, 52}, {1, 0, false, 52}, {0, 1, true, 107}, {0, 1, false, 106},
+    };
+    for (const Case& c : cases) {
+        obj->pblock2->SetValue(kParamPlaybackSnapFrames, 0, c.snap);
+        obj->pblock2->SetValue(kParamEnabled, 0, c.enabled);
+        obj->interpolationOk = c.interpolationOk;
+        EXPECT_EQ(obj->InterpolationStatusText(), c.id) << c.snap << c.enabled << c.interpolationOk;
+        EXPECT_EQ(std::wstring(GetString(c.id)),
+                  c.id == 52 ? L"Mesh-Interpolation disabled"
+                             : c.id == 107 ? L"Mesh-Interpolation OK" : L"Mesh-Interpolation not possible");
+    }
+}
+
+}  // namespace
