@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -138,6 +140,62 @@ TEST_F(KorvaneCli, BakeWritesTheBlendOfNeighbours) {
     std::string magic;
     std::getline(header, magic);
     EXPECT_EQ(magic, "ply");
+}
+
+TEST_F(KorvaneCli, CacheFileRoundTripAndVerify) {
+    const Result cache = RunKorvane("--quiet cache " + P("q0001.obj") + " -o " + P("seq.kvc"));
+    ASSERT_EQ(cache.code, 0) << cache.err;
+    EXPECT_NE(cache.out.find("cached 3 of 3 files"), std::string::npos) << cache.out;
+
+    const Result info = RunKorvane("--quiet kvc info " + P("seq.kvc") + " --format csv");
+    ASSERT_EQ(info.code, 0) << info.err;
+    EXPECT_NE(info.out.find("index,file,vertices,faces,normals,map_channels,materials\n0,q0001.obj,4,2,0,1,0"),
+              std::string::npos)
+        << info.out;
+    EXPECT_EQ(RunKorvane("--quiet kvc verify " + P("seq.kvc")).code, 0);
+
+    // Every cut of the file is damaged.
+    const auto size = fs::file_size(dir / "seq.kvc");
+    for (auto cut : {size - 1, size / 2, uintmax_t(40), uintmax_t(3)}) {
+        fs::copy_file(dir / "seq.kvc", dir / "cut.kvc", fs::copy_options::overwrite_existing);
+        fs::resize_file(dir / "cut.kvc", cut);
+        const Result verify = RunKorvane("--quiet kvc verify " + P("cut.kvc"));
+        EXPECT_EQ(verify.code, 1) << cut;
+        EXPECT_NE(verify.err.find("damaged"), std::string::npos) << verify.err;
+    }
+    EXPECT_EQ(RunKorvane("--quiet kvc verify " + P("none.kvc")).code, 1);
+    EXPECT_EQ(RunKorvane("--quiet kvc info " + P("model.xyz")).code, 1);
+}
+
+TEST_F(KorvaneCli, PreviewDrawsTheMeshes) {
+    const Result r = RunKorvane("--quiet preview " + P("q0001.obj") + " --frames 0..2 --size 64 --out " + P("sheet.png"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("3 thumbnails"), std::string::npos) << r.out;
+    ASSERT_TRUE(fs::exists(dir / "sheet.png"));
+    std::ifstream png(dir / "sheet.png", std::ios::binary);
+    char magic[8] = {};
+    png.read(magic, 8);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+}
+
+TEST_F(KorvaneCli, WatchReportsSaves) {
+    WriteQuad(dir / "take.obj", 0);
+    const std::string command = std::string(KORVANE_CLI) + " --quiet watch " + P("take.obj") + " --seconds 4";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[512] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, pipe), nullptr);
+    EXPECT_NE(std::string(line).find("watching"), std::string::npos) << line;
+    // The program watches now; its watcher reads the folder a moment later, so save twice.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    WriteQuad(dir / "take.obj", 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    WriteQuad(dir / "take.obj", 6);
+    std::string rest;
+    while (std::fgets(line, sizeof line, pipe)) rest += line;
+    EXPECT_EQ(::pclose(pipe), 0);
+    EXPECT_NE(rest.find("reload 1: "), std::string::npos) << rest;
+    EXPECT_NE(rest.find("(4 vertices, 2 faces)"), std::string::npos) << rest;
 }
 
 }  // namespace

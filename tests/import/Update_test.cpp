@@ -151,4 +151,23 @@ TEST_F(UpdateTest, ConfiguringAnotherExtensionDropsOnlyItsMeshes) {
     LastImporterOptions().clear();
 }
 
+TEST_F(UpdateTest, ReloadOfTheCurrentFrameImportsOnlyItsFilesAgain) {
+    const std::wstring first = Write("a0001.obj", 3);
+    Write("a0002.obj", 4);
+    Write("a0003.obj", 5);
+    Korvane& k = Link(first);
+    k.ObjectValidity(GetTicksPerFrame());
+    k.ObjectValidity(2 * GetTicksPerFrame());
+    ASSERT_EQ(k.meshCache.Count(), 3);
+    GetCOREInterface()->SetTime(GetTicksPerFrame(), false);
+    k.ObjectValidity(GetTicksPerFrame());
+    Write("a0002.obj", 7);  // changed on disk; the cache still holds the old mesh
+    const int imports = FakeImports::count;
+    k.ReloadCurrentFrame();
+    EXPECT_EQ(FakeImports::count, imports + 1);
+    EXPECT_EQ(k.mesh.getNumVerts(), 7);
+    EXPECT_EQ(k.meshCache.Count(), 3);
+    EXPECT_EQ(k.pblock2->GetFloat(kParamPlaybackEnd), 2.0f);
+}
+
 }  // namespace
