@@ -15,11 +15,15 @@ public:
 private:
     // A dark theme; the axes in red, green and blue.
     std::map<int, COLORREF> colors = {
-        {1, RGB(220, 220, 220)},          // window text
-        {kColorWindow, RGB(68, 68, 68)},  {kColorShadow, RGB(40, 40, 40)}, {kColorHilight, RGB(112, 112, 112)},
-        {kColorAxisX, RGB(255, 0, 0)},    {kColorAxisY, RGB(0, 255, 0)},   {kColorAxisZ, RGB(0, 0, 255)},
-        {58, RGB(236, 168, 72)},          // status text
-        {112, RGB(245, 62, 140)},         // the first of the group title colours
+        {1, RGB(220, 220, 220)},  // window text
+        {kColorWindow, RGB(68, 68, 68)},
+        {kColorShadow, RGB(40, 40, 40)},
+        {kColorHilight, RGB(112, 112, 112)},
+        {kColorAxisX, RGB(255, 0, 0)},
+        {kColorAxisY, RGB(0, 255, 0)},
+        {kColorAxisZ, RGB(0, 0, 255)},
+        {58, RGB(236, 168, 72)},   // status text
+        {112, RGB(245, 62, 140)},  // the first of the group title colours
     };
 };
 
@@ -32,8 +36,11 @@ IColorManager* GetColorManager() {
 
 Point3 GetUIColor(int which) {
     switch (which) {
-        case COLOR_SELECTION: return {1.0f, 1.0f, 1.0f};
-        case COLOR_FREEZE: return {0.53f, 0.53f, 0.53f};
-        default: return {0.5f, 0.5f, 0.5f};
+        case COLOR_SELECTION:
+            return {1.0f, 1.0f, 1.0f};
+        case COLOR_FREEZE:
+            return {0.53f, 0.53f, 0.53f};
+        default:
+            return {0.5f, 0.5f, 0.5f};
     }
 }

@@ -15,6 +15,8 @@ public:
 };
 
 // The host's display manager, or none.
-inline IDisplayManager* GetIDisplayManager() { return nullptr; }
+inline IDisplayManager* GetIDisplayManager() {
+    return nullptr;
+}
 
 }  // namespace MaxSDK::Graphics

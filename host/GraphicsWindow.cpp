@@ -11,7 +11,8 @@ Point3 GraphicsWindow::transPoint(const Point3& local) const {
     return projection.Project(transform.PointTransform(local));
 }
 
-void GraphicsWindow::polyline(int ct, const Point3* xyz, const Point3*, bool closed, const int* edgeVis) {
+void GraphicsWindow::polyline(int ct, const Point3* xyz, const Point3*, bool closed,
+                              const int* edgeVis) {
     if (ct < 1 || !xyz) return;
     if (!Picking()) {
         DrawPolyline(ct, xyz, closed, edgeVis);

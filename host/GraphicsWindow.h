@@ -16,7 +16,8 @@ class Mtl;
 using DWORD = uint32_t;
 
 // Render limits.
-constexpr DWORD GW_WIREFRAME = 0x1, GW_ILLUM = 0x2, GW_TEXTURE = 0x10, GW_Z_BUFFER = 0x20, GW_PICK = 0x200;
+constexpr DWORD GW_WIREFRAME = 0x1, GW_ILLUM = 0x2, GW_TEXTURE = 0x10, GW_Z_BUFFER = 0x20,
+                GW_PICK = 0x200;
 
 enum ColorType { LINE_COLOR, FILL_COLOR, TEXT_COLOR, CLEAR_COLOR };
 
@@ -46,7 +47,10 @@ public:
     void setRndLimits(DWORD limits) { rndLimits = limits; }
 
     // The material of the meshes that follow (may be none) and how many sub-materials it has.
-    void setMaterial(Mtl* mtl, int numMaterials) { material = mtl; materialCount = numMaterials; }
+    void setMaterial(Mtl* mtl, int numMaterials) {
+        material = mtl;
+        materialCount = numMaterials;
+    }
     Mtl* getMaterial() const { return material; }
 
     // Pick mode: the region stays the caller's and must live until the next setHitRegion.

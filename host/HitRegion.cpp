@@ -5,7 +5,9 @@
 
 namespace {
 
-float Cross2(float ax, float ay, float bx, float by) { return ax * by - ay * bx; }
+float Cross2(float ax, float ay, float bx, float by) {
+    return ax * by - ay * bx;
+}
 
 float DistanceToSegment(float px, float py, const Point3& a, const Point3& b) {
     const float dx = b.x - a.x, dy = b.y - a.y;
@@ -53,7 +55,8 @@ bool SegmentCrossesRect(const HitRegion& hr, const Point3& a, const Point3& b) {
 
 }  // namespace
 
-void MakeHitRegion(HitRegion& hr, int type, bool crossing, int epsilon, const IPoint2* p, const IPoint2* p2) {
+void MakeHitRegion(HitRegion& hr, int type, bool crossing, int epsilon, const IPoint2* p,
+                   const IPoint2* p2) {
     hr = HitRegion();
     hr.type = type;
     hr.crossing = crossing;
@@ -70,9 +73,12 @@ void MakeHitRegion(HitRegion& hr, int type, bool crossing, int epsilon, const IP
 
 bool HitPoint(const HitRegion& hr, const Point3& p) {
     switch (hr.type) {
-        case RECT_RGN: return InRect(hr, p);
-        case CIRCLE_RGN: return InCircle(hr, p);
-        default: return std::hypot(p.x - hr.pt.x, p.y - hr.pt.y) <= static_cast<float>(hr.epsilon);
+        case RECT_RGN:
+            return InRect(hr, p);
+        case CIRCLE_RGN:
+            return InCircle(hr, p);
+        default:
+            return std::hypot(p.x - hr.pt.x, p.y - hr.pt.y) <= static_cast<float>(hr.epsilon);
     }
 }
 
@@ -82,16 +88,21 @@ bool HitSegment(const HitRegion& hr, const Point3& a, const Point3& b) {
             return hr.crossing ? SegmentCrossesRect(hr, a, b) : InRect(hr, a) && InRect(hr, b);
         case CIRCLE_RGN:
             if (!hr.crossing) return InCircle(hr, a) && InCircle(hr, b);
-            return DistanceToSegment(float(hr.pt.x), float(hr.pt.y), a, b) <= static_cast<float>(hr.radius);
+            return DistanceToSegment(float(hr.pt.x), float(hr.pt.y), a, b) <=
+                   static_cast<float>(hr.radius);
         default:
-            return DistanceToSegment(float(hr.pt.x), float(hr.pt.y), a, b) <= static_cast<float>(hr.epsilon);
+            return DistanceToSegment(float(hr.pt.x), float(hr.pt.y), a, b) <=
+                   static_cast<float>(hr.epsilon);
     }
 }
 
 bool HitTriangle(const HitRegion& hr, const Point3& a, const Point3& b, const Point3& c) {
-    if (hr.type == POINT_RGN && InsideTriangle(float(hr.pt.x), float(hr.pt.y), a, b, c)) return true;
-    if (hr.type != POINT_RGN && !hr.crossing) return HitPoint(hr, a) && HitPoint(hr, b) && HitPoint(hr, c);
+    if (hr.type == POINT_RGN && InsideTriangle(float(hr.pt.x), float(hr.pt.y), a, b, c))
+        return true;
+    if (hr.type != POINT_RGN && !hr.crossing)
+        return HitPoint(hr, a) && HitPoint(hr, b) && HitPoint(hr, c);
     if (hr.type == RECT_RGN && InsideTriangle(float(hr.left), float(hr.top), a, b, c)) return true;
-    if (hr.type == CIRCLE_RGN && InsideTriangle(float(hr.pt.x), float(hr.pt.y), a, b, c)) return true;
+    if (hr.type == CIRCLE_RGN && InsideTriangle(float(hr.pt.x), float(hr.pt.y), a, b, c))
+        return true;
     return HitSegment(hr, a, b) || HitSegment(hr, b, c) || HitSegment(hr, c, a);
 }

@@ -10,13 +10,14 @@ struct HitRegion {
     int type = POINT_RGN;
     bool crossing = true;  // rectangles and circles: touching is enough (else: wholly inside)
     int epsilon = 0;
-    IPoint2 pt;                        // point and circle centre
+    IPoint2 pt;                                    // point and circle centre
     int left = 0, top = 0, right = 0, bottom = 0;  // rectangle
-    int radius = 0;                    // circle
+    int radius = 0;                                // circle
 };
 
 // A region around p of the given type; a rectangle or circle spans from p to p2.
-void MakeHitRegion(HitRegion& hr, int type, bool crossing, int epsilon, const IPoint2* p, const IPoint2* p2 = nullptr);
+void MakeHitRegion(HitRegion& hr, int type, bool crossing, int epsilon, const IPoint2* p,
+                   const IPoint2* p2 = nullptr);
 
 // Screen-space tests (x, y of each point in pixels; z ignored).
 bool HitPoint(const HitRegion& hr, const Point3& p);

@@ -1,6 +1,7 @@
 #include "host/MeshDisplay.h"
 
-void RenderMesh(const Mesh& mesh, GraphicsWindow* gw, Mtl* material, int compFlags, int numMaterials) {
+void RenderMesh(const Mesh& mesh, GraphicsWindow* gw, Mtl* material, int compFlags,
+                int numMaterials) {
     if (!gw) return;
     gw->setMaterial(material, numMaterials);
     gw->drawMesh(mesh, compFlags);
@@ -11,7 +12,9 @@ int SelectMesh(const Mesh& mesh, GraphicsWindow* gw, const HitRegion* hr, bool a
     const int numVerts = mesh.getNumVerts();
     int hits = 0;
     for (const Face& face : mesh.faces) {
-        if (face.v[0] >= DWORD(numVerts) || face.v[1] >= DWORD(numVerts) || face.v[2] >= DWORD(numVerts)) continue;
+        if (face.v[0] >= DWORD(numVerts) || face.v[1] >= DWORD(numVerts) ||
+            face.v[2] >= DWORD(numVerts))
+            continue;
         const Point3 a = gw->transPoint(mesh.verts[face.v[0]]);
         const Point3 b = gw->transPoint(mesh.verts[face.v[1]]);
         const Point3 c = gw->transPoint(mesh.verts[face.v[2]]);

@@ -29,7 +29,8 @@ public:
     float SnapSpacing() const { return snapSpacing; }
     // The point of the construction plane (plane, else the world XY plane) under the screen point
     // in, snapped to the grid; out receives the snapped point's screen position.
-    Point3 SnapPoint(const IPoint2& in, IPoint2& out, const Matrix3* plane = nullptr, DWORD flags = SNAP_IN_PLANE);
+    Point3 SnapPoint(const IPoint2& in, IPoint2& out, const Matrix3* plane = nullptr,
+                     DWORD flags = SNAP_IN_PLANE);
     // World width of the viewport at the depth of a world point.
     float GetVPWorldWidth(const Point3& wPoint) const { return projection.WorldWidthAt(wPoint); }
 

@@ -10,8 +10,9 @@ constexpr float kNearDepth = 1e-4f;
 Point3 ViewProjection::Project(const Point3& world) const {
     const Point3 c = viewTM.PointTransform(world);
     const float depth = -c.z;
-    const float scale = perspective ? width / (2.0f * std::tan(fov * 0.5f) * std::max(depth, kNearDepth))
-                                    : width / orthoWidth;
+    const float scale = perspective
+                            ? width / (2.0f * std::tan(fov * 0.5f) * std::max(depth, kNearDepth))
+                            : width / orthoWidth;
     return {width * 0.5f + c.x * scale, height * 0.5f - c.y * scale, depth};
 }
 

@@ -11,10 +11,10 @@ struct Ray {
 
 class ViewProjection {
 public:
-    Matrix3 viewTM;              // world to camera
+    Matrix3 viewTM;  // world to camera
     bool perspective = true;
-    float fov = 0.7853982f;      // horizontal field of view in radians, perspective only
-    float orthoWidth = 200.0f;   // world width across the viewport, orthographic only
+    float fov = 0.7853982f;     // horizontal field of view in radians, perspective only
+    float orthoWidth = 200.0f;  // world width across the viewport, orthographic only
     int width = 640, height = 480;
 
     // x, y in pixels; z is the distance in front of the camera (negative behind it).

@@ -49,7 +49,8 @@ void Korvane::DrawIcon(TimeValue t, INode* inode, ViewExp* vpt) {
 
     if (showTripod && size > 0.0f) {
         const float unitScale = fileAxis.unitScale != 0.0f ? fileAxis.unitScale : 0.001f;
-        DrawTripod(*gw, size / unitScale, sequence.QuarterTurnsAt(indexA) + fileAxis.quarterTurns, node);
+        DrawTripod(*gw, size / unitScale, sequence.QuarterTurnsAt(indexA) + fileAxis.quarterTurns,
+                   node);
     } else {
         DrawPivotMarker(*gw);
     }
@@ -67,11 +68,20 @@ void Korvane::DrawIcon(TimeValue t, INode* inode, ViewExp* vpt) {
     if (sequence.Count() >= 2 && showPictogram && !ParamInt(kParamSingleFile)) {
         const float yOff = monogram ? 0.0f : kPictogramDrop;
         switch (ParamInt(kParamOutOfRangeType)) {
-            case 0: DrawLoopSymbol(*gw, u, yOff); break;
-            case 1: DrawPingPongSymbol(*gw, u, yOff); break;
-            case 2: DrawHoldSymbol(*gw, u, yOff); break;
-            case 3: DrawBlankSymbol(*gw, u, yOff, beforeRange, afterRange, node); break;
-            default: break;
+            case 0:
+                DrawLoopSymbol(*gw, u, yOff);
+                break;
+            case 1:
+                DrawPingPongSymbol(*gw, u, yOff);
+                break;
+            case 2:
+                DrawHoldSymbol(*gw, u, yOff);
+                break;
+            case 3:
+                DrawBlankSymbol(*gw, u, yOff, beforeRange, afterRange, node);
+                break;
+            default:
+                break;
         }
     }
 

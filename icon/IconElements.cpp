@@ -1,8 +1,8 @@
 #include "icon/IconElements.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -52,7 +52,8 @@ void DottedLine(GraphicsWindow& gw, float u, float yOff, float x0, float y, bool
     constexpr int kPoints = 17;
     Point3 xyz[kPoints];
     int edgeVis[kPoints - 1];
-    for (int i = 0; i < kPoints; ++i) xyz[i] = Point3((x0 + 0.21f * static_cast<float>(i)) * u, (y - yOff) * u, 0);
+    for (int i = 0; i < kPoints; ++i)
+        xyz[i] = Point3((x0 + 0.21f * static_cast<float>(i)) * u, (y - yOff) * u, 0);
     for (int i = 0; i < kPoints - 1; ++i) edgeVis[i] = ((i % 2 == 0) == firstVisible) ? 1 : 0;
     gw.polyline(kPoints, xyz, nullptr, false, edgeVis);
 }
@@ -72,26 +73,62 @@ void SetLineColorForNode(GraphicsWindow& gw, const IconNodeState& node) {
 
 void DrawMonogram(GraphicsWindow& gw, float u) {
     // K and V side by side.
-    const std::vector<Point3> k = Scaled({{1.11f, 1.1f}, {2.9f, 1.1f}, {2.9f, 4.3f}, {4.0f, 5.4f}, {6.6f, 1.1f},
-                                          {8.6f, 1.1f}, {8.6f, 1.5f}, {5.3f, 6.6f}, {8.4f, 10.0f}, {6.2f, 10.0f},
-                                          {2.9f, 6.5f}, {2.9f, 10.0f}, {1.11f, 10.0f}},
+    const std::vector<Point3> k = Scaled({{1.11f, 1.1f},
+                                          {2.9f, 1.1f},
+                                          {2.9f, 4.3f},
+                                          {4.0f, 5.4f},
+                                          {6.6f, 1.1f},
+                                          {8.6f, 1.1f},
+                                          {8.6f, 1.5f},
+                                          {5.3f, 6.6f},
+                                          {8.4f, 10.0f},
+                                          {6.2f, 10.0f},
+                                          {2.9f, 6.5f},
+                                          {2.9f, 10.0f},
+                                          {1.11f, 10.0f}},
                                          u, 0.0f);
-    const std::vector<Point3> v =
-        Scaled({{9.3f, 10.0f}, {11.2f, 10.0f}, {13.0f, 4.0f}, {14.8f, 10.0f}, {16.7f, 10.0f}, {13.0f, 1.1f}}, u, 0.0f);
+    const std::vector<Point3> v = Scaled({{9.3f, 10.0f},
+                                          {11.2f, 10.0f},
+                                          {13.0f, 4.0f},
+                                          {14.8f, 10.0f},
+                                          {16.7f, 10.0f},
+                                          {13.0f, 1.1f}},
+                                         u, 0.0f);
     gw.polyline(static_cast<int>(k.size()), k.data(), nullptr, true, nullptr);
     gw.polyline(static_cast<int>(v.size()), v.data(), nullptr, true, nullptr);
 }
 
 void DrawLoopSymbol(GraphicsWindow& gw, float u, float yOff) {
     Line(gw, u, yOff,
-         {{8.9f, 12}, {10.18f, 12.29f}, {11.22f, 12.96f}, {11.22f, 12.96f}, {11.62f, 14.22f}, {12.24f, 13.79f},
+         {{8.9f, 12},
+          {10.18f, 12.29f},
+          {11.22f, 12.96f},
+          {11.22f, 12.96f},
+          {11.62f, 14.22f},
+          {12.24f, 13.79f},
           {11.22f, 12.96f}});
     FilledTriangle(gw, u, yOff, {11.22f, 12.96f}, {11.62f, 14.22f}, {12.24f, 13.79f});
     Line(gw, u, yOff,
-         {{11.93f, 14.01f}, {12.19f, 15.29f}, {11.92f, 16.57f}, {11.22f, 17.61f}, {10.18f, 18.32f}, {8.9f, 18.57f},
-          {7.62f, 18.32f}, {6.57f, 17.61f}, {6.57f, 17.61f}, {6.17f, 16.35f}, {5.55f, 16.78f}, {6.57f, 17.61f}});
+         {{11.93f, 14.01f},
+          {12.19f, 15.29f},
+          {11.92f, 16.57f},
+          {11.22f, 17.61f},
+          {10.18f, 18.32f},
+          {8.9f, 18.57f},
+          {7.62f, 18.32f},
+          {6.57f, 17.61f},
+          {6.57f, 17.61f},
+          {6.17f, 16.35f},
+          {5.55f, 16.78f},
+          {6.57f, 17.61f}});
     FilledTriangle(gw, u, yOff, {6.57f, 17.61f}, {6.17f, 16.35f}, {5.55f, 16.78f});
-    Line(gw, u, yOff, {{5.87f, 16.57f}, {5.61f, 15.29f}, {5.87f, 14.01f}, {6.57f, 12.96f}, {7.62f, 12.26f}, {8.9f, 12}});
+    Line(gw, u, yOff,
+         {{5.87f, 16.57f},
+          {5.61f, 15.29f},
+          {5.87f, 14.01f},
+          {6.57f, 12.96f},
+          {7.62f, 12.26f},
+          {8.9f, 12}});
 }
 
 void DrawPingPongSymbol(GraphicsWindow& gw, float u, float yOff) {
@@ -126,7 +163,8 @@ void DrawBlankSymbol(GraphicsWindow& gw, float u, float yOff, bool beforeRange, 
     DottedLine(gw, u, yOff, 12.19f, 16.58f, false);
 
     SetLineColorForNode(gw, node);
-    const std::vector<Point3> ramp = Scaled({{5.61f, 14}, {8.318f, 15.06f}, {9.49f, 15.52f}, {12.19f, 16.58f}}, u, yOff);
+    const std::vector<Point3> ramp =
+        Scaled({{5.61f, 14}, {8.318f, 15.06f}, {9.49f, 15.52f}, {12.19f, 16.58f}}, u, yOff);
     const int rampVis[3] = {1, 0, 1};
     gw.polyline(4, ramp.data(), nullptr, false, rampVis);
     Arrow(gw, u, yOff, {9.49f, 15.52f}, {8.46f, 14.71f}, {8.18f, 15.4f});
@@ -134,11 +172,13 @@ void DrawBlankSymbol(GraphicsWindow& gw, float u, float yOff, bool beforeRange, 
 
 void DrawTripod(GraphicsWindow& gw, float scale, int32_t quarterTurns, const IconNodeState& node) {
     IColorManager* colors = GetColorManager();
-    Point3 axisColor[3] = {FromColorRef(colors->GetColor(kColorAxisX)), FromColorRef(colors->GetColor(kColorAxisY)),
+    Point3 axisColor[3] = {FromColorRef(colors->GetColor(kColorAxisX)),
+                           FromColorRef(colors->GetColor(kColorAxisY)),
                            FromColorRef(colors->GetColor(kColorAxisZ))};
     for (Point3& c : axisColor) {
         if (node.selected)
-            c = {std::min(c.x * 1.5f, 1.0f), std::min(c.y * 1.5f, 1.0f), std::min(c.z * 1.5f, 1.0f)};
+            c = {std::min(c.x * 1.5f, 1.0f), std::min(c.y * 1.5f, 1.0f),
+                 std::min(c.z * 1.5f, 1.0f)};
         else if (node.frozenOrDependent)
             c = {0, 0, 0};
     }
@@ -171,7 +211,8 @@ void DrawAxisArrow(GraphicsWindow& gw, const Point3& v) {
 void DrawStatusText(GraphicsWindow& gw, float size, const IconStatus& status) {
     const Point3 at(size, -2.5f * size, 0);
     std::wstring text;
-    if (status.fileCount == 0 || !status.enabled || (status.fileCount >= 2 && status.shownIndex == -99)) {
+    if (status.fileCount == 0 || !status.enabled ||
+        (status.fileCount >= 2 && status.shownIndex == -99)) {
         if (!status.enabled) {
             gw.setColor(TEXT_COLOR, kDisabledText);
             text = GetString(55);

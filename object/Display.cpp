@@ -10,7 +10,9 @@
 
 namespace {
 
-bool IsLive(ViewExp* vpt) { return vpt && vpt->IsAlive(); }
+bool IsLive(ViewExp* vpt) {
+    return vpt && vpt->IsAlive();
+}
 
 // Pick tolerance around the cursor, in pixels.
 constexpr int kPickEpsilon = 4;
@@ -65,7 +67,8 @@ void Korvane::GetLocalBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& bo
                 box += Point3(u, 0.9f * u, 0);
                 box += Point3(16.7f * u, 10.0f * u, 0);
             }
-            if (pblock2->GetInt(kParamIconShowORT, t) && sequence.Count() >= 2 && !ParamInt(kParamSingleFile)) {
+            if (pblock2->GetInt(kParamIconShowORT, t) && sequence.Count() >= 2 &&
+                !ParamInt(kParamSingleFile)) {
                 const float d = text ? 0.0f : kPictogramDrop;
                 const int type = ParamInt(kParamOutOfRangeType);
                 if (type == 0 || type == 1) box += Point3(12.19f * u, (18.57f - d) * u, 0);
@@ -87,9 +90,12 @@ void Korvane::GetWorldBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& bo
 }
 
 // Our hosts' meshes have no retained-mode display interface: only the legacy path shows them.
-bool Korvane::PrepareDisplay(const MaxSDK::Graphics::UpdateDisplayContext&) { return false; }
+bool Korvane::PrepareDisplay(const MaxSDK::Graphics::UpdateDisplayContext&) {
+    return false;
+}
 
-bool Korvane::UpdatePerNodeItems(const MaxSDK::Graphics::UpdateDisplayContext&, MaxSDK::Graphics::UpdateNodeContext&,
+bool Korvane::UpdatePerNodeItems(const MaxSDK::Graphics::UpdateDisplayContext&,
+                                 MaxSDK::Graphics::UpdateNodeContext&,
                                  MaxSDK::Graphics::IRenderItemContainer&) {
     return false;
 }
@@ -108,13 +114,16 @@ int Korvane::Display(TimeValue t, INode* inode, ViewExp* vpt, int) {
     return 1;
 }
 
-int Korvane::HitTest(TimeValue t, INode* inode, int type, int crossing, int flags, IPoint2* p, ViewExp* vpt) {
+int Korvane::HitTest(TimeValue t, INode* inode, int type, int crossing, int flags, IPoint2* p,
+                     ViewExp* vpt) {
     if (!IsLive(vpt) || !inode || !vpt->getGW()) return 0;
     GraphicsWindow* gw = vpt->getGW();
     gw->setTransform(inode->GetObjectTM(t));
     HitRegion hitRegion;
     MakeHitRegion(hitRegion, type, crossing != 0, kPickEpsilon, p);
-    if (mesh.getNumVerts() > 0 && SelectMesh(mesh, gw, &hitRegion, (flags & HIT_ABORTONHIT) != 0, 1) > 0) return 1;
+    if (mesh.getNumVerts() > 0 &&
+        SelectMesh(mesh, gw, &hitRegion, (flags & HIT_ABORTONHIT) != 0, 1) > 0)
+        return 1;
 
     const DWORD limits = gw->getRndLimits();
     gw->setRndLimits((limits | GW_PICK) & ~GW_ILLUM);

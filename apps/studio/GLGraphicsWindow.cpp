@@ -17,7 +17,8 @@
 namespace {
 
 QColor ToQColor(const Point3& c) {
-    return QColor::fromRgbF(std::clamp(c.x, 0.0f, 1.0f), std::clamp(c.y, 0.0f, 1.0f), std::clamp(c.z, 0.0f, 1.0f));
+    return QColor::fromRgbF(std::clamp(c.x, 0.0f, 1.0f), std::clamp(c.y, 0.0f, 1.0f),
+                            std::clamp(c.z, 0.0f, 1.0f));
 }
 
 // A row-vector transform as OpenGL's column-major matrix.
@@ -71,7 +72,9 @@ void GLGraphicsWindow::DrawMarker(const Point3& p, MarkerType) {
 
 void GLGraphicsWindow::DrawText(const Point3& p, const wchar_t* text) {
     const Point3 s = transPoint(p);
-    if (s.z > 0) overlay.push_back({QPointF(s.x, s.y), ToQColor(getColor(TEXT_COLOR)), QString::fromWCharArray(text)});
+    if (s.z > 0)
+        overlay.push_back(
+            {QPointF(s.x, s.y), ToQColor(getColor(TEXT_COLOR)), QString::fromWCharArray(text)});
 }
 
 void GLGraphicsWindow::BeginTriangles() {
@@ -100,7 +103,8 @@ GLGraphicsWindow::Look GLGraphicsWindow::LookOf(Mtl* mtl, const Point3& wire) {
     const Color base = block->GetColor(kPhysBaseColor);
     look.color = Point3(base.r, base.g, base.b);
     Texmap* map = block->GetTexmap(kPhysBaseColorMap);
-    if (map && map->ClassID() == BITMAP_TEXTURE_CLASS_ID && mtl->TestMtlFlag(MTL_TEX_DISPLAY_ENABLED))
+    if (map && map->ClassID() == BITMAP_TEXTURE_CLASS_ID &&
+        mtl->TestMtlFlag(MTL_TEX_DISPLAY_ENABLED))
         look.texture = Texture(static_cast<BitmapTex*>(map)->GetMapName());
     return look;
 }
@@ -116,14 +120,17 @@ QOpenGLTexture* GLGraphicsWindow::Texture(const std::wstring& file) {
     return textures.emplace(file, std::move(texture)).first->second.get();
 }
 
-void GLGraphicsWindow::ReleaseTextures() { textures.clear(); }
+void GLGraphicsWindow::ReleaseTextures() {
+    textures.clear();
+}
 
 void GLGraphicsWindow::DrawMesh(const Mesh& mesh, int) {
     if (mesh.getNumFaces() == 0) return;
     LoadTransform();
     const Color wireColor = Color::FromRGB(current ? current->GetWireColor() : 0x00808080);
     const Point3 wire(wireColor.r, wireColor.g, wireColor.b);
-    const bool vertexColors = current && current->GetCVertMode() && mesh.mapSupport(VERTEX_COLOR_CHANNEL) &&
+    const bool vertexColors = current && current->GetCVertMode() &&
+                              mesh.mapSupport(VERTEX_COLOR_CHANNEL) &&
                               mesh.getNumMapFaces(VERTEX_COLOR_CHANNEL) == mesh.getNumFaces();
     const VertColor* colors = vertexColors ? mesh.mapVerts(VERTEX_COLOR_CHANNEL) : nullptr;
     const TVFace* colorFaces = vertexColors ? mesh.mapFaces(VERTEX_COLOR_CHANNEL) : nullptr;
@@ -138,7 +145,8 @@ void GLGraphicsWindow::DrawMesh(const Mesh& mesh, int) {
 
     // Faces by the material they show.
     std::map<Mtl*, std::vector<int>> groups;
-    for (int f = 0; f < mesh.getNumFaces(); ++f) groups[FaceMaterial(getMaterial(), mesh.faces[f].getMatID())].push_back(f);
+    for (int f = 0; f < mesh.getNumFaces(); ++f)
+        groups[FaceMaterial(getMaterial(), mesh.faces[f].getMatID())].push_back(f);
 
     gl->glEnable(GL_DEPTH_TEST);
     gl->glEnable(GL_POLYGON_OFFSET_FILL);
@@ -154,7 +162,9 @@ void GLGraphicsWindow::DrawMesh(const Mesh& mesh, int) {
         gl->glBegin(GL_TRIANGLES);
         for (int f : faces) {
             const Face& face = mesh.faces[f];
-            if (face.v[0] >= DWORD(numVerts) || face.v[1] >= DWORD(numVerts) || face.v[2] >= DWORD(numVerts)) continue;
+            if (face.v[0] >= DWORD(numVerts) || face.v[1] >= DWORD(numVerts) ||
+                face.v[2] >= DWORD(numVerts))
+                continue;
             const Point3& a = mesh.verts[face.v[0]];
             const Point3& b = mesh.verts[face.v[1]];
             const Point3& c = mesh.verts[face.v[2]];
@@ -189,7 +199,9 @@ void GLGraphicsWindow::DrawMesh(const Mesh& mesh, int) {
         gl->glColor3f(tint.x, tint.y, tint.z);
         gl->glBegin(GL_LINES);
         for (const Face& face : mesh.faces) {
-            if (face.v[0] >= DWORD(numVerts) || face.v[1] >= DWORD(numVerts) || face.v[2] >= DWORD(numVerts)) continue;
+            if (face.v[0] >= DWORD(numVerts) || face.v[1] >= DWORD(numVerts) ||
+                face.v[2] >= DWORD(numVerts))
+                continue;
             for (int e = 0; e < 3; ++e) {
                 const Point3& p = mesh.verts[face.v[e]];
                 const Point3& q = mesh.verts[face.v[(e + 1) % 3]];
@@ -206,8 +218,10 @@ void GLGraphicsWindow::PaintOverlay(QPainter& painter) const {
     for (const Overlay& item : overlay) {
         painter.setPen(item.color);
         if (item.text.isEmpty()) {
-            painter.drawLine(item.at + QPointF(-kMarker, -kMarker), item.at + QPointF(kMarker, kMarker));
-            painter.drawLine(item.at + QPointF(-kMarker, kMarker), item.at + QPointF(kMarker, -kMarker));
+            painter.drawLine(item.at + QPointF(-kMarker, -kMarker),
+                             item.at + QPointF(kMarker, kMarker));
+            painter.drawLine(item.at + QPointF(-kMarker, kMarker),
+                             item.at + QPointF(kMarker, -kMarker));
         } else {
             // A dark shadow keeps the text readable over any shading.
             painter.setPen(QColor(0, 0, 0, 160));

@@ -2,12 +2,12 @@
 
 #include <QFile>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -20,10 +20,10 @@
 #include "host/ClassDirectory.h"
 #include "host/EditPanel.h"
 #include "host/Interface.h"
-#include "host/Services.h"
 #include "host/ObjectCreation.h"
 #include "host/ParamBlock2.h"
 #include "host/SceneFile.h"
+#include "host/Services.h"
 #ifdef KORVANE_STUDIO_ROLLUPS
 #include "host/qt/RollupPanel.h"
 #endif
@@ -54,7 +54,8 @@ private:
 }  // namespace
 
 ClassDesc2* FindKorvaneClass() {
-    return dynamic_cast<ClassDesc2*>(GetClassDirectory().FindClass(GEOMOBJECT_CLASS_ID, Class_ID(0x6b5f2fd9, 0x2ef61c03)));
+    return dynamic_cast<ClassDesc2*>(
+        GetClassDirectory().FindClass(GEOMOBJECT_CLASS_ID, Class_ID(0x6b5f2fd9, 0x2ef61c03)));
 }
 
 MainWindow::MainWindow() {
@@ -92,9 +93,10 @@ MainWindow::MainWindow() {
     BuildMenus();
 
     connect(viewport, &Viewport::NodeClicked, this, &MainWindow::Select);
-    connect(viewport, &Viewport::FilesDropped, this, [this](const QStringList& paths, const IPoint2& at) {
-        for (const QString& path : paths) CreateLinkedObject(path, &at);
-    });
+    connect(viewport, &Viewport::FilesDropped, this,
+            [this](const QStringList& paths, const IPoint2& at) {
+                for (const QString& path : paths) CreateLinkedObject(path, &at);
+            });
     connect(&playTimer, &QTimer::timeout, this, [this] {
         const int next = timeSlider->value() + 1;
         SetFrame(next > timeSlider->maximum() ? timeSlider->minimum() : next);
@@ -109,16 +111,23 @@ MainWindow::~MainWindow() {
 void MainWindow::BuildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->addAction(QStringLiteral("&New Scene"), this, &MainWindow::NewScene, QKeySequence::New);
-    file->addAction(QStringLiteral("&Open Scene..."), this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open Scene"));
-        if (!path.isEmpty()) OpenScene(path);
-    }, QKeySequence::Open);
-    file->addAction(QStringLiteral("&Save Scene..."), this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Scene"));
-        std::wstring error;
-        if (!path.isEmpty() && !SaveSceneFile(path.toStdWString(), &error))
-            QMessageBox::warning(this, QStringLiteral("Save Scene"), QString::fromStdWString(error));
-    }, QKeySequence::Save);
+    file->addAction(
+        QStringLiteral("&Open Scene..."), this,
+        [this] {
+            const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open Scene"));
+            if (!path.isEmpty()) OpenScene(path);
+        },
+        QKeySequence::Open);
+    file->addAction(
+        QStringLiteral("&Save Scene..."), this,
+        [this] {
+            const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Scene"));
+            std::wstring error;
+            if (!path.isEmpty() && !SaveSceneFile(path.toStdWString(), &error))
+                QMessageBox::warning(this, QStringLiteral("Save Scene"),
+                                     QString::fromStdWString(error));
+        },
+        QKeySequence::Save);
     file->addAction(QStringLiteral("&Link Mesh File..."), this, [this] {
         const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Link Mesh File"));
         if (!path.isEmpty()) CreateLinkedObject(path);
@@ -135,7 +144,8 @@ QWidget* MainWindow::BuildTimeBar() {
     play->setCheckable(true);
     timeSlider = new QSlider(Qt::Horizontal);
     const int tpf = GetTicksPerFrame();
-    timeSlider->setRange(GetCOREInterface()->GetAnimRangeStart() / tpf, GetCOREInterface()->GetAnimRangeEnd() / tpf);
+    timeSlider->setRange(GetCOREInterface()->GetAnimRangeStart() / tpf,
+                         GetCOREInterface()->GetAnimRangeEnd() / tpf);
     frameLabel = new QLabel;
     frameLabel->setMinimumWidth(90);
     layout->addWidget(play);
@@ -241,13 +251,16 @@ INode* MainWindow::CreateLinkedObject(const QString& path, const IPoint2* at) {
     Object* obj = node->GetObjectRef();
     IParamBlock2* block = obj ? obj->GetParamBlockByID(0) : nullptr;
     const ParamDef* filename = block ? block->GetDesc()->FindParamByName(L"filename") : nullptr;
-    if (filename) block->SetValue(filename->id, GetCOREInterface()->GetTime(), path.toStdWString().c_str());
+    if (filename)
+        block->SetValue(filename->id, GetCOREInterface()->GetTime(), path.toStdWString().c_str());
     Select(node);
     viewport->ZoomExtents();
     return node;
 }
 
-void MainWindow::SetFrame(int frame) { timeSlider->setValue(frame); }
+void MainWindow::SetFrame(int frame) {
+    timeSlider->setValue(frame);
+}
 
 void MainWindow::Select(INode* node) {
     for (INode* n : GetCOREInterface()->GetScene().AllNodes()) n->SetSelected(n == node);

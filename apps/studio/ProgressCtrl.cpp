@@ -7,8 +7,12 @@
 
 namespace {
 
-QColor FromColorRef(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-QColor ManagerColor(int id) { return FromColorRef(GetColorManager()->GetColor(id)); }
+QColor FromColorRef(COLORREF c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+QColor ManagerColor(int id) {
+    return FromColorRef(GetColorManager()->GetColor(id));
+}
 
 }  // namespace
 

@@ -49,7 +49,8 @@ ProgressDialog::ProgressDialog(QWidget* mainWindow, const ProgressDialogHandlers
     setFixedSize(Units(0, 0, 326, 33).size());
     setMouseTracking(true);
 
-    AddLabel(this, IDC_PROGRESS_TITLE, QStringLiteral("caching mesh sequence... "), Units(7, 2, 208, 8));
+    AddLabel(this, IDC_PROGRESS_TITLE, QStringLiteral("caching mesh sequence... "),
+             Units(7, 2, 208, 8));
     QWidget* bar = nullptr;
     if (ControlFactory factory = FindControlClass(L"rkProgressCtrl")) bar = factory(this);
     if (bar) {
@@ -63,15 +64,20 @@ ProgressDialog::ProgressDialog(QWidget* mainWindow, const ProgressDialogHandlers
     cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     cancelButton->setProperty("controlId", IDC_PROGRESS_CANCEL);
     cancelButton->setGeometry(Units(246, 9, 61, 14));
-    AddLabel(this, IDC_PROGRESS_CANCELING, QStringLiteral("canceling threads..."), Units(246, 11, 79, 8))->hide();
+    AddLabel(this, IDC_PROGRESS_CANCELING, QStringLiteral("canceling threads..."),
+             Units(246, 11, 79, 8))
+        ->hide();
     connect(cancelButton, &QPushButton::clicked, this, [this] {
         if (handlers.cancel) handlers.cancel(*this);
     });
 
     resizer.Initialize(this);
-    resizer.SetControlInfo(IDC_PROGRESS_TITLE, DialogResizer::kLockToLeft, DialogResizer::kWidthChangesWithDialog);
-    resizer.SetControlInfo(IDC_PROGRESS_BAR, DialogResizer::kLockToLeft, DialogResizer::kWidthChangesWithDialog);
-    resizer.SetControlInfo(IDC_PROGRESS_COUNT, DialogResizer::kLockToLeft, DialogResizer::kWidthChangesWithDialog);
+    resizer.SetControlInfo(IDC_PROGRESS_TITLE, DialogResizer::kLockToLeft,
+                           DialogResizer::kWidthChangesWithDialog);
+    resizer.SetControlInfo(IDC_PROGRESS_BAR, DialogResizer::kLockToLeft,
+                           DialogResizer::kWidthChangesWithDialog);
+    resizer.SetControlInfo(IDC_PROGRESS_COUNT, DialogResizer::kLockToLeft,
+                           DialogResizer::kWidthChangesWithDialog);
     resizer.SetControlInfo(IDC_PROGRESS_PERCENT, DialogResizer::kLockToRight, 0);
     resizer.SetControlInfo(IDC_PROGRESS_CANCELING, DialogResizer::kLockToRight, 0);
     resizer.SetControlInfo(IDC_PROGRESS_CANCEL, DialogResizer::kLockToRight, 0);
@@ -131,13 +137,15 @@ void ProgressDialog::Show(int controlId, bool visible) {
 
 void ProgressDialog::SetBarColor(uint32_t color) {
     OnMainThread([this, color] {
-        if (auto* bar = qobject_cast<ProgressCtrl*>(Control(IDC_PROGRESS_BAR))) bar->SetBarColor(color);
+        if (auto* bar = qobject_cast<ProgressCtrl*>(Control(IDC_PROGRESS_BAR)))
+            bar->SetBarColor(color);
     });
 }
 
 void ProgressDialog::SetBarPosition(float fraction) {
     OnMainThread([this, fraction] {
-        if (auto* bar = qobject_cast<ProgressCtrl*>(Control(IDC_PROGRESS_BAR))) bar->SetPosition(fraction);
+        if (auto* bar = qobject_cast<ProgressCtrl*>(Control(IDC_PROGRESS_BAR)))
+            bar->SetPosition(fraction);
     });
 }
 
@@ -169,7 +177,8 @@ void ProgressDialog::Capture(bool on) {
 
 void ProgressDialog::mouseMoveEvent(QMouseEvent* event) {
     // Over the Cancel button the mouse is free, so that the button can be clicked.
-    if (busy) Capture(!(cancelButton->isVisible() && cancelButton->geometry().contains(event->pos())));
+    if (busy)
+        Capture(!(cancelButton->isVisible() && cancelButton->geometry().contains(event->pos())));
     QDialog::mouseMoveEvent(event);
 }
 
@@ -185,11 +194,14 @@ int StudioProgressDialogService::RunModal(const ProgressDialogHandlers& handlers
     return dialog.Run();
 }
 
-std::unique_ptr<IProgressDialog> StudioProgressDialogService::OpenModeless(const ProgressDialogHandlers& handlers) {
+std::unique_ptr<IProgressDialog> StudioProgressDialogService::OpenModeless(
+    const ProgressDialogHandlers& handlers) {
     return std::make_unique<ProgressDialog>(mainWindow, handlers, false);
 }
 
-bool StudioProgressDialogService::HasStatusPanel() { return FindStatusPanel(mainWindow) != nullptr; }
+bool StudioProgressDialogService::HasStatusPanel() {
+    return FindStatusPanel(mainWindow) != nullptr;
+}
 
 bool StudioProgressDialogService::StatusPanelProgressBarVisible() {
     QWidget* panel = FindStatusPanel(mainWindow);
@@ -202,5 +214,6 @@ bool StudioProgressDialogService::StatusPanelProgressBarVisible() {
 
 bool StudioProgressDialogService::HostIsForeground() {
     QWidget* active = QApplication::activeWindow();
-    return active && mainWindow && (active == mainWindow->window() || active->parentWidget() == mainWindow);
+    return active && mainWindow &&
+           (active == mainWindow->window() || active->parentWidget() == mainWindow);
 }

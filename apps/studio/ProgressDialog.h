@@ -27,7 +27,9 @@ public:
 
     // Runs the modal dialog until End.
     int Run();
-    QWidget* Control(int controlId) const { return GetDlgItem(const_cast<ProgressDialog*>(this), controlId); }
+    QWidget* Control(int controlId) const {
+        return GetDlgItem(const_cast<ProgressDialog*>(this), controlId);
+    }
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -7,7 +7,8 @@ namespace {
 constexpr int kPanelHeight = 54;
 }  // namespace
 
-StatusPanel::StatusPanel(QWidget* parent) : QWidget(parent), text(new QLabel(this)), progressBar(new QProgressBar(this)) {
+StatusPanel::StatusPanel(QWidget* parent)
+    : QWidget(parent), text(new QLabel(this)), progressBar(new QProgressBar(this)) {
     setObjectName(QStringLiteral("StatusPanel"));
     setFixedHeight(kPanelHeight);
     auto* layout = new QHBoxLayout(this);

@@ -16,26 +16,44 @@ namespace {
 
 class QtMessageBoxes : public IMessageBoxService {
 public:
-    int MessageBox(void* owner, const std::wstring& text, const std::wstring& caption, unsigned type) override {
+    int MessageBox(void* owner, const std::wstring& text, const std::wstring& caption,
+                   unsigned type) override {
         QMessageBox box(static_cast<QWidget*>(owner));
         box.setWindowTitle(QString::fromStdWString(caption));
         box.setText(QString::fromStdWString(text));
         switch (type & 0xF0) {
-            case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-            case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-            case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-            default: break;
+            case MB_ICONERROR:
+                box.setIcon(QMessageBox::Critical);
+                break;
+            case MB_ICONEXCLAMATION:
+                box.setIcon(QMessageBox::Warning);
+                break;
+            case MB_ICONINFORMATION:
+                box.setIcon(QMessageBox::Information);
+                break;
+            default:
+                break;
         }
         switch (type & 0xF) {
-            case MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-            case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-            default: box.setStandardButtons(QMessageBox::Ok); break;
+            case MB_OKCANCEL:
+                box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+                break;
+            case MB_YESNO:
+                box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+                break;
+            default:
+                box.setStandardButtons(QMessageBox::Ok);
+                break;
         }
         switch (box.exec()) {
-            case QMessageBox::Cancel: return IDCANCEL;
-            case QMessageBox::Yes: return IDYES;
-            case QMessageBox::No: return IDNO;
-            default: return IDOK;
+            case QMessageBox::Cancel:
+                return IDCANCEL;
+            case QMessageBox::Yes:
+                return IDYES;
+            case QMessageBox::No:
+                return IDNO;
+            default:
+                return IDOK;
         }
     }
 };
@@ -49,17 +67,23 @@ public:
     bool IsKeyDown(int key) override {
         const Qt::KeyboardModifiers mods = QApplication::queryKeyboardModifiers();
         switch (key) {
-            case VK_ESCAPE: return escapePressed.exchange(false);
-            case VK_CONTROL: return mods & Qt::ControlModifier;
-            case VK_SHIFT: return mods & Qt::ShiftModifier;
-            case VK_MENU: return mods & Qt::AltModifier;
-            default: return false;
+            case VK_ESCAPE:
+                return escapePressed.exchange(false);
+            case VK_CONTROL:
+                return mods & Qt::ControlModifier;
+            case VK_SHIFT:
+                return mods & Qt::ShiftModifier;
+            case VK_MENU:
+                return mods & Qt::AltModifier;
+            default:
+                return false;
         }
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
             escapePressed = true;
         return QObject::eventFilter(watched, event);
     }
@@ -92,7 +116,8 @@ private:
 
 }  // namespace
 
-void InstallStudioServices(QWidget* mainWindow, QPlainTextEdit* listenerPane, std::function<void()> redraw) {
+void InstallStudioServices(QWidget* mainWindow, QPlainTextEdit* listenerPane,
+                           std::function<void()> redraw) {
     HostServices& services = GetHostServices();
     services.SetMessageBoxes(std::make_unique<QtMessageBoxes>());
     services.SetKeyState(std::make_unique<QtKeyState>());

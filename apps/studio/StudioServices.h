@@ -7,6 +7,7 @@ class QPlainTextEdit;
 class QWidget;
 
 // text goes to the listener pane; redraw repaints the viewports.
-void InstallStudioServices(QWidget* mainWindow, QPlainTextEdit* listenerPane, std::function<void()> redraw);
+void InstallStudioServices(QWidget* mainWindow, QPlainTextEdit* listenerPane,
+                           std::function<void()> redraw);
 // Back to the defaults, before the main window goes.
 void ResetStudioServices();

@@ -61,7 +61,8 @@ Viewport::~Viewport() {
 
 void Viewport::UpdateCamera() {
     ViewProjection p = view.Projection();
-    const Point3 back(std::cos(pitch) * std::cos(yaw), std::cos(pitch) * std::sin(yaw), std::sin(pitch));
+    const Point3 back(std::cos(pitch) * std::cos(yaw), std::cos(pitch) * std::sin(yaw),
+                      std::sin(pitch));
     const Point3 right = CrossProd(Point3(0, 0, 1), back).Normalize();
     const Point3 up = CrossProd(back, right);
     Matrix3 cameraToWorld;
@@ -136,7 +137,8 @@ void Viewport::paintGL() {
     UpdateCamera();
     const ViewProjection& p = view.Projection();
     gw.BeginFrame();
-    glViewport(0, 0, static_cast<int>(width() * devicePixelRatioF()), static_cast<int>(height() * devicePixelRatioF()));
+    glViewport(0, 0, static_cast<int>(width() * devicePixelRatioF()),
+               static_cast<int>(height() * devicePixelRatioF()));
     glClearColor(0.42f, 0.42f, 0.42f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
@@ -163,7 +165,8 @@ INode* Viewport::Pick(const IPoint2& p) {
     const TimeValue t = GetCOREInterface()->GetTime();
     for (INode* node : ObjectNodes()) {
         IPoint2 at = p;
-        if (node->GetObjectRef()->HitTest(t, node, POINT_RGN, 0, HIT_ABORTONHIT, &at, &view)) return node;
+        if (node->GetObjectRef()->HitTest(t, node, POINT_RGN, 0, HIT_ABORTONHIT, &at, &view))
+            return node;
     }
     return nullptr;
 }

@@ -27,14 +27,18 @@ Options ParseOptions(const QApplication& app) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The Korvane desktop host"));
     parser.addHelpOption();
-    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                        QStringLiteral("Render one frame of the window into OUT.png and exit."),
-                                        QStringLiteral("OUT.png"));
-    const QCommandLineOption frame(QStringLiteral("frame"), QStringLiteral("The frame to show."), QStringLiteral("N"));
+    const QCommandLineOption screenshot(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Render one frame of the window into OUT.png and exit."),
+        QStringLiteral("OUT.png"));
+    const QCommandLineOption frame(QStringLiteral("frame"), QStringLiteral("The frame to show."),
+                                   QStringLiteral("N"));
     parser.addOption(screenshot);
     parser.addOption(frame);
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A scene file to open, or a mesh file or sequence to link."),
-                                 QStringLiteral("[SCENE|FILE]"));
+    parser.addPositionalArgument(
+        QStringLiteral("FILE"),
+        QStringLiteral("A scene file to open, or a mesh file or sequence to link."),
+        QStringLiteral("[SCENE|FILE]"));
     parser.process(app);
     Options options;
     options.screenshot = parser.value(screenshot);
@@ -46,19 +50,24 @@ Options ParseOptions(const QApplication& app) {
 
 int Run(const Options& options, PluginLoader& plugins) {
     MainWindow window;
-    InstallStudioServices(&window, window.ListenerPane(), [&window] { window.GetViewport()->update(); });
+    InstallStudioServices(&window, window.ListenerPane(),
+                          [&window] { window.GetViewport()->update(); });
 #ifdef KORVANE_STUDIO_SCRIPT
     mxs::InstallScriptEngine();
 #endif
-    plugins.LoadFolder((QCoreApplication::applicationDirPath() + QStringLiteral("/plugins")).toStdString());
+    plugins.LoadFolder(
+        (QCoreApplication::applicationDirPath() + QStringLiteral("/plugins")).toStdString());
     for (const PluginLoadFailure& failure : plugins.Failures())
-        std::fprintf(stderr, "korvane-studio: %s: %s\n", failure.path.c_str(), failure.reason.c_str());
+        std::fprintf(stderr, "korvane-studio: %s: %s\n", failure.path.c_str(),
+                     failure.reason.c_str());
 
     window.show();
     if (!options.file.isEmpty()) {
-        const bool opened = IsSceneFile(options.file) ? window.OpenScene(options.file)
-                                                      : window.CreateLinkedObject(options.file) != nullptr;
-        if (!opened) std::fprintf(stderr, "korvane-studio: cannot open %s\n", qPrintable(options.file));
+        const bool opened = IsSceneFile(options.file)
+                                ? window.OpenScene(options.file)
+                                : window.CreateLinkedObject(options.file) != nullptr;
+        if (!opened)
+            std::fprintf(stderr, "korvane-studio: cannot open %s\n", qPrintable(options.file));
     }
     if (options.frame >= 0) window.SetFrame(options.frame);
 
@@ -70,7 +79,8 @@ int Run(const Options& options, PluginLoader& plugins) {
         window.GetViewport()->ZoomExtents();
         QApplication::processEvents();
         if (!window.grab().save(options.screenshot)) {
-            std::fprintf(stderr, "korvane-studio: cannot write %s\n", qPrintable(options.screenshot));
+            std::fprintf(stderr, "korvane-studio: cannot write %s\n",
+                         qPrintable(options.screenshot));
             result = 1;
         }
     }

@@ -41,13 +41,16 @@ protected:
     }
     void LinkFiles(int n) {
         std::vector<std::wstring> paths;
-        for (int i = 0; i < n; ++i) paths.push_back(L"/seq/a" + std::to_wstring(1000 + i) + L".obj");
+        for (int i = 0; i < n; ++i)
+            paths.push_back(L"/seq/a" + std::to_wstring(1000 + i) + L".obj");
         object->sequence.SetList(paths.front(), paths);
         object->indexA = object->indexB = 0;
     }
     void Set(ParamID id, int v) { object->pblock2->SetValue(id, 0, v); }
     // The pixel of a world point in the top view.
-    static IPoint2 Pixel(float x, float y) { return {static_cast<int>(100 + x), static_cast<int>(100 - y)}; }
+    static IPoint2 Pixel(float x, float y) {
+        return {static_cast<int>(100 + x), static_cast<int>(100 - y)};
+    }
 
     Korvane* object = nullptr;
     INode* node = nullptr;

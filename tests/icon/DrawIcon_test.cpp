@@ -45,7 +45,8 @@ public:
     // n files named a0000.obj ... shown at index.
     void LinkFiles(int n, int index) {
         std::vector<std::wstring> paths;
-        for (int i = 0; i < n; ++i) paths.push_back(L"/seq/a" + std::to_wstring(1000 + i) + L".obj");
+        for (int i = 0; i < n; ++i)
+            paths.push_back(L"/seq/a" + std::to_wstring(1000 + i) + L".obj");
         object->sequence.SetList(paths.front(), paths);
         object->indexA = object->indexB = index;
         object->fraction = 0.0f;
@@ -111,11 +112,17 @@ TEST_P(PictogramTest, EachOutOfRangeTypeDrawsItsPictogram) {
     ExpectNear(lines[0].points[0], c.firstPoint);
 }
 
+std::string PictogramName(const ::testing::TestParamInfo<PictogramCase>& info) {
+    static const char* const kNames[] = {"Loop", "PingPong", "Hold", "Blank"};
+    return kNames[info.param.type];
+}
+
 INSTANTIATE_TEST_SUITE_P(Types, PictogramTest,
                          ::testing::Values(PictogramCase{0, 3, 2, {8.9f, 1.1f, 0}},
                                            PictogramCase{1, 7, 2, {5.61f, 7.67f, 0}},
                                            PictogramCase{2, 7, 2, {5.61f, 7.67f, 0}},
-                                           PictogramCase{3, 6, 1, {5.61f, 7.67f, 0}}));
+                                           PictogramCase{3, 6, 1, {5.61f, 7.67f, 0}}),
+                         PictogramName);
 
 TEST_F(IconTest, PictogramSitsAboveTheMonogramWhileThereIsNoGeometry) {
     Set(kParamOutOfRangeType, 2);
@@ -174,8 +181,12 @@ TEST_P(BlankTest, TheSideOutOfRangeIsRed) {
     EXPECT_EQ(lines[4].edgeVis, (std::vector<int>{1, 0, 1}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ranges, BlankTest,
-                         ::testing::Values(BlankCase{true, false}, BlankCase{false, true}, BlankCase{false, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, BlankTest,
+    ::testing::Values(BlankCase{true, false}, BlankCase{false, true}, BlankCase{false, false}),
+    [](const ::testing::TestParamInfo<BlankCase>& info) {
+        return std::string(info.param.before ? "Before" : info.param.after ? "After" : "Inside");
+    });
 
 TEST_F(IconTest, TripodAfterOnePositiveQuarterTurnPointsYAlongZAndZAlongMinusY) {
     Set(kParamIconShowTripod, 1);
@@ -250,50 +261,50 @@ TEST_P(StatusTest, StatusTextAndColour) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, StatusTest,
-    ::testing::Values(
-        StatusCase{"disabled",
-                   [](IconTest& t) {
-                       t.LinkFiles(5, 2);
-                       t.GiveFaces();
-                       t.Set(kParamEnabled, 0);
-                       t.Set(kParamIconShowSeqNum, 0);
-                   },
-                   L"disabled", Point3(0.85f, 0.65f, 0)},
-        StatusCase{"OutOfRange",
-                   [](IconTest& t) {
-                       t.LinkFiles(5, -99);
-                       t.GiveFaces();
-                       t.object->beforeRange = true;
-                   },
-                   L"Out of range", kRed},
-        StatusCase{"EmptyList", [](IconTest&) {}, L"Empty Mesh", kRed},
-        StatusCase{"EmptyMesh", [](IconTest& t) { t.LinkFiles(5, 2); }, L"Empty Mesh", kRed},
-        StatusCase{"FileNotFound",
-                   [](IconTest& t) {
-                       t.LinkFiles(5, 2);
-                       t.object->fileExists = false;
-                   },
-                   L"File not found", kRed},
-        StatusCase{"SequenceNumber",
-                   [](IconTest& t) {
-                       t.LinkFiles(100, 7);
-                       t.GiveFaces();
-                   },
-                   L"# 007", kWhite},
-        StatusCase{"SequenceNumberOfTheNearerFile",
-                   [](IconTest& t) {
-                       t.LinkFiles(100, 7);
-                       t.GiveFaces();
-                       t.object->indexB = 8;
-                       t.object->fraction = 0.6f;
-                   },
-                   L"# 008", kWhite},
-        StatusCase{"SingleFile",
-                   [](IconTest& t) {
-                       t.LinkFiles(1, 0);
-                       t.GiveFaces();
-                   },
-                   L"Single File", kWhite}),
+    ::testing::Values(StatusCase{"disabled",
+                                 [](IconTest& t) {
+                                     t.LinkFiles(5, 2);
+                                     t.GiveFaces();
+                                     t.Set(kParamEnabled, 0);
+                                     t.Set(kParamIconShowSeqNum, 0);
+                                 },
+                                 L"disabled", Point3(0.85f, 0.65f, 0)},
+                      StatusCase{"OutOfRange",
+                                 [](IconTest& t) {
+                                     t.LinkFiles(5, -99);
+                                     t.GiveFaces();
+                                     t.object->beforeRange = true;
+                                 },
+                                 L"Out of range", kRed},
+                      StatusCase{"EmptyList", [](IconTest&) {}, L"Empty Mesh", kRed},
+                      StatusCase{"EmptyMesh", [](IconTest& t) { t.LinkFiles(5, 2); }, L"Empty Mesh",
+                                 kRed},
+                      StatusCase{"FileNotFound",
+                                 [](IconTest& t) {
+                                     t.LinkFiles(5, 2);
+                                     t.object->fileExists = false;
+                                 },
+                                 L"File not found", kRed},
+                      StatusCase{"SequenceNumber",
+                                 [](IconTest& t) {
+                                     t.LinkFiles(100, 7);
+                                     t.GiveFaces();
+                                 },
+                                 L"# 007", kWhite},
+                      StatusCase{"SequenceNumberOfTheNearerFile",
+                                 [](IconTest& t) {
+                                     t.LinkFiles(100, 7);
+                                     t.GiveFaces();
+                                     t.object->indexB = 8;
+                                     t.object->fraction = 0.6f;
+                                 },
+                                 L"# 008", kWhite},
+                      StatusCase{"SingleFile",
+                                 [](IconTest& t) {
+                                     t.LinkFiles(1, 0);
+                                     t.GiveFaces();
+                                 },
+                                 L"Single File", kWhite}),
     [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
 TEST_F(IconTest, NoStatusTextWithoutTheSequenceNumberWhileEnabled) {

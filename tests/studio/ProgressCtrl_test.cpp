@@ -74,7 +74,8 @@ struct ClampCase {
     int filled;
 };
 
-class ProgressCtrlClampTest : public ProgressCtrlTest, public ::testing::WithParamInterface<ClampCase> {};
+class ProgressCtrlClampTest : public ProgressCtrlTest,
+                              public ::testing::WithParamInterface<ClampCase> {};
 
 TEST_P(ProgressCtrlClampTest, PositionIsClampedToTheBar) {
     const ClampCase& c = GetParam();
@@ -85,7 +86,10 @@ TEST_P(ProgressCtrlClampTest, PositionIsClampedToTheBar) {
 
 INSTANTIATE_TEST_SUITE_P(Positions, ProgressCtrlClampTest,
                          ::testing::Values(ClampCase{-0.3f, 0.0f, 0}, ClampCase{0.0f, 0.0f, 0},
-                                           ClampCase{1.0f, 1.0f, 95}, ClampCase{2.5f, 1.0f, 95}));
+                                           ClampCase{1.0f, 1.0f, 95}, ClampCase{2.5f, 1.0f, 95}),
+                         [](const ::testing::TestParamInfo<ClampCase>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
 
 TEST_F(ProgressCtrlTest, NewControlIsEmptyWithTheDefaultBarColour) {
     ProgressCtrl fresh;
@@ -95,7 +99,8 @@ TEST_F(ProgressCtrlTest, NewControlIsEmptyWithTheDefaultBarColour) {
 
 TEST_F(ProgressCtrlTest, PluginRegistrationFindsTheStudiosClass) {
     // The plug-in registers the name without a widget; the studio's factory stays.
-    EXPECT_EQ(RegisterControlClass(L"rkProgressCtrl", ControlFactory()), RegisterClassResult::AlreadyExists);
+    EXPECT_EQ(RegisterControlClass(L"rkProgressCtrl", ControlFactory()),
+              RegisterClassResult::AlreadyExists);
     EXPECT_TRUE(FindControlClass(L"rkProgressCtrl"));
     EXPECT_FALSE(RegisterProgressCtrlWidget());
 }

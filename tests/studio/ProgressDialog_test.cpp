@@ -49,7 +49,8 @@ TEST_F(ProgressDialogTest, DialogOverAStatusPanelTakesItsRectangleExactly) {
     QWidget* percent = window->Control(IDC_PROGRESS_PERCENT);
     QWidget* bar = window->Control(IDC_PROGRESS_BAR);
     ASSERT_TRUE(percent && bar);
-    EXPECT_EQ(window->width() - percent->geometry().right(), 489 - (qRound(221 * 1.5) + qRound(19 * 1.5) - 1));
+    EXPECT_EQ(window->width() - percent->geometry().right(),
+              489 - (qRound(221 * 1.5) + qRound(19 * 1.5) - 1));
     EXPECT_EQ(bar->width(), qRound(209 * 1.5) + window->width() - 489);
 }
 
@@ -78,7 +79,8 @@ TEST_F(ProgressDialogTest, ModelessDialogHasNoCancelButtonAndShowsAtOnce) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->Control(IDC_PROGRESS_CANCEL)->isVisible());
     EXPECT_FALSE(window->Control(IDC_PROGRESS_CANCELING)->isVisible());
-    EXPECT_EQ(qobject_cast<QLabel*>(window->Control(IDC_PROGRESS_TITLE))->text(), QStringLiteral("Loading file..."));
+    EXPECT_EQ(qobject_cast<QLabel*>(window->Control(IDC_PROGRESS_TITLE))->text(),
+              QStringLiteral("Loading file..."));
     window->SetBarPosition(0.3f);
     window->SetBarColor(0x003FA8C9);
     auto* bar = qobject_cast<ProgressCtrl*>(window->Control(IDC_PROGRESS_BAR));
@@ -97,14 +99,17 @@ TEST_F(ProgressDialogTest, TemplateControlsAndTexts) {
         int id;
         const char* text;
         bool visible;
-    } controls[] = {{IDC_PROGRESS_TITLE, "caching mesh sequence... ", true}, {IDC_PROGRESS_COUNT, "", true},
-                    {IDC_PROGRESS_PERCENT, "100%", true},                   {IDC_PROGRESS_CANCEL, "Cancel", true},
+    } controls[] = {{IDC_PROGRESS_TITLE, "caching mesh sequence... ", true},
+                    {IDC_PROGRESS_COUNT, "", true},
+                    {IDC_PROGRESS_PERCENT, "100%", true},
+                    {IDC_PROGRESS_CANCEL, "Cancel", true},
                     {IDC_PROGRESS_CANCELING, "canceling threads...", false}};
     for (const auto& c : controls) {
         QWidget* control = dialog.Control(c.id);
         ASSERT_NE(control, nullptr) << c.id;
-        const QString text = qobject_cast<QLabel*>(control) ? qobject_cast<QLabel*>(control)->text()
-                                                           : qobject_cast<QPushButton*>(control)->text();
+        const QString text = qobject_cast<QLabel*>(control)
+                                 ? qobject_cast<QLabel*>(control)->text()
+                                 : qobject_cast<QPushButton*>(control)->text();
         EXPECT_EQ(text, QString::fromLatin1(c.text)) << c.id;
         EXPECT_EQ(!control->isHidden(), c.visible) << c.id;
     }

@@ -35,13 +35,16 @@ void WriteSphere(const fs::path& path) {
         }
 }
 
-bool HaveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
+bool HaveXvfb() {
+    return std::system("command -v xvfb-run > /dev/null 2>&1") == 0;
+}
 
 QImage Screenshot(const fs::path& dir, const fs::path& file, int frame) {
     const fs::path out = dir / ("frame" + std::to_string(frame) + ".png");
     // The test runs offscreen; the studio needs the X server's OpenGL.
-    const std::string command = "env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1600x1000x24' '" + std::string(KORVANE_STUDIO_EXE) +
-                                "' --screenshot '" + out.string() + "' '" + file.string() + "' --frame " +
+    const std::string command = "env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1600x1000x24' '" +
+                                std::string(KORVANE_STUDIO_EXE) + "' --screenshot '" +
+                                out.string() + "' '" + file.string() + "' --frame " +
                                 std::to_string(frame) + " > /dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return QImage(QString::fromStdString(out.string()));
@@ -50,13 +53,18 @@ QImage Screenshot(const fs::path& dir, const fs::path& file, int frame) {
 // The viewport lies in the window's upper left, left of the command panel and above the time bar.
 const QRect kViewport(0, 30, 900, 560);
 
-bool Shaded(const QColor& c) { return c.blue() - c.red() > 40; }  // the default wire colour is blue
-bool White(const QColor& c) { return c.red() > 235 && c.green() > 235 && c.blue() > 235; }
+bool Shaded(const QColor& c) {
+    return c.blue() - c.red() > 40;
+}  // the default wire colour is blue
+bool White(const QColor& c) {
+    return c.red() > 235 && c.green() > 235 && c.blue() > 235;
+}
 
 TEST(Screenshot, ShowsTheMeshAndTheSequenceNumberOfTheFrame) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     StudioApp();
-    const fs::path dir = fs::temp_directory_path() / ("korvane_studio_shot_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("korvane_studio_shot_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     for (int i = 1; i <= 10; ++i) {
         char name[32];
