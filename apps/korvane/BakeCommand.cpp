@@ -83,13 +83,10 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
     if (ec || access(folder.empty() ? "." : folder.c_str(), W_OK) != 0)
         return Fail(kExitFailure, (folder.empty() ? std::string(".") : folder.string()) + ": output folder is not writable");
 
-    auto session = globals.OpenSession();
-    auto link = globals.CreateObject();
-    if (!link) return kExitFailure;
-    std::string error;
-    args.playback.ApplyBeforeLink(*link);
-    if (!link->Link(platform::Utf8ToWide(args.name), error)) return Fail(kExitFailure, error);
-    if (!args.playback.ApplyTo(*link, error)) return Fail(kExitUsage, error);
+    int code = kExitOk;
+    auto linked = globals.OpenLinked(args.name, args.playback, code);
+    if (!linked) return code;
+    KorvaneLink* link = linked->link.get();
 
     InstallInterruptHandler();
     const auto started = std::chrono::steady_clock::now();

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "GlobalOptions.h"
+#include "PlaybackOptions.h"
 #include "Interrupt.h"
 #include "TableOutput.h"
 #include "host/Interface.h"
@@ -42,11 +43,10 @@ private:
 };
 
 int RunCache(const CacheArgs& args, const GlobalOptions& globals) {
-    auto session = globals.OpenSession();
-    auto link = globals.CreateObject();
-    if (!link) return kExitFailure;
-    std::string error;
-    if (!link->Link(platform::Utf8ToWide(args.name), error)) return Fail(kExitFailure, error);
+    int code = kExitOk;
+    auto linked = globals.OpenLinked(args.name, PlaybackOptions{}, code);
+    if (!linked) return code;
+    KorvaneLink* link = linked->link.get();
     InstallInterruptHandler();
     link->Fn().CacheMeshes();
     if (Interrupted()) return Fail(kExitFailure, "cancelled while caching; no cache file written");
@@ -61,11 +61,17 @@ int RunCache(const CacheArgs& args, const GlobalOptions& globals) {
     return kExitOk;
 }
 
-// Loads file into a new object with the log captured; the object, or none with the reason.
-std::unique_ptr<KorvaneLink> LoadKvc(const std::string& file, const GlobalOptions& globals, std::string& log,
-                                     bool& loaded) {
-    auto link = globals.CreateObject();
-    if (!link) return nullptr;
+// Loads file into a new object with the plug-in's log captured; none after printing why.
+std::optional<LinkedObject> OpenKvc(const std::string& file, const GlobalOptions& globals, std::string& log,
+                                    bool& loaded, int& code) {
+    code = kExitFailure;
+    if (!platform::DoesFileExist(platform::Utf8ToWide(file))) {
+        Fail(kExitFailure, file + ": no such file");
+        return std::nullopt;
+    }
+    LinkedObject opened{globals.OpenSession(), globals.CreateObject()};
+    if (!opened.link) return std::nullopt;
+    KorvaneLink* link = opened.link.get();
     auto* capture = new LogCapture();
     GetHostServices().SetListener(std::unique_ptr<IListenerStream>(capture));
     link->Fn().Verbose(5);
@@ -78,16 +84,17 @@ std::unique_ptr<KorvaneLink> LoadKvc(const std::string& file, const GlobalOption
     core->SetQuietMode(quiet);
     log = capture->Lines();
     GetHostServices().SetListener(nullptr);
-    return link;
+    code = kExitOk;
+    return opened;
 }
 
 int RunKvcInfo(const KvcArgs& args, const GlobalOptions& globals) {
-    if (!platform::DoesFileExist(platform::Utf8ToWide(args.file))) return Fail(kExitFailure, args.file + ": no such file");
-    auto session = globals.OpenSession();
     std::string log;
     bool loaded = false;
-    auto link = LoadKvc(args.file, globals, log, loaded);
-    if (!link) return kExitFailure;
+    int code = kExitOk;
+    auto opened = OpenKvc(args.file, globals, log, loaded, code);
+    if (!opened) return code;
+    KorvaneLink* link = opened->link.get();
     if (!loaded) return Fail(kExitFailure, args.file + ": not a readable cache file\n" + log);
     IKorvaneState& state = link->State();
     TableOutput records({"index", "file", "vertices", "faces", "normals", "map_channels", "materials"});
@@ -117,12 +124,12 @@ int RunKvcInfo(const KvcArgs& args, const GlobalOptions& globals) {
 }
 
 int RunKvcVerify(const KvcArgs& args, const GlobalOptions& globals) {
-    if (!platform::DoesFileExist(platform::Utf8ToWide(args.file))) return Fail(kExitFailure, args.file + ": no such file");
-    auto session = globals.OpenSession();
     std::string log;
     bool loaded = false;
-    auto link = LoadKvc(args.file, globals, log, loaded);
-    if (!link) return kExitFailure;
+    int code = kExitOk;
+    auto opened = OpenKvc(args.file, globals, log, loaded, code);
+    if (!opened) return code;
+    KorvaneLink* link = opened->link.get();
     // The reader announces how many meshes it reads and names every marker or count it misses.
     std::smatch announced;
     const bool counted = std::regex_search(log, announced, std::regex("reading (-?[0-9]+) cached meshes"));

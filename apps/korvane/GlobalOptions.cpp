@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "PlaybackOptions.h"
 #include "platform/Text.h"
 
 int Fail(int code, const std::string& message) {
@@ -38,4 +39,23 @@ std::unique_ptr<KorvaneLink> GlobalOptions::CreateObject() const {
     }
     if (verbose >= 0) link->Fn().Verbose(verbose);
     return link;
+}
+
+std::optional<LinkedObject> GlobalOptions::OpenLinked(const std::string& name, const PlaybackOptions& playback,
+                                                      int& code) const {
+    LinkedObject linked{OpenSession(), CreateObject()};
+    code = kExitFailure;
+    if (!linked.link) return std::nullopt;
+    std::string error;
+    playback.ApplyBeforeLink(*linked.link);
+    if (!linked.link->Link(platform::Utf8ToWide(name), error)) {
+        Fail(kExitFailure, error);
+        return std::nullopt;
+    }
+    if (!playback.ApplyTo(*linked.link, error)) {
+        code = Fail(kExitUsage, error);
+        return std::nullopt;
+    }
+    code = kExitOk;
+    return linked;
 }

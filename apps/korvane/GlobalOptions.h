@@ -3,11 +3,20 @@
 #include <CLI/CLI.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "HostSession.h"
 #include "KorvaneLink.h"
+
+struct PlaybackOptions;
+
+// A session with an object linked to a name, its playback options applied.
+struct LinkedObject {
+    std::unique_ptr<HostSession> session;
+    std::unique_ptr<KorvaneLink> link;
+};
 
 struct GlobalOptions {
     std::string pluginDir;
@@ -20,6 +29,8 @@ struct GlobalOptions {
     std::unique_ptr<HostSession> OpenSession() const;
     // A new object with the importer options and log level applied.
     std::unique_ptr<KorvaneLink> CreateObject() const;
+    // Loads the plug-ins and links name; none after printing why, with the exit code in code.
+    std::optional<LinkedObject> OpenLinked(const std::string& name, const PlaybackOptions& playback, int& code) const;
 };
 
 // Prints "korvane: <message>" on stderr and returns code.

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "GlobalOptions.h"
+#include "PlaybackOptions.h"
 #include "TableOutput.h"
 #include "host/ClassDirectory.h"
 #include "host/SceneImport.h"
@@ -41,12 +42,10 @@ std::string ImporterFor(const std::wstring& path) {
 }
 
 int RunInfo(const InfoArgs& args, const GlobalOptions& globals) {
-    auto session = globals.OpenSession();
-    auto link = globals.CreateObject();
-    if (!link) return kExitFailure;
-    std::string error;
-    const std::wstring name = platform::Utf8ToWide(args.name);
-    if (!link->Link(name, error)) return Fail(kExitFailure, error);
+    int code = kExitOk;
+    auto linked = globals.OpenLinked(args.name, PlaybackOptions{}, code);
+    if (!linked) return code;
+    KorvaneLink* link = linked->link.get();
 
     IKorvaneState& state = link->State();
     const int count = state.FileCount();

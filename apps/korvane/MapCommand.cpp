@@ -18,13 +18,10 @@ struct MapArgs {
 int RunMap(const MapArgs& args, const GlobalOptions& globals) {
     const auto range = ParseFrameRange(args.frames);
     if (!range) return Fail(kExitUsage, "--frames wants A..B or A..B:STEP with A <= B, got '" + args.frames + "'");
-    auto session = globals.OpenSession();
-    auto link = globals.CreateObject();
-    if (!link) return kExitFailure;
-    std::string error;
-    args.playback.ApplyBeforeLink(*link);
-    if (!link->Link(platform::Utf8ToWide(args.name), error)) return Fail(kExitFailure, error);
-    if (!args.playback.ApplyTo(*link, error)) return Fail(kExitUsage, error);
+    int code = kExitOk;
+    auto linked = globals.OpenLinked(args.name, args.playback, code);
+    if (!linked) return code;
+    KorvaneLink* link = linked->link.get();
 
     TableOutput table({"frame", "index_a", "index_b", "fraction", "before_range", "after_range", "file"});
     IKorvaneState& state = link->State();

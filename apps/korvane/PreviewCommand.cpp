@@ -40,13 +40,10 @@ int RunPreview(const PreviewArgs& args, const GlobalOptions& globals) {
     });
     QGuiApplication app(argc, argv);
 
-    auto session = globals.OpenSession();
-    auto link = globals.CreateObject();
-    if (!link) return kExitFailure;
-    std::string error;
-    args.playback.ApplyBeforeLink(*link);
-    if (!link->Link(platform::Utf8ToWide(args.name), error)) return Fail(kExitFailure, error);
-    if (!args.playback.ApplyTo(*link, error)) return Fail(kExitUsage, error);
+    int code = kExitOk;
+    auto linked = globals.OpenLinked(args.name, args.playback, code);
+    if (!linked) return code;
+    KorvaneLink* link = linked->link.get();
 
     // One view for the whole sheet: the bounds of every frame shown.
     ThumbnailView view;
