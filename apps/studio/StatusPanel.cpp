@@ -7,13 +7,12 @@ namespace {
 constexpr int kPanelHeight = 54;
 }  // namespace
 
-StatusPanel::StatusPanel(QWidget* parent)
-    : QWidget(parent), text(new QLabel(this)), progressBar(new QProgressBar(this)) {
+StatusPanel::StatusPanel(QWidget* parent) : QWidget(parent), progressBar(new QProgressBar(this)) {
     setObjectName(QStringLiteral("StatusPanel"));
     setFixedHeight(kPanelHeight);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 4);
-    layout->addWidget(text, 1);
+    layout->addStretch(1);
     layout->addWidget(progressBar);
     progressBar->hide();
 }

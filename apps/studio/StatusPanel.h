@@ -1,7 +1,6 @@
 #pragma once
-// The main window's status panel, of class "StatusPanel": a status line and the host's own
-// progress bar, hidden while the host shows no progress. Plug-in dialogs lie over it.
-#include <QLabel>
+// The main window's status panel, of class "StatusPanel": it holds the host's own progress bar,
+// hidden while the host shows no progress. Plug-in dialogs lie over it.
 #include <QProgressBar>
 #include <QWidget>
 
@@ -10,10 +9,8 @@ class StatusPanel : public QWidget {
 public:
     explicit StatusPanel(QWidget* parent = nullptr);
 
-    QLabel* Text() const { return text; }
     QProgressBar* ProgressBar() const { return progressBar; }
 
 private:
-    QLabel* text;
     QProgressBar* progressBar;
 };
