@@ -1,0 +1,63 @@
+#pragma once
+// Runs a program as a child process on a limited set of processors (as taskset does), so each
+// measurement starts with thread pools sized for those processors; gives its output and wall time.
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+struct ChildRun {
+    std::string output;  // what it wrote to stdout
+    int status = -1;     // its exit code, -1 when it did not exit normally
+    double seconds = 0;  // wall time from start to exit
+};
+
+// The first count processors this process may use (all of them when count is 0 or too large).
+inline cpu_set_t FirstProcessors(int count) {
+    cpu_set_t allowed, chosen;
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    if (count <= 0 || count >= CPU_COUNT(&allowed)) return allowed;
+    CPU_ZERO(&chosen);
+    for (int cpu = 0, added = 0; cpu < CPU_SETSIZE && added < count; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) CPU_SET(cpu, &chosen), ++added;
+    return chosen;
+}
+
+inline ChildRun RunOnProcessors(const std::vector<std::string>& args, int processors) {
+    ChildRun run;
+    int out[2];
+    if (pipe(out) != 0) return run;
+    const cpu_set_t set = FirstProcessors(processors);
+    // Made before the fork: the child only calls what is safe in a copy of a threaded process.
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        sched_setaffinity(0, sizeof set, &set);
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, size_t(n));
+    close(out[0]);
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return run;
+}
+
+// This program's own path, for running itself as a child.
+inline std::string SelfPath() {
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, size_t(n)) : std::string();
+}

@@ -1,0 +1,110 @@
+// Sub-frame blending of two meshes of 2 M vertices / 4 M faces with specified normals, map
+// channel 1 and vertex colours, against copying mesh A alone (the copy the blend makes anyway),
+// and the blend's scaling from one processor to all of them.
+#include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
+#include <tbb/info.h>
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "bench/TargetReport.h"
+#include "host/Interface.h"
+#include "object/Korvane.h"
+#include "plugin/ResourceStrings.h"
+
+namespace {
+
+constexpr int kVerts = 2'000'000;
+constexpr int kFaces = 4'000'000;
+
+// Every attribute the blend touches, each element its own value.
+Mesh MakeMesh(float offset) {
+    Mesh m;
+    m.setNumVerts(kVerts);
+    m.setNumFaces(kFaces);
+    MeshNormalSpec* normals = m.SpecifyNormals();
+    normals->SetNumNormals(kVerts);
+    normals->SetNumFaces(kFaces);
+    for (int c : {0, 1}) {
+        m.setMapSupport(c, true);
+        m.setNumMapVerts(c, kVerts);
+        m.setNumMapFaces(c, kFaces);
+    }
+    tbb::parallel_for(0, kVerts, [&](int i) {
+        m.verts[i] = Point3(i * 0.001f + offset, offset, -i * 0.002f);
+        normals->Normal(i) = Point3(0, offset, 1).Normalize();
+        m.mapVerts(0)[i] = Point3(0.5f, offset * 0.1f, 0.25f);
+        m.mapVerts(1)[i] = Point3(i * 1e-6f, offset, 0);
+    });
+    tbb::parallel_for(0, kFaces, [&](int f) {
+        const DWORD a = DWORD(f / 2), b = DWORD((f / 2 + 1) % kVerts), c = DWORD((f / 2 + 1000) % kVerts);
+        m.faces[f].setVerts(a, b, c);
+        normals->Face(f) = MeshNormalFace{{int(a), int(b), int(c)}, MeshNormalFace::kSpecified};
+        for (int ch : {0, 1}) m.mapFaces(ch)[f].setTVerts(a, b, c);
+    });
+    return m;
+}
+
+struct Pair {
+    Mesh a = MakeMesh(0.0f), b = MakeMesh(1.0f);
+    Korvane* object = [] {
+        static int instance = 0;
+        SetResourceInstance(&instance);
+        GetCOREInterface()->SetQuietMode(true);
+        return new Korvane(false);
+    }();
+};
+
+Pair& Meshes() {
+    static Pair* pair = new Pair();
+    return *pair;
+}
+
+// The output mesh is assigned once before timing, so both measure copies into memory in use.
+void CopyA(benchmark::State& state) {
+    Pair& p = Meshes();
+    p.object->mesh = p.a;
+    for (auto _ : state) {
+        p.object->mesh = p.a;
+        benchmark::DoNotOptimize(p.object->mesh.verts.data());
+    }
+}
+
+void Interpolate(benchmark::State& state) {
+    Pair& p = Meshes();
+    tbb::global_control parallelism(tbb::global_control::max_allowed_parallelism, size_t(state.range(0)));
+    p.object->fraction = 0.5f;
+    p.object->mesh = p.a;
+    for (auto _ : state)
+        if (!p.object->Interpolate(p.a, p.b)) state.SkipWithError("topology refused");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    const int all = tbb::info::default_concurrency();
+    std::printf("meshes of %d vertices / %d faces, processors available: %d\n", kVerts, kFaces, all);
+    benchmark::RegisterBenchmark("CopyA", CopyA)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+    std::set<int> counts = {1, 2, 4, 8, all};
+    for (int n : counts)
+        if (n <= all)
+            benchmark::RegisterBenchmark("Interpolate", Interpolate)
+                ->Arg(n)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->MinTime(1.0);
+    TargetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::string allName = "Interpolate/" + std::to_string(all);
+    reporter.AtMost("Interpolate (" + std::to_string(all) + " processors) / copy of A", allName, "CopyA", 2.0);
+    for (int n : counts)
+        if (n > 1 && n <= all)
+            std::printf("scaling: Interpolate on 1 / on %2d processors: %.2fx\n", n,
+                        reporter.Seconds("Interpolate/1") / reporter.Seconds("Interpolate/" + std::to_string(n)));
+    benchmark::Shutdown();
+    return 0;
+}
