@@ -8,7 +8,8 @@
 
 namespace MaxSDK {
 
-OptionsEditorDialog::OptionsEditorDialog(const std::wstring& title, const std::wstring& options, QWidget* parent)
+OptionsEditorDialog::OptionsEditorDialog(const std::wstring& title, const std::wstring& options,
+                                         std::function<void(const std::wstring&)> onApply, QWidget* parent)
     : QDialog(parent), editor(new QPlainTextEdit(this)) {
     setWindowTitle(QString::fromStdWString(title));
     setObjectName("OptionsEditorDialog");
@@ -22,8 +23,9 @@ OptionsEditorDialog::OptionsEditorDialog(const std::wstring& title, const std::w
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this,
-            [this] { Q_EMIT applied(QString::fromStdWString(Options())); });
+    connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this, [this, onApply] {
+        if (onApply) onApply(Options());
+    });
     resize(420, 260);
 }
 
@@ -43,10 +45,7 @@ public:
     explicit DialogOptionsEditor(QWidget* p) : parent(p) {}
     bool EditOptions(const std::wstring& title, std::wstring& text,
                      const std::function<void(const std::wstring&)>& onChange) override {
-        OptionsEditorDialog dialog(title, text, parent);
-        QObject::connect(&dialog, &OptionsEditorDialog::applied, [&](const QString& options) {
-            if (onChange) onChange(options.toStdWString());
-        });
+        OptionsEditorDialog dialog(title, text, onChange, parent);
         if (dialog.exec() != QDialog::Accepted) return false;
         text = dialog.Options();
         return true;

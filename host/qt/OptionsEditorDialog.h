@@ -2,6 +2,8 @@
 // The host's editor for importer options: one key=value per line, OK, Apply and Cancel.
 #include <QDialog>
 
+#include <functional>
+
 #include "host/Services.h"
 
 class QPlainTextEdit;
@@ -9,14 +11,12 @@ class QPlainTextEdit;
 namespace MaxSDK {
 
 class OptionsEditorDialog : public QDialog {
-    Q_OBJECT
 public:
-    OptionsEditorDialog(const std::wstring& title, const std::wstring& options, QWidget* parent = nullptr);
+    // onApply, when given, receives the text each time the user presses Apply.
+    OptionsEditorDialog(const std::wstring& title, const std::wstring& options,
+                        std::function<void(const std::wstring&)> onApply, QWidget* parent = nullptr);
     // The text as the importers read it: pairs separated by ";".
     std::wstring Options() const;
-
-Q_SIGNALS:
-    void applied(const QString& options);
 
 private:
     QPlainTextEdit* editor;

@@ -14,7 +14,7 @@ namespace {
 // Edits the open dialog once it shows, then presses a button.
 void WhenShown(const QString& text, QDialogButtonBox::StandardButton button) {
     QTimer::singleShot(0, [text, button] {
-        auto* dialog = qobject_cast<MaxSDK::OptionsEditorDialog*>(QApplication::activeModalWidget());
+        auto* dialog = dynamic_cast<MaxSDK::OptionsEditorDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         dialog->findChild<QPlainTextEdit*>("options")->setPlainText(text);
         dialog->findChild<QDialogButtonBox*>()->button(button)->click();
@@ -42,7 +42,7 @@ TEST(OptionsEditor, ApplyReportsTheTextWhileTheDialogIsOpen) {
     std::vector<std::wstring> applied;
     std::wstring text;
     QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<MaxSDK::OptionsEditorDialog*>(QApplication::activeModalWidget());
+        auto* dialog = dynamic_cast<MaxSDK::OptionsEditorDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         dialog->findChild<QPlainTextEdit*>("options")->setPlainText("normals=off");
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Apply)->click();
