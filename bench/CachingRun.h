@@ -1,0 +1,45 @@
+#pragma once
+// One background caching run in this process, as a child of a benchmark that chose its
+// processors: the OBJ importer plug-in from the build, a Korvane linked to the first file of a
+// numbered sequence, CacheMeshes in quiet mode. importThreads above 0 limits the thread pool the
+// importer's parallel parsing shares (0 leaves it to the processors). Prints "seconds S meshes N
+// processors P" and returns the exit code.
+#include <tbb/global_control.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "host/Interface.h"
+#include "host/PluginLoader.h"
+#include "object/Korvane.h"
+#include "platform/SystemInfo.h"
+#include "platform/Text.h"
+#include "plugin/ParamBlock.h"
+#include "plugin/ResourceStrings.h"
+
+inline int CachingRun(const std::filesystem::path& firstFile, int expectedMeshes, int importThreads = 0) {
+    std::unique_ptr<tbb::global_control> limit;
+    if (importThreads > 0)
+        limit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, importThreads);
+    static int instance = 0;
+    SetResourceInstance(&instance);
+    // Kept to the end of the process: the class directory refers to the plug-in's classes.
+    auto* loader = new PluginLoader();
+    if (!loader->LoadFile(std::string(KORVANE_PLUGIN_DIR) + "/obj.dli")) {
+        std::fprintf(stderr, "obj.dli not loaded from %s\n", KORVANE_PLUGIN_DIR);
+        return 1;
+    }
+    GetCOREInterface()->SetQuietMode(true);
+    auto* k = new Korvane(false);
+    k->pblock2->SetValue(kParamFreeMem, 0, 0);
+    k->pblock2->SetValue(kParamFilename, 0, platform::Utf8ToWide(firstFile.string()).c_str());
+    k->ClearCache();
+    const auto start = std::chrono::steady_clock::now();
+    k->CacheMeshes();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("seconds %.6f meshes %d processors %d\n", seconds, k->meshCache.Count(), platform::ProcessorCount());
+    return k->meshCache.Count() == expectedMeshes ? 0 : 1;
+}
