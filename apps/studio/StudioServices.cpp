@@ -11,6 +11,7 @@
 #include "host/Interface.h"
 #include "host/MainThread.h"
 #include "host/Services.h"
+#include "host/qt/OptionsEditorDialog.h"
 
 namespace {
 
@@ -122,6 +123,7 @@ void InstallStudioServices(QWidget* mainWindow, QPlainTextEdit* listenerPane,
     services.SetMessageBoxes(std::make_unique<QtMessageBoxes>());
     services.SetKeyState(std::make_unique<QtKeyState>());
     services.SetListener(std::make_unique<PaneListener>(listenerPane));
+    MaxSDK::InstallOptionsEditor(mainWindow);
     SetProgressDialogService(std::make_unique<StudioProgressDialogService>(mainWindow));
     host::SetMainThreadPoster([](std::function<void()> task) {
         QMetaObject::invokeMethod(qApp, std::move(task), Qt::QueuedConnection);
@@ -135,6 +137,7 @@ void ResetStudioServices() {
     services.SetMessageBoxes(nullptr);
     services.SetKeyState(nullptr);
     services.SetListener(nullptr);
+    services.SetOptionsEditor(nullptr);
     SetProgressDialogService(nullptr);
     host::SetMainThreadPoster(nullptr);
     GetCOREInterface()->SetMAXHWnd(nullptr);
