@@ -1,6 +1,5 @@
 #include "cache/ProgressDialog.h"
 
-#include <cwchar>
 #include <memory>
 #include <mutex>
 
@@ -10,6 +9,7 @@
 #include "host/Services.h"
 #include "object/Korvane.h"
 #include "platform/Thread.h"
+#include "platform/WideFormat.h"
 #include "plugin/ResourceStrings.h"
 
 namespace {
@@ -24,12 +24,6 @@ int TitleString(int mode) {
         case 4: return 71;  // "Saving Cache..."
         default: return 27;  // "Loading file..."
     }
-}
-
-std::wstring Printf(const wchar_t* format, int a, int b = 0) {
-    wchar_t text[64];
-    std::swprintf(text, 64, format, a, b);
-    return text;
 }
 
 void StartDialog(Korvane& object, IProgressDialog& dialog) {
@@ -98,6 +92,10 @@ int ShowProgressDialog(Korvane& object) {
 void UpdateProgress(Korvane& object, int32_t percent) {
     IProgressDialog* dialog = object.progressDialog;
     if (!dialog) return;
+    // Workers report at once: reading the counters and sending them is one step, so the dialog
+    // never shows an older count after a newer one.
+    static std::mutex reportMutex;
+    std::lock_guard report(reportMutex);
     float fraction = percent >= 0 ? float(percent < 100 ? percent : 100) / 100.0f : 0.0f;
     const int mode = object.progressMode;
     if (mode >= 2) {
@@ -110,7 +108,7 @@ void UpdateProgress(Korvane& object, int32_t percent) {
         }
         if (object.cancelRequested) {
             dialog->Show(IDC_PROGRESS_CANCEL, false);
-            dialog->SetText(IDC_PROGRESS_CANCELING, Printf(GetStringObject(26).c_str(), threads));
+            dialog->SetText(IDC_PROGRESS_CANCELING, platform::FormatWide(GetString(26), threads));
             dialog->Show(IDC_PROGRESS_CANCELING, true);
         }
         int done = -1, total = 0;
@@ -118,7 +116,7 @@ void UpdateProgress(Korvane& object, int32_t percent) {
         if (mode == 3) done = object.loadedCount, total = object.loadTotal;
         if (mode == 4) done = object.savedCount, total = cached;
         if (done >= 0) {
-            dialog->SetText(IDC_PROGRESS_COUNT, Printf(L"%d of %d", done, total));
+            dialog->SetText(IDC_PROGRESS_COUNT, platform::FormatWide(L"%d of %d", done, total));
             fraction = total > 0 ? float(done) / float(total) : 0.0f;
         }
     } else if (object.cancelRequested) {
@@ -127,7 +125,7 @@ void UpdateProgress(Korvane& object, int32_t percent) {
         dialog->Show(IDC_PROGRESS_CANCELING, true);
     }
     dialog->SetBarPosition(fraction);
-    dialog->SetText(IDC_PROGRESS_PERCENT, Printf(L"%d%%", int(fraction * 100.0f)));
+    dialog->SetText(IDC_PROGRESS_PERCENT, platform::FormatWide(L"%d%%", int(fraction * 100.0f)));
 }
 
 bool FindVisibleProgressBar() { return GetProgressDialogService().StatusPanelProgressBarVisible(); }

@@ -64,6 +64,12 @@ private:
         for (int id : {IDC_PROGRESS_COUNT, IDC_PROGRESS_CANCELING})
             if (std::string text = Text(id); !text.empty()) line += "  " + text;
         if (line == last) return;
+        // In a log a line per tenth (and for a cancel) is enough; a terminal redraws at every change.
+        const int tenth = int(fraction * 10);
+        const std::string canceling = Text(IDC_PROGRESS_CANCELING);
+        if (!terminal && tenth == lastTenth && canceling == lastCanceling) return;
+        lastTenth = tenth;
+        lastCanceling = canceling;
         last = line;
         drawn = true;
         if (terminal)
@@ -81,6 +87,8 @@ private:
     std::map<int, bool> hidden;
     float fraction = 0.0f;
     std::string last;
+    int lastTenth = -1;
+    std::string lastCanceling;
     bool drawn = false;
 };
 
