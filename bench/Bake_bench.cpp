@@ -41,10 +41,10 @@ void Bake(benchmark::State& state) {
                                            "--out", (OutFolder() / "frame####.ply").string()};
     for (auto _ : state) {
         std::filesystem::remove_all(OutFolder());
-        const ChildRun run = RunOnProcessors(args, int(state.range(0)));
+        const ChildRun run = RunOnProcessors(args, int(state.range(0)), 600);
         if (run.status != 0) {
-            state.SkipWithError(("bake failed: " + run.output).c_str());
-            break;
+            state.SkipWithError((run.timedOut ? "bake did not end within 600 s" : "bake failed: " + run.output).c_str());
+            return;
         }
         state.SetIterationTime(run.seconds);
         state.SetLabel(run.output.substr(0, run.output.find('\n')));

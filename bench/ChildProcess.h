@@ -1,7 +1,9 @@
 #pragma once
 // Runs a program as a child process on a limited set of processors (as taskset does), so each
 // measurement starts with thread pools sized for those processors; gives its output and wall time.
+#include <poll.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 struct ChildRun {
     std::string output;  // what it wrote to stdout
     int status = -1;     // its exit code, -1 when it did not exit normally
+    bool timedOut = false;  // killed after the time it was given
     double seconds = 0;  // wall time from start to exit
 };
 
@@ -26,7 +29,8 @@ inline cpu_set_t FirstProcessors(int count) {
     return chosen;
 }
 
-inline ChildRun RunOnProcessors(const std::vector<std::string>& args, int processors) {
+// A child still running after timeoutSeconds is killed.
+inline ChildRun RunOnProcessors(const std::vector<std::string>& args, int processors, double timeoutSeconds = 900) {
     ChildRun run;
     int out[2];
     if (pipe(out) != 0) return run;
@@ -46,8 +50,20 @@ inline ChildRun RunOnProcessors(const std::vector<std::string>& args, int proces
         _exit(127);
     }
     close(out[1]);
+    const auto deadline = start + std::chrono::duration<double>(timeoutSeconds);
     char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, size_t(n));
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready{out[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&ready, 1, int(left.count())) == 0) {
+            run.timedOut = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        run.output.append(buffer, size_t(n));
+    }
     close(out[0]);
     int status = 0;
     if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);

@@ -1,16 +1,16 @@
 // Saving and loading a cache file against the disk's own speed: write() and read() of the same
-// number of bytes in the same run. A cache of 64 meshes of 200 k vertices with normals, one map
-// channel, colours and materials (about 1 GB). Reports the ratios save/write and load/read.
+// number of bytes in the same run. A cache of 100 meshes of 200 k vertices with normals, one map
+// channel, colours and materials. Reports the ratios save/write and load/read.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/TargetReport.h"
 #include "host/Interface.h"
 #include "object/Korvane.h"
 #include "platform/Text.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kMeshes = 64;
+constexpr int kMeshes = 100;
 constexpr int kVerts = 200000;
 constexpr int kFaces = 200000;
 
@@ -148,7 +148,11 @@ BENCHMARK(BM_LoadCache)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    TargetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("cache file of %d meshes: %.0f MB\n", kMeshes, CacheFileBytes() / 1e6);
+    reporter.AtMost("SaveCache / write() of the same bytes", "BM_SaveCache", "BM_WriteSameBytes", 1.5);
+    reporter.AtMost("LoadCache / read() of the same bytes", "BM_LoadCache", "BM_ReadSameBytes", 1.5);
     benchmark::Shutdown();
     std::filesystem::remove_all(Folder());
     return 0;

@@ -1,6 +1,6 @@
 // OBJ import speed against tinyobjloader and Assimp on a generated 1000 x 1000 vertex grid with
-// texture vertices and normals (2 M triangles). The ratios are printed after the run; compare
-// all cores with a run under `taskset -c 0`.
+// texture vertices and normals (2 M triangles). The targets are printed after the run: against
+// both peers on all processors, and against tinyobjloader under `taskset -c 0`.
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <thread>
 
+#include "bench/TargetReport.h"
 #include "importers/obj/ObjImporter.h"
 
 namespace {
@@ -93,30 +93,20 @@ BENCHMARK(Korvane)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(TinyObj)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(Assimp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// Prints as usual and keeps each benchmark's real time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred) times[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     std::printf("grid file: %s (%.0f MB), cores available: %d\n", GridPath().c_str(),
                 std::filesystem::file_size(GridPath()) / 1e6, tbb::info::default_concurrency());
-    RatioReporter reporter;
+    TargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& t = reporter.times;
-    if (t.count("Korvane") && t.count("TinyObj"))
-        std::printf("tinyobjloader / Korvane: %.1fx\n", t.at("TinyObj") / t.at("Korvane"));
-    if (t.count("Korvane") && t.count("Assimp"))
-        std::printf("Assimp / Korvane: %.1fx\n", t.at("Assimp") / t.at("Korvane"));
+    if (tbb::info::default_concurrency() == 1) {
+        reporter.AtLeast("tinyobjloader / Korvane, one processor", "TinyObj", "Korvane", 2.5);
+    } else {
+        reporter.AtLeast("tinyobjloader / Korvane, all processors", "TinyObj", "Korvane", 15.0);
+        reporter.AtLeast("Assimp / Korvane, all processors", "Assimp", "Korvane", 25.0);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 
+#include "bench/TargetReport.h"
 #include "importers/ply/PlyImporter.h"
 
 namespace {
@@ -131,17 +131,6 @@ BENCHMARK(KorvaneBinary)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(
 BENCHMARK(KorvaneAscii)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(AssimpAscii)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-// Prints as usual and keeps each benchmark's real time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred) times[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,13 +138,10 @@ int main(int argc, char** argv) {
     std::printf("binary %s (%.0f MB), ascii %s (%.0f MB), cores available: %d\n", BinaryPath().c_str(),
                 std::filesystem::file_size(BinaryPath()) / 1e6, AsciiPath().c_str(),
                 std::filesystem::file_size(AsciiPath()) / 1e6, tbb::info::default_concurrency());
-    RatioReporter reporter;
+    TargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& t = reporter.times;
-    if (t.count("KorvaneBinary") && t.count("ReadBinaryFile"))
-        std::printf("binary import / read(): %.2fx (goal: at most 2x)\n", t.at("KorvaneBinary") / t.at("ReadBinaryFile"));
-    if (t.count("KorvaneAscii") && t.count("AssimpAscii"))
-        std::printf("Assimp / Korvane, ascii: %.1fx (goal: at least 10x)\n", t.at("AssimpAscii") / t.at("KorvaneAscii"));
+    reporter.AtMost("binary PLY import / read() of the file", "KorvaneBinary", "ReadBinaryFile", 2.0);
+    reporter.AtLeast("Assimp / Korvane, ascii PLY", "AssimpAscii", "KorvaneAscii", 10.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 
+#include "bench/TargetReport.h"
 #include "importers/stl/StlImporter.h"
 
 namespace {
@@ -103,32 +103,18 @@ BENCHMARK(Korvane)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(KorvaneWeld)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(Assimp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-// Prints as usual and keeps each benchmark's real time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred) times[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     std::printf("grid file: %s (%.0f MB), cores available: %d\n", GridPath().c_str(),
                 std::filesystem::file_size(GridPath()) / 1e6, tbb::info::default_concurrency());
-    RatioReporter reporter;
+    TargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& t = reporter.times;
-    if (t.count("Korvane") && t.count("ReadFile"))
-        std::printf("binary import / read(): %.2fx (goal: at most 2x)\n", t.at("Korvane") / t.at("ReadFile"));
-    if (t.count("KorvaneWeld") && t.count("ReadFile"))
-        std::printf("binary import with weld=on / read(): %.2fx\n", t.at("KorvaneWeld") / t.at("ReadFile"));
-    if (t.count("Korvane") && t.count("Assimp"))
-        std::printf("Assimp / Korvane: %.1fx\n", t.at("Assimp") / t.at("Korvane"));
+    reporter.AtMost("binary STL import / read() of the file", "Korvane", "ReadFile", 2.0);
+    const double weld = reporter.Seconds("KorvaneWeld") / reporter.Seconds("ReadFile");
+    const double assimp = reporter.Seconds("Assimp") / reporter.Seconds("Korvane");
+    std::printf("binary STL import with weld=on / read(): %.2fx; Assimp / Korvane: %.1fx\n", weld, assimp);
     benchmark::Shutdown();
     return 0;
 }

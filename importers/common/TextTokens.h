@@ -4,7 +4,9 @@
 // files need no special case); a line end is "\n".
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace importers {
 
@@ -21,12 +23,56 @@ inline const char* TokenEnd(const char* p, const char* end) {
     return p;
 }
 
+// The common form of numbers in mesh files, "-12.345678": an optional minus, at most 19 digits
+// around an optional point, no exponent. Such a number is the quotient of two exactly
+// representable doubles (Clinger's fast path), so one division rounds it correctly; the float
+// taken from that double is the correctly rounded float too, unless the double lies exactly
+// half-way between two floats. False (nothing read) for every other text, which from_chars
+// reads instead, so the results equal from_chars' in every case.
+template <class Real>
+inline bool ReadPlainDecimal(const char*& p, const char* end, Real& out) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* q = p;
+    const bool negative = q < end && *q == '-';
+    q += negative;
+    uint64_t mantissa = 0;
+    const char* digits = q;
+    while (q < end && static_cast<unsigned>(*q - '0') < 10) mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
+    int count = static_cast<int>(q - digits);
+    int fraction = 0;
+    if (q < end && *q == '.') {
+        const char* first = ++q;
+        while (q < end && static_cast<unsigned>(*q - '0') < 10) mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
+        fraction = static_cast<int>(q - first);
+        count += fraction;
+    }
+    if (count == 0 || count > 19 || fraction > 22 || mantissa > (uint64_t(1) << 53)) return false;
+    if (q < end && (*q == 'e' || *q == 'E')) return false;
+    double value = static_cast<double>(mantissa) / kPowers[fraction];
+    if constexpr (std::is_same_v<Real, float>) {
+        uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        // A float has 29 fewer significand bits than a double: a half-way double ends in 1 and 28 zeros.
+        if ((bits & ((uint64_t(1) << 29) - 1)) == (uint64_t(1) << 28)) return false;
+    }
+    out = static_cast<Real>(negative ? -value : value);
+    p = q;
+    return true;
+}
+
 // Skips blanks, then reads one number; false (p unchanged) when none is there. A leading "+",
 // which from_chars refuses, is accepted.
 template <class Number>
 inline bool ReadNumber(const char*& p, const char* end, Number& out) {
     const char* q = SkipBlanks(p, end);
     if (q < end && *q == '+') ++q;
+    if constexpr (std::is_same_v<Number, float> || std::is_same_v<Number, double>) {
+        if (ReadPlainDecimal(q, end, out)) {
+            p = q;
+            return true;
+        }
+    }
     const auto [next, ec] = std::from_chars(q, end, out);
     if (ec != std::errc() || next == q) return false;
     p = next;

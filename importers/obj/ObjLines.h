@@ -44,6 +44,8 @@ public:
 
     // Where the next line begins.
     const char* Rest() const { return p; }
+    // Goes on from a line start inside the text.
+    void Seek(const char* lineStart) { p = lineStart; }
 
 private:
     const char* LineEnd(const char* from) const {

@@ -2,7 +2,6 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
-#include <tbb/parallel_invoke.h>
 
 #include <algorithm>
 #include <cstring>
@@ -69,12 +68,30 @@ Keyword ReadKeyword(const char*& p, const char* end) {
     return Keyword::Other;
 }
 
-// The corners of a face line: its blank-separated tokens up to the line end or a comment.
+// 0x80 in every byte of x that is zero, 0 in the others.
+inline uint64_t ZeroBytes(uint64_t x) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// The corners of a face line: its blank-separated tokens up to the line end or a comment,
+// counted eight bytes at a time (a corner starts where a non-blank follows a blank).
 uint64_t CountCorners(const char* p, const char* end) {
     if (const void* comment = std::memchr(p, '#', static_cast<size_t>(end - p)))
         end = static_cast<const char*>(comment);
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
     uint64_t count = 0;
-    bool inToken = false;
+    uint64_t previousNonBlank = 0;  // 0x80 when the byte before the word is not blank
+    for (; end - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        const uint64_t blank = ZeroBytes(word ^ (kOnes * ' ')) | ZeroBytes(word ^ (kOnes * '\t')) |
+                               ZeroBytes(word ^ (kOnes * '\r'));
+        const uint64_t nonBlank = ~blank & (kOnes * 0x80);
+        count += static_cast<uint64_t>(__builtin_popcountll(nonBlank & ~((nonBlank << 8) | previousNonBlank)));
+        previousNonBlank = nonBlank >> 56;
+    }
+    bool inToken = previousNonBlank != 0;
     for (; p < end; ++p) {
         const bool blank = IsBlank(*p);
         count += !blank & !inToken;
@@ -95,13 +112,16 @@ bool ReadIndex(const char*& p, const char* end, int64_t& out) {
     const bool negative = p < end && *p == '-';
     if (negative || (p < end && *p == '+')) ++p;
     const char* digits = p;
+    // Fourteen digits cannot overflow; only longer runs (leading zeros) need the check per digit.
+    const char* unchecked = end - p > 14 ? p + 14 : end;
     uint64_t value = 0;
+    while (p < unchecked && static_cast<unsigned>(*p - '0') < 10) value = value * 10 + static_cast<unsigned>(*p++ - '0');
+    if (p == digits || value > kMaxIndex) return false;
     while (p < end && static_cast<unsigned>(*p - '0') < 10) {
         value = value * 10 + static_cast<unsigned>(*p - '0');
         if (value > kMaxIndex) return false;
         ++p;
     }
-    if (p == digits) return false;
     out = negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
     return true;
 }
@@ -128,10 +148,10 @@ struct Corner {
 enum class CornerRead { End, Ok, Bad };
 
 // One corner, "v", "v/vt", "v//vn" or "v/vt/vn", ending at a blank or the line end; End at the
-// line end or a comment.
+// line end ("\n" or end) or a comment.
 CornerRead ReadCorner(const char*& p, const char* end, Corner& c) {
     p = SkipBlanks(p, end);
-    if (p >= end || *p == '#') return CornerRead::End;
+    if (p >= end || *p == '#' || *p == '\n') return CornerRead::End;
     c.hasTVert = c.hasNormal = false;
     if (!ReadIndex(p, end, c.v)) return CornerRead::Bad;
     if (p < end && *p == '/') {
@@ -146,7 +166,7 @@ CornerRead ReadCorner(const char*& p, const char* end, Corner& c) {
             c.hasNormal = true;
         }
     }
-    return p == end || IsBlank(*p) ? CornerRead::Ok : CornerRead::Bad;
+    return p == end || IsBlank(*p) || *p == '\n' ? CornerRead::Ok : CornerRead::Bad;
 }
 
 // One logical line of the first pass; false on an error.
@@ -245,7 +265,8 @@ bool ReadVertexColor(const char* p, const char* end, VertColor& color) {
 
 // The corners of one face line as a fan around the first; each triangle's closing edge is
 // visible only on the polygon's last triangle. Counts are the elements read before the line.
-void ReadFace(ObjReader::Chunk& chunk, const Target& target, const char* p, const char* end, const char* start,
+// Gives where the corners ended, or null after an error.
+const char* ReadFace(ObjReader::Chunk& chunk, const Target& target, const char* p, const char* end, const char* start,
               uint64_t verts, uint64_t tverts, uint64_t normals, uint64_t& face, DWORD flags, DWORD smoothing) {
     const uint64_t faceEnd = chunk.faceBase + chunk.faces;
     const DWORD defaultTVert = static_cast<DWORD>(target.numTVerts);
@@ -255,24 +276,24 @@ void ReadFace(ObjReader::Chunk& chunk, const Target& target, const char* p, cons
     int corner = 0;
     Corner c;
     for (CornerRead read; (read = ReadCorner(p, end, c)) != CornerRead::End; ++corner) {
-        if (read == CornerRead::Bad) return chunk.SetError(start, "a face corner that is not an index");
+        if (read == CornerRead::Bad) return chunk.SetError(start, "a face corner that is not an index"), nullptr;
         const int slot = corner < 2 ? corner : 2;
         if (!Resolve(c.v, verts, target.numVerts, v[slot]))
-            return chunk.SetError(start, "a face vertex index out of range");
+            return chunk.SetError(start, "a face vertex index out of range"), nullptr;
         if (target.tverts) {
             hasTVert[slot] = c.hasTVert;
             t[slot] = defaultTVert;
             if (c.hasTVert && !Resolve(c.vt, tverts, target.numTVerts, t[slot]))
-                return chunk.SetError(start, "a texture vertex index out of range");
+                return chunk.SetError(start, "a texture vertex index out of range"), nullptr;
         }
         if (target.normals) {
             hasNormal[slot] = c.hasNormal;
             n[slot] = defaultNormal;
             if (c.hasNormal && !Resolve(c.vn, normals, target.numNormals, n[slot]))
-                return chunk.SetError(start, "a normal index out of range");
+                return chunk.SetError(start, "a normal index out of range"), nullptr;
         }
         if (corner < 2) continue;
-        if (face >= faceEnd) return chunk.SetError(start, "a face that changed while read");
+        if (face >= faceEnd) return chunk.SetError(start, "a face that changed while read"), nullptr;
         if (corner > 2) target.faces[face - 1].flags &= ~EDGE_C;
         Face& f = target.faces[face];
         f.setVerts(v[0], v[1], v[2]);
@@ -297,64 +318,146 @@ void ReadFace(ObjReader::Chunk& chunk, const Target& target, const char* p, cons
         hasTVert[1] = hasTVert[2];
         hasNormal[1] = hasNormal[2];
     }
+    return p;
+}
+
+// Where the second pass stands in its chunk: the elements read so far and the face state.
+struct Cursor {
+    uint64_t verts = 0, tverts = 0, normals = 0, face = 0;
+    DWORD smoothing = 0;
+    MtlID material = 0;
+};
+
+// After the last number of a line: blanks, then the line end. Where the next line begins, or
+// null when something else follows.
+inline const char* NextLine(const char* p, const char* end) {
+    p = SkipBlanks(p, end);
+    if (p == end) return end;
+    return *p == '\n' ? p + 1 : nullptr;
+}
+
+// The lines that make up big files, read straight from the text at a line start: "v x y z",
+// "vt u [v [w]]", "vn x y z" and "f" with its corners, each up to its "\n". Gives where the next
+// line begins, or null when the line needs ReadLine (colours, comments, continued lines, other
+// statements, errors), with nothing changed that ReadLine does not set again.
+const char* ReadPlainLine(ObjReader::Chunk& chunk, const Target& target, const char* p, const char* end,
+                          Cursor& at) {
+    if (end - p < 3 || (p[0] != 'v' && p[0] != 'f')) return nullptr;
+    const char* q = p + 2;
+    if (p[0] == 'f') {
+        if (!IsBlank(p[1])) return nullptr;
+        const Cursor before = at;
+        const bool defaultTVert = chunk.usesDefaultTVert, defaultNormal = chunk.usesDefaultNormal;
+        const char* stop = ReadFace(chunk, target, q, end, p, at.verts, at.tverts, at.normals, at.face,
+                                    DWORD(at.material) << FACE_MATID_SHIFT, at.smoothing);
+        const char* next = stop ? NextLine(stop, end) : nullptr;
+        if (next) return next;
+        at = before;
+        chunk.usesDefaultTVert = defaultTVert;
+        chunk.usesDefaultNormal = defaultNormal;
+        chunk.errorAt = chunk.errorText = nullptr;
+        return nullptr;
+    }
+    if (IsBlank(p[1])) {
+        Point3 position;
+        if (at.verts >= chunk.vertBase + chunk.verts || !ReadNumber(q, end, position.x) ||
+            !ReadNumber(q, end, position.y) || !ReadNumber(q, end, position.z))
+            return nullptr;
+        const char* next = NextLine(q, end);
+        if (next) target.verts[at.verts++] = target.options->ToHostPosition(position);
+        return next;
+    }
+    ++q;
+    if (!IsBlank(p[2])) return nullptr;
+    if (p[1] == 't') {
+        UVVert uv;
+        if (!ReadNumber(q, end, uv.x)) return nullptr;
+        if (ReadNumber(q, end, uv.y)) ReadNumber(q, end, uv.z);
+        const char* next = NextLine(q, end);
+        if (!next) return nullptr;
+        if (target.tverts) target.tverts[at.tverts] = uv;
+        ++at.tverts;
+        return next;
+    }
+    if (p[1] == 'n') {
+        Point3 normal;
+        if (!ReadNumber(q, end, normal.x) || !ReadNumber(q, end, normal.y) || !ReadNumber(q, end, normal.z))
+            return nullptr;
+        const char* next = NextLine(q, end);
+        if (!next) return nullptr;
+        if (target.normals) target.normals[at.normals] = target.options->ToHostNormal(normal);
+        ++at.normals;
+        return next;
+    }
+    return nullptr;
+}
+
+// One logical line of any kind.
+void ReadLine(ObjReader::Chunk& chunk, const Target& target, std::string_view line, const char* start, Cursor& at) {
+    const ImportOptions& options = *target.options;
+    const char* p = line.data();
+    const char* end = p + line.size();
+    switch (ReadKeyword(p, end)) {
+        case Keyword::Vertex: {
+            Point3 position;
+            if (!ReadNumber(p, end, position.x) || !ReadNumber(p, end, position.y) || !ReadNumber(p, end, position.z))
+                return chunk.SetError(start, "a vertex without three coordinates");
+            if (at.verts >= chunk.vertBase + chunk.verts) return chunk.SetError(start, "a chunk that changed while read");
+            target.verts[at.verts] = options.ToHostPosition(position);
+            VertColor color;
+            if (ReadVertexColor(p, end, color)) {
+                if (chunk.colors.empty()) chunk.colors.assign(chunk.verts, VertColor(1.0f, 1.0f, 1.0f));
+                chunk.colors[at.verts - chunk.vertBase] = color;
+            }
+            ++at.verts;
+            break;
+        }
+        case Keyword::TexVertex: {
+            UVVert uv;
+            if (!ReadNumber(p, end, uv.x)) return chunk.SetError(start, "a texture vertex without u");
+            if (ReadNumber(p, end, uv.y)) ReadNumber(p, end, uv.z);
+            if (target.tverts) target.tverts[at.tverts] = uv;
+            ++at.tverts;
+            break;
+        }
+        case Keyword::Normal: {
+            Point3 normal;
+            if (!ReadNumber(p, end, normal.x) || !ReadNumber(p, end, normal.y) || !ReadNumber(p, end, normal.z))
+                return chunk.SetError(start, "a normal without three coordinates");
+            if (target.normals) target.normals[at.normals] = options.ToHostNormal(normal);
+            ++at.normals;
+            break;
+        }
+        case Keyword::Face:
+            ReadFace(chunk, target, p, end, start, at.verts, at.tverts, at.normals, at.face,
+                     DWORD(at.material) << FACE_MATID_SHIFT, at.smoothing);
+            break;
+        case Keyword::Smoothing: at.smoothing = ReadSmoothing(p, end); break;
+        case Keyword::UseMtl: at.material = MaterialId(target, ReadRest(p, end)); break;
+        case Keyword::MtlLib:
+        case Keyword::Other: break;
+    }
 }
 
 void ReadChunk(ObjReader::Chunk& chunk, const Target& target) {
-    const ImportOptions& options = *target.options;
-    uint64_t verts = chunk.vertBase, tverts = chunk.tvertBase, normals = chunk.normalBase;
-    uint64_t face = chunk.faceBase;
-    DWORD smoothing = chunk.startSmoothing;
-    MtlID material = chunk.startMaterial ? MaterialId(target, *chunk.startMaterial) : 0;
-
+    Cursor at{chunk.vertBase, chunk.tvertBase, chunk.normalBase, chunk.faceBase, chunk.startSmoothing,
+              chunk.startMaterial ? MaterialId(target, *chunk.startMaterial) : MtlID(0)};
+    const char* p = chunk.text.data();
+    const char* const end = p + chunk.text.size();
     ObjLines lines(chunk.text);
     std::string_view line;
     const char* start = nullptr;
-    while (lines.Next(line, start) && !chunk.errorText) {
-        const char* p = line.data();
-        const char* end = p + line.size();
-        switch (ReadKeyword(p, end)) {
-            case Keyword::Vertex: {
-                Point3 position;
-                if (!ReadNumber(p, end, position.x) || !ReadNumber(p, end, position.y) ||
-                    !ReadNumber(p, end, position.z))
-                    return chunk.SetError(start, "a vertex without three coordinates");
-                target.verts[verts] = options.ToHostPosition(position);
-                VertColor color;
-                if (ReadVertexColor(p, end, color)) {
-                    if (chunk.colors.empty()) chunk.colors.assign(chunk.verts, VertColor(1.0f, 1.0f, 1.0f));
-                    chunk.colors[verts - chunk.vertBase] = color;
-                }
-                ++verts;
-                break;
-            }
-            case Keyword::TexVertex: {
-                UVVert uv;
-                if (!ReadNumber(p, end, uv.x)) return chunk.SetError(start, "a texture vertex without u");
-                if (ReadNumber(p, end, uv.y)) ReadNumber(p, end, uv.z);
-                if (target.tverts) target.tverts[tverts] = uv;
-                ++tverts;
-                break;
-            }
-            case Keyword::Normal: {
-                Point3 normal;
-                if (!ReadNumber(p, end, normal.x) || !ReadNumber(p, end, normal.y) ||
-                    !ReadNumber(p, end, normal.z))
-                    return chunk.SetError(start, "a normal without three coordinates");
-                if (target.normals) target.normals[normals] = options.ToHostNormal(normal);
-                ++normals;
-                break;
-            }
-            case Keyword::Face:
-                ReadFace(chunk, target, p, end, start, verts, tverts, normals, face,
-                         DWORD(material) << FACE_MATID_SHIFT, smoothing);
-                break;
-            case Keyword::Smoothing: smoothing = ReadSmoothing(p, end); break;
-            case Keyword::UseMtl: material = MaterialId(target, ReadRest(p, end)); break;
-            case Keyword::MtlLib:
-            case Keyword::Other: break;
+    while (p < end && !chunk.errorText) {
+        if (const char* next = ReadPlainLine(chunk, target, p, end, at)) {
+            p = next;
+            continue;
         }
+        lines.Seek(p);
+        lines.Next(line, start);
+        ReadLine(chunk, target, line, start, at);
+        p = lines.Rest();
     }
-    if (!chunk.errorText && (face != chunk.faceBase + chunk.faces || verts != chunk.vertBase + chunk.verts))
+    if (!chunk.errorText && (at.face != chunk.faceBase + chunk.faces || at.verts != chunk.vertBase + chunk.verts))
         chunk.SetError(chunk.text.data(), "a chunk that changed while read");
 }
 
@@ -419,23 +522,18 @@ bool ObjReader::Read(Mesh& mesh, const std::vector<std::string>& materialNames, 
 
     const bool withTVerts = options.uvs && numTVerts > 0;
     const bool withNormals = options.normals && numNormals > 0;
-    // Sizing the arrays writes every element once (the element types initialise themselves),
-    // so the big arrays are sized side by side; each group touches members of its own.
-    if (withTVerts) mesh.setNumMapVerts(1, 0);
+    // Sizing allocates without writing: every element is written once by the chunks below.
     MeshNormalSpec* spec = withNormals ? mesh.SpecifyNormals() : nullptr;
-    tbb::parallel_invoke([&] { mesh.setNumFaces(static_cast<int>(numFaces)); },
-                         [&] {
-                             mesh.setNumVerts(static_cast<int>(numVerts));
-                             if (spec) spec->SetNumNormals(static_cast<int>(numNormals));
-                         },
-                         [&] {
-                             if (spec) spec->SetNumFaces(static_cast<int>(numFaces));
-                         },
-                         [&] {
-                             if (!withTVerts) return;
-                             mesh.setNumMapVerts(1, static_cast<int>(numTVerts));
-                             mesh.setNumMapFaces(1, static_cast<int>(numFaces));
-                         });
+    mesh.setNumFaces(static_cast<int>(numFaces));
+    mesh.setNumVerts(static_cast<int>(numVerts));
+    if (spec) {
+        spec->SetNumNormals(static_cast<int>(numNormals));
+        spec->SetNumFaces(static_cast<int>(numFaces));
+    }
+    if (withTVerts) {
+        mesh.setNumMapVerts(1, static_cast<int>(numTVerts));
+        mesh.setNumMapFaces(1, static_cast<int>(numFaces));
+    }
     Target target{.options = &options,
                   .verts = mesh.verts.data(),
                   .faces = mesh.faces.data(),
