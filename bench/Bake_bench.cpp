@@ -41,9 +41,9 @@ void Bake(benchmark::State& state) {
                                            "--out", (OutFolder() / "frame####.ply").string()};
     for (auto _ : state) {
         std::filesystem::remove_all(OutFolder());
-        const ChildRun run = RunOnProcessors(args, int(state.range(0)), 600);
+        const ChildRun run = RunOnProcessors(args, int(state.range(0)), 300);
         if (run.status != 0) {
-            state.SkipWithError((run.timedOut ? "bake did not end within 600 s" : "bake failed: " + run.output).c_str());
+            state.SkipWithError((run.timedOut ? "bake did not end within 300 s" : "bake failed: " + run.output).c_str());
             return;
         }
         state.SetIterationTime(run.seconds);

@@ -16,6 +16,13 @@ namespace {
 
 thread_local FileError lastError = FileError::None;
 
+// madvise advice of Linux 5.14 and later, named here for older headers.
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateRead = MADV_POPULATE_READ, kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateRead = 22, kPopulateWrite = 23;
+#endif
+
 bool Fail(FileError error) {
     lastError = error;
     return false;
@@ -306,6 +313,9 @@ MappedView MappedView::Map(const FileMapping& mapping, ViewAccess access, int64_
         Fail(FromErrno(errno));
         return view;
     }
+    // A view is used whole, so its pages are made present (and writable) in one call rather than
+    // by a fault per page; kernels without the advice fault as before.
+    madvise(data, size, access == ViewAccess::All ? kPopulateWrite : kPopulateRead);
     view.data_ = static_cast<std::byte*>(data);
     view.size_ = size;
     return view;
