@@ -42,7 +42,9 @@ bool HaveXvfb() {
 QImage Screenshot(const fs::path& dir, const fs::path& file, int frame) {
     const fs::path out = dir / ("frame" + std::to_string(frame) + ".png");
     // The test runs offscreen; the studio needs the X server's OpenGL.
-    const std::string command = "env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1600x1000x24' '" +
+    // Under the sanitizers, leaks of the X, D-Bus and GL libraries the real window loads (and
+    // unloads) are not ours to judge here; the pixels are.
+    const std::string command = "env -u QT_QPA_PLATFORM ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" xvfb-run -a -s '-screen 0 1600x1000x24' '" +
                                 std::string(KORVANE_STUDIO_EXE) + "' --screenshot '" +
                                 out.string() + "' '" + file.string() + "' --frame " +
                                 std::to_string(frame) + " > /dev/null 2>&1";
