@@ -160,7 +160,7 @@ const MaxSDK::AssetManagement::AssetUser& IParamBlock2::GetAssetUser(ParamID id,
     return slot ? slot->asset : kNoAsset;
 }
 
-void IParamBlock2::Changed(const Slot& slot, int tabIndex, TimeValue t, PB2Value& value) {
+void IParamBlock2::Changed(const Slot& slot) {
     lastNotifyId = slot.def->id;
     if (notificationsOn) NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
 }
@@ -191,7 +191,7 @@ bool IParamBlock2::SetPB2Value(ParamID id, TimeValue t, const PB2Value& in, int 
     } else {
         stored.i = v.i;
     }
-    Changed(*slot, tabIndex, t, v);
+    Changed(*slot);
     return true;
 }
 
@@ -240,8 +240,7 @@ bool IParamBlock2::IsAnimated(ParamID id) const {
 void IParamBlock2::SetKeys(ParamID id, std::map<TimeValue, float> keys) {
     if (Slot* slot = FindSlot(id); slot && (slot->def->flags & P_ANIMATABLE)) {
         slot->keys = std::move(keys);
-        PB2Value v = slot->values[0];
-        Changed(*slot, 0, 0, v);
+        Changed(*slot);
     }
 }
 
@@ -257,8 +256,7 @@ bool IParamBlock2::SetCount(ParamID id, int n) {
     if (BlockHoldsRef(*slot->def))
         for (int i = old - 1; i >= n; --i) ReplaceReference(RefIndexOf(*slot, i), nullptr);
     slot->values.resize(static_cast<size_t>(n));
-    PB2Value v;
-    Changed(*slot, 0, 0, v);
+    Changed(*slot);
     return true;
 }
 
@@ -291,8 +289,7 @@ void IParamBlock2::Reset(ParamID id, int tabIndex, bool, bool) {
         slot->values[i] = value;
     }
     if (BaseType(slot->def->type) == TYPE_FILENAME) slot->asset = {slot->values[0].s, slot->def->assetType};
-    PB2Value v;
-    Changed(*slot, first, 0, v);
+    Changed(*slot);
 }
 
 int IParamBlock2::RefIndexOf(const Slot& target, int tabIndex) const {

@@ -204,7 +204,8 @@ private:
     const Slot* FindSlot(ParamID id) const;
     // Reference index of a block-held reference value, or -1.
     int RefIndexOf(const Slot& slot, int tabIndex) const;
-    void Changed(const Slot& slot, int tabIndex, TimeValue t, PB2Value& value);
+    // Records the parameter and tells the owner, unless notifications are off.
+    void Changed(const Slot& slot);
     ReferenceTarget* ReadRef(const Slot& slot, int tabIndex) const;
 
     ParamBlockDesc2* desc;
