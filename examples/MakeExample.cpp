@@ -15,6 +15,7 @@ namespace {
 constexpr int kFrames = 48;
 constexpr int kRings = 48, kSegments = 96;
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kRadius = 30.0;  // scene units: a size the default viewport icon (20) suits
 
 struct V3 {
     double x, y, z;
@@ -35,7 +36,7 @@ bool WriteFrame(const std::filesystem::path& path, int frame) {
     std::vector<V3> p((kRings + 1) * (kSegments + 1));
     for (int i = 0; i <= kRings; ++i)
         for (int j = 0; j <= kSegments; ++j) p[i * (kSegments + 1) + j] = Position(double(j) / kSegments, double(i) / kRings, phase);
-    for (const V3& q : p) std::fprintf(f, "v %.5f %.5f %.5f\n", q.x, q.y, q.z);
+    for (const V3& q : p) std::fprintf(f, "v %.4f %.4f %.4f\n", q.x * kRadius, q.y * kRadius, q.z * kRadius);
     for (int i = 0; i <= kRings; ++i)
         for (int j = 0; j <= kSegments; ++j) std::fprintf(f, "vt %.5f %.5f\n", double(j) / kSegments, 1.0 - double(i) / kRings);
     // Normals from the surface's partial derivatives.

@@ -36,6 +36,10 @@ QFontMetrics AppFontMetrics() { return QFontMetrics(QApplication::font()); }
 MainParams::MainParams(IParamBlock2& block, QWidget* parent)
     : KorvaneRollup(block, parent), ui(std::make_unique<Ui::MainParams>()) {
     ui->setupUi(this);
+    // An importer of many formats describes itself with all their patterns: the list keeps the
+    // rollup's width and shows the whole text in its drop-down and tooltip.
+    ui->importers->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ui->importers->setMinimumContentsLength(12);
     FillImporterList();
     const int index = ui->importers->findData(QVariant::fromValue<qulonglong>(block.GetInt(kParamImporters, 0)));
     if (index >= 0) ui->importers->setCurrentIndex(index);
@@ -51,8 +55,11 @@ void MainParams::FillImporterList() {
     ui->importers->clear();
     if (owner)
         for (size_t i = 0; i < owner->importerRecords.size(); ++i)
-            ui->importers->addItem(QString::fromStdWString(owner->importerRecords[i].description),
-                                   QVariant::fromValue<qulonglong>(i));
+        {
+            const QString description = QString::fromStdWString(owner->importerRecords[i].description);
+            ui->importers->addItem(description, QVariant::fromValue<qulonglong>(i));
+            ui->importers->setItemData(ui->importers->count() - 1, description, Qt::ToolTipRole);
+        }
     ui->importers->model()->sort(0, Qt::AscendingOrder);
 }
 

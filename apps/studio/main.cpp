@@ -11,6 +11,7 @@
 #include "apps/studio/Viewport.h"
 #include "host/Interface.h"
 #include "host/PluginLoader.h"
+#include "host/qt/HostLook.h"
 #ifdef KORVANE_STUDIO_SCRIPT
 #include "host/script/ScriptEngine.h"
 #endif
@@ -95,6 +96,7 @@ int Run(const Options& options, PluginLoader& plugins) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvane-studio"));
+    MaxSDK::ApplyHostLook();
     const Options options = ParseOptions(app);
 
     // The plug-in registers the progress bar's class name; the widget behind it is the studio's.

@@ -12,6 +12,7 @@
 #include "host/PluginLoader.h"
 #include "host/qt/RollupPanel.h"
 #include "object/Korvane.h"
+#include "host/qt/HostLook.h"
 #include "platform/Text.h"
 #include "plugin/ParamBlock.h"
 
@@ -21,21 +22,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(68, 68, 68));
-    dark.setColor(QPalette::WindowText, QColor(220, 220, 220));
-    dark.setColor(QPalette::Base, QColor(43, 43, 43));
-    dark.setColor(QPalette::Text, QColor(220, 220, 220));
-    dark.setColor(QPalette::Button, QColor(88, 88, 88));
-    dark.setColor(QPalette::ButtonText, QColor(225, 225, 225));
-    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(130, 130, 130));
-    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(130, 130, 130));
-    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(130, 130, 130));
-    QApplication::setPalette(dark);
-    GetColorManager()->SetColor(1, RGB(220, 220, 220));
-    GetColorManager()->SetColor(58, RGB(236, 168, 72));
-    GetColorManager()->SetColor(112, RGB(245, 62, 140));
+    MaxSDK::ApplyHostLook();
 
     PluginLoader loader;
     for (const char* importer : {"obj.dli", "ply.dli", "stl.dli"}) loader.LoadFile(std::string(KORVANE_PLUGIN_DIR) + "/" + importer);
