@@ -41,14 +41,15 @@ void Bake(benchmark::State& state) {
                                            "--out", (OutFolder() / "frame####.ply").string()};
     for (auto _ : state) {
         std::filesystem::remove_all(OutFolder());
-        const ChildRun run = RunOnProcessors(args, int(state.range(0)), 300);
+        const ChildRun run = RunOnProcessors(args, int(state.range(0)), 120);
         if (run.status != 0) {
-            state.SkipWithError((run.timedOut ? "bake did not end within 300 s" : "bake failed: " + run.output).c_str());
+            state.SkipWithError((run.timedOut ? "bake did not end within 120 s" : "bake failed: " + run.output).c_str());
             return;
         }
         state.SetIterationTime(run.seconds);
         state.SetLabel(run.output.substr(0, run.output.find('\n')));
     }
+    if (state.range(0) != 8) return;  // the write() comparison takes the 8-processor bake's files
     WrittenSizes().clear();
     for (const auto& entry : std::filesystem::directory_iterator(OutFolder()))
         WrittenSizes().push_back(entry.file_size());
@@ -92,6 +93,7 @@ void WriteSameBytes(benchmark::State& state) {
 BENCHMARK(Bake)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(WriteSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(CacheSequence)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(Bake)->Arg(2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(Bake)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
@@ -107,6 +109,7 @@ int main(int argc, char** argv) {
     for (uintmax_t size : WrittenSizes()) bytes += size;
     std::printf("the bake wrote %zu files, %.0f MB\n", WrittenSizes().size(), bytes / 1e6);
     reporter.AtLeast("bake --cache, 1 processor / 8 processors", "Bake/1", "Bake/8", 4.0);
+    std::printf("bake --cache, 2 processors / 8 processors: %.2fx\n", reporter.Seconds("Bake/2") / reporter.Seconds("Bake/8"));
     TargetReporter::Print("bake --cache on 8 / (caching on 8 + write() of its bytes)",
                           reporter.Seconds("Bake/8") / (reporter.Seconds("CacheSequence") + reporter.Seconds("WriteSameBytes")),
                           "x", "at most", 1.5, true);
