@@ -101,15 +101,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const std::string allName = "Interpolate/" + std::to_string(all);
     reporter.AtMost("Interpolate (" + std::to_string(all) + " processors) / copy of A", allName, "CopyA", 2.0);
-    // The copy of A runs on one thread; the blend loops after it are what spreads over the pool.
-    const double copy = reporter.Seconds("CopyA");
-    const double one = reporter.Seconds("Interpolate/1");
-    for (int n : counts) {
-        if (n <= 1 || n > all) continue;
-        const double many = reporter.Seconds("Interpolate/" + std::to_string(n));
-        std::printf("scaling 1 -> %2d processors: Interpolate %.2fx, its blend loops (Interpolate - copy) %.2fx\n", n,
-                    one / many, (one - copy) / (many - copy));
-    }
+    // The copy of A runs on one thread and takes most of the time; the blend loops after it are
+    // what spreads over the pool.
+    for (int n : counts)
+        if (n > 1 && n <= all)
+            std::printf("scaling: Interpolate on 1 / on %2d processors: %.2fx\n", n,
+                        reporter.Seconds("Interpolate/1") / reporter.Seconds("Interpolate/" + std::to_string(n)));
     benchmark::Shutdown();
     return 0;
 }
