@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 
@@ -26,7 +25,9 @@ struct BakeArgs {
     PlaybackOptions playback;
 };
 
-// Meshes handed to the writer threads, with a bound on how many wait at once.
+// Meshes handed to the writer threads, with a bound on how many wait at once. When the bound is
+// reached the caller writes the file itself: with one processor the pool has no thread of its
+// own, and waiting for room there would wait forever.
 class ParallelWriter {
 public:
     ParallelWriter(MeshFileType type, size_t maxPending) : type(type), maxPending(maxPending) {}
@@ -34,19 +35,16 @@ public:
 
     void Write(Mesh mesh, std::string path) {
         {
-            std::unique_lock lock(mutex);
-            room.wait(lock, [&] { return pending < maxPending; });
-            ++pending;
-        }
-        group.run([this, mesh = std::move(mesh), path = std::move(path)] {
-            std::string error;
-            const bool ok = WriteMeshFile(mesh, path, type, error);
             std::lock_guard lock(mutex);
-            --pending;
-            if (ok) ++written;
-            else if (firstError.empty()) firstError = error;
-            room.notify_one();
-        });
+            if (pending < maxPending) {
+                ++pending;
+                group.run([this, mesh = std::move(mesh), path = std::move(path)] {
+                    Record(WriteNow(mesh, path), true);
+                });
+                return;
+            }
+        }
+        Record(WriteNow(mesh, path), false);
     }
     // Waits for every file; the first failure, or empty.
     std::string Finish(int& count) {
@@ -60,11 +58,21 @@ public:
     }
 
 private:
+    std::string WriteNow(const Mesh& mesh, const std::string& path) {
+        std::string error;
+        return WriteMeshFile(mesh, path, type, error) ? std::string() : error;
+    }
+    void Record(const std::string& error, bool queued) {
+        std::lock_guard lock(mutex);
+        if (queued) --pending;
+        if (error.empty()) ++written;
+        else if (firstError.empty()) firstError = error;
+    }
+
     MeshFileType type;
     size_t maxPending;
     tbb::task_group group;
     std::mutex mutex;
-    std::condition_variable room;
     size_t pending = 0;
     int written = 0;
     std::string firstError;
