@@ -66,10 +66,10 @@ bool MergeScene(const aiScene& scene, Mesh& mesh, const importers::ImportOptions
     const int numVerts = static_cast<int>(vertices), numFaces = static_cast<int>(faces);
     mesh.setNumVerts(numVerts);
     mesh.setNumFaces(numFaces);
-    MeshNormalSpec* spec = normals ? mesh.SpecifyNormals() : nullptr;
-    if (spec) {
-        spec->SetNumNormals(numVerts);
-        spec->SetNumFaces(numFaces);
+    MeshNormalSpec* normalSpec = normals ? mesh.SpecifyNormals() : nullptr;
+    if (normalSpec) {
+        normalSpec->SetNumNormals(numVerts);
+        normalSpec->SetNumFaces(numFaces);
     }
     // The last map vertex stands in for the meshes without that channel.
     if (uvs) {
@@ -98,10 +98,10 @@ bool MergeScene(const aiScene& scene, Mesh& mesh, const importers::ImportOptions
         for (unsigned v = 0; v < source.mNumVertices; ++v) {
             const aiVector3D p = instance.transform * source.mVertices[v];
             mesh.verts[base + v] = options.ToHostPosition({p.x, p.y, p.z});
-            if (spec) {
+            if (normalSpec) {
                 aiVector3D n = normalMatrix * source.mNormals[v];
                 n.NormalizeSafe();
-                spec->normals[base + v] = options.ToHostNormal({n.x, n.y, n.z});
+                normalSpec->normals[base + v] = options.ToHostNormal({n.x, n.y, n.z});
             }
             if (uvVerts && source.HasTextureCoords(0)) {
                 const aiVector3D& uv = source.mTextureCoords[0][v];
@@ -129,8 +129,8 @@ bool MergeScene(const aiScene& scene, Mesh& mesh, const importers::ImportOptions
             out.smGroup = 1;
             out.flags = EDGE_ALL;
             out.setMatID(materialId);
-            if (spec) {
-                MeshNormalFace& nf = spec->faces[face];
+            if (normalSpec) {
+                MeshNormalFace& nf = normalSpec->faces[face];
                 for (int c = 0; c < 3; ++c) nf.n[c] = static_cast<int32_t>(corner[c]);
                 nf.flags = MeshNormalFace::kSpecified;
             }

@@ -523,12 +523,12 @@ bool ObjReader::Read(Mesh& mesh, const std::vector<std::string>& materialNames, 
     const bool withTVerts = options.uvs && numTVerts > 0;
     const bool withNormals = options.normals && numNormals > 0;
     // Sizing allocates without writing: every element is written once by the chunks below.
-    MeshNormalSpec* spec = withNormals ? mesh.SpecifyNormals() : nullptr;
+    MeshNormalSpec* normalSpec = withNormals ? mesh.SpecifyNormals() : nullptr;
     mesh.setNumFaces(static_cast<int>(numFaces));
     mesh.setNumVerts(static_cast<int>(numVerts));
-    if (spec) {
-        spec->SetNumNormals(static_cast<int>(numNormals));
-        spec->SetNumFaces(static_cast<int>(numFaces));
+    if (normalSpec) {
+        normalSpec->SetNumNormals(static_cast<int>(numNormals));
+        normalSpec->SetNumFaces(static_cast<int>(numFaces));
     }
     if (withTVerts) {
         mesh.setNumMapVerts(1, static_cast<int>(numTVerts));
@@ -539,8 +539,8 @@ bool ObjReader::Read(Mesh& mesh, const std::vector<std::string>& materialNames, 
                   .faces = mesh.faces.data(),
                   .tverts = withTVerts ? mesh.mapVerts(1) : nullptr,
                   .tvFaces = withTVerts ? mesh.mapFaces(1) : nullptr,
-                  .normals = spec ? spec->GetNormalArray() : nullptr,
-                  .normalFaces = spec ? spec->GetFaceArray() : nullptr,
+                  .normals = normalSpec ? normalSpec->GetNormalArray() : nullptr,
+                  .normalFaces = normalSpec ? normalSpec->GetFaceArray() : nullptr,
                   .numVerts = numVerts,
                   .numTVerts = numTVerts,
                   .numNormals = numNormals,
@@ -558,9 +558,9 @@ bool ObjReader::Read(Mesh& mesh, const std::vector<std::string>& materialNames, 
         mesh.setNumMapVerts(1, static_cast<int>(numTVerts + 1), true);
         mesh.mapVerts(1)[numTVerts] = UVVert(0.0f, 0.0f, 0.0f);
     }
-    if (spec && usesDefault(&Chunk::usesDefaultNormal)) {
-        spec->SetNumNormals(static_cast<int>(numNormals + 1));
-        spec->Normal(static_cast<int>(numNormals)) = Point3(0.0f, 0.0f, 1.0f);
+    if (normalSpec && usesDefault(&Chunk::usesDefaultNormal)) {
+        normalSpec->SetNumNormals(static_cast<int>(numNormals + 1));
+        normalSpec->Normal(static_cast<int>(numNormals)) = Point3(0.0f, 0.0f, 1.0f);
     }
     if (progress.Report(97)) return Fail("cancelled");
 

@@ -19,9 +19,9 @@ public:
         mesh.setNumVerts(count);
         positions = mesh.verts.data();
         if (channels.normals) {
-            MeshNormalSpec* spec = mesh.SpecifyNormals();
-            spec->SetNumNormals(count);
-            normals = spec->GetNormalArray();
+            MeshNormalSpec* normalSpec = mesh.SpecifyNormals();
+            normalSpec->SetNumNormals(count);
+            normals = normalSpec->GetNormalArray();
         }
         if (channels.colors) {
             mesh.setNumVertCol(count);
@@ -37,9 +37,9 @@ public:
         mesh.setNumFaces(count);
         faces = mesh.faces.data();
         if (channels.normals) {
-            MeshNormalSpec* spec = mesh.GetSpecifiedNormals();
-            spec->SetNumFaces(count);
-            normalFaces = spec->GetFaceArray();
+            MeshNormalSpec* normalSpec = mesh.GetSpecifiedNormals();
+            normalSpec->SetNumFaces(count);
+            normalFaces = normalSpec->GetFaceArray();
         }
         if (channels.colors) {
             mesh.setNumVCFaces(count);

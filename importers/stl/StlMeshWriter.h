@@ -23,11 +23,11 @@ public:
             faces = mesh.faces.data();
         }
         if (withNormals) {
-            MeshNormalSpec* spec = mesh.SpecifyNormals();
-            spec->SetNumNormals(facets);
-            spec->SetNumFaces(facets);
-            normals = spec->GetNormalArray();
-            normalFaces = spec->GetFaceArray();
+            MeshNormalSpec* normalSpec = mesh.SpecifyNormals();
+            normalSpec->SetNumNormals(facets);
+            normalSpec->SetNumFaces(facets);
+            normals = normalSpec->GetNormalArray();
+            normalFaces = normalSpec->GetFaceArray();
         }
     }
 

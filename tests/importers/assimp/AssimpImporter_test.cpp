@@ -86,18 +86,18 @@ TEST_F(AssimpImporterTest, MergesMeshesWithTheirNodeTransforms) {
     // The mirrored copy's winding is reversed so that it still faces +z, as its normal does.
     const std::vector<std::array<DWORD, 3>> faces = {{0, 1, 2}, {3, 5, 4}};
     const std::vector<MtlID> ids = {1, 0};
-    const MeshNormalSpec* spec = mesh.GetSpecifiedNormals();
-    ASSERT_NE(spec, nullptr);
-    ASSERT_EQ(spec->GetNumNormals(), 6);
+    const MeshNormalSpec* normalSpec = mesh.GetSpecifiedNormals();
+    ASSERT_NE(normalSpec, nullptr);
+    ASSERT_EQ(normalSpec->GetNumNormals(), 6);
     for (int f = 0; f < 2; ++f) {
         for (int c = 0; c < 3; ++c) {
             EXPECT_EQ(mesh.faces[f].v[c], faces[f][c]) << f;
-            EXPECT_EQ(spec->faces[f].n[c], static_cast<int>(faces[f][c])) << f;
+            EXPECT_EQ(normalSpec->faces[f].n[c], static_cast<int>(faces[f][c])) << f;
             EXPECT_EQ(mesh.mapFaces(1)[f].t[c], faces[f][c]) << f;
         }
         EXPECT_EQ(mesh.faces[f].getMatID(), ids[f]) << f;
     }
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(spec->normals[i], Point3(0, 0, 1)) << i;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(normalSpec->normals[i], Point3(0, 0, 1)) << i;
     EXPECT_EQ(mesh.mapVerts(1)[1], Point3(1, 0, 0));
     EXPECT_EQ(mesh.mapVerts(1)[5], Point3(0, 1, 0));
     EXPECT_FALSE(mesh.mapSupport(0));

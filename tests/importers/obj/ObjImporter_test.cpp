@@ -14,9 +14,9 @@ struct Counts {
 };
 
 Counts CountsOf(const Mesh& mesh) {
-    const MeshNormalSpec* spec = mesh.GetSpecifiedNormals();
+    const MeshNormalSpec* normalSpec = mesh.GetSpecifiedNormals();
     return {mesh.getNumVerts(), mesh.getNumFaces(), mesh.mapSupport(1) ? mesh.getNumMapVerts(1) : -1,
-            spec ? spec->GetNumNormals() : -1, mesh.mapSupport(0) ? mesh.getNumMapVerts(0) : -1};
+            normalSpec ? normalSpec->GetNumNormals() : -1, mesh.mapSupport(0) ? mesh.getNumMapVerts(0) : -1};
 }
 
 struct FeatureCase {
@@ -50,11 +50,11 @@ std::vector<FeatureCase> FeatureCases() {
          }},
         {"normals", kTriangle + "vn 0 0 1\nvn 0 1 0\nf 1//2 2//1 3//2\n", {3, 1, -1, 2, -1},
          [](const Mesh& m) {
-             const MeshNormalSpec& spec = *m.GetSpecifiedNormals();
-             EXPECT_EQ(spec.normals[1], Point3(0, 1, 0));
-             EXPECT_EQ(spec.faces[0].n[0], 1);
-             EXPECT_EQ(spec.faces[0].n[1], 0);
-             EXPECT_EQ(spec.faces[0].flags, MeshNormalFace::kSpecified);
+             const MeshNormalSpec& normalSpec = *m.GetSpecifiedNormals();
+             EXPECT_EQ(normalSpec.normals[1], Point3(0, 1, 0));
+             EXPECT_EQ(normalSpec.faces[0].n[0], 1);
+             EXPECT_EQ(normalSpec.faces[0].n[1], 0);
+             EXPECT_EQ(normalSpec.faces[0].flags, MeshNormalFace::kSpecified);
          }},
         {"all three per corner", kTriangle + "vt 0 0\nvn 0 0 1\nf 1/1/1 2/1/1 3/1/1\n", {3, 1, 1, 1, -1}, nullptr},
         {"vertex colours, white where missing", "v 0 0 0 1 0 0\nv 1 0 0\nv 0 1 0 0 0.5 1\nf 1 2 3\n",
@@ -108,11 +108,11 @@ std::vector<FeatureCase> FeatureCases() {
              EXPECT_EQ(m.mapFaces(1)[1].t[1], 1u);
              EXPECT_EQ(m.mapFaces(1)[1].t[2], 0u);
              EXPECT_EQ(m.mapVerts(1)[1], UVVert(0, 0, 0));
-             const MeshNormalSpec& spec = *m.GetSpecifiedNormals();
-             EXPECT_EQ(spec.faces[0].flags, MeshNormalFace::kSpecified);
-             EXPECT_EQ(spec.faces[1].flags, 0u);
-             EXPECT_EQ(spec.faces[1].n[0], 1);
-             EXPECT_EQ(spec.faces[1].n[1], 0);
+             const MeshNormalSpec& normalSpec = *m.GetSpecifiedNormals();
+             EXPECT_EQ(normalSpec.faces[0].flags, MeshNormalFace::kSpecified);
+             EXPECT_EQ(normalSpec.faces[1].flags, 0u);
+             EXPECT_EQ(normalSpec.faces[1].n[0], 1);
+             EXPECT_EQ(normalSpec.faces[1].n[1], 0);
          }},
         {"a point cloud has no faces", kTriangle, {3, 0, -1, -1, -1}, nullptr},
     };

@@ -51,7 +51,7 @@ TEST(ObjMaterials, MtlStatementsBecomeRecordFields) {
         {1, kFolder + L"textures/diffuse.png", 1, 0.5f, 0.25f, 2, 3},
         {3, kFolder + L"rough_pr.png", 1, 0, 0, 4, 4},
         {5, kFolder + L"glow.png", 1, 0, 0, 1, 1},
-        {6, kFolder + L"spec.png", 1, 0, 0, 1, 1},
+        {6, kFolder + L"shine.png", 1, 0, 0, 1, 1},
         {8, kFolder + L"bump.png", 0.75f, 0, 0, 1, 1},
         {9, kFolder + L"metal.png", 1, 0, 0, 1, 1},
         {11, kFolder + L"alpha map.png", 1, 0, 0, 1, 1},

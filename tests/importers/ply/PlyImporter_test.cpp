@@ -160,15 +160,15 @@ void ExpectSquare(const Mesh& mesh) {
 
     ASSERT_EQ(mesh.getNumVerts(), 5);
     ASSERT_EQ(mesh.getNumFaces(), 3);
-    const MeshNormalSpec* spec = mesh.GetSpecifiedNormals();
-    ASSERT_NE(spec, nullptr);
-    ASSERT_EQ(spec->GetNumNormals(), 5);
-    ASSERT_EQ(spec->GetNumFaces(), 3);
+    const MeshNormalSpec* normalSpec = mesh.GetSpecifiedNormals();
+    ASSERT_NE(normalSpec, nullptr);
+    ASSERT_EQ(normalSpec->GetNumNormals(), 5);
+    ASSERT_EQ(normalSpec->GetNumFaces(), 3);
     ASSERT_EQ(mesh.getNumMapVerts(0), 5);
     ASSERT_EQ(mesh.getNumMapVerts(1), 5);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(mesh.verts[i], positions[i]) << i;
-        EXPECT_EQ(spec->normals[i], normals[i]) << i;
+        EXPECT_EQ(normalSpec->normals[i], normals[i]) << i;
         EXPECT_NEAR(mesh.mapVerts(0)[i].x, colors[i].x, 1e-6) << i;
         EXPECT_NEAR(mesh.mapVerts(0)[i].y, colors[i].y, 1e-6) << i;
         EXPECT_NEAR(mesh.mapVerts(0)[i].z, colors[i].z, 1e-6) << i;
@@ -177,7 +177,7 @@ void ExpectSquare(const Mesh& mesh) {
     for (int f = 0; f < 3; ++f) {
         for (int c = 0; c < 3; ++c) {
             EXPECT_EQ(mesh.faces[f].v[c], faces[f].v[c]) << f;
-            EXPECT_EQ(spec->faces[f].n[c], static_cast<int>(faces[f].v[c])) << f;
+            EXPECT_EQ(normalSpec->faces[f].n[c], static_cast<int>(faces[f].v[c])) << f;
             EXPECT_EQ(mesh.mapFaces(0)[f].t[c], faces[f].v[c]) << f;
             EXPECT_EQ(mesh.mapFaces(1)[f].t[c], faces[f].v[c]) << f;
         }

@@ -134,17 +134,17 @@ TEST_P(StlEncodings, GiveTheSameMesh) {
     ASSERT_EQ(mesh.getNumVerts(), static_cast<int>(expected.verts.size()));
     ASSERT_EQ(mesh.getNumFaces(), 3);
     for (size_t i = 0; i < expected.verts.size(); ++i) EXPECT_EQ(mesh.verts[i], expected.verts[i]) << i;
-    const MeshNormalSpec* spec = mesh.GetSpecifiedNormals();
-    ASSERT_NE(spec, nullptr);
-    ASSERT_EQ(spec->GetNumNormals(), 3);
+    const MeshNormalSpec* normalSpec = mesh.GetSpecifiedNormals();
+    ASSERT_NE(normalSpec, nullptr);
+    ASSERT_EQ(normalSpec->GetNumNormals(), 3);
     // The zero normal of facet 1 is replaced by the facet's own.
     const std::vector<Point3> normals = {{0, 0, 1}, {0, 0, 1}, {0, -1, 0}};
     for (int f = 0; f < 3; ++f) {
         for (int c = 0; c < 3; ++c) {
             EXPECT_EQ(mesh.faces[f].v[c], expected.faces[f][c]) << f;
-            EXPECT_EQ(spec->faces[f].n[c], f);
+            EXPECT_EQ(normalSpec->faces[f].n[c], f);
         }
-        EXPECT_EQ(spec->normals[f], normals[f]) << f;
+        EXPECT_EQ(normalSpec->normals[f], normals[f]) << f;
         EXPECT_EQ(mesh.faces[f].flags & EDGE_ALL, EDGE_ALL);
         EXPECT_EQ(mesh.faces[f].getMatID(), 0);
     }
