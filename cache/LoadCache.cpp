@@ -18,9 +18,6 @@
 
 namespace {
 
-// The filename parameter's option that names the folder of its file dialog.
-constexpr unsigned kFilenameFolderOption = 0xC0000011;
-
 const wchar_t* RecordFailureText(CacheFileReader::Record result) {
     switch (result) {
         case CacheFileReader::Record::NoSubmaterial: return L"Cache-file - submaterial-chunk not found";
@@ -35,7 +32,7 @@ void AdoptStoredList(Korvane& object, const std::wstring& basePath, const std::v
     const bool changed = object.sequence.SetRelativeList(basePath, entries);
     object.ResetPlayback(changed);
     object.UpdateMonitoring();
-    if (object.pblock2) object.pblock2->GetDesc()->ParamOption(kParamFilename, kFilenameFolderOption, basePath);
+    if (object.pblock2) object.pblock2->GetDesc()->ParamOption(kParamFilename, kFilenameOptionSequenceName, basePath);
 }
 
 }  // namespace
