@@ -7,6 +7,7 @@
 
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "importers/common/Roughness.h"
 
 namespace assimp {
 
@@ -66,7 +67,7 @@ MaterialRecord Convert(const aiMaterial& material, const std::wstring& folder) {
     }
     float value = 0.0f;
     if (material.Get(AI_MATKEY_ROUGHNESS_FACTOR, value) == AI_SUCCESS) record.valueA = std::clamp(value, 0.0f, 1.0f);
-    else if (material.Get(AI_MATKEY_SHININESS, value) == AI_SUCCESS) record.valueA = RoughnessFromShininess(value);
+    else if (material.Get(AI_MATKEY_SHININESS, value) == AI_SUCCESS) record.valueA = importers::RoughnessFromNs(value);
     if (material.Get(AI_MATKEY_REFRACTI, value) == AI_SUCCESS) record.valueC = value;
     for (const KindSource& source : kKinds) {
         for (aiTextureType type : source.types) {
@@ -81,11 +82,6 @@ MaterialRecord Convert(const aiMaterial& material, const std::wstring& folder) {
 }
 
 }  // namespace
-
-float RoughnessFromShininess(float shininess) {
-    const float clamped = std::clamp(shininess, 0.0f, 1000.0f);
-    return std::clamp(1.0f - std::sqrt(clamped / 1000.0f), 0.0f, 1.0f);
-}
 
 std::vector<MaterialRecord> ConvertMaterials(const aiScene& scene, const std::wstring& folder) {
     std::vector<MaterialRecord> records;

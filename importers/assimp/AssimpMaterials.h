@@ -15,7 +15,4 @@ namespace assimp {
 // folder (the model's folder, ending in a separator); textures inside the file are skipped.
 std::vector<MaterialRecord> ConvertMaterials(const aiScene& scene, const std::wstring& folder);
 
-// Roughness from a Phong exponent (0 ... 1000), as the OBJ importer derives it from Ns.
-float RoughnessFromShininess(float shininess);
-
 }  // namespace assimp

@@ -94,10 +94,6 @@ void Finish(MaterialRecord& record, const Pending& pending) {
 
 }  // namespace
 
-float RoughnessFromNs(float ns) {
-    const float clamped = std::clamp(ns, 0.0f, 1000.0f);
-    return std::clamp(1.0f - std::sqrt(clamped / 1000.0f), 0.0f, 1.0f);
-}
 
 void ReadMtl(std::string_view text, std::wstring_view folder, std::vector<MaterialRecord>& materials,
              std::vector<std::string>& names) {

@@ -7,11 +7,9 @@
 #include <vector>
 
 #include "import/MaterialSet.h"
+#include "importers/common/Roughness.h"
 
 namespace importers {
-
-// Roughness from a Phong exponent Ns (0 ... 1000): 1 - sqrt(Ns / 1000), clamped to 0 ... 1.
-float RoughnessFromNs(float ns);
 
 // Appends one record per newmtl to materials and its name, as written (UTF-8), to names.
 // Texture paths are resolved against folder (the MTL file's folder, ending in a separator, or

@@ -1,6 +1,8 @@
 #include "importers/assimp/AssimpImporter.h"
 
 #include <gtest/gtest.h>
+
+#include "importers/common/Roughness.h"
 #include <stdlib.h>
 
 #include <algorithm>
@@ -206,11 +208,11 @@ TEST_F(AssimpImporterTest, ProgressCanCancel) {
     EXPECT_TRUE(std::is_sorted(never.calls.begin(), never.calls.end()));
 }
 
-TEST(AssimpMaterials, RoughnessFromShininess) {
-    EXPECT_FLOAT_EQ(assimp::RoughnessFromShininess(0), 1.0f);
-    EXPECT_FLOAT_EQ(assimp::RoughnessFromShininess(1000), 0.0f);
-    EXPECT_FLOAT_EQ(assimp::RoughnessFromShininess(5000), 0.0f);
-    EXPECT_FLOAT_EQ(assimp::RoughnessFromShininess(-3), 1.0f);
+TEST(AssimpMaterials, RoughnessFromShininessAsForObj) {
+    EXPECT_FLOAT_EQ(importers::RoughnessFromNs(0), 1.0f);
+    EXPECT_FLOAT_EQ(importers::RoughnessFromNs(1000), 0.0f);
+    EXPECT_FLOAT_EQ(importers::RoughnessFromNs(5000), 0.0f);
+    EXPECT_FLOAT_EQ(importers::RoughnessFromNs(-3), 1.0f);
 }
 
 TEST(AssimpPlugin, LoadsThroughThePluginLoaderAndImports) {
