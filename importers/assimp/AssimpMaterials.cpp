@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "importers/common/Roughness.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
-#include "importers/common/Roughness.h"
 
 namespace assimp {
 
