@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "importers/common/Roughness.h"
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +12,8 @@
 #include "host/SceneImport.h"
 #include "import/ISceneImportExt.h"
 #include "importers/assimp/AssimpMaterials.h"
+#include "importers/common/Roughness.h"
+#include "tests/support/ImporterTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -22,31 +21,8 @@ namespace {
 
 const fs::path kNodes = fs::path(KORVANE_FIXTURES) / "assimp" / "nodes.dae";
 
-class CancelAt : public ImportProgressCallback {
-public:
-    explicit CancelAt(int percent) : percent(percent) {}
-    bool Progress(int32_t p) override {
-        calls.push_back(p);
-        return p >= percent;
-    }
-    int percent;
-    std::vector<int> calls;
-};
-
-class AssimpImporterTest : public testing::Test {
+class AssimpImporterTest : public ScratchFolderTest {
 protected:
-    void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "korvane-assimp-XXXXXX").string();
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        folder = name;
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    fs::path Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(folder / name, std::ios::binary) << bytes;
-        return folder / name;
-    }
-
     bool Import(const fs::path& path, Mesh& mesh, MaterialSet& materials, const std::wstring& options = L"up=z",
                 ImportProgressCallback* progress = nullptr) {
         FileAxis axis;
@@ -55,7 +31,6 @@ protected:
         return ext.Import(mesh, path.wstring().c_str(), &axis, materials, options);
     }
 
-    fs::path folder;
     importers::AssimpImporter importer;
 };
 

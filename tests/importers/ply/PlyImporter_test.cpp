@@ -1,7 +1,6 @@
 #include "importers/ply/PlyImporter.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <bit>
@@ -15,6 +14,7 @@
 #include "host/PluginLoader.h"
 #include "host/SceneImport.h"
 #include "import/ISceneImportExt.h"
+#include "tests/support/ImporterTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -106,31 +106,8 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
-class CancelAt : public ImportProgressCallback {
-public:
-    explicit CancelAt(int percent) : percent(percent) {}
-    bool Progress(int32_t p) override {
-        calls.push_back(p);
-        return p >= percent;
-    }
-    int percent;
-    std::vector<int> calls;
-};
-
-class PlyImporterTest : public testing::Test {
+class PlyImporterTest : public ScratchFolderTest {
 protected:
-    void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "korvane-ply-XXXXXX").string();
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        folder = name;
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    fs::path Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(folder / name, std::ios::binary) << bytes;
-        return folder / name;
-    }
-
     bool Import(const fs::path& path, Mesh& mesh, const std::wstring& options = L"up=z",
                 ImportProgressCallback* progress = nullptr) {
         MaterialSet materials;
@@ -140,7 +117,6 @@ protected:
         return ext.Import(mesh, path.wstring().c_str(), &axis, materials, options);
     }
 
-    fs::path folder;
     importers::PlyImporter importer;
 };
 

@@ -1,7 +1,6 @@
 #include "importers/stl/StlImporter.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "host/PluginLoader.h"
 #include "host/SceneImport.h"
 #include "import/ISceneImportExt.h"
+#include "tests/support/ImporterTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -62,31 +62,8 @@ std::string Ascii(const std::vector<Facet>& facets) {
     return text + "endsolid generated\n";
 }
 
-class CancelAt : public ImportProgressCallback {
-public:
-    explicit CancelAt(int percent) : percent(percent) {}
-    bool Progress(int32_t p) override {
-        calls.push_back(p);
-        return p >= percent;
-    }
-    int percent;
-    std::vector<int> calls;
-};
-
-class StlImporterTest : public testing::Test {
+class StlImporterTest : public ScratchFolderTest {
 protected:
-    void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "korvane-stl-XXXXXX").string();
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        folder = name;
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    fs::path Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(folder / name, std::ios::binary) << bytes;
-        return folder / name;
-    }
-
     bool Import(const fs::path& path, Mesh& mesh, const std::wstring& options = L"",
                 ImportProgressCallback* progress = nullptr) {
         MaterialSet materials;
@@ -98,7 +75,6 @@ protected:
         return ok;
     }
 
-    fs::path folder;
     importers::StlImporter importer;
 };
 

@@ -1,0 +1,40 @@
+#pragma once
+// What the importer tests share: a progress callback that cancels at a percent, and a fixture
+// with a scratch folder to write files into.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "import/ISceneImportExt.h"
+
+class CancelAt : public ImportProgressCallback {
+public:
+    explicit CancelAt(int percent) : percent(percent) {}
+    bool Progress(int32_t p) override {
+        calls.push_back(p);
+        return p >= percent;
+    }
+    int percent;
+    std::vector<int> calls;
+};
+
+class ScratchFolderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string name = (std::filesystem::temp_directory_path() / "korvane-importer-XXXXXX").string();
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        folder = name;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::filesystem::path Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        return folder / name;
+    }
+
+    std::filesystem::path folder;
+};
