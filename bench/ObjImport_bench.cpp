@@ -2,18 +2,17 @@
 // texture vertices and normals (2 M triangles). The targets are printed after the run: against
 // both peers on all processors, and against tinyobjloader under `taskset -c 0`.
 #include <assimp/postprocess.h>
-#include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 #include <tbb/info.h>
 #include <tiny_obj_loader.h>
 
-#include <assimp/Importer.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include "bench/Peers.h"
 #include "bench/TargetReport.h"
 #include "importers/obj/ObjImporter.h"
 
@@ -80,14 +79,7 @@ void TinyObj(benchmark::State& state) {
     }
 }
 
-void Assimp(benchmark::State& state) {
-    for (auto _ : state) {
-        Assimp::Importer importer;
-        const aiScene* scene = importer.ReadFile(GridPath(), 0);
-        if (!scene) state.SkipWithError("Assimp failed");
-        benchmark::DoNotOptimize(scene);
-    }
-}
+void Assimp(benchmark::State& state) { AssimpReadFile(state, GridPath()); }
 
 BENCHMARK(Korvane)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(TinyObj)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -1,19 +1,15 @@
 // PLY import speed on a generated 1000 x 1000 vertex grid with normals and colours (2 M
 // triangles): binary against the time to read() the file into memory, ascii against Assimp's
 // PLY import. The ratios are printed after the run.
-#include <assimp/scene.h>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <tbb/info.h>
-#include <unistd.h>
 
-#include <assimp/Importer.hpp>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 
+#include "bench/Peers.h"
 #include "bench/TargetReport.h"
 #include "importers/ply/PlyImporter.h"
 
@@ -84,23 +80,7 @@ const std::string& AsciiPath() {
     return path;
 }
 
-// The physical limit: read() the whole file into a new buffer.
-void ReadBinaryFile(benchmark::State& state) {
-    const size_t size = std::filesystem::file_size(BinaryPath());
-    for (auto _ : state) {
-        std::unique_ptr<char[]> buffer(new char[size]);
-        const int fd = open(BinaryPath().c_str(), O_RDONLY);
-        size_t done = 0;
-        while (done < size) {
-            const ssize_t n = read(fd, buffer.get() + done, size - done);
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        close(fd);
-        if (done != size) state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(buffer.get());
-    }
-}
+void ReadBinaryFile(benchmark::State& state) { ReadWholeFile(state, BinaryPath()); }
 
 void Import(benchmark::State& state, const std::string& file) {
     const std::wstring path(file.begin(), file.end());
@@ -117,14 +97,7 @@ void Import(benchmark::State& state, const std::string& file) {
 void KorvaneBinary(benchmark::State& state) { Import(state, BinaryPath()); }
 void KorvaneAscii(benchmark::State& state) { Import(state, AsciiPath()); }
 
-void AssimpAscii(benchmark::State& state) {
-    for (auto _ : state) {
-        Assimp::Importer importer;
-        const aiScene* scene = importer.ReadFile(AsciiPath(), 0);
-        if (!scene) state.SkipWithError("Assimp failed");
-        benchmark::DoNotOptimize(scene);
-    }
-}
+void AssimpAscii(benchmark::State& state) { AssimpReadFile(state, AsciiPath()); }
 
 BENCHMARK(ReadBinaryFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(KorvaneBinary)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);

@@ -1,20 +1,16 @@
 // STL import speed on the 1000 x 1000 vertex grid as binary STL (2 M facets): the import
 // without welding against the time to read() the file into memory, welding and Assimp's STL
 // import for comparison. The ratios are printed after the run.
-#include <assimp/scene.h>
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <tbb/info.h>
-#include <unistd.h>
 
-#include <assimp/Importer.hpp>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 
+#include "bench/Peers.h"
 #include "bench/TargetReport.h"
 #include "importers/stl/StlImporter.h"
 
@@ -56,23 +52,7 @@ const std::string& GridPath() {
     return path;
 }
 
-// The physical limit: read() the whole file into a new buffer.
-void ReadFile(benchmark::State& state) {
-    const size_t size = std::filesystem::file_size(GridPath());
-    for (auto _ : state) {
-        std::unique_ptr<char[]> buffer(new char[size]);
-        const int fd = open(GridPath().c_str(), O_RDONLY);
-        size_t done = 0;
-        while (done < size) {
-            const ssize_t n = read(fd, buffer.get() + done, size - done);
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        close(fd);
-        if (done != size) state.SkipWithError("read failed");
-        benchmark::DoNotOptimize(buffer.get());
-    }
-}
+void ReadFile(benchmark::State& state) { ReadWholeFile(state, GridPath()); }
 
 void Import(benchmark::State& state, const wchar_t* options) {
     const std::wstring path(GridPath().begin(), GridPath().end());
@@ -89,14 +69,7 @@ void Import(benchmark::State& state, const wchar_t* options) {
 void Korvane(benchmark::State& state) { Import(state, L""); }
 void KorvaneWeld(benchmark::State& state) { Import(state, L"weld=on"); }
 
-void Assimp(benchmark::State& state) {
-    for (auto _ : state) {
-        Assimp::Importer importer;
-        const aiScene* scene = importer.ReadFile(GridPath(), 0);
-        if (!scene) state.SkipWithError("Assimp failed");
-        benchmark::DoNotOptimize(scene);
-    }
-}
+void Assimp(benchmark::State& state) { AssimpReadFile(state, GridPath()); }
 
 BENCHMARK(ReadFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(Korvane)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
