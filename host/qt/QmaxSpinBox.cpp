@@ -23,6 +23,33 @@ QSize TypicalSize(const QAbstractSpinBox& box, const QString& sample) {
 // A press in the upper half of the box steps up, in the lower half down.
 int ArrowSteps(const QWidget& box, int y) { return y < box.height() / 2 ? 1 : -1; }
 
+// The press and release of both boxes; false where the Qt box handles the event itself.
+template <class Box, class Value>
+bool Press(Box& box, QMouseEvent* event, bool& interactive, Value& pressValue, int& pressY, Value reset) {
+    if (event->button() == Qt::LeftButton) {
+        interactive = true;
+        pressValue = box.value();
+        pressY = event->pos().y();
+    } else if (event->button() == Qt::RightButton) {
+        const bool cancel = interactive;
+        interactive = false;  // the change is over before the value goes back
+        box.setValue(cancel ? pressValue : reset);
+    } else {
+        return false;
+    }
+    event->accept();
+    return true;
+}
+
+template <class Box, class Value>
+bool Release(Box& box, QMouseEvent* event, bool& interactive, Value pressValue, int pressY) {
+    if (event->button() != Qt::LeftButton || !interactive) return false;
+    interactive = false;
+    if (box.value() == pressValue) box.stepBy(ArrowSteps(box, pressY));
+    event->accept();
+    return true;
+}
+
 }  // namespace
 
 QmaxSpinBox::QmaxSpinBox(QWidget* parent) : QSpinBox(parent) {}
@@ -36,22 +63,7 @@ QSize QmaxSpinBox::sizeHint() const { return TypicalSize(*this, QStringLiteral("
 QSize QmaxSpinBox::minimumSizeHint() const { return TypicalSize(*this, QStringLiteral("000")); }
 
 void QmaxSpinBox::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        interactive = true;
-        pressValue = value();
-        pressY = event->pos().y();
-        event->accept();
-    } else if (event->button() == Qt::RightButton) {
-        if (interactive) {
-            interactive = false;
-            setValue(pressValue);
-        } else {
-            setValue(reset);
-        }
-        event->accept();
-    } else {
-        QSpinBox::mousePressEvent(event);
-    }
+    if (!Press(*this, event, interactive, pressValue, pressY, reset)) QSpinBox::mousePressEvent(event);
 }
 
 void QmaxSpinBox::mouseMoveEvent(QMouseEvent* event) {
@@ -59,15 +71,8 @@ void QmaxSpinBox::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void QmaxSpinBox::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && interactive) {
-        interactive = false;
-        if (value() == pressValue) stepBy(ArrowSteps(*this, pressY));
-        event->accept();
-        return;
-    }
-    QSpinBox::mouseReleaseEvent(event);
+    if (!Release(*this, event, interactive, pressValue, pressY)) QSpinBox::mouseReleaseEvent(event);
 }
-
 
 QmaxDoubleSpinBox::QmaxDoubleSpinBox(QWidget* parent) : QDoubleSpinBox(parent) {}
 
@@ -82,22 +87,7 @@ QSize QmaxDoubleSpinBox::sizeHint() const {
 QSize QmaxDoubleSpinBox::minimumSizeHint() const { return TypicalSize(*this, QStringLiteral("00.0")); }
 
 void QmaxDoubleSpinBox::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        interactive = true;
-        pressValue = value();
-        pressY = event->pos().y();
-        event->accept();
-    } else if (event->button() == Qt::RightButton) {
-        if (interactive) {
-            interactive = false;
-            setValue(pressValue);
-        } else {
-            setValue(reset);
-        }
-        event->accept();
-    } else {
-        QDoubleSpinBox::mousePressEvent(event);
-    }
+    if (!Press(*this, event, interactive, pressValue, pressY, reset)) QDoubleSpinBox::mousePressEvent(event);
 }
 
 void QmaxDoubleSpinBox::mouseMoveEvent(QMouseEvent* event) {
@@ -105,14 +95,7 @@ void QmaxDoubleSpinBox::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void QmaxDoubleSpinBox::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && interactive) {
-        interactive = false;
-        if (value() == pressValue) stepBy(ArrowSteps(*this, pressY));
-        event->accept();
-        return;
-    }
-    QDoubleSpinBox::mouseReleaseEvent(event);
+    if (!Release(*this, event, interactive, pressValue, pressY)) QDoubleSpinBox::mouseReleaseEvent(event);
 }
-
 
 }  // namespace MaxSDK
