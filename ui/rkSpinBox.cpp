@@ -51,25 +51,9 @@ void rkSpinBox::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     setStyleSheet(QStringLiteral("QSpinBox { font-weight: normal; }"));
-    QPoint position(static_cast<int>(std::round(event->screenPos().x())),
-                    static_cast<int>(std::round(event->screenPos().y())));
-    if (SamePosition(position.x(), drag->anchorX) && SamePosition(position.y(), drag->anchorY)) return;
-    if (WrapCursorVertically(position)) {
-        drag->anchorX = position.x();
-        drag->anchorY = position.y();
-        return;
-    }
-    const double movement = drag->anchorY - position.y();
-    int steps = static_cast<int>(std::lround(movement / MaxSDK::GetUIScaleFactor(-1)) * 0.3);
-    if (steps == 0) return;
-    if (event->modifiers() & Qt::ControlModifier) steps *= 10;
-    const int before = value();
-    stepBy(steps);
-    const int after = value();
-    if (after != before || after == minimum() || after == maximum()) {
-        drag->anchorX = position.x();
-        drag->anchorY = position.y();
-    }
+    DragStep(*this, *drag, *event, [](double movement) {
+        return static_cast<int>(std::lround(movement / MaxSDK::GetUIScaleFactor(-1)) * 0.3);
+    });
 }
 
 void rkSpinBox::wheelEvent(QWheelEvent* event) {
@@ -78,14 +62,7 @@ void rkSpinBox::wheelEvent(QWheelEvent* event) {
 }
 
 void rkSpinBox::keyPressEvent(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Up && event->key() != Qt::Key_Down) {
-        QmaxSpinBox::keyPressEvent(event);
-        return;
-    }
-    int steps = event->key() == Qt::Key_Up ? 1 : -1;
-    if (event->modifiers() & Qt::ControlModifier) steps *= 10;
-    stepBy(steps);
-    event->accept();
+    if (!KeyStep(*this, *event)) QmaxSpinBox::keyPressEvent(event);
 }
 
 }  // namespace rkMax
