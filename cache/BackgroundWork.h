@@ -1,6 +1,8 @@
 #pragma once
 // The bodies of the object's background operations: each runs on a thread of its own under the
 // modal progress dialog, or on the calling thread in the host's quiet mode.
+#include <chrono>
+
 class Korvane;
 
 // Imports every uncached file of the sequence on worker threads and waits for them.
@@ -8,6 +10,10 @@ void RunCachingController(Korvane& object);
 // Writes the cache to saveCacheFile / fills it from loadCacheFile; false on failure.
 bool WriteCacheFile(Korvane& object);
 bool ReadCacheFile(Korvane& object);
+
+// Runs a cache-file operation (progress mode 3 or 4) under the modal dialog, then records
+// lastRunSeconds since started and logs it; the reader's or writer's result.
+bool RunCacheFileDialog(Korvane& object, int mode, std::chrono::steady_clock::time_point started);
 
 // When Escape was pressed in the host, asks whether to stop (question "Cancel Caching" or
 // "Cancel Loading Cache"); Yes sets cancelRequested. One question at a time; never under

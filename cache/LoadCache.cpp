@@ -122,14 +122,7 @@ bool Korvane::LoadCache(const std::wstring& file) {
     GetVerbose().Print(1, 0, self, L"%ls", GetStringObject(70).c_str());
     if (GetCOREInterface()->GetQuietMode()) return ReadCacheFile(*this);
 
-    progressMode = 3;
-    cacheFileResult = false;
-    ShowProgressDialog(*this);
-    progressMode = 0;
-    cancelRequested = false;
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    lastRunSeconds = float(elapsed.count() / 1000.0);
-    GetVerbose().Print(1, 0, self, L"DONE (%.2f seconds)", lastRunSeconds);
+    const bool read = RunCacheFileDialog(*this, 3, started);
     Interface* core = GetCOREInterface();
     RefreshRollups(core->GetTime());
     if (pblock2) {
@@ -144,5 +137,5 @@ bool Korvane::LoadCache(const std::wstring& file) {
     ivalid = NEVER;
     UpdateMesh(core->GetTime());
     NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
-    return cacheFileResult;  // the reader's result, not a plain true: a failed load is no success
+    return read;  // the reader's result, not a plain true: a failed load is no success
 }

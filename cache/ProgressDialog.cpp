@@ -7,6 +7,7 @@
 #include "host/Interface.h"
 #include "host/ProgressDialog.h"
 #include "host/Services.h"
+#include "import/Verbose.h"
 #include "object/Korvane.h"
 #include "platform/Thread.h"
 #include "platform/WideFormat.h"
@@ -129,3 +130,16 @@ void UpdateProgress(Korvane& object, int32_t percent) {
 }
 
 bool FindVisibleProgressBar() { return GetProgressDialogService().StatusPanelProgressBarVisible(); }
+
+bool RunCacheFileDialog(Korvane& object, int mode, std::chrono::steady_clock::time_point started) {
+    object.progressMode = mode;
+    object.cacheFileResult = false;
+    ShowProgressDialog(object);
+    object.progressMode = 0;
+    object.cancelRequested = false;
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    object.lastRunSeconds = float(elapsed.count() / 1000.0);
+    GetVerbose().Print(1, 0, object.FindNode(), L"DONE (%.2f seconds)", object.lastRunSeconds);
+    return object.cacheFileResult;
+}

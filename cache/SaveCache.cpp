@@ -125,14 +125,7 @@ bool Korvane::SaveCache(const std::wstring& file) {
     saveCacheFile = file;
     if (GetCOREInterface()->GetQuietMode()) return WriteCacheFile(*this);
 
-    progressMode = 4;
-    cacheFileResult = false;
-    ShowProgressDialog(*this);
-    progressMode = 0;
-    cancelRequested = false;
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    lastRunSeconds = float(elapsed.count() / 1000.0);
-    GetVerbose().Print(1, 0, self, L"DONE (%.2f seconds)", lastRunSeconds);
+    const bool written = RunCacheFileDialog(*this, 4, started);
     RefreshRollups(GetCOREInterface()->GetTime());
-    return cacheFileResult;  // the writer's result, not a plain true: a failed save is no success
+    return written;  // the writer's result, not a plain true: a failed save is no success
 }

@@ -12,16 +12,7 @@ public:
         return dialog.RunModalLoop(handlers);
     }
     std::unique_ptr<IProgressDialog> OpenModeless(const ProgressDialogHandlers& handlers) override {
-        struct Modeless : WindowlessProgressDialog {
-            std::function<void()> end;
-            ~Modeless() override {
-                if (end) end();
-            }
-        };
-        auto dialog = std::make_unique<Modeless>();
-        dialog->end = handlers.end;
-        if (handlers.start) handlers.start(*dialog);
-        return dialog;
+        return OpenWindowlessModeless<WindowlessProgressDialog>(handlers);
     }
     bool HasStatusPanel() override { return false; }
     bool StatusPanelProgressBarVisible() override { return false; }

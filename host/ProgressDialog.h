@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 // The dialog's controls.
 constexpr int IDC_PROGRESS_CANCELING = 1010;  // shown in place of the Cancel button after a cancel
@@ -91,3 +92,20 @@ private:
     std::atomic<bool> ended{false};
     std::atomic<int> result{0};
 };
+
+// Opens a modeless Dialog (a WindowlessProgressDialog kind, made from args) for the faces that
+// have no window: start runs now, end when the returned dialog is destroyed.
+template <class Dialog, class... Args>
+std::unique_ptr<IProgressDialog> OpenWindowlessModeless(const ProgressDialogHandlers& handlers, Args&&... args) {
+    struct Modeless : Dialog {
+        explicit Modeless(Args&&... a) : Dialog(std::forward<Args>(a)...) {}
+        std::function<void()> end;
+        ~Modeless() override {
+            if (end) end();
+        }
+    };
+    auto dialog = std::make_unique<Modeless>(std::forward<Args>(args)...);
+    dialog->end = handlers.end;
+    if (handlers.start) handlers.start(*dialog);
+    return dialog;
+}

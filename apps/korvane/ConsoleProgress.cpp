@@ -102,17 +102,7 @@ public:
         return dialog.RunModalLoop(handlers, [] { return Interrupted(); });
     }
     std::unique_ptr<IProgressDialog> OpenModeless(const ProgressDialogHandlers& handlers) override {
-        struct Modeless : ConsoleDialog {
-            Modeless() : ConsoleDialog(true) {}
-            std::function<void()> end;
-            ~Modeless() override {
-                if (end) end();
-            }
-        };
-        auto dialog = std::make_unique<Modeless>();
-        dialog->end = handlers.end;
-        if (handlers.start) handlers.start(*dialog);
-        return dialog;
+        return OpenWindowlessModeless<ConsoleDialog>(handlers, true);
     }
     bool HasStatusPanel() override { return false; }
     bool StatusPanelProgressBarVisible() override { return false; }
