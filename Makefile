@@ -1,6 +1,7 @@
 # The two commands of the README, and the rest of the developer's loop.
 #   make run    build, then play the bundled example in the command-line host
-#   make test   build, run the tests, again under AddressSanitizer/UBSan, then a short fuzz run
+#   make test   build, run the tests, again under AddressSanitizer/UBSan, the threaded ones under
+#               ThreadSanitizer, then a short fuzz run
 #   make bench  build and run the benchmarks (never part of make test)
 
 SHELL := /bin/bash
@@ -14,7 +15,7 @@ PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev pkg-config \
             libtbb-dev libassimp-dev libgtest-dev libgmock-dev libcli11-dev
 BENCH_PACKAGES := libbenchmark-dev libtinyobjloader-dev
 
-.PHONY: all run test bench deps bench-deps build build-asan build-fuzz unit-tests asan-tests fuzz-smoke clean
+.PHONY: all run test bench deps bench-deps build build-asan build-tsan build-fuzz unit-tests asan-tests tsan-tests fuzz-smoke clean
 
 all: build
 
@@ -66,6 +67,23 @@ asan-tests: build-asan
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS) --timeout 600
 
+# The programs whose threads are our own: background caching, cache files, the watcher, reloads.
+# The distribution's oneTBB is not instrumented, so tests of its parallel loops would only
+# report its own hand-overs.
+TSAN_TESTS := cache_tests watch_tests reload_tests platform_tests
+
+build-tsan: deps
+	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_WERROR=ON \
+	  -DKORVANE_SANITIZE=thread -DKORVANE_BUILD_STUDIO=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS) korvane_obj_plugin
+
+tsan-tests: build-tsan
+	@for t in $(TSAN_TESTS); do \
+	  echo "tsan: $$t"; \
+	  TSAN_OPTIONS=halt_on_error=1:suppressions=$(CURDIR)/tests/tsan.supp QT_QPA_PLATFORM=offscreen \
+	    build-tsan/bin/$$t --gtest_brief=1 || exit 1; \
+	done
+
 build-fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKORVANE_FUZZ=ON -DKORVANE_BUILD_STUDIO=OFF >/dev/null
@@ -83,7 +101,7 @@ fuzz-smoke: build-fuzz
 	done < build-fuzz/fuzzers.txt
 	@echo "fuzz: all targets ran clean"
 
-test: unit-tests asan-tests fuzz-smoke
+test: unit-tests asan-tests tsan-tests fuzz-smoke
 
 bench: bench-deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_BENCH=ON >/dev/null
@@ -91,4 +109,4 @@ bench: bench-deps
 	@for b in build-bench/bin/*_bench; do echo "== $$b"; $$b || exit 1; done
 
 clean:
-	rm -rf build build-asan build-fuzz build-bench
+	rm -rf build build-asan build-tsan build-fuzz build-bench

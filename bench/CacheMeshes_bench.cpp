@@ -1,12 +1,8 @@
 // Background caching of 60 OBJ files of 200 k triangles through the OBJ importer plug-in, quiet
 // mode, with 8 workers against 1 worker. Workers are processors - 1, so each run is a child
 // process of this program limited to 2 or 9 processors; it reports the time CacheMeshes took.
-// Each import parses in parallel on the processors the workers leave, so one worker already
-// keeps both of its processors busy; a second pair of runs limits every import to its own
-// thread to show how the workers alone scale.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -25,13 +21,11 @@ const std::filesystem::path& Folder() {
     return folder;
 }
 
-// Args: workers (the child gets one processor more), threads per import (0: not limited).
+// Arg: workers (the child gets one processor more).
 void CacheMeshes(benchmark::State& state) {
     const int workers = int(state.range(0));
-    const std::string threads = std::to_string(state.range(1));
     for (auto _ : state) {
-        const ChildRun run =
-            RunOnProcessors({SelfPath(), "--caching-run", ShotPath(Folder(), 0).string(), threads}, workers + 1);
+        const ChildRun run = RunOnProcessors({SelfPath(), "--caching-run", ShotPath(Folder(), 0).string()}, workers + 1);
         double seconds = 0;
         int meshes = 0, processors = 0;
         if (run.status != 0 ||
@@ -44,18 +38,17 @@ void CacheMeshes(benchmark::State& state) {
     }
 }
 
-BENCHMARK(CacheMeshes)->Args({1, 0})->Args({8, 0})->Args({1, 1})->Args({8, 1})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(CacheMeshes)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--caching-run") == 0) return CachingRun(argv[2], kFiles, std::atoi(argv[3]));
+    if (argc == 3 && std::strcmp(argv[1], "--caching-run") == 0) return CachingRun(argv[2], kFiles);
     benchmark::Initialize(&argc, argv);
     std::printf("%d OBJ files of %d triangles in %s\n", kFiles, 2 * (kGrid - 1) * (kGrid - 1), Folder().c_str());
     TargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.AtLeast("CacheMeshes, 1 worker / 8 workers (2 / 9 processors)", "CacheMeshes/1/0", "CacheMeshes/8/0", 5.0);
-    reporter.AtLeast("the same, each import on one thread", "CacheMeshes/1/1", "CacheMeshes/8/1", 5.0);
+    reporter.AtLeast("CacheMeshes, 1 worker / 8 workers (2 / 9 processors)", "CacheMeshes/1", "CacheMeshes/8", 5.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,11 +1,8 @@
 #pragma once
 // One background caching run in this process, as a child of a benchmark that chose its
 // processors: the OBJ importer plug-in from the build, a Korvane linked to the first file of a
-// numbered sequence, CacheMeshes in quiet mode. importThreads above 0 limits the thread pool the
-// importer's parallel parsing shares (0 leaves it to the processors). Prints "seconds S meshes N
-// processors P" and returns the exit code.
-#include <tbb/global_control.h>
-
+// numbered sequence, CacheMeshes in quiet mode. Prints "seconds S meshes N processors P" and
+// returns the exit code.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -20,10 +17,7 @@
 #include "plugin/ParamBlock.h"
 #include "plugin/ResourceStrings.h"
 
-inline int CachingRun(const std::filesystem::path& firstFile, int expectedMeshes, int importThreads = 0) {
-    std::unique_ptr<tbb::global_control> limit;
-    if (importThreads > 0)
-        limit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, importThreads);
+inline int CachingRun(const std::filesystem::path& firstFile, int expectedMeshes) {
     static int instance = 0;
     SetResourceInstance(&instance);
     // Kept to the end of the process: the class directory refers to the plug-in's classes.

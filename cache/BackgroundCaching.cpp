@@ -1,5 +1,7 @@
 // Background caching: a controller and processors - 1 workers that import every file of the
 // sequence into the cache, one file per claim.
+#include <tbb/task_arena.h>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -51,6 +53,9 @@ bool Claim(Korvane& object, CacheWorker& w, bool& workLeft) {
 
 void WorkerLoop(CacheWorker& w) {
     Korvane& object = *w.owner;
+    // The importers parse in parallel; a worker keeps its imports to its own thread, so the run
+    // uses the processors - 1 it was given and the host's main thread keeps the last one.
+    tbb::task_arena ownThread(1);
     for (;;) {
         bool workLeft = false;
         const bool claimed = Claim(object, w, workLeft);
@@ -78,7 +83,8 @@ void WorkerLoop(CacheWorker& w) {
         MaterialSet set;
         FileAxis axis;  // each import its own: importers may write it
         const std::wstring path = object.sequence.PathAt(w.index).value_or(L"");
-        const bool ok = importer->Import(*w.mesh, path.c_str(), &axis, set, object.LookupOptions(ext));
+        const bool ok = ownThread.execute(
+            [&] { return importer->Import(*w.mesh, path.c_str(), &axis, set, object.LookupOptions(ext)); });
         ++object.importCount;
         importer->SetProgressCallback(nullptr);
         if (ok) {

@@ -36,24 +36,23 @@ private:
 
 }  // namespace
 
-IMessageBoxService& HostServices::MessageBoxes() {
-    if (!messageBoxes) messageBoxes = std::make_unique<StderrMessageBoxes>();
-    return *messageBoxes;
-}
+// The defaults exist from the start: workers ask for the services while the main thread may too.
+HostServices::HostServices()
+    : messageBoxes(std::make_unique<StderrMessageBoxes>()),
+      keyState(std::make_unique<NoKeys>()),
+      listener(std::make_unique<StdoutListener>()) {}
 
-IKeyStateService& HostServices::KeyState() {
-    if (!keyState) keyState = std::make_unique<NoKeys>();
-    return *keyState;
-}
+HostServices::~HostServices() = default;
 
-IListenerStream& HostServices::Listener() {
-    if (!listener) listener = std::make_unique<StdoutListener>();
-    return *listener;
+void HostServices::SetMessageBoxes(std::unique_ptr<IMessageBoxService> s) {
+    messageBoxes = s ? std::move(s) : std::make_unique<StderrMessageBoxes>();
 }
-
-void HostServices::SetMessageBoxes(std::unique_ptr<IMessageBoxService> s) { messageBoxes = std::move(s); }
-void HostServices::SetKeyState(std::unique_ptr<IKeyStateService> s) { keyState = std::move(s); }
-void HostServices::SetListener(std::unique_ptr<IListenerStream> s) { listener = std::move(s); }
+void HostServices::SetKeyState(std::unique_ptr<IKeyStateService> s) {
+    keyState = s ? std::move(s) : std::make_unique<NoKeys>();
+}
+void HostServices::SetListener(std::unique_ptr<IListenerStream> s) {
+    listener = s ? std::move(s) : std::make_unique<StdoutListener>();
+}
 
 HostServices& GetHostServices() {
     static HostServices services;

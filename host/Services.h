@@ -46,13 +46,19 @@ public:
 
 class HostServices {
 public:
-    IMessageBoxService& MessageBoxes();
+    HostServices();
+    ~HostServices();
+    HostServices(const HostServices&) = delete;
+    HostServices& operator=(const HostServices&) = delete;
+
+    IMessageBoxService& MessageBoxes() { return *messageBoxes; }
     // None where the host has no user interface (the command line).
     IOptionsEditorService* OptionsEditor() { return optionsEditor.get(); }
     void SetOptionsEditor(std::unique_ptr<IOptionsEditorService> service) { optionsEditor = std::move(service); }
-    IKeyStateService& KeyState();
-    IListenerStream& Listener();
+    IKeyStateService& KeyState() { return *keyState; }
+    IListenerStream& Listener() { return *listener; }
 
+    // A null service puts the default back.
     void SetMessageBoxes(std::unique_ptr<IMessageBoxService> service);
     void SetKeyState(std::unique_ptr<IKeyStateService> service);
     void SetListener(std::unique_ptr<IListenerStream> service);
