@@ -1,25 +1,33 @@
 #include "host/Mesh.h"
 
+#include "host/ArrayCopy.h"
+
 Mesh::Mesh() = default;
 Mesh::~Mesh() = default;
 
-Mesh::Mesh(const Mesh& other)
-    : verts(other.verts),
-      faces(other.faces),
-      maps(other.maps),
-      normalSpec(other.normalSpec ? std::make_unique<MeshNormalSpec>(*other.normalSpec) : nullptr),
-      boundsCache(other.boundsCache),
-      boundsValid(other.boundsValid) {}
+Mesh::Mesh(const Mesh& other) : Mesh() { *this = other; }
 
 Mesh& Mesh::operator=(const Mesh& other) {
-    if (this != &other) {
-        verts = other.verts;
-        faces = other.faces;
-        maps = other.maps;
-        normalSpec = other.normalSpec ? std::make_unique<MeshNormalSpec>(*other.normalSpec) : nullptr;
-        boundsCache = other.boundsCache;
-        boundsValid = other.boundsValid;
+    if (this == &other) return *this;
+    ArrayCopy copy;
+    copy.Add(verts, other.verts);
+    copy.Add(faces, other.faces);
+    maps.resize(other.maps.size());
+    for (size_t i = 0; i < maps.size(); ++i) {
+        maps[i].support = other.maps[i].support;
+        copy.Add(maps[i].tv, other.maps[i].tv);
+        copy.Add(maps[i].tf, other.maps[i].tf);
     }
+    if (other.normalSpec) {
+        if (!normalSpec) normalSpec = std::make_unique<MeshNormalSpec>();
+        copy.Add(normalSpec->normals, other.normalSpec->normals);
+        copy.Add(normalSpec->faces, other.normalSpec->faces);
+    } else {
+        normalSpec.reset();
+    }
+    copy.Run();
+    boundsCache = other.boundsCache;
+    boundsValid = other.boundsValid;
     return *this;
 }
 

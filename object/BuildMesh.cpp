@@ -1,4 +1,8 @@
 // The build path: which file belongs to the time, fetching and blending its mesh, scaling it.
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include "host/ArrayCopy.h"
 #include "host/Interface.h"
 #include "object/Korvane.h"
 #include "plugin/ParamBlock.h"
@@ -61,8 +65,12 @@ void Korvane::BuildMesh(TimeValue t) {
 
     const float s = ParamFloat(kParamScale, t);
     if (lastScaleStale || s != lastScale) {
-        const int n = std::min<int>(mesh.getNumVerts(), static_cast<int>(baseVerts.size()));
-        for (int i = 0; i < n; ++i) mesh.verts[i] = baseVerts[i] * s;
+        // Right after a rebuild the mesh holds baseVerts, which a scale of 1 leaves as they are.
+        const bool identity = lastScaleStale && s == 1.0f;
+        const int n = identity ? 0 : std::min<int>(mesh.getNumVerts(), static_cast<int>(baseVerts.size()));
+        tbb::parallel_for(tbb::blocked_range<int>(0, n, 1 << 14), [&](const tbb::blocked_range<int>& r) {
+            for (int i = r.begin(); i != r.end(); ++i) mesh.verts[i] = baseVerts[i] * s;
+        });
         lastScale = s;
         lastScaleStale = false;
     }
@@ -108,7 +116,7 @@ void Korvane::RebuildFromAcquired() {
         ApplyMaterials(*source);
     }
 
-    baseVerts.assign(mesh.verts.begin(), mesh.verts.end());
+    CopyArray(baseVerts, mesh.verts);
     lastScaleStale = true;
     RefreshStatus();
     RefreshRollups(GetCOREInterface()->GetTime());

@@ -254,7 +254,7 @@ public:
     MeshCache meshCache;
     INode* node = nullptr;
     MaxSDK::AssetManagement::AssetUser fileAsset;
-    std::vector<Point3> baseVerts;
+    MeshArray<Point3> baseVerts;
     std::wstring importerOptions;
     int32_t indexA = -99, indexB = -99;
     float fraction = 0.0f;
