@@ -8,6 +8,7 @@
 using DWORD = uint32_t;
 
 class BaseInterface;
+class Interface;
 
 class Animatable {
 public:
@@ -22,6 +23,10 @@ public:
     virtual int NumSubs() { return 0; }
     virtual Animatable* SubAnim(int i) { return nullptr; }
     virtual std::wstring SubAnimName(int i) { return {}; }
+
+    // The command panel opens and closes the object's parameters through these.
+    virtual void BeginEditParams(Interface* ip, unsigned long flags, Animatable* prev) {}
+    virtual void EndEditParams(Interface* ip, unsigned long flags, Animatable* next) {}
 
     // Interfaces by id; none by default.
     virtual BaseInterface* GetInterface(const Interface_ID& id) { return nullptr; }

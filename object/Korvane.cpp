@@ -122,7 +122,4 @@ void Korvane::OnNodeNotification(void* param, NotifyInfo* info) {
     if (info && info->callParam && info->callParam == self->FindNode()) self->ivalid = NEVER;
 }
 
-void Korvane::OnRestyleNotification(void* param, NotifyInfo*) {
-    // The rollups pick the shared style up again once they exist.
-    (void)param;
-}
+void Korvane::OnRestyleNotification(void* param, NotifyInfo*) { static_cast<Korvane*>(param)->RestyleRollups(); }

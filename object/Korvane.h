@@ -88,8 +88,8 @@ public:
     RefTargetHandle GetReference(int i) override;
     IParamBlock2* GetParamBlockByID(short id) override;
 
-    void BeginEditParams(Interface* ip, unsigned long flags, Animatable* prev);
-    void EndEditParams(Interface* ip, unsigned long flags, Animatable* next);
+    void BeginEditParams(Interface* ip, unsigned long flags, Animatable* prev) override;
+    void EndEditParams(Interface* ip, unsigned long flags, Animatable* next) override;
 
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message, bool propagate) override;

@@ -266,16 +266,12 @@ void MainWindow::Select(INode* node) {
     for (INode* n : GetCOREInterface()->GetScene().AllNodes()) n->SetSelected(n == node);
     if (node != edited) {
         Interface* ip = GetCOREInterface();
-        if (edited)
-            if (auto* cd = dynamic_cast<ClassDesc2*>(GetClassDirectory().FindClass(
-                    edited->GetObjectRef()->SuperClassID(), edited->GetObjectRef()->ClassID())))
-                cd->EndEditParams(ip, edited->GetObjectRef(), 0, nullptr);
+        // The object opens its own rollups, so it can keep them up to date while it is edited.
+        if (edited) edited->GetObjectRef()->EndEditParams(ip, 0, nullptr);
         edited = node;
         if (edited) {
             ip->SetCommandPanelTaskMode(TASK_MODE_MODIFY);
-            if (auto* cd = dynamic_cast<ClassDesc2*>(GetClassDirectory().FindClass(
-                    edited->GetObjectRef()->SuperClassID(), edited->GetObjectRef()->ClassID())))
-                cd->BeginEditParams(ip, edited->GetObjectRef(), 0, nullptr);
+            edited->GetObjectRef()->BeginEditParams(ip, 0, nullptr);
             commandPanel->setCurrentWidget(modifyPage);
         }
     }

@@ -2,6 +2,9 @@
 // creation callback at the viewport's point, selects it and opens its rollups.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <filesystem>
+
 #include "apps/studio/MainWindow.h"
 #include "apps/studio/ProgressCtrl.h"
 #include "apps/studio/Viewport.h"
@@ -59,6 +62,23 @@ TEST_F(MainWindowTest, LinkingAFileCreatesASelectedObjectAtTheClickedPoint) {
     ASSERT_NE(filename, nullptr);
     EXPECT_EQ(QString::fromWCharArray(block->GetStr(filename->id)), path);
     EXPECT_EQ(GetCOREInterface()->GetCommandPanelTaskMode(), TASK_MODE_MODIFY);
+}
+
+TEST_F(MainWindowTest, TheEditedObjectKeepsItsRollupsUpToDate) {
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "studio_sequence";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"shot0001.obj", "shot0002.obj"})
+        std::filesystem::copy_file(KORVANE_FIXTURES "/obj/quad.obj", folder / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    INode* node = window.CreateLinkedObject(QString::fromStdString((folder / "shot0001.obj").string()));
+    ASSERT_NE(node, nullptr);
+    auto* usedFile = window.findChild<QLabel*>(QStringLiteral("usedFile"));
+    ASSERT_NE(usedFile, nullptr);
+
+    window.SetFrame(1);
+    node->GetObjectRef()->ObjectValidity(GetCOREInterface()->GetTime());
+    EXPECT_TRUE(usedFile->text().endsWith(QStringLiteral("0002.obj"))) << usedFile->text().toStdString();  // compacted to fit
+    window.SetFrame(0);
 }
 
 TEST_F(MainWindowTest, TimeSliderMovesTheSceneTime) {

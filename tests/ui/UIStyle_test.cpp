@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "host/ColorManager.h"
+#include "host/Notify.h"
 #include "tests/ui/UiTest.h"
 #include "ui/UIStyle.h"
 
@@ -33,6 +34,15 @@ TEST_F(UIStyleTest, LabelColonsOnByDefaultAndOff) {
     Style("[UIStyle]\nlabelColons=0\n");
     object->RestyleRollups();
     EXPECT_EQ(Widget<QLabel>(kMapMain, "label_scale")->text(), "Scale");
+    EXPECT_EQ(Widget<QLabel>(kMapCache, "label_keep")->text(), "Keep");
+}
+
+TEST_F(UIStyleTest, TheRestyleNotificationRestylesTheOpenRollups) {
+    AddImporter({L"fake"});
+    MakeObject();
+    Edit();
+    Style("[UIStyle]\nlabelColons=0\n");
+    BroadcastNotification(NOTIFY_UI_RESTYLE);
     EXPECT_EQ(Widget<QLabel>(kMapCache, "label_keep")->text(), "Keep");
 }
 
