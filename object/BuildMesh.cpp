@@ -33,12 +33,12 @@ void Korvane::BuildMesh(TimeValue t) {
         RefreshStatus();
         return;
     }
-    if (CacheModifierActive() && !forceBuild) return;
+    INode* found = FindNode();
+    if (CacheModifierActive(found) && !forceBuild) return;
     forceBuild = false;
     ivalid = FOREVER;
 
     // Hidden nodes without a visible instance import nothing.
-    INode* found = FindNode();
     if (found && IsNodeHidden(found)) {
         VisibleEnumProc visible;
         DoEnumDependents(&visible);
@@ -90,7 +90,6 @@ void Korvane::RebuildFromAcquired() {
         mesh.FreeAll();
         SetNodeMaterial(nullptr);
         appliedMaterials.Empty();
-        RefreshStatus();
     } else {
         if (indexA == indexB) {
             mesh = *a;
@@ -118,12 +117,11 @@ void Korvane::RebuildFromAcquired() {
 
     CopyArray(baseVerts, mesh.verts);
     lastScaleStale = true;
-    RefreshStatus();
-    RefreshRollups(GetCOREInterface()->GetTime());
+    RefreshRollups(GetCOREInterface()->GetTime());  // the status texts among them
 }
 
 Interval Korvane::ObjectValidity(TimeValue t) {
-    if (CacheModifierActive()) return FOREVER;
+    if (CacheModifierActive(FindNode())) return FOREVER;
     if (TestAFlag(kFlagAssigningMaterial)) {
         ClearAFlag(kFlagAssigningMaterial);
         return Interval(t, t);

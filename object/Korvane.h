@@ -2,6 +2,7 @@
 // The link object: a procedural geometry object that holds no geometry of its own and hands the
 // host, at every evaluation, the mesh of the linked file that belongs to the scene time.
 // Everything here runs on the host's main thread unless a member says otherwise.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -131,8 +132,8 @@ public:
     // The node that shows this object (also kept in node), or none.
     INode* FindNode();
     static bool IsNodeHidden(INode* node);
-    // True when a cache modifier plays a cache over this object.
-    bool CacheModifierActive();
+    // True when a cache modifier plays a cache over this object shown by node.
+    static bool CacheModifierActive(INode* node);
 
     // ---- seams of the build: where it meets the sequence, the cache and the materials
     // Maps t to the sequence position; writes indexA, indexB, fraction and the range flags.
@@ -177,6 +178,8 @@ public:
     void RestyleRollups();
     // After the creation click: the file button follows the node, cache and icon rollups refresh.
     void RefreshAfterCreation();
+    // The four rollup members, open or not.
+    std::array<RollupLink*, 4> Rollups() const;
     // Points the four rollup members at the open rollups of maps 1 to 4 (none when not open).
     void FindOpenRollups();
 

@@ -60,10 +60,9 @@ bool Korvane::IsNodeHidden(INode* n) {
     return n->IsFrozen() && (rp.extraFlags & RendParams::RENDER_HIDE_FROZEN);
 }
 
-bool Korvane::CacheModifierActive() {
-    INode* found = FindNode();
-    if (!found || !found->GetObjectRef()) return false;
+bool Korvane::CacheModifierActive(INode* node) {
+    if (!node || !node->GetObjectRef()) return false;
     CheckCacheMod check;
-    EnumGeomPipeline(&check, found->GetObjectRef());
+    EnumGeomPipeline(&check, node->GetObjectRef());
     return check.found;
 }

@@ -11,9 +11,10 @@ void Korvane::RefreshStatus() {
     if (playbackRollup) playbackRollup->UpdateInterpolationStatus();
 }
 
+std::array<RollupLink*, 4> Korvane::Rollups() const { return {mainRollup, cacheRollup, playbackRollup, iconRollup}; }
+
 void Korvane::RefreshRollups(TimeValue t) {
-    for (RollupLink* rollup : {static_cast<RollupLink*>(mainRollup), static_cast<RollupLink*>(cacheRollup),
-                               static_cast<RollupLink*>(playbackRollup), iconRollup})
+    for (RollupLink* rollup : Rollups())
         if (rollup) rollup->UpdateUI(t);
 }
 
@@ -22,8 +23,7 @@ void Korvane::ShowFileButtonName(const std::wstring&) {
 }
 
 void Korvane::ApplyTooltips() {
-    for (RollupLink* rollup : {static_cast<RollupLink*>(mainRollup), static_cast<RollupLink*>(cacheRollup),
-                               static_cast<RollupLink*>(playbackRollup), iconRollup})
+    for (RollupLink* rollup : Rollups())
         if (rollup) rollup->RefreshTooltips();
 }
 
@@ -36,8 +36,7 @@ void Korvane::ShowPlaybackType() {
 }
 
 void Korvane::RestyleRollups() {
-    for (RollupLink* rollup : {static_cast<RollupLink*>(mainRollup), static_cast<RollupLink*>(cacheRollup),
-                               static_cast<RollupLink*>(playbackRollup), iconRollup})
+    for (RollupLink* rollup : Rollups())
         if (rollup) rollup->Restyle();
 }
 
