@@ -574,21 +574,10 @@ void SetError(std::wstring* error, std::wstring text) {
     if (error) *error = std::move(text);
 }
 
-// The on-disk name for a file that may not exist yet: its folder must.
-std::optional<std::string> PathForWriting(const std::wstring& path) {
-    if (auto existing = platform::ResolvePath(path)) return existing;
-    const size_t cut = path.find_last_of(L"\\/");
-    const std::wstring folder = cut == std::wstring::npos ? L"." : (cut == 0 ? L"/" : path.substr(0, cut));
-    const std::wstring name = cut == std::wstring::npos ? path : path.substr(cut + 1);
-    auto resolved = platform::ResolvePath(folder);
-    if (!resolved || name.empty()) return std::nullopt;
-    return *resolved + "/" + platform::WideToUtf8(name);
-}
-
 }  // namespace
 
 bool SaveSceneFile(const std::wstring& path, std::wstring* error) {
-    const auto target = PathForWriting(path);
+    const auto target = platform::ResolvePathForCreation(path);
     if (!target) {
         SetError(error, L"cannot create " + path);
         return false;

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "platform/Path.h"
-#include "platform/Text.h"
 
 namespace platform {
 namespace {
@@ -56,28 +55,20 @@ FileError FromErrno(int error) {
     }
 }
 
-bool IsSeparator(wchar_t c) {
-    return c == L'\\' || c == L'/';
-}
-
 // The on-disk path for an open; a file that is still to be created is placed in its resolved
 // folder.
 std::optional<std::string> NativePath(std::wstring_view path, FileCreation creation) {
-    if (auto existing = ResolvePath(path)) return existing;
-    size_t split = path.size();
-    while (split > 0 && !IsSeparator(path[split - 1])) --split;
-    const std::wstring_view name = path.substr(split);
-    std::optional<std::string> folder = ".";
-    if (split > 0) folder = ResolvePath(split == 1 ? path.substr(0, 1) : path.substr(0, split - 1));
-    if (!folder || name.empty()) {
+    bool existed = false;
+    auto native = ResolvePathForCreation(path, &existed);
+    if (!native) {
         Fail(FileError::PathNotFound);
         return std::nullopt;
     }
-    if (creation == FileCreation::OpenExisting) {
+    if (!existed && creation == FileCreation::OpenExisting) {
         Fail(FileError::FileNotFound);
         return std::nullopt;
     }
-    return *folder + "/" + WideToUtf8(name);
+    return native;
 }
 
 // Read opens share a lock, a write open holds it alone: the Windows rules for opens that all share

@@ -33,18 +33,13 @@ std::string FindNoCase(const std::string& folder, std::wstring_view component) {
     return best;
 }
 
-}  // namespace
-
-bool HasDriveLetter(std::wstring_view path) {
-    return path.size() >= 2 && path[1] == L':' &&
-           ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
-}
-
-std::optional<std::string> ResolvePath(std::wstring_view path) {
+// ResolvePath that also fills info with the stat of the result. A component found with its exact
+// case was stat'ed on the way, so only the other endings stat the result again.
+std::optional<std::string> Resolve(std::wstring_view path, struct stat* info) {
     if (path.empty() || HasDriveLetter(path)) return std::nullopt;
     std::string out = IsSeparator(path[0]) ? "/" : "";
     size_t pos = 0;
-    struct stat info {};
+    bool known = false;  // info is the stat of out
     while (pos < path.size()) {
         while (pos < path.size() && IsSeparator(path[pos])) ++pos;
         size_t end = pos;
@@ -56,7 +51,8 @@ std::optional<std::string> ResolvePath(std::wstring_view path) {
         const std::string folder = out;
         if (!out.empty() && out.back() != '/') out += '/';
         const std::string exact = WideToUtf8(component);
-        if (Exists(out + exact, &info) || component == L"." || component == L"..") {
+        known = Exists(out + exact, info);
+        if (known || component == L"." || component == L"..") {
             out += exact;
             continue;
         }
@@ -64,20 +60,51 @@ std::optional<std::string> ResolvePath(std::wstring_view path) {
         if (onDisk.empty()) return std::nullopt;
         out += onDisk;
     }
-    if (!Exists(out, &info)) return std::nullopt;
+    if (!known && !Exists(out, info)) return std::nullopt;
     return out.empty() ? std::string(".") : out;
 }
 
-bool DoesFileExist(std::wstring_view path, bool allowFolders) {
-    const auto native = ResolvePath(path);
+}  // namespace
+
+bool HasDriveLetter(std::wstring_view path) {
+    return path.size() >= 2 && path[1] == L':' &&
+           ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
+}
+
+std::optional<std::string> ResolvePath(std::wstring_view path) {
     struct stat info {};
-    if (!native || !Exists(*native, &info)) return false;
-    return allowFolders || !S_ISDIR(info.st_mode);
+    return Resolve(path, &info);
+}
+
+std::optional<std::string> ResolveFilePath(std::wstring_view path, bool allowFolders) {
+    struct stat info {};
+    auto native = Resolve(path, &info);
+    if (!native || (!allowFolders && S_ISDIR(info.st_mode))) return std::nullopt;
+    return native;
+}
+
+bool DoesFileExist(std::wstring_view path, bool allowFolders) {
+    return ResolveFilePath(path, allowFolders).has_value();
+}
+
+std::optional<std::string> ResolvePathForCreation(std::wstring_view path, bool* existed) {
+    auto native = ResolvePath(path);
+    if (existed) *existed = native.has_value();
+    if (native) return native;
+    size_t split = path.size();
+    while (split > 0 && !IsSeparator(path[split - 1])) --split;
+    const std::wstring_view name = path.substr(split);
+    if (name.empty()) return std::nullopt;
+    std::optional<std::string> folder = ".";
+    if (split > 0) folder = ResolvePath(split == 1 ? path.substr(0, 1) : path.substr(0, split - 1));
+    if (!folder) return std::nullopt;
+    return *folder + "/" + WideToUtf8(name);
 }
 
 std::optional<std::string> ReadFileBytes(std::wstring_view path, size_t maxBytes) {
-    if (!DoesFileExist(path)) return std::nullopt;
-    FILE* file = std::fopen(ResolvePath(path)->c_str(), "rb");
+    const auto native = ResolveFilePath(path);
+    if (!native) return std::nullopt;
+    FILE* file = std::fopen(native->c_str(), "rb");
     if (!file) return std::nullopt;
     std::string bytes;
     char block[65536];

@@ -20,8 +20,17 @@ bool HasDriveLetter(std::wstring_view path);
 // The on-disk UTF-8 path of an existing file or folder; nullopt when some component is missing.
 std::optional<std::string> ResolvePath(std::wstring_view path);
 
+// The on-disk UTF-8 path of an existing file; a folder counts only with allowFolders. Symbolic
+// links are followed. nullopt otherwise.
+std::optional<std::string> ResolveFilePath(std::wstring_view path, bool allowFolders = false);
+
 // True for an existing file; a folder counts only with allowFolders. Symbolic links are followed.
 bool DoesFileExist(std::wstring_view path, bool allowFolders = false);
+
+// The on-disk path of a file that may not exist yet: its own when it exists, else its folder's
+// ("." when the text names none) with the name as given. nullopt when that folder is missing or
+// the text names no file (it ends in a separator). existed (may be null) says which it was.
+std::optional<std::string> ResolvePathForCreation(std::wstring_view path, bool* existed = nullptr);
 
 // The first maxBytes bytes (all by default) of an existing file; nullopt when it is missing, a
 // folder or unreadable.

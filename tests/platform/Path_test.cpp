@@ -103,6 +103,40 @@ TEST_F(PathTest, ReadsFilesButNotFolders) {
     EXPECT_EQ(platform::ReadFileBytes(folder.Wide("none")), std::nullopt);
 }
 
+TEST_F(PathTest, FileToCreateGoesInItsResolvedFolder) {
+    struct Case {
+        std::string text;                   // below the folder
+        std::optional<std::string> onDisk;  // below the folder
+        bool existed;
+    };
+    const Case cases[] = {
+        {"meshes\\shot0001.obj", "Meshes/Shot0001.OBJ", true},
+        {"meshes\\New.obj", "Meshes/New.obj", false},
+        {"meshes\\sub folder\\", "Meshes/Sub Folder", true},
+        {"meshes\\none\\", std::nullopt, false},  // names no file
+        {"nothing\\new.obj", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        bool existed = !c.existed;
+        const auto resolved = platform::ResolvePathForCreation(folder.Wide(c.text), &existed);
+        if (c.onDisk) {
+            EXPECT_EQ(resolved, folder.Path() + "/" + *c.onDisk) << c.text;
+        } else {
+            EXPECT_EQ(resolved, std::nullopt) << c.text;
+        }
+        EXPECT_EQ(existed, c.existed) << c.text;
+    }
+    // A name right below the root keeps the root's own separator.
+    EXPECT_EQ(platform::ResolvePathForCreation(L"\\korvane-none.bin"), "//korvane-none.bin");
+    EXPECT_EQ(platform::ResolvePathForCreation(L""), std::nullopt);
+    EXPECT_EQ(platform::ResolvePathForCreation(L"C:\\new.obj"), std::nullopt);
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    const auto bare = platform::ResolvePathForCreation(L"new.obj");
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(bare, "./new.obj");
+}
+
 TEST_F(PathTest, RelativePathsStartInTheWorkingFolder) {
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.Path());
