@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
+#include <unordered_set>
 
 #include "platform/Text.h"
 
@@ -29,37 +29,49 @@ INode* Scene::AddNode(INode* parent, ULONG handle, const std::wstring& name) {
     return node;
 }
 
+namespace {
+// The first node below n, depth first, for which accepts is true.
+template <class Accepts>
+INode* FindBelow(INode* n, const Accepts& accepts) {
+    for (int i = 0; i < n->NumberOfChildren(); ++i) {
+        INode* child = n->GetChildNode(i);
+        if (accepts(child)) return child;
+        if (INode* found = FindBelow(child, accepts)) return found;
+    }
+    return nullptr;
+}
+}  // namespace
+
 std::vector<INode*> Scene::AllNodes() const {
     std::vector<INode*> nodes;
-    std::function<void(INode*)> walk = [&](INode* n) {
-        for (int i = 0; i < n->NumberOfChildren(); ++i) {
-            nodes.push_back(n->GetChildNode(i));
-            walk(n->GetChildNode(i));
-        }
-    };
-    walk(root.get());
+    FindBelow(root.get(), [&](INode* n) {
+        nodes.push_back(n);
+        return false;
+    });
     return nodes;
 }
 
 INode* Scene::GetINodeByHandle(ULONG handle) const {
     if (handle == 0) return nullptr;
-    for (INode* node : AllNodes())
-        if (node->GetHandle() == handle) return node;
-    return nullptr;
+    return FindBelow(root.get(), [&](INode* n) { return n->GetHandle() == handle; });
 }
 
 INode* Scene::GetINodeByName(const std::wstring& name) const {
-    for (INode* node : AllNodes())
-        if (platform::EqualsNoCase(node->GetName(), name)) return node;
-    return nullptr;
+    return FindBelow(root.get(), [&](INode* n) { return platform::EqualsNoCase(n->GetName(), name); });
 }
 
 std::wstring Scene::MakeNameUnique(const std::wstring& base) const {
+    // Names compare ignoring ASCII case, as GetINodeByName does.
+    std::unordered_set<std::wstring> taken;
+    FindBelow(root.get(), [&](INode* n) {
+        taken.insert(platform::ToLowerAscii(n->GetName()));
+        return false;
+    });
     for (int n = 1;; ++n) {
         wchar_t digits[16];
         std::swprintf(digits, 16, L"%03d", n);
         std::wstring candidate = base + digits;
-        if (!GetINodeByName(candidate)) return candidate;
+        if (!taken.contains(platform::ToLowerAscii(candidate))) return candidate;
     }
 }
 
