@@ -33,12 +33,13 @@ public:
     ParallelWriter(MeshFileType type, size_t maxPending) : type(type), maxPending(maxPending) {}
     ~ParallelWriter() { group.wait(); }
 
-    void Write(Mesh mesh, std::string path) {
+    // Copies the mesh only when it is queued; the caller's mesh changes at the next frame.
+    void Write(const Mesh& mesh, std::string path) {
         {
             std::lock_guard lock(mutex);
             if (pending < maxPending) {
                 ++pending;
-                group.run([this, mesh = std::move(mesh), path = std::move(path)] {
+                group.run([this, mesh, path = std::move(path)] {
                     Record(WriteNow(mesh, path), true);
                 });
                 return;
