@@ -53,6 +53,8 @@ bool WriteObj(const Mesh& mesh, Output& out) {
     const int nt = mesh.getNumMapFaces(1) == nf ? mesh.getNumTVerts() : 0;
     const int nc = mesh.getNumMapFaces(0) == nf && mesh.getNumVertCol() > 0 ? mesh.getNumVertCol() : 0;
     const bool hasNormals = normals && normals->GetNumFaces() == nf && normals->GetNumNormals() > 0;
+    const UVVert* uvs = mesh.mapVerts(1);
+    const TVFace* uvFaces = mesh.mapFaces(1);
     // OBJ colours go on the position lines, so they need one colour per vertex: take each vertex's first corner.
     std::vector<Point3> vertexColor;
     if (nc) {
@@ -85,7 +87,7 @@ bool WriteObj(const Mesh& mesh, Output& out) {
     }
     for (int i = 0; i < nt; ++i) {
         text += "vt";
-        append(mesh.mapVerts(1)[i], 2);
+        append(uvs[i], 2);
         text += '\n';
         if (text.size() > (1 << 20)) flush();
     }
@@ -104,7 +106,7 @@ bool WriteObj(const Mesh& mesh, Output& out) {
             const int n = hasNormals ? normals->GetFaceArray()[f].n[k] : -1;
             if (nt || n >= 0) {
                 text += '/';
-                if (nt) AppendInt(text, uint64_t(mesh.mapFaces(1)[f].t[k]) + 1);
+                if (nt) AppendInt(text, uint64_t(uvFaces[f].t[k]) + 1);
                 if (n >= 0) text += '/', AppendInt(text, uint64_t(n) + 1);
             }
         }
@@ -121,8 +123,13 @@ bool WritePly(const Mesh& mesh, Output& out) {
     const MeshNormalSpec* normals = mesh.GetSpecifiedNormals();
     const int nv = mesh.getNumVerts(), nf = mesh.getNumFaces();
     const bool hasNormals = normals && normals->GetNumFaces() == nf && normals->GetNumNormals() > 0;
-    const bool hasUV = mesh.getNumMapFaces(1) == nf && mesh.getNumTVerts() > 0;
-    const bool hasColor = mesh.getNumMapFaces(0) == nf && mesh.getNumVertCol() > 0;
+    const int numUVs = mesh.getNumTVerts(), numColors = mesh.getNumVertCol();
+    const bool hasUV = mesh.getNumMapFaces(1) == nf && numUVs > 0;
+    const bool hasColor = mesh.getNumMapFaces(0) == nf && numColors > 0;
+    const UVVert* uvs = mesh.mapVerts(1);
+    const TVFace* uvFaces = mesh.mapFaces(1);
+    const Point3* colors = mesh.mapVerts(0);
+    const TVFace* colorFaces = mesh.mapFaces(0);
 
     auto sameIndexing = [&](auto cornerIndex) {
         for (int f = 0; f < nf; ++f)
@@ -131,8 +138,8 @@ bool WritePly(const Mesh& mesh, Output& out) {
         return true;
     };
     const bool shared = (!hasNormals || sameIndexing([&](int f, int k) { return int64_t(normals->GetFaceArray()[f].n[k]); })) &&
-                        (!hasUV || sameIndexing([&](int f, int k) { return int64_t(mesh.mapFaces(1)[f].t[k]); })) &&
-                        (!hasColor || sameIndexing([&](int f, int k) { return int64_t(mesh.mapFaces(0)[f].t[k]); }));
+                        (!hasUV || sameIndexing([&](int f, int k) { return int64_t(uvFaces[f].t[k]); })) &&
+                        (!hasColor || sameIndexing([&](int f, int k) { return int64_t(colorFaces[f].t[k]); }));
     const int64_t vertexCount = shared ? nv : int64_t(nf) * 3;
 
     std::string header = "ply\nformat binary_little_endian 1.0\ncomment written by korvane\nelement vertex ";
@@ -157,11 +164,11 @@ bool WritePly(const Mesh& mesh, Output& out) {
             put(&n, 12);
         }
         if (hasUV) {
-            const UVVert t = uv >= 0 && uv < mesh.getNumTVerts() ? mesh.mapVerts(1)[uv] : UVVert();
+            const UVVert t = uv >= 0 && uv < numUVs ? uvs[uv] : UVVert();
             put(&t, 8);
         }
         if (hasColor) {
-            const Point3 c = color >= 0 && color < mesh.getNumVertCol() ? mesh.mapVerts(0)[color] : Point3(1, 1, 1);
+            const Point3 c = color >= 0 && color < numColors ? colors[color] : Point3(1, 1, 1);
             const unsigned char rgb[3] = {
                 static_cast<unsigned char>(std::clamp(c.x, 0.0f, 1.0f) * 255.0f + 0.5f),
                 static_cast<unsigned char>(std::clamp(c.y, 0.0f, 1.0f) * 255.0f + 0.5f),
@@ -179,7 +186,7 @@ bool WritePly(const Mesh& mesh, Output& out) {
         for (int f = 0; f < nf; ++f)
             for (int k = 0; k < 3; ++k)
                 emit(int(mesh.faces[f].v[k]), hasNormals ? normals->GetFaceArray()[f].n[k] : -1,
-                     hasUV ? int(mesh.mapFaces(1)[f].t[k]) : -1, hasColor ? int(mesh.mapFaces(0)[f].t[k]) : -1);
+                     hasUV ? int(uvFaces[f].t[k]) : -1, hasColor ? int(colorFaces[f].t[k]) : -1);
     }
     for (int f = 0; f < nf; ++f) {
         const unsigned char three = 3;
