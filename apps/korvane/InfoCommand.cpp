@@ -1,6 +1,7 @@
 #include "InfoCommand.h"
 
 #include <filesystem>
+#include <map>
 
 #include "GlobalOptions.h"
 #include "PlaybackOptions.h"
@@ -27,10 +28,9 @@ const char* KindText(SequenceKind kind) {
     }
 }
 
-// The importer a host's class list offers first for an extension, by its short description.
-std::string ImporterFor(const std::wstring& path) {
-    const std::wstring ext = std::filesystem::path(path).extension().wstring();
-    const std::wstring bare = ext.empty() ? ext : ext.substr(1);
+// The importer a host's class list offers first for an extension (without the dot), by its short
+// description.
+std::string ImporterForExtension(const std::wstring& bare) {
     for (ClassDesc* desc : GetClassDirectory().GetClassList(SCENE_IMPORT_CLASS_ID)) {
         std::unique_ptr<SceneImport> importer(static_cast<SceneImport*>(desc->Create(false)));
         if (!importer) continue;
@@ -52,6 +52,15 @@ int RunInfo(const InfoArgs& args, const GlobalOptions& globals) {
     std::vector<std::string> columns = {"index", "file", "exists", "turns", "scale", "importer"};
     if (args.meshes) columns.insert(columns.end(), {"vertices", "faces", "blends_with_next"});
     TableOutput table(columns);
+    // Each lookup creates every scene-import class, so once per extension, not per row.
+    std::map<std::wstring, std::string> importers;
+    auto importerFor = [&importers](const std::wstring& path) -> const std::string& {
+        const std::wstring ext = std::filesystem::path(path).extension().wstring();
+        const std::wstring bare = platform::ToLowerAscii(ext.empty() ? ext : ext.substr(1));
+        auto found = importers.find(bare);
+        if (found == importers.end()) found = importers.emplace(bare, ImporterForExtension(bare)).first;
+        return found->second;
+    };
 
     if (args.meshes) {
         // Every file at its own frame, then every pair half-way, as playback would show them.
@@ -80,7 +89,7 @@ int RunInfo(const InfoArgs& args, const GlobalOptions& globals) {
         const std::wstring path = state.FilePath(i);
         std::vector<std::string> row = {std::to_string(i), DisplayPath(path), platform::DoesFileExist(path) ? "yes" : "no",
                                         std::to_string(state.QuarterTurns(i)), FormatFloat(state.FileScale(i)),
-                                        ImporterFor(path)};
+                                        importerFor(path)};
         if (args.meshes) {
             row.push_back(counts[i].first >= 0 ? std::to_string(counts[i].first) : "-");
             row.push_back(counts[i].second >= 0 ? std::to_string(counts[i].second) : "-");
