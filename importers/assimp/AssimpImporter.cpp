@@ -7,6 +7,7 @@
 #include "importers/assimp/AssimpExtensions.h"
 #include "importers/assimp/AssimpMaterials.h"
 #include "importers/assimp/AssimpMeshMerge.h"
+#include "importers/common/FolderPaths.h"
 #include "platform/Path.h"
 
 namespace {
@@ -23,11 +24,6 @@ public:
 private:
     importers::ImportProgress& progress;
 };
-
-std::wstring FolderOf(const std::wstring& path) {
-    const size_t slash = path.find_last_of(L"/\\");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
 
 }  // namespace
 

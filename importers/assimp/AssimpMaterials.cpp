@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "importers/common/FolderPaths.h"
 #include "importers/common/Roughness.h"
-#include "platform/Path.h"
 #include "platform/Text.h"
 
 namespace assimp {
@@ -29,10 +29,6 @@ constexpr KindSource kKinds[] = {
     {11, {aiTextureType_OPACITY, aiTextureType_OPACITY}},
 };
 
-bool IsAbsolute(std::wstring_view path) {
-    return !path.empty() && (path[0] == L'/' || path[0] == L'\\' || platform::HasDriveLetter(path));
-}
-
 Color ToColor(const aiColor3D& c) { return {c.r, c.g, c.b}; }
 
 bool Texture(const aiMaterial& material, aiTextureType type, const std::wstring& folder, TextureRecord& texture) {
@@ -41,7 +37,7 @@ bool Texture(const aiMaterial& material, aiTextureType type, const std::wstring&
     // "*0" and the like name textures embedded in the file; there is no file to point at.
     if (path.length == 0 || path.data[0] == '*') return false;
     const std::wstring file = platform::Utf8ToWide(path.C_Str());
-    texture.file = IsAbsolute(file) ? file : folder + file;
+    texture.file = importers::InFolder(folder, file);
     aiUVTransform transform;
     if (material.Get(AI_MATKEY_UVTRANSFORM(type, 0), transform) == AI_SUCCESS) {
         texture.uOffset = transform.mTranslation.x;

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cmath>
 
+#include "importers/common/FolderPaths.h"
 #include "importers/common/TextTokens.h"
 #include "importers/obj/ObjLines.h"
-#include "platform/Path.h"
 #include "platform/Text.h"
 
 namespace importers {
@@ -32,10 +32,6 @@ bool ReadColor(const char* p, const char* end, Color& out) {
 // Up to three numbers into u, v, w; at least one.
 void ReadUvw(const char*& p, const char* end, float& u, float& v, float& w) {
     if (ReadNumber(p, end, u) && ReadNumber(p, end, v)) ReadNumber(p, end, w);
-}
-
-bool IsAbsolute(std::wstring_view path) {
-    return !path.empty() && (path[0] == L'/' || path[0] == L'\\' || platform::HasDriveLetter(path));
 }
 
 // "[options] file": -o and -s become the offsets and tilings, -bm the amount; the options of
@@ -66,7 +62,7 @@ bool ReadTexture(const char* p, const char* end, std::wstring_view folder, Textu
     }
     const std::wstring file = platform::Utf8ToWide(ReadRest(p, end));
     if (file.empty()) return false;
-    texture.file = IsAbsolute(file) ? file : std::wstring(folder) + file;
+    texture.file = InFolder(folder, file);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "importers/common/FolderPaths.h"
 #include "importers/common/MappedFile.h"
 #include "importers/common/TextTokens.h"
 #include "importers/obj/MtlReader.h"
@@ -11,17 +12,6 @@
 
 namespace importers {
 namespace {
-
-// The folder part of a path, with its trailing separator; empty for a bare file name.
-std::wstring FolderOf(std::wstring_view path) {
-    const size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring_view::npos ? std::wstring() : std::wstring(path.substr(0, slash + 1));
-}
-
-std::wstring InFolder(const std::wstring& folder, std::wstring_view name) {
-    const bool absolute = !name.empty() && (name[0] == L'/' || name[0] == L'\\' || platform::HasDriveLetter(name));
-    return absolute ? std::wstring(name) : folder + std::wstring(name);
-}
 
 // Reads one MTL file; false when it cannot be read.
 bool ReadMtlFile(const std::wstring& path, MaterialSet& materials, std::vector<std::string>& names) {
