@@ -7,13 +7,12 @@
 #include "importers/common/TextTokens.h"
 #include "importers/obj/MtlReader.h"
 #include "importers/obj/ObjReader.h"
-#include "platform/Path.h"
 #include "platform/Text.h"
 
 namespace importers {
 namespace {
 
-// Reads one MTL file; false when it cannot be read.
+// Reads one MTL file; false when it is missing, a folder or cannot be read.
 bool ReadMtlFile(const std::wstring& path, MaterialSet& materials, std::vector<std::string>& names) {
     MappedFile file;
     if (!file.Open(path)) return false;
@@ -31,7 +30,7 @@ void ReadLibraries(const std::wstring& folder, const std::vector<std::string>& l
         if (std::find(materials.materialFiles.begin(), materials.materialFiles.end(), path) !=
             materials.materialFiles.end())
             return true;
-        if (!platform::DoesFileExist(path) || !ReadMtlFile(path, materials, names)) return false;
+        if (!ReadMtlFile(path, materials, names)) return false;
         materials.materialFiles.push_back(path);
         return true;
     };
