@@ -29,13 +29,8 @@ private:
 
 namespace importers {
 
-AssimpImporter::AssimpImporter() : ImporterBase(DefaultOptions()) {}
-
-ImportOptions AssimpImporter::DefaultOptions() {
-    ImportOptions defaults;
-    defaults.up = UpAxis::Y;
-    return defaults;
-}
+// Assimp's scenes are Y-up, the common default.
+AssimpImporter::AssimpImporter() : ImporterBase(ImportOptions()) {}
 
 int AssimpImporter::ExtCount() { return static_cast<int>(assimp::Extensions().size()); }
 

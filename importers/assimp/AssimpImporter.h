@@ -13,8 +13,6 @@ public:
     const wchar_t* Ext(int n) override;
     const wchar_t* ShortDesc() override { return L"Open Asset Import Library"; }
 
-    static ImportOptions DefaultOptions();
-
 protected:
     bool ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials, const ImportOptions& options,
                   ImportProgress& progress) override;

@@ -8,15 +8,15 @@
 namespace importers {
 
 void ImporterBase::Configure(std::wstring& options, int32_t mode, ImportConfigCallback* callback) {
+    auto normalise = [this](const std::wstring& t) { return ImportOptions::Parse(t, defaults).ToText(defaults); };
     if (mode == 1) {
-        options = ImportOptions::Parse(options, defaults).ToText(defaults);
+        options = normalise(options);
         return;
     }
     // The interactive editor, where the host has one; the text it returns is normalised too.
     IOptionsEditorService* editor = mode == 2 ? GetHostServices().OptionsEditor() : nullptr;
     if (!editor) return;
-    std::wstring text = ImportOptions::Parse(options, defaults).ToText(defaults);
-    auto normalise = [this](const std::wstring& t) { return ImportOptions::Parse(t, defaults).ToText(defaults); };
+    std::wstring text = normalise(options);
     const std::wstring title = std::wstring(ShortDesc() ? ShortDesc() : L"Importer") + L" Options";
     const bool confirmed = editor->EditOptions(title, text, [&](const std::wstring& applied) {
         if (callback) callback->OnConfigChanged(normalise(applied));

@@ -5,13 +5,8 @@
 
 namespace importers {
 
-PlyImporter::PlyImporter() : ImporterBase(DefaultOptions()) {}
-
-ImportOptions PlyImporter::DefaultOptions() {
-    ImportOptions defaults;
-    defaults.up = UpAxis::Y;
-    return defaults;
-}
+// Scanned data is mostly Y-up, the common default.
+PlyImporter::PlyImporter() : ImporterBase(ImportOptions()) {}
 
 bool PlyImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials,
                            const ImportOptions& options, ImportProgress& progress) {

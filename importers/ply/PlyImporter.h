@@ -12,9 +12,6 @@ public:
     const wchar_t* Ext(int n) override { return n == 0 ? L"ply" : L""; }
     const wchar_t* ShortDesc() override { return L"Stanford PLY"; }
 
-    // Scanned data is mostly Y-up, so that is the default.
-    static ImportOptions DefaultOptions();
-
 protected:
     bool ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials, const ImportOptions& options,
                   ImportProgress& progress) override;
