@@ -20,8 +20,7 @@ void GlobalOptions::AddTo(CLI::App& app) {
 
 std::unique_ptr<HostSession> GlobalOptions::OpenSession() const {
     auto session = std::make_unique<HostSession>(pluginDir, quiet);
-    for (const PluginLoadFailure& failure : session->Plugins().Failures())
-        std::fprintf(stderr, "korvane: %s refused: %s\n", failure.path.c_str(), failure.reason.c_str());
+    PrintLoadFailures(session->Plugins());
     return session;
 }
 
@@ -29,7 +28,7 @@ std::unique_ptr<KorvaneLink> GlobalOptions::CreateObject() const {
     std::string error;
     auto link = KorvaneLink::Create(error);
     if (!link) {
-        Fail(kExitFailure, error + " (plug-in folder: " + (pluginDir.empty() ? ProgramFolder() + "/plugins" : pluginDir) + ")");
+        Fail(kExitFailure, error + " (plug-in folder: " + PluginFolder(pluginDir) + ")");
         return nullptr;
     }
     for (const std::string& entry : importerOptions) {

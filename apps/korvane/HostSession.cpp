@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "ConsoleProgress.h"
 #include "host/Interface.h"
+
+namespace {
 
 std::string ProgramFolder() {
     std::error_code ec;
@@ -13,8 +16,18 @@ std::string ProgramFolder() {
     return ec ? std::string(".") : self.parent_path().string();
 }
 
-HostSession::HostSession(const std::string& pluginDir, bool quiet)
-    : dir(pluginDir.empty() ? ProgramFolder() + "/plugins" : pluginDir) {
+}  // namespace
+
+std::string PluginFolder(const std::string& pluginDir) {
+    return pluginDir.empty() ? ProgramFolder() + "/plugins" : pluginDir;
+}
+
+void PrintLoadFailures(const PluginLoader& loader) {
+    for (const PluginLoadFailure& failure : loader.Failures())
+        std::fprintf(stderr, "korvane: %s refused: %s\n", failure.path.c_str(), failure.reason.c_str());
+}
+
+HostSession::HostSession(const std::string& pluginDir, bool quiet) : dir(PluginFolder(pluginDir)) {
     GetCOREInterface()->SetQuietMode(quiet);
     InstallConsoleProgress(quiet);
     loader.LoadFolder(dir);

@@ -18,5 +18,8 @@ private:
     PluginLoader loader;
 };
 
-// The folder of the running program.
-std::string ProgramFolder();
+// The plug-in folder a session loads: pluginDir, or when empty the folder "plugins" beside the program.
+std::string PluginFolder(const std::string& pluginDir);
+
+// One "korvane: <path> refused: <reason>" line on stderr per plug-in file that did not load.
+void PrintLoadFailures(const PluginLoader& loader);

@@ -43,8 +43,7 @@ int ListPlugins(const GlobalOptions& globals) {
             std::printf("\n");
         }
     }
-    for (const PluginLoadFailure& failure : loader.Failures())
-        std::fprintf(stderr, "korvane: %s refused: %s\n", failure.path.c_str(), failure.reason.c_str());
+    PrintLoadFailures(loader);
     if (loader.Loaded().empty()) {
         std::fprintf(stderr, "korvane: no plug-ins found in %s\n", session.PluginDir().c_str());
         return 1;
