@@ -49,7 +49,9 @@ void rkDoubleSpinBox::mouseMoveEvent(QMouseEvent* event) {
         QmaxDoubleSpinBox::mouseMoveEvent(event);
         return;
     }
-    setStyleSheet(QStringLiteral("QDoubleSpinBox { font-weight: normal; }"));
+    // Setting a style sheet repolishes the box: only when it is not this one yet.
+    const QString normalWeight = QStringLiteral("QDoubleSpinBox { font-weight: normal; }");
+    if (styleSheet() != normalWeight) setStyleSheet(normalWeight);
     DragStep(*this, *drag, *event, [](double movement) {
         return static_cast<int>(std::lround(movement / MaxSDK::GetUIScaleFactor(-1) * 0.3));
     });

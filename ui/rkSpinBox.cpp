@@ -50,7 +50,9 @@ void rkSpinBox::mouseMoveEvent(QMouseEvent* event) {
         QmaxSpinBox::mouseMoveEvent(event);
         return;
     }
-    setStyleSheet(QStringLiteral("QSpinBox { font-weight: normal; }"));
+    // Setting a style sheet repolishes the box: only when it is not this one yet.
+    const QString normalWeight = QStringLiteral("QSpinBox { font-weight: normal; }");
+    if (styleSheet() != normalWeight) setStyleSheet(normalWeight);
     DragStep(*this, *drag, *event, [](double movement) {
         return static_cast<int>(std::lround(movement / MaxSDK::GetUIScaleFactor(-1)) * 0.3);
     });
