@@ -24,8 +24,10 @@ UIStyleSettings settings;
 
 void ReadSettings() {
     const std::wstring path = platform::FormatWide(L"%s\\doZidid.ini", MaxSDK::GetDir(APP_PLUGCFG_DIR).c_str());
+    // One read of the file for all five keys.
+    const MaxSDK::Util::ProfileFile file(path.c_str());
     auto read = [&](const wchar_t* section, const wchar_t* key, int def) {
-        return MaxSDK::Util::GetPrivateProfileIntW(section, key, def, path.c_str()) != 0;
+        return file.GetInt(section, key, def) != 0;
     };
     settings.labelColons = read(L"UIStyle", L"labelColons", 1);
     settings.coloredGroups = read(L"UIStyle", L"coloredGroups", 1);

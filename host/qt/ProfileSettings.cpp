@@ -8,16 +8,25 @@
 
 namespace MaxSDK::Util {
 
-int GetPrivateProfileIntW(const wchar_t* section, const wchar_t* key, int def, const wchar_t* path) {
-    const std::optional<std::string> file = platform::ResolvePath(path ? path : L"");
-    if (!file) return def;
-    QSettings settings(QString::fromStdString(*file), QSettings::IniFormat);
+ProfileFile::ProfileFile(const wchar_t* path) {
+    if (const std::optional<std::string> file = platform::ResolvePath(path ? path : L""))
+        settings = std::make_unique<QSettings>(QString::fromStdString(*file), QSettings::IniFormat);
+}
+
+ProfileFile::~ProfileFile() = default;
+
+int ProfileFile::GetInt(const wchar_t* section, const wchar_t* key, int def) const {
+    if (!settings) return def;
     bool ok = false;
-    const int value = settings.value(QString::fromWCharArray(section) + QLatin1Char('/') + QString::fromWCharArray(key))
+    const int value = settings->value(QString::fromWCharArray(section) + QLatin1Char('/') + QString::fromWCharArray(key))
                           .toString()
                           .trimmed()
                           .toInt(&ok);
     return ok ? value : def;
+}
+
+int GetPrivateProfileIntW(const wchar_t* section, const wchar_t* key, int def, const wchar_t* path) {
+    return ProfileFile(path).GetInt(section, key, def);
 }
 
 }  // namespace MaxSDK::Util

@@ -1,11 +1,27 @@
 #pragma once
 // Settings files of the INI kind, and where the host keeps its plug-ins' configuration.
+#include <memory>
 #include <string>
+
+class QSettings;
 
 namespace MaxSDK::Util {
 
-// The integer of key in section of the INI file path; def when the file, the section or the
-// key is missing or the text is not a number.
+// An INI file read once, for callers that want several keys of it. path may be null.
+class ProfileFile {
+public:
+    explicit ProfileFile(const wchar_t* path);
+    ~ProfileFile();
+    // The integer of key in section; def when the file, the section or the key is missing or
+    // the text is not a number.
+    int GetInt(const wchar_t* section, const wchar_t* key, int def) const;
+
+private:
+    std::unique_ptr<QSettings> settings;  // null when the path does not resolve
+};
+
+// The integer of key in section of the INI file path, as ProfileFile::GetInt gives it; the
+// file is read on every call.
 int GetPrivateProfileIntW(const wchar_t* section, const wchar_t* key, int def, const wchar_t* path);
 
 }  // namespace MaxSDK::Util
