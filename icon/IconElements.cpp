@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/Color.h"
 #include "host/ColorManager.h"
 #include "plugin/ResourceStrings.h"
 
@@ -56,10 +57,6 @@ void DottedLine(GraphicsWindow& gw, float u, float yOff, float x0, float y, bool
         xyz[i] = Point3((x0 + 0.21f * static_cast<float>(i)) * u, (y - yOff) * u, 0);
     for (int i = 0; i < kPoints - 1; ++i) edgeVis[i] = ((i % 2 == 0) == firstVisible) ? 1 : 0;
     gw.polyline(kPoints, xyz, nullptr, false, edgeVis);
-}
-
-Point3 FromColorRef(COLORREF c) {
-    return {GetRValue(c) / 255.0f, GetGValue(c) / 255.0f, GetBValue(c) / 255.0f};
 }
 
 }  // namespace
@@ -172,9 +169,12 @@ void DrawBlankSymbol(GraphicsWindow& gw, float u, float yOff, bool beforeRange, 
 
 void DrawTripod(GraphicsWindow& gw, float scale, int32_t quarterTurns, const IconNodeState& node) {
     IColorManager* colors = GetColorManager();
-    Point3 axisColor[3] = {FromColorRef(colors->GetColor(kColorAxisX)),
-                           FromColorRef(colors->GetColor(kColorAxisY)),
-                           FromColorRef(colors->GetColor(kColorAxisZ))};
+    auto managerColor = [colors](int id) {
+        const Color c = Color::FromRGB(colors->GetColor(id));
+        return Point3(c.r, c.g, c.b);
+    };
+    Point3 axisColor[3] = {managerColor(kColorAxisX), managerColor(kColorAxisY),
+                           managerColor(kColorAxisZ)};
     for (Point3& c : axisColor) {
         if (node.selected)
             c = {std::min(c.x * 1.5f, 1.0f), std::min(c.y * 1.5f, 1.0f),

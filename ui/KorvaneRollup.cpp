@@ -2,6 +2,7 @@
 
 #include "host/ColorManager.h"
 #include "host/Interface.h"
+#include "host/qt/HostLook.h"
 #include "object/Korvane.h"
 #include "plugin/ParamBlock.h"
 #include "plugin/ResourceStrings.h"
@@ -16,8 +17,8 @@ QString ResourceText(int stringId) { return QString::fromStdWString(GetStringObj
 
 KorvaneRollup::KorvaneRollup(IParamBlock2& block, QWidget* parent)
     : QMaxParamBlockWidget(parent), paramBlock(&block), owner(dynamic_cast<Korvane*>(block.GetOwner())) {
-    const COLORREF c = GetColorManager()->GetColor(kStatusColor, 0);
-    labelStyle = QString::asprintf("QLabel {color: rgb(%d, %d, %d) }", GetRValue(c), GetGValue(c), GetBValue(c));
+    const QColor c = MaxSDK::FromColorRef(GetColorManager()->GetColor(kStatusColor, 0));
+    labelStyle = QString::asprintf("QLabel {color: rgb(%d, %d, %d) }", c.red(), c.green(), c.blue());
     RegisterRollupLink(static_cast<MaxSDK::QMaxParamBlockWidget*>(this), this);
 }
 

@@ -6,6 +6,7 @@
 #include <QPalette>
 
 #include "host/ColorManager.h"
+#include "host/qt/HostLook.h"
 #include "host/qt/ProfileSettings.h"
 #include "platform/WideFormat.h"
 
@@ -50,9 +51,9 @@ void ApplyLabelColons(QWidget* widget) {
 }
 
 QColor GroupColor() {
-    const COLORREF c = GetColorManager()->GetColor(settings.coloredGroups ? 112 : 1, 0);
-    if (!settings.coloredGroups) return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
-    return QColor((GetRValue(c) + 120) % 255, (GetGValue(c) + 108) % 255, (GetBValue(c) + 90) % 255);
+    const QColor c = MaxSDK::FromColorRef(GetColorManager()->GetColor(settings.coloredGroups ? 112 : 1, 0));
+    if (!settings.coloredGroups) return c;
+    return QColor((c.red() + 120) % 255, (c.green() + 108) % 255, (c.blue() + 90) % 255);
 }
 
 }  // namespace

@@ -4,14 +4,12 @@
 
 #include "host/ColorManager.h"
 #include "host/WindowClassRegistry.h"
+#include "host/qt/HostLook.h"
 
 namespace {
 
-QColor FromColorRef(COLORREF c) {
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
-}
 QColor ManagerColor(int id) {
-    return FromColorRef(GetColorManager()->GetColor(id));
+    return MaxSDK::FromColorRef(GetColorManager()->GetColor(id));
 }
 
 }  // namespace
@@ -45,7 +43,8 @@ void ProgressCtrl::paintEvent(QPaintEvent*) {
     const int filled = static_cast<int>(inner.width() * position);
     painter.fillRect(inner.left() + filled, inner.top(), inner.width() - filled, inner.height(),
                      ManagerColor(kColorWindow));
-    painter.fillRect(inner.left(), inner.top(), filled, inner.height(), FromColorRef(barColor));
+    painter.fillRect(inner.left(), inner.top(), filled, inner.height(),
+                     MaxSDK::FromColorRef(barColor));
 }
 
 bool RegisterProgressCtrlWidget() {

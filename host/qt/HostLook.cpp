@@ -3,14 +3,9 @@
 #include <QApplication>
 #include <QPalette>
 
-#include "host/ColorManager.h"
-
 namespace MaxSDK {
-namespace {
 
-QColor FromColorRef(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
-}  // namespace
+QColor FromColorRef(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 void ApplyHostLook() {
     IColorManager* colors = GetColorManager();
