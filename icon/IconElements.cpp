@@ -1,11 +1,11 @@
 #include "icon/IconElements.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 #include <string>
-#include <vector>
 
 #include "host/Color.h"
 #include "host/ColorManager.h"
@@ -20,21 +20,23 @@ struct Pt {
     float x, y;
 };
 
-// Icon points in units of u, lifted by yOff.
-std::vector<Point3> Scaled(std::initializer_list<Pt> points, float u, float yOff) {
-    std::vector<Point3> out;
-    out.reserve(points.size());
-    for (const Pt& p : points) out.emplace_back(p.x * u, (p.y - yOff) * u, 0.0f);
+// Icon points in units of u, lifted by yOff. The counts are fixed: no allocation per frame.
+template <std::size_t N>
+std::array<Point3, N> Scaled(const Pt (&points)[N], float u, float yOff) {
+    std::array<Point3, N> out;
+    for (std::size_t i = 0; i < N; ++i)
+        out[i] = Point3(points[i].x * u, (points[i].y - yOff) * u, 0.0f);
     return out;
 }
 
-void Line(GraphicsWindow& gw, float u, float yOff, std::initializer_list<Pt> points) {
-    const std::vector<Point3> xyz = Scaled(points, u, yOff);
-    gw.polyline(static_cast<int>(xyz.size()), xyz.data(), nullptr, false, nullptr);
+template <std::size_t N>
+void Line(GraphicsWindow& gw, float u, float yOff, const Pt (&points)[N]) {
+    const std::array<Point3, N> xyz = Scaled(points, u, yOff);
+    gw.polyline(static_cast<int>(N), xyz.data(), nullptr, false, nullptr);
 }
 
 void FilledTriangle(GraphicsWindow& gw, float u, float yOff, Pt a, Pt b, Pt c) {
-    const std::vector<Point3> xyz = Scaled({a, b, c}, u, yOff);
+    const std::array<Point3, 3> xyz = Scaled({a, b, c}, u, yOff);
     gw.startTriangles();
     gw.triangle(xyz.data(), nullptr);
     gw.endTriangles();
@@ -42,7 +44,7 @@ void FilledTriangle(GraphicsWindow& gw, float u, float yOff, Pt a, Pt b, Pt c) {
 
 // A closed three-point outline, filled as well.
 void Arrow(GraphicsWindow& gw, float u, float yOff, Pt a, Pt b, Pt c) {
-    const std::vector<Point3> xyz = Scaled({a, b, c}, u, yOff);
+    const std::array<Point3, 3> xyz = Scaled({a, b, c}, u, yOff);
     gw.polyline(3, xyz.data(), nullptr, true, nullptr);
     FilledTriangle(gw, u, yOff, a, b, c);
 }
@@ -70,27 +72,27 @@ void SetLineColorForNode(GraphicsWindow& gw, const IconNodeState& node) {
 
 void DrawMonogram(GraphicsWindow& gw, float u) {
     // K and V side by side.
-    const std::vector<Point3> k = Scaled({{1.11f, 1.1f},
-                                          {2.9f, 1.1f},
-                                          {2.9f, 4.3f},
-                                          {4.0f, 5.4f},
-                                          {6.6f, 1.1f},
-                                          {8.6f, 1.1f},
-                                          {8.6f, 1.5f},
-                                          {5.3f, 6.6f},
-                                          {8.4f, 10.0f},
-                                          {6.2f, 10.0f},
-                                          {2.9f, 6.5f},
-                                          {2.9f, 10.0f},
-                                          {1.11f, 10.0f}},
-                                         u, 0.0f);
-    const std::vector<Point3> v = Scaled({{9.3f, 10.0f},
-                                          {11.2f, 10.0f},
-                                          {13.0f, 4.0f},
-                                          {14.8f, 10.0f},
-                                          {16.7f, 10.0f},
-                                          {13.0f, 1.1f}},
-                                         u, 0.0f);
+    const std::array k = Scaled({{1.11f, 1.1f},
+                                 {2.9f, 1.1f},
+                                 {2.9f, 4.3f},
+                                 {4.0f, 5.4f},
+                                 {6.6f, 1.1f},
+                                 {8.6f, 1.1f},
+                                 {8.6f, 1.5f},
+                                 {5.3f, 6.6f},
+                                 {8.4f, 10.0f},
+                                 {6.2f, 10.0f},
+                                 {2.9f, 6.5f},
+                                 {2.9f, 10.0f},
+                                 {1.11f, 10.0f}},
+                                u, 0.0f);
+    const std::array v = Scaled({{9.3f, 10.0f},
+                                 {11.2f, 10.0f},
+                                 {13.0f, 4.0f},
+                                 {14.8f, 10.0f},
+                                 {16.7f, 10.0f},
+                                 {13.0f, 1.1f}},
+                                u, 0.0f);
     gw.polyline(static_cast<int>(k.size()), k.data(), nullptr, true, nullptr);
     gw.polyline(static_cast<int>(v.size()), v.data(), nullptr, true, nullptr);
 }
@@ -160,7 +162,7 @@ void DrawBlankSymbol(GraphicsWindow& gw, float u, float yOff, bool beforeRange, 
     DottedLine(gw, u, yOff, 12.19f, 16.58f, false);
 
     SetLineColorForNode(gw, node);
-    const std::vector<Point3> ramp =
+    const std::array<Point3, 4> ramp =
         Scaled({{5.61f, 14}, {8.318f, 15.06f}, {9.49f, 15.52f}, {12.19f, 16.58f}}, u, yOff);
     const int rampVis[3] = {1, 0, 1};
     gw.polyline(4, ramp.data(), nullptr, false, rampVis);
