@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <ranges>
 
 #include "host/BitmapTex.h"
 #include "host/INode.h"
@@ -143,15 +144,11 @@ void GLGraphicsWindow::DrawMesh(const Mesh& mesh, int) {
     const Matrix3 objectToCamera = getTransform() * getProjection().viewTM;
     const int numVerts = mesh.getNumVerts();
 
-    // Faces by the material they show.
-    std::map<Mtl*, std::vector<int>> groups;
-    for (int f = 0; f < mesh.getNumFaces(); ++f)
-        groups[FaceMaterial(getMaterial(), mesh.faces[f].getMatID())].push_back(f);
-
     gl->glEnable(GL_DEPTH_TEST);
     gl->glEnable(GL_POLYGON_OFFSET_FILL);
     gl->glPolygonOffset(1.0f, 1.0f);
-    for (const auto& [material, faces] : groups) {
+    // The faces of the given indices with the look of material, in one pass.
+    const auto drawFaces = [&](Mtl* material, const auto& faces) {
         const Look look = LookOf(material, wire);
         QOpenGLTexture* texture = uvs && !vertexColors ? look.texture : nullptr;
         if (texture) {
@@ -190,6 +187,16 @@ void GLGraphicsWindow::DrawMesh(const Mesh& mesh, int) {
             texture->release();
             gl->glDisable(GL_TEXTURE_2D);
         }
+    };
+    Mtl* const mtl = getMaterial();
+    if (!mtl || mtl->NumSubMtls() == 0) {
+        // Every face shows the one material: no grouping to build on each paint.
+        drawFaces(mtl, std::views::iota(0, mesh.getNumFaces()));
+    } else {
+        std::map<Mtl*, std::vector<int>> groups;
+        for (int f = 0; f < mesh.getNumFaces(); ++f)
+            groups[FaceMaterial(mtl, mesh.faces[f].getMatID())].push_back(f);
+        for (const auto& [material, faces] : groups) drawFaces(material, faces);
     }
     gl->glDisable(GL_POLYGON_OFFSET_FILL);
 
