@@ -22,16 +22,6 @@ QColor ToQColor(const Point3& c) {
                             std::clamp(c.z, 0.0f, 1.0f));
 }
 
-// A row-vector transform as OpenGL's column-major matrix.
-void ToGL(const Matrix3& m, float out[16]) {
-    for (int r = 0; r < 4; ++r) {
-        out[r * 4 + 0] = m.row[r].x;
-        out[r * 4 + 1] = m.row[r].y;
-        out[r * 4 + 2] = m.row[r].z;
-        out[r * 4 + 3] = r == 3 ? 1.0f : 0.0f;
-    }
-}
-
 // A headlight: faces towards the camera are bright, faces seen edge-on dark.
 constexpr float kAmbient = 0.25f;
 
@@ -42,6 +32,15 @@ Mtl* FaceMaterial(Mtl* mtl, MtlID id) {
 }
 
 }  // namespace
+
+void ToGL(const Matrix3& m, float out[16]) {
+    for (int r = 0; r < 4; ++r) {
+        out[r * 4 + 0] = m.row[r].x;
+        out[r * 4 + 1] = m.row[r].y;
+        out[r * 4 + 2] = m.row[r].z;
+        out[r * 4 + 3] = r == 3 ? 1.0f : 0.0f;
+    }
+}
 
 void GLGraphicsWindow::LoadTransform() {
     float m[16];

@@ -18,6 +18,9 @@ class INode;
 class Mtl;
 class QPainter;
 
+// A row-vector transform as OpenGL's column-major matrix.
+void ToGL(const Matrix3& m, float out[16]);
+
 class GLGraphicsWindow : public GraphicsWindow {
 public:
     void SetFunctions(QOpenGLFunctions_2_1* functions) { gl = functions; }

@@ -107,14 +107,8 @@ void Viewport::resizeGL(int w, int h) {
 }
 
 void Viewport::DrawGrid() {
-    float m[16] = {};
-    const Matrix3& v = view.Projection().viewTM;
-    for (int r = 0; r < 4; ++r) {
-        m[r * 4 + 0] = v.row[r].x;
-        m[r * 4 + 1] = v.row[r].y;
-        m[r * 4 + 2] = v.row[r].z;
-        m[r * 4 + 3] = r == 3 ? 1.0f : 0.0f;
-    }
+    float m[16];
+    ToGL(view.Projection().viewTM, m);
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(m);
     const float extent = kGridSpacing * kGridLines;
