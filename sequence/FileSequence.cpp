@@ -8,32 +8,12 @@
 #include "sequence/ObjectFileList.h"
 #include "sequence/PathText.h"
 
-namespace {
-
-bool SameEntries(const std::vector<SequenceEntry>& a, const std::vector<SequenceEntry>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        // A scale that is not a number never equals, so it counts as a change.
-        if (a[i].path != b[i].path || a[i].quarterTurns != b[i].quarterTurns ||
-            !(a[i].scale == b[i].scale))
-            return false;
-    }
-    return true;
-}
-
-bool EndsWithNoCase(std::wstring_view text, std::wstring_view end) {
-    return text.size() >= end.size() &&
-           platform::EqualsNoCase(text.substr(text.size() - end.size()), end);
-}
-
-}  // namespace
-
 bool FileSequence::IsListFile() const {
     return platform::EqualsNoCase(extension_, L".ofl");
 }
 
 bool FileSequence::Replace(std::vector<SequenceEntry> entries) {
-    const bool changed = !SameEntries(entries_, entries);
+    const bool changed = entries_ != entries;
     entries_ = std::move(entries);
     return changed;
 }
@@ -54,7 +34,7 @@ std::vector<SequenceEntry> FileSequence::FindNumbered() const {
         std::wstring path = folder_ + separator;
         path += stem;
         path += extension_;
-        if (EndsWithNoCase(path, L".lnk") || path.size() > kMaxPathLength) continue;
+        if (IsShortcutName(path) || path.size() > kMaxPathLength) continue;
         if (platform::DoesFileExist(path)) found.push_back({std::move(path)});
     }
     std::sort(found.begin(), found.end(),
@@ -91,16 +71,8 @@ bool FileSequence::SetRelativeList(const std::wstring& name,
     const std::wstring base = SplitPath(name).folder + L"\\";
     std::vector<std::wstring> paths;
     paths.reserve(storedEntries.size());
-    for (const auto& stored : storedEntries) {
-        const PathParts parts = SplitPath(stored);
-        std::wstring path;
-        CombineFolder(path, base, parts.folder);  // a failure keeps what was built
-        EnsureTrailingSlash(path);
-        path += parts.fileName;
-        path += parts.extension;
-        ToBackslashes(path);
-        if (path.size() <= kMaxPathLength) paths.push_back(std::move(path));
-    }
+    for (const auto& stored : storedEntries)
+        if (std::optional<std::wstring> path = JoinEntry(base, SplitPath(stored))) paths.push_back(std::move(*path));
     return SetList(name, paths);
 }
 

@@ -10,10 +10,6 @@ namespace {
 // What one read of a 1023-character line buffer holds: the line end counts as a character.
 constexpr size_t kLinePiece = 1022;
 
-bool IsDigit(wchar_t c) {
-    return c >= L'0' && c <= L'9';
-}
-
 bool IsSupported(std::wstring_view extension, const std::vector<std::wstring>& supported) {
     if (extension.size() < 2) return false;
     for (const auto& candidate : supported)
@@ -35,7 +31,7 @@ float ParseScale(std::wstring field) {
     TrimSpaces(field);
     const bool number =
         !field.empty() &&
-        (IsDigit(field[0]) || (field[0] == L'.' && field.size() > 1 && IsDigit(field[1])));
+        (IsDecimalDigit(field[0]) || (field[0] == L'.' && field.size() > 1 && IsDecimalDigit(field[1])));
     if (!number) return 1.0f;
     return platform::ParseLeadingFloat(field)->value;
 }
@@ -57,17 +53,10 @@ bool ParseLine(std::wstring line, std::wstring_view listFolder,
     const PathParts parts = SplitPath(pathField);
     if (!IsSupported(parts.extension, supportedExtensions)) return false;
 
-    std::wstring base(listFolder);
-    base += L'\\';
-    std::wstring path;
-    CombineFolder(path, base, parts.folder);  // a failure keeps what was built, as callers expect
-    EnsureTrailingSlash(path);
-    path += parts.fileName;
-    path += parts.extension;
-    ToBackslashes(path);
-    if (path.size() > kMaxPathLength) return false;
+    std::optional<std::wstring> path = JoinEntry(std::wstring(listFolder) + L'\\', parts);
+    if (!path) return false;
 
-    entry.path = std::move(path);
+    entry.path = std::move(*path);
     entry.quarterTurns = CountTurns(fields[1]);
     entry.scale = ParseScale(std::wstring(fields[2]));
     return true;

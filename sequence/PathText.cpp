@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/Path.h"
 #include "platform/Shortcut.h"
 #include "platform/Text.h"
 
@@ -12,15 +13,6 @@ bool IsSpace(wchar_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
            c == 0x205F || c == 0x3000;
-}
-
-bool IsDigit(wchar_t c) {
-    return c >= L'0' && c <= L'9';
-}
-
-bool HasDrive(std::wstring_view text) {
-    return text.size() >= 2 && text[1] == L':' &&
-           ((text[0] >= L'A' && text[0] <= L'Z') || (text[0] >= L'a' && text[0] <= L'z'));
 }
 
 std::vector<std::wstring_view> SplitAtSlashes(std::wstring_view text) {
@@ -36,6 +28,8 @@ std::vector<std::wstring_view> SplitAtSlashes(std::wstring_view text) {
 
 }  // namespace
 
+bool IsDecimalDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
 void TrimSpaces(std::wstring& text) {
     size_t end = text.size();
     while (end > 0 && IsSpace(text[end - 1])) --end;
@@ -46,7 +40,7 @@ void TrimSpaces(std::wstring& text) {
 
 size_t CountTrailingDigits(std::wstring_view text) {
     size_t count = 0;
-    while (count < text.size() && IsDigit(text[text.size() - 1 - count])) ++count;
+    while (count < text.size() && IsDecimalDigit(text[text.size() - 1 - count])) ++count;
     return count;
 }
 
@@ -97,7 +91,7 @@ int CombineFolder(std::wstring& out, std::wstring_view base, std::wstring_view r
     }
     if (rel[0] == L'/') {
         // Rooted at base's drive; without one (a POSIX base) the path is absolute as it is.
-        if (HasDrive(from)) out = from.substr(0, 2);
+        if (platform::HasDriveLetter(from)) out = from.substr(0, 2);
     } else if (rel.size() < 2 || rel[1] != L':') {
         out = from;
     }
@@ -149,9 +143,9 @@ void FolderPart(std::wstring& text) {
 
 std::wstring FileNamePart(std::wstring_view text, bool stripExtension) {
     const size_t cut = text.find_last_of(L"\\/");
-    std::wstring name(cut != std::wstring_view::npos ? text.substr(cut + 1)
-                      : HasDrive(text)               ? text.substr(2)
-                                                     : text);
+    std::wstring name(cut != std::wstring_view::npos   ? text.substr(cut + 1)
+                      : platform::HasDriveLetter(text) ? text.substr(2)
+                                                       : text);
     if (stripExtension) name = name.substr(0, name.find(L'.'));
     return name;
 }
@@ -163,7 +157,7 @@ PathParts SplitPath(std::wstring_view path) {
     if (cut != std::wstring_view::npos) {
         parts.folder = path.substr(0, cut);
         name = path.substr(cut + 1);
-    } else if (HasDrive(path)) {
+    } else if (platform::HasDriveLetter(path)) {
         parts.folder = path.substr(0, 2);
         name = path.substr(2);
     }
@@ -173,10 +167,23 @@ PathParts SplitPath(std::wstring_view path) {
     return parts;
 }
 
+bool IsShortcutName(std::wstring_view name) {
+    return name.size() >= 4 && platform::EqualsNoCase(name.substr(name.size() - 4), L".lnk");
+}
+
+std::optional<std::wstring> JoinEntry(std::wstring_view base, const PathParts& entry) {
+    std::wstring path;
+    CombineFolder(path, base, entry.folder);  // a failure keeps what was built
+    EnsureTrailingSlash(path);
+    path += entry.fileName;
+    path += entry.extension;
+    ToBackslashes(path);
+    if (path.size() > kMaxPathLength) return std::nullopt;
+    return path;
+}
+
 bool ResolveShortcut(std::wstring& name) {
-    if (name.size() < 4 ||
-        !platform::EqualsNoCase(std::wstring_view(name).substr(name.size() - 4), L".lnk"))
-        return false;
+    if (!IsShortcutName(name)) return false;
     const auto target = platform::ResolveShortcutTarget(name);
     if (!target || target->size() > kMaxPathLength) return false;
     name = *target;

@@ -6,12 +6,14 @@
 // letter case is ASCII letter case. Texts are not limited in length; callers that build full
 // paths skip those longer than kMaxPathLength.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 // Longest path the program handles (a Windows path buffer less its terminator).
 constexpr size_t kMaxPathLength = 259;
 
+bool IsDecimalDigit(wchar_t c);
 void TrimSpaces(std::wstring& text);
 size_t CountTrailingDigits(std::wstring_view text);
 // Appends "/" unless the text already ends with one ("" becomes "/").
@@ -49,6 +51,14 @@ struct PathParts {
     std::wstring extension;
 };
 PathParts SplitPath(std::wstring_view path);
+
+// The full path of an entry given relative to the folder base (which ends with a separator), with
+// "\" separators; nullopt when it is longer than kMaxPathLength. A folder that cannot be combined
+// keeps what was built, as list files and stored entries have always been read.
+std::optional<std::wstring> JoinEntry(std::wstring_view base, const PathParts& entry);
+
+// True for a name ending in ".lnk" (any case).
+bool IsShortcutName(std::wstring_view name);
 
 // Replaces a name ending in ".lnk" (any case) by the target its shortcut names; a shortcut that
 // cannot be read, or whose target is longer than kMaxPathLength, leaves the name as it was.

@@ -10,4 +10,7 @@ struct SequenceEntry {
     std::wstring path;
     int32_t quarterTurns = 0;  // about X, +1 maps (x, y, z) to (x, -z, y)
     float scale = 1.0f;
+
+    // A scale that is not a number never equals, so it counts as a change.
+    bool operator==(const SequenceEntry&) const = default;
 };
