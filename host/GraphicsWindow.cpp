@@ -11,6 +11,11 @@ Point3 GraphicsWindow::transPoint(const Point3& local) const {
     return projection.Project(transform.PointTransform(local));
 }
 
+void GraphicsWindow::transPoints(int n, const Point3* local, Point3* screen) const {
+    for (int i = 0; i < n; ++i) screen[i] = transform.PointTransform(local[i]);
+    projection.Project(screen, n, screen);
+}
+
 void GraphicsWindow::polyline(int ct, const Point3* xyz, const Point3*, bool closed,
                               const int* edgeVis) {
     if (ct < 1 || !xyz) return;
@@ -18,11 +23,21 @@ void GraphicsWindow::polyline(int ct, const Point3* xyz, const Point3*, bool clo
         DrawPolyline(ct, xyz, closed, edgeVis);
         return;
     }
-    if (ct == 1 && HitPoint(*hitRegion, transPoint(xyz[0]))) Hit();
+    // One hit is all the hit code records; each point is projected once.
+    const Point3 first = transPoint(xyz[0]);
+    if (ct == 1 && HitPoint(*hitRegion, first)) {
+        Hit();
+        return;
+    }
     const int edges = closed ? ct : ct - 1;
+    Point3 from = first;
     for (int i = 0; i < edges; ++i) {
-        if (edgeVis && !edgeVis[i]) continue;
-        if (HitSegment(*hitRegion, transPoint(xyz[i]), transPoint(xyz[(i + 1) % ct]))) Hit();
+        const Point3 to = i + 1 == ct ? first : transPoint(xyz[i + 1]);
+        if ((!edgeVis || edgeVis[i]) && HitSegment(*hitRegion, from, to)) {
+            Hit();
+            return;
+        }
+        from = to;
     }
 }
 

@@ -38,6 +38,8 @@ public:
     const ViewProjection& getProjection() const { return projection; }
     // Screen position (pixels) and depth of a point in object space.
     Point3 transPoint(const Point3& local) const;
+    // transPoint of n points into screen (the caller's, n long; may be local).
+    void transPoints(int n, const Point3* local, Point3* screen) const;
 
     void setColor(ColorType type, float r, float g, float b) { colors[type] = {r, g, b}; }
     void setColor(ColorType type, const Point3& c) { colors[type] = c; }

@@ -5,15 +5,26 @@
 
 namespace {
 constexpr float kNearDepth = 1e-4f;
+
+// The view's width at depth 1, perspective only: the costly part of a projection.
+float LensWidth(float fov) { return 2.0f * std::tan(fov * 0.5f); }
+
+Point3 ProjectWith(const ViewProjection& v, float lensWidth, const Point3& world) {
+    const Point3 c = v.viewTM.PointTransform(world);
+    const float depth = -c.z;
+    const float scale = v.perspective ? v.width / (lensWidth * std::max(depth, kNearDepth))
+                                      : v.width / v.orthoWidth;
+    return {v.width * 0.5f + c.x * scale, v.height * 0.5f - c.y * scale, depth};
 }
+}  // namespace
 
 Point3 ViewProjection::Project(const Point3& world) const {
-    const Point3 c = viewTM.PointTransform(world);
-    const float depth = -c.z;
-    const float scale = perspective
-                            ? width / (2.0f * std::tan(fov * 0.5f) * std::max(depth, kNearDepth))
-                            : width / orthoWidth;
-    return {width * 0.5f + c.x * scale, height * 0.5f - c.y * scale, depth};
+    return ProjectWith(*this, perspective ? LensWidth(fov) : 0.0f, world);
+}
+
+void ViewProjection::Project(const Point3* world, int n, Point3* screen) const {
+    const float lensWidth = perspective ? LensWidth(fov) : 0.0f;
+    for (int i = 0; i < n; ++i) screen[i] = ProjectWith(*this, lensWidth, world[i]);
 }
 
 Ray ViewProjection::ScreenRay(float x, float y) const {
@@ -21,7 +32,7 @@ Ray ViewProjection::ScreenRay(float x, float y) const {
     const float cx = x - width * 0.5f;
     const float cy = height * 0.5f - y;
     if (perspective) {
-        const float focal = width / (2.0f * std::tan(fov * 0.5f));
+        const float focal = width / LensWidth(fov);
         const Point3 dir = cameraToWorld.VectorTransform(Point3(cx, cy, -focal)).Normalize();
         return {cameraToWorld.GetTrans(), dir};
     }
@@ -33,5 +44,5 @@ Ray ViewProjection::ScreenRay(float x, float y) const {
 float ViewProjection::WorldWidthAt(const Point3& world) const {
     if (!perspective) return orthoWidth;
     const float depth = -viewTM.PointTransform(world).z;
-    return 2.0f * std::tan(fov * 0.5f) * std::max(depth, kNearDepth);
+    return LensWidth(fov) * std::max(depth, kNearDepth);
 }

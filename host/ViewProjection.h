@@ -19,6 +19,8 @@ public:
 
     // x, y in pixels; z is the distance in front of the camera (negative behind it).
     Point3 Project(const Point3& world) const;
+    // Project of n points, the lens worked out once; screen may be world.
+    void Project(const Point3* world, int n, Point3* screen) const;
     // The world-space ray through the pixel (x, y).
     Ray ScreenRay(float x, float y) const;
     // World width of the viewport at the depth of a world point.
