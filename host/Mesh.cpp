@@ -115,7 +115,7 @@ void Mesh::setNumMapFaces(int mp, int n, bool keep, int /*oldCount*/) {
 }
 
 UVVert* Mesh::mapVerts(int mp) {
-    MeshMap* map = ValidChannel(mp) ? Map(mp) : nullptr;
+    MeshMap* map = Map(mp);
     return map && !map->tv.empty() ? map->tv.data() : nullptr;
 }
 
@@ -125,7 +125,7 @@ const UVVert* Mesh::mapVerts(int mp) const {
 }
 
 TVFace* Mesh::mapFaces(int mp) {
-    MeshMap* map = ValidChannel(mp) ? Map(mp) : nullptr;
+    MeshMap* map = Map(mp);
     return map && !map->tf.empty() ? map->tf.data() : nullptr;
 }
 
