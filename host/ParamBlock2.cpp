@@ -95,7 +95,6 @@ const IParamBlock2::Slot* IParamBlock2::FindSlot(ParamID id) const {
 }
 
 namespace {
-bool BlockHoldsRef(const ParamDef& def) { return IsRefType(def.type) && !(def.flags & P_OWNERS_REF); }
 
 float Interpolate(const std::map<TimeValue, float>& keys, TimeValue t) {
     auto next = keys.lower_bound(t);
@@ -178,7 +177,7 @@ bool IParamBlock2::SetPB2Value(ParamID id, TimeValue t, const PB2Value& in, int 
         } else {
             ReplaceReference(RefIndexOf(*slot, tabIndex), v.r);
         }
-    } else if (type == TYPE_FLOAT || type == TYPE_WORLD || type == TYPE_ANGLE || type == TYPE_PCNT_FRAC) {
+    } else if (IsFloatType(type)) {
         if ((slot->def->flags & P_ANIMATABLE) && (IsAnimating() || !slot->keys.empty()))
             slot->keys[t] = v.f;
         else

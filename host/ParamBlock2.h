@@ -41,6 +41,10 @@ enum ParamType2 : int {
 inline bool IsTabType(int type) { return (type & TYPE_TAB) != 0; }
 inline int BaseType(int type) { return type & ~TYPE_TAB; }
 inline bool IsRefType(int type) { return BaseType(type) == TYPE_MTL || BaseType(type) == TYPE_TEXMAP; }
+// The float kinds of a base type (see BaseType): plain, world units, angles and percentages.
+inline bool IsFloatType(int type) {
+    return type == TYPE_FLOAT || type == TYPE_WORLD || type == TYPE_ANGLE || type == TYPE_PCNT_FRAC;
+}
 
 // Parameter flags.
 constexpr int P_ANIMATABLE = 0x1;
@@ -89,6 +93,10 @@ struct ParamDef {
     MaxSDK::AssetManagement::AssetType assetType = MaxSDK::AssetManagement::kOtherAsset;
     std::map<unsigned int, std::wstring> options;  // ParamOption tags (e.g. file-dialog settings)
 };
+
+// A reference parameter whose values the block holds as its own references; P_OWNERS_REF ones
+// are the owner's.
+inline bool BlockHoldsRef(const ParamDef& def) { return IsRefType(def.type) && !(def.flags & P_OWNERS_REF); }
 
 class ParamBlockDesc2 {
 public:

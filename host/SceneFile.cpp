@@ -71,8 +71,6 @@ bool ReadMatrix(ILoad& load, Matrix3& m) {
     return true;
 }
 
-bool HoldsOwnRef(const ParamDef& def) { return IsRefType(def.type) && !(def.flags & P_OWNERS_REF); }
-
 // Bytes of one stored value of a parameter type (texts: the smallest, an empty one).
 size_t ValueSize(int baseType) {
     switch (baseType) {
@@ -132,7 +130,7 @@ private:
         std::vector<ReferenceTarget*> targets;
         if (auto* block = dynamic_cast<IParamBlock2*>(target)) {
             for (const ParamDef& def : block->GetDesc()->Params()) {
-                if (!HoldsOwnRef(def)) continue;
+                if (!BlockHoldsRef(def)) continue;
                 const int n = IsTabType(def.type) ? block->Count(def.id) : 1;
                 for (int i = 0; i < n; ++i) targets.push_back(block->GetPB2Value(def.id, 0, i).r);
             }
@@ -190,7 +188,7 @@ private:
     void WriteParams(IParamBlock2& block) {
         save.BeginChunk(kParamsChunk);
         for (const ParamDef& def : block.GetDesc()->Params()) {
-            if (IsRefType(def.type) && (def.flags & P_OWNERS_REF)) continue;  // the owner's references
+            if (IsRefType(def.type) && !BlockHoldsRef(def)) continue;  // the owner's references
             const int type = BaseType(def.type);
             const int n = IsTabType(def.type) ? block.Count(def.id) : 1;
             save.BeginChunk(kParamChunk);
@@ -454,7 +452,7 @@ private:
         if (count > load.Remaining() / ValueSize(base)) return false;
         const ParamDef* def = block.GetDesc()->GetParamDef(id);
         // A parameter this build does not know, or knows as another type, keeps its default.
-        const bool known = def && def->type == type && !(IsRefType(type) && (def->flags & P_OWNERS_REF)) &&
+        const bool known = def && def->type == type && (!IsRefType(type) || BlockHoldsRef(*def)) &&
                            (IsTabType(type) || count == 1);
         if (known && IsTabType(type)) block.SetCount(id, static_cast<int>(count));
         for (uint32_t i = 0; i < count; ++i) {

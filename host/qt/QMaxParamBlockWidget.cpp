@@ -78,10 +78,6 @@ private:
         block->SetValue(def.id, WriteTime(def), value);
         writing = false;
     }
-    bool IsFloat(const ParamDef& def) const {
-        const int type = BaseType(def.type);
-        return type == TYPE_FLOAT || type == TYPE_WORLD || type == TYPE_ANGLE || type == TYPE_PCNT_FRAC;
-    }
 
     void Connect() {
         const ParamBlockDesc2& desc = *block->GetDesc();
@@ -117,7 +113,7 @@ private:
                              }});
             connections.push_back(QObject::connect(spin, qOverload<int>(&QSpinBox::valueChanged),
                                                    [this, &def](int v) { Write(def, v); }));
-        } else if (auto* dspin = qobject_cast<QDoubleSpinBox*>(child); dspin && IsFloat(def)) {
+        } else if (auto* dspin = qobject_cast<QDoubleSpinBox*>(child); dspin && IsFloatType(BaseType(def.type))) {
             QPointer<QDoubleSpinBox> p(dspin);
             dspin->setDecimals(3);
             if (def.range) dspin->setRange(def.range->first, def.range->second);

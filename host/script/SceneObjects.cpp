@@ -5,6 +5,7 @@
 
 #include "host/ClassDesc.h"
 #include "host/INode.h"
+#include "host/ParamBlock2.h"
 #include "host/script/Interpreter.h"
 
 namespace mxs {
@@ -27,10 +28,6 @@ FoundParam FindParam(INode* node, const std::wstring& name) {
         if (const ParamDef* def = desc->FindParamByName(name)) return {block, def};
     }
     return {};
-}
-
-bool IsFloatType(int type) {
-    return type == TYPE_FLOAT || type == TYPE_WORLD || type == TYPE_ANGLE || type == TYPE_PCNT_FRAC;
 }
 
 const wchar_t* TypeName(int type) {
