@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr char kMagic[8] = {'K', 'V', 'S', 'C', 'E', 'N', 'E', '\0'};
 constexpr uint32_t kVersion = 1;
 // Larger scene files are not ours to read in one go.
 constexpr size_t kMaxSceneBytes = size_t(1) << 30;
@@ -102,7 +101,7 @@ public:
 
     void Write() {
         Interface* core = GetCOREInterface();
-        save.Write(kMagic, sizeof kMagic, nullptr);
+        save.Write(kSceneFileMagic, sizeof kSceneFileMagic, nullptr);
         WriteValue(save, kVersion);
         save.BeginChunk(kSettingsChunk);
         WriteValue(save, static_cast<int32_t>(GetFrameRate()));
@@ -303,9 +302,9 @@ public:
 
     // false with failure set when the file is not a scene file or is damaged.
     bool Read() {
-        char magic[sizeof kMagic];
+        char magic[sizeof kSceneFileMagic];
         uint32_t version = 0;
-        if (load.Read(magic, sizeof magic, nullptr) != IO_OK || std::memcmp(magic, kMagic, sizeof magic) != 0)
+        if (load.Read(magic, sizeof magic, nullptr) != IO_OK || std::memcmp(magic, kSceneFileMagic, sizeof magic) != 0)
             return Fail(L"not a scene file");
         if (ReadValue(load, version) != IO_OK) return Fail(L"not a scene file");
         if (version != kVersion)

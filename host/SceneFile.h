@@ -10,6 +10,9 @@
 #include <span>
 #include <string>
 
+// The first bytes of every scene file.
+inline constexpr char kSceneFileMagic[8] = {'K', 'V', 'S', 'C', 'E', 'N', 'E', '\0'};
+
 // Writes the scene to path (replacing the file). false with a reason in error (may be null).
 bool SaveSceneFile(const std::wstring& path, std::wstring* error);
 // Replaces the scene by the one in path. A file name parameter naming a file that is missing

@@ -280,8 +280,8 @@ void MainWindow::Select(INode* node) {
 
 bool IsSceneFile(const QString& path) {
     QFile file(path);
-    static constexpr char kMagic[8] = {'K', 'V', 'S', 'C', 'E', 'N', 'E', '\0'};
-    return file.open(QIODevice::ReadOnly) && file.read(8) == QByteArray(kMagic, 8);
+    return file.open(QIODevice::ReadOnly) &&
+           file.read(sizeof kSceneFileMagic) == QByteArray(kSceneFileMagic, sizeof kSceneFileMagic);
 }
 
 bool MainWindow::OpenScene(const QString& path) {
