@@ -78,10 +78,11 @@ Korvane& Cached() {
     return *object;
 }
 
+// The cache saved once as load.kvc, the file the load benchmarks read; its size in bytes.
 int64_t CacheFileBytes() {
     static const int64_t bytes = [] {
-        Cached().SaveCache(FilePath("size.kvc"));
-        return int64_t(std::filesystem::file_size(Folder() / "size.kvc"));
+        Cached().SaveCache(FilePath("load.kvc"));
+        return int64_t(std::filesystem::file_size(Folder() / "load.kvc"));
     }();
     return bytes;
 }
@@ -111,20 +112,19 @@ void BM_WriteSameBytes(benchmark::State& state) {
 }
 
 void BM_LoadCache(benchmark::State& state) {
-    Cached().SaveCache(FilePath("load.kvc"));
+    const int64_t total = CacheFileBytes();
     auto* reader = new Korvane(false);
     for (auto _ : state) {
         if (!reader->LoadCache(FilePath("load.kvc"))) state.SkipWithError("load failed");
     }
-    state.SetBytesProcessed(state.iterations() * CacheFileBytes());
+    state.SetBytesProcessed(state.iterations() * total);
     reader->DeleteThis();
 }
 
 // Reads the file into memory the caller owns, as a load must.
 void BM_ReadSameBytes(benchmark::State& state) {
-    Cached().SaveCache(FilePath("load.kvc"));
-    const std::string path = (Folder() / "load.kvc").string();
     const int64_t total = CacheFileBytes();
+    const std::string path = (Folder() / "load.kvc").string();
     for (auto _ : state) {
         std::unique_ptr<char[]> memory(new char[size_t(total)]);
         const int fd = ::open(path.c_str(), O_RDONLY);
