@@ -25,10 +25,6 @@ int ProfileFile::GetInt(const wchar_t* section, const wchar_t* key, int def) con
     return ok ? value : def;
 }
 
-int GetPrivateProfileIntW(const wchar_t* section, const wchar_t* key, int def, const wchar_t* path) {
-    return ProfileFile(path).GetInt(section, key, def);
-}
-
 }  // namespace MaxSDK::Util
 
 namespace MaxSDK {

@@ -20,10 +20,6 @@ private:
     std::unique_ptr<QSettings> settings;  // null when the path does not resolve
 };
 
-// The integer of key in section of the INI file path, as ProfileFile::GetInt gives it; the
-// file is read on every call.
-int GetPrivateProfileIntW(const wchar_t* section, const wchar_t* key, int def, const wchar_t* path);
-
 }  // namespace MaxSDK::Util
 
 // Directory ids of the host's folders.
