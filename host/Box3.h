@@ -34,9 +34,4 @@ public:
         return p.x >= pmin.x && p.x <= pmax.x && p.y >= pmin.y && p.y <= pmax.y && p.z >= pmin.z &&
                p.z <= pmax.z;
     }
-    // Grows the box by s on every side.
-    void EnlargeBy(float s) {
-        pmin -= Point3(s, s, s);
-        pmax += Point3(s, s, s);
-    }
 };

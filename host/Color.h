@@ -11,18 +11,9 @@ struct Color {
     constexpr Color(float r_, float g_, float b_) : r(r_), g(g_), b(b_) {}
     explicit constexpr Color(const Point3& p) : r(p.x), g(p.y), b(p.z) {}
     constexpr bool operator==(const Color&) const = default;
-    // 0x00BBGGRR, the packing of the host's colour references.
-    uint32_t ToRGB() const;
+    // From 0x00BBGGRR, the packing of the host's colour references.
     static Color FromRGB(uint32_t rgb);
 };
-
-inline uint32_t Color::ToRGB() const {
-    auto channel = [](float v) -> uint32_t {
-        v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-        return static_cast<uint32_t>(v * 255.0f + 0.5f);
-    };
-    return channel(r) | (channel(g) << 8) | (channel(b) << 16);
-}
 
 inline Color Color::FromRGB(uint32_t rgb) {
     return {(rgb & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, ((rgb >> 16) & 0xFF) / 255.0f};

@@ -38,12 +38,6 @@ const FPActionDef* FPInterfaceDesc::FindAction(const std::wstring& name) const {
     return nullptr;
 }
 
-FunctionID FPInterfaceDesc::FindFn(const std::wstring& name) const {
-    if (const FPFunctionDef* def = FindFunction(name)) return def->id;
-    if (const FPActionDef* def = FindAction(name)) return def->id;
-    return FP_NO_FUNCTION;
-}
-
 FPInterfaceDesc* GetStaticInterface(const std::wstring& name) {
     for (FPInterfaceDesc* desc : StaticInterfaces())
         if (platform::EqualsNoCase(desc->internalName, name)) return desc;

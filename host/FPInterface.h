@@ -102,8 +102,6 @@ public:
     // By internal name, ignoring case; none when there is no such function or action.
     const FPFunctionDef* FindFunction(const std::wstring& name) const;
     const FPActionDef* FindAction(const std::wstring& name) const;
-    // The id of a function or action by name, or FP_NO_FUNCTION.
-    FunctionID FindFn(const std::wstring& name) const;
 
     Interface_ID ID;
     std::wstring internalName;

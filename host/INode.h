@@ -28,7 +28,6 @@ public:
     INode* GetChildNode(int i) const { return children[i]; }
     void AttachChild(INode* child);
     void Detach();
-    bool IsRootNode() const { return parent == nullptr; }
 
     // The object reference (reference 0) and the material (reference 1).
     Object* GetObjectRef() const { return object; }

@@ -1,38 +1,5 @@
 #include "host/Matrix3.h"
 
-#include <cmath>
-
-Matrix3 Matrix3::RotateX(float angle) {
-    const float c = std::cos(angle), s = std::sin(angle);
-    Matrix3 m;
-    m.row[1] = {0, c, s};
-    m.row[2] = {0, -s, c};
-    return m;
-}
-
-Matrix3 Matrix3::RotateY(float angle) {
-    const float c = std::cos(angle), s = std::sin(angle);
-    Matrix3 m;
-    m.row[0] = {c, 0, -s};
-    m.row[2] = {s, 0, c};
-    return m;
-}
-
-Matrix3 Matrix3::RotateZ(float angle) {
-    const float c = std::cos(angle), s = std::sin(angle);
-    Matrix3 m;
-    m.row[0] = {c, s, 0};
-    m.row[1] = {-s, c, 0};
-    return m;
-}
-
-bool Matrix3::IsIdentity() const {
-    const Matrix3 id;
-    for (int i = 0; i < 4; ++i)
-        if (!(row[i] == id.row[i])) return false;
-    return true;
-}
-
 Matrix3 Matrix3::operator*(const Matrix3& b) const {
     Matrix3 m;
     for (int i = 0; i < 3; ++i) m.row[i] = b.VectorTransform(row[i]);

@@ -21,16 +21,10 @@ public:
         m.row[2] = {0, 0, s.z};
         return m;
     }
-    // Rotation about X by angle radians (right-handed).
-    static Matrix3 RotateX(float angle);
-    static Matrix3 RotateY(float angle);
-    static Matrix3 RotateZ(float angle);
-
     const Point3& GetRow(int i) const { return row[i]; }
     void SetRow(int i, const Point3& p) { row[i] = p; }
     Point3 GetTrans() const { return row[3]; }
     void SetTrans(const Point3& p) { row[3] = p; }
-    bool IsIdentity() const;
 
     Point3 PointTransform(const Point3& p) const {
         return row[0] * p.x + row[1] * p.y + row[2] * p.z + row[3];

@@ -185,12 +185,3 @@ Box3 Mesh::getBoundingBox(const Matrix3* tm) const {
     return boundsCache;
 }
 
-size_t Mesh::MemoryBytes() const {
-    size_t bytes = verts.capacity() * sizeof(Point3) + faces.capacity() * sizeof(Face);
-    for (const MeshMap& map : maps)
-        bytes += map.tv.capacity() * sizeof(UVVert) + map.tf.capacity() * sizeof(TVFace);
-    if (normalSpec)
-        bytes += normalSpec->normals.capacity() * sizeof(Point3) +
-                 normalSpec->faces.capacity() * sizeof(MeshNormalFace);
-    return bytes;
-}

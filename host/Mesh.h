@@ -141,8 +141,6 @@ public:
     void InvalidateTopologyCache();
     // Bounds of the vertices, transformed by tm when given; cached until the geometry changes.
     Box3 getBoundingBox(const Matrix3* tm = nullptr) const;
-    // Bytes held by the mesh's arrays.
-    size_t MemoryBytes() const;
 
     MeshArray<Point3> verts;
     MeshArray<Face> faces;

@@ -25,7 +25,8 @@ public:
 
 class Object : public ReferenceTarget {
 public:
-    // ---- viewport display and picking (the legacy graphics-window path; see host/DisplayManager.h)
+    // ---- viewport display and picking (the legacy graphics-window path: our hosts keep no
+    // retained-mode render items, so PrepareDisplay and UpdatePerNodeItems decline)
     // 1: the object draws through Display.
     virtual unsigned long GetObjectDisplayRequirement() const { return 0; }
     virtual bool PrepareDisplay(const MaxSDK::Graphics::UpdateDisplayContext& displayContext) { return false; }

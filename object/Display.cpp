@@ -1,6 +1,5 @@
 // What the host asks of the object in its viewports: bounding boxes, display, hit tests, and the
 // mouse procedure that places a new object with one click.
-#include "host/DisplayManager.h"
 #include "host/MeshDisplay.h"
 #include "host/ObjectCreation.h"
 #include "host/ViewExp.h"
@@ -102,11 +101,6 @@ bool Korvane::UpdatePerNodeItems(const MaxSDK::Graphics::UpdateDisplayContext&,
 
 int Korvane::Display(TimeValue t, INode* inode, ViewExp* vpt, int) {
     if (!IsLive(vpt) || !inode || !vpt->getGW()) return 0;
-    const MaxSDK::Graphics::IDisplayManager* manager = MaxSDK::Graphics::GetIDisplayManager();
-    if (manager && manager->IsRetainedModeEnabled()) {
-        DrawIcon(t, inode, vpt);
-        return 1;
-    }
     GraphicsWindow* gw = vpt->getGW();
     gw->setTransform(inode->GetObjectTM(t));
     RenderMesh(mesh, gw, inode->GetMtl(), COMP_ALL, 1);

@@ -1,7 +1,6 @@
 // The object's bounding boxes, display, hit tests and creation with one click.
 #include <gtest/gtest.h>
 
-#include "host/DisplayManager.h"
 #include "host/MeshDisplay.h"
 #include "host/ObjectCreation.h"
 #include "plugin/KorvaneClassDesc.h"
@@ -165,12 +164,6 @@ TEST_F(DisplayTest, HitBesideMeshAndIconFindsNothing) {
     object->mesh = Quad(20, 20, 40, 40);
     IPoint2 p = Pixel(-60, 60);
     EXPECT_EQ(object->HitTest(0, node, POINT_RGN, 0, 0, &p, &view.view), 0);
-}
-
-TEST_F(DisplayTest, RetainedModePathIsNotOffered) {
-    object->mesh = Quad(0, 0, 1, 1);
-    // Without a retained-mode display manager only the legacy path shows the object.
-    EXPECT_EQ(MaxSDK::Graphics::GetIDisplayManager(), nullptr);
 }
 
 class CreationTest : public DisplayTest {
