@@ -1,6 +1,7 @@
 #include "host/PluginLoader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
@@ -67,4 +68,17 @@ bool PluginLoader::LoadFile(const std::string& path) {
     loaded.push_back(entry->info);
     entries.push_back(std::move(entry));
     return true;
+}
+
+std::string PluginFolder(const std::string& chosen) {
+    if (!chosen.empty()) return chosen;
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (ec ? std::string(".") : self.parent_path().string()) + "/plugins";
+}
+
+void PrintLoadFailures(const PluginLoader& loader, const char* program) {
+    for (const PluginLoadFailure& failure : loader.Failures())
+        std::fprintf(stderr, "%s: %s refused: %s\n", program, failure.path.c_str(),
+                     failure.reason.c_str());
 }

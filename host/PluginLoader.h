@@ -46,3 +46,9 @@ private:
     std::vector<LoadedPlugin> loaded;
     std::vector<PluginLoadFailure> failures;
 };
+
+// The plug-in folder a host loads: chosen, or when empty the folder "plugins" beside the program.
+std::string PluginFolder(const std::string& chosen = {});
+
+// One "<program>: <path> refused: <reason>" line on stderr per plug-in file that did not load.
+void PrintLoadFailures(const PluginLoader& loader, const char* program);

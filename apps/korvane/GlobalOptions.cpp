@@ -20,7 +20,7 @@ void GlobalOptions::AddTo(CLI::App& app) {
 
 std::unique_ptr<HostSession> GlobalOptions::OpenSession() const {
     auto session = std::make_unique<HostSession>(pluginDir, quiet);
-    PrintLoadFailures(session->Plugins());
+    PrintLoadFailures(session->Plugins(), "korvane");
     return session;
 }
 

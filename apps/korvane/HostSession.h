@@ -17,9 +17,3 @@ private:
     std::string dir;
     PluginLoader loader;
 };
-
-// The plug-in folder a session loads: pluginDir, or when empty the folder "plugins" beside the program.
-std::string PluginFolder(const std::string& pluginDir);
-
-// One "korvane: <path> refused: <reason>" line on stderr per plug-in file that did not load.
-void PrintLoadFailures(const PluginLoader& loader);

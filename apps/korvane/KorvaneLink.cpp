@@ -8,7 +8,7 @@
 #include "platform/Path.h"
 #include "platform/Text.h"
 
-std::string Utf8(const std::wstring& text) { return platform::WideToUtf8(text); }
+std::string Utf8(std::wstring_view text) { return platform::WideToUtf8(text); }
 
 std::string DisplayPath(const std::wstring& path) {
     std::string text = Utf8(path);

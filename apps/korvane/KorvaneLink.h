@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/INode.h"
 #include "host/ParamBlock2.h"
@@ -57,6 +58,6 @@ private:
 };
 
 // Text for the terminal.
-std::string Utf8(const std::wstring& text);
+std::string Utf8(std::wstring_view text);
 // A path as this system writes it: the plug-in keeps paths with backslashes.
 std::string DisplayPath(const std::wstring& path);

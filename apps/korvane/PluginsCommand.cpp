@@ -5,12 +5,13 @@
 
 #include "GlobalOptions.h"
 #include "HostSession.h"
+#include "KorvaneLink.h"
 #include "host/SceneImport.h"
-#include "platform/Text.h"
 
 namespace {
 
-std::string Utf8(const wchar_t* text) { return text ? platform::WideToUtf8(text) : std::string(); }
+// A plug-in may leave a name null.
+std::wstring_view Name(const wchar_t* text) { return text ? text : L""; }
 
 const char* SuperClassName(SClass_ID id) {
     switch (id) {
@@ -25,25 +26,29 @@ int ListPlugins(const GlobalOptions& globals) {
     const PluginLoader& loader = session.Plugins();
     std::printf("plug-in folder: %s\n", session.PluginDir().c_str());
     for (const LoadedPlugin& plugin : loader.Loaded()) {
-        std::printf("%s  \"%s\"  version 0x%lx\n", std::filesystem::path(plugin.path).filename().c_str(),
-                    platform::WideToUtf8(plugin.description).c_str(), plugin.version);
+        std::printf("%s  \"%s\"  version 0x%lx\n",
+                    std::filesystem::path(plugin.path).filename().c_str(),
+                    Utf8(plugin.description).c_str(), plugin.version);
         for (ClassDesc* desc : plugin.classes) {
-            std::printf("  %-8s %s", SuperClassName(desc->SuperClassID()), Utf8(desc->ClassName()).c_str());
+            std::printf("  %-8s %s", SuperClassName(desc->SuperClassID()),
+                        Utf8(Name(desc->ClassName())).c_str());
             if (desc->SuperClassID() == GEOMOBJECT_CLASS_ID)
-                std::printf("  (script name %s, category %s)", Utf8(desc->InternalName()).c_str(),
-                            Utf8(desc->Category()).c_str());
+                std::printf("  (script name %s, category %s)",
+                            Utf8(Name(desc->InternalName())).c_str(),
+                            Utf8(Name(desc->Category())).c_str());
             if (desc->SuperClassID() == SCENE_IMPORT_CLASS_ID) {
                 auto* importer = static_cast<SceneImport*>(desc->Create(false));
                 if (importer) {
                     std::printf("  extensions:");
-                    for (int i = 0; i < importer->ExtCount(); ++i) std::printf(" %s", Utf8(importer->Ext(i)).c_str());
+                    for (int i = 0; i < importer->ExtCount(); ++i)
+                        std::printf(" %s", Utf8(Name(importer->Ext(i))).c_str());
                     delete importer;
                 }
             }
             std::printf("\n");
         }
     }
-    PrintLoadFailures(loader);
+    PrintLoadFailures(loader, "korvane");
     if (loader.Loaded().empty()) {
         std::fprintf(stderr, "korvane: no plug-ins found in %s\n", session.PluginDir().c_str());
         return 1;

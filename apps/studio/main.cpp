@@ -56,11 +56,8 @@ int Run(const Options& options, PluginLoader& plugins) {
 #ifdef KORVANE_STUDIO_SCRIPT
     mxs::InstallScriptEngine();
 #endif
-    plugins.LoadFolder(
-        (QCoreApplication::applicationDirPath() + QStringLiteral("/plugins")).toStdString());
-    for (const PluginLoadFailure& failure : plugins.Failures())
-        std::fprintf(stderr, "korvane-studio: %s: %s\n", failure.path.c_str(),
-                     failure.reason.c_str());
+    plugins.LoadFolder(PluginFolder());
+    PrintLoadFailures(plugins, "korvane-studio");
 
     window.show();
     if (!options.file.isEmpty()) {
