@@ -71,6 +71,11 @@ bool HasDriveLetter(std::wstring_view path) {
            ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
 }
 
+std::wstring FolderOf(std::wstring_view path) {
+    const size_t cut = path.find_last_of(L"\\/");
+    return cut == std::wstring_view::npos ? std::wstring() : std::wstring(path.substr(0, cut + 1));
+}
+
 std::optional<std::string> ResolvePath(std::wstring_view path) {
     struct stat info {};
     return Resolve(path, &info);

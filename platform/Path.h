@@ -17,6 +17,10 @@ namespace platform {
 // True when the text begins with a letter and a colon ("C:", "d:\x").
 bool HasDriveLetter(std::wstring_view path);
 
+// The text up to and including its last separator ("\" or "/", whichever comes last); empty when
+// it has none ("a.obj", "C:a.obj").
+std::wstring FolderOf(std::wstring_view path);
+
 // The on-disk UTF-8 path of an existing file or folder; nullopt when some component is missing.
 std::optional<std::string> ResolvePath(std::wstring_view path);
 

@@ -131,15 +131,7 @@ std::wstring RelativeFolder(std::wstring_view from, std::wstring_view to) {
     return out;
 }
 
-void FolderPart(std::wstring& text) {
-    size_t cut = text.rfind(L'\\');
-    if (cut == std::wstring::npos) cut = text.rfind(L'/');
-    if (cut == std::wstring::npos) {
-        text.clear();
-    } else {
-        text.erase(cut + 1);
-    }
-}
+void FolderPart(std::wstring& text) { text = platform::FolderOf(text); }
 
 std::wstring FileNamePart(std::wstring_view text, bool stripExtension) {
     const size_t cut = text.find_last_of(L"\\/");

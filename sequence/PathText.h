@@ -36,7 +36,7 @@ int CombineFolder(std::wstring& out, std::wstring_view base, std::wstring_view r
 // or the whole of "to" when they start differently (another drive).
 std::wstring RelativeFolder(std::wstring_view from, std::wstring_view to);
 
-// Cuts the text after its last "\" (or, with none, after its last "/"); no separator: empty.
+// Cuts the text after its last separator ("\" or "/", as platform::FolderOf); none: empty.
 void FolderPart(std::wstring& text);
 
 // The file name of the text (after the last separator, or after a leading drive); empty when the

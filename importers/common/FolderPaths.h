@@ -4,10 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Path.h"
+
 namespace importers {
 
-// The folder part of a path with its trailing separator; empty for a bare file name.
-std::wstring FolderOf(std::wstring_view path);
+// The folder part of a path with its trailing separator; empty for a bare file name. The one rule
+// the sequence's paths follow too.
+using platform::FolderOf;
 
 // name as it stands when absolute ("/...", "\..." or a drive letter), else folder + name.
 std::wstring InFolder(std::wstring_view folder, std::wstring_view name);

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "platform/Text.h"
 #include "tests/sequence/TestFiles.h"
 
 namespace {
@@ -59,6 +60,24 @@ TEST_F(PathTest, ExactCaseWinsOverAnotherCase) {
     // Neither is exact: the first in byte order.
     EXPECT_EQ(platform::ResolvePath(folder.Wide("Meshes/SHOT0001.obj")),
               folder.Path() + "/Meshes/Shot0001.OBJ");
+}
+
+TEST(Path, FolderOfCutsAtTheLastSeparatorOfEitherKind) {
+    const struct {
+        const wchar_t* path;
+        const wchar_t* folder;
+    } kCases[] = {
+        {L"a/b\\c/d", L"a/b\\c/"},
+        {L"a\\b/c\\d", L"a\\b/c\\"},
+        {L"C:\\m/x/shot.obj", L"C:\\m/x/"},
+        {L"/data/a.obj", L"/data/"},
+        {L"/data/", L"/data/"},
+        {L"C:a.obj", L""},
+        {L"a.obj", L""},
+        {L"", L""},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(platform::FolderOf(c.path), c.folder) << platform::WideToUtf8(c.path);
 }
 
 TEST(Path, DriveLettersAndEmptyTextNameNothing) {

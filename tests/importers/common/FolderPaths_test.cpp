@@ -14,6 +14,8 @@ TEST(FolderPaths, FolderOfKeepsTheLastSeparatorOfEitherKind) {
         {L"/data/shot/a.obj", L"/data/shot/"},
         {L"C:\\shots\\a.obj", L"C:\\shots\\"},
         {L"C:\\shots/sub\\a.obj", L"C:\\shots/sub\\"},
+        {L"a/b\\c/d", L"a/b\\c/"},
+        {L"a\\b/c\\d", L"a\\b/c\\"},
         {L"/data/shot/", L"/data/shot/"},
     };
     for (const auto& c : kCases) EXPECT_EQ(importers::FolderOf(c.path), c.folder) << c.path;
