@@ -1,15 +1,15 @@
 #include "InfoCommand.h"
 
 #include <filesystem>
-#include <map>
 
 #include "GlobalOptions.h"
+#include "ImporterExtensions.h"
 #include "PlaybackOptions.h"
 #include "TableOutput.h"
-#include "host/ClassDirectory.h"
-#include "host/SceneImport.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "sequence/OtherDigitCounts.h"
+#include "sequence/PathText.h"
 
 namespace {
 
@@ -28,17 +28,28 @@ const char* KindText(SequenceKind kind) {
     }
 }
 
-// The importer a host's class list offers first for an extension (without the dot), by its short
-// description.
-std::string ImporterForExtension(const std::wstring& bare) {
-    for (ClassDesc* desc : GetClassDirectory().GetClassList(SCENE_IMPORT_CLASS_ID)) {
-        std::unique_ptr<SceneImport> importer(static_cast<SceneImport*>(desc->Create(false)));
-        if (!importer) continue;
-        for (int i = 0; i < importer->ExtCount(); ++i)
-            if (importer->Ext(i) && platform::EqualsNoCase(importer->Ext(i), bare))
-                return Utf8(importer->ShortDesc() ? importer->ShortDesc() : L"?");
-    }
-    return "none";
+// A word for a POSIX shell: as it is when it holds nothing the shell would read, else quoted.
+std::string ShellWord(const std::string& text) {
+    if (!text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                "0123456789_-+./,:@%") == std::string::npos)
+        return text;
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// The line for a numbered name whose folder holds files of the same leading text and extension
+// with another digit count, which its sequence leaves out; empty when there are none.
+std::string LeftOutLine(const std::wstring& name) {
+    const int count = CountOtherDigitCounts(name);
+    if (count == 0) return {};
+    const PathParts parts = SplitPath(name);
+    const std::wstring prefix = parts.fileName.substr(0, parts.fileName.size() - CountTrailingDigits(parts.fileName));
+    const std::string lead = DisplayPath(parts.folder + L"/" + prefix);
+    const std::string list = DisplayPath(parts.folder + L"/" + (prefix.empty() ? L"sequence" : prefix) + L".ofl");
+    return std::to_string(count) + " more file" + (count == 1 ? "" : "s") + " " + Utf8(prefix) + "N" +
+           Utf8(parts.extension) + " with another digit count left out; to play all in order: korvane ofl " +
+           ShellWord(lead) + "[0-9]*" + ShellWord(Utf8(parts.extension)) + " -o " + ShellWord(list);
 }
 
 int RunInfo(const InfoArgs& args, const GlobalOptions& globals) {
@@ -52,14 +63,10 @@ int RunInfo(const InfoArgs& args, const GlobalOptions& globals) {
     std::vector<std::string> columns = {"index", "file", "exists", "turns", "scale", "importer"};
     if (args.meshes) columns.insert(columns.end(), {"vertices", "faces", "blends_with_next"});
     TableOutput table(columns);
-    // Each lookup creates every scene-import class, so once per extension, not per row.
-    std::map<std::wstring, std::string> importers;
-    auto importerFor = [&importers](const std::wstring& path) -> const std::string& {
+    const std::vector<ImporterExtension> extensions = ImporterExtensions();
+    auto importerFor = [&extensions](const std::wstring& path) {
         const std::wstring ext = std::filesystem::path(path).extension().wstring();
-        const std::wstring bare = platform::ToLowerAscii(ext.empty() ? ext : ext.substr(1));
-        auto found = importers.find(bare);
-        if (found == importers.end()) found = importers.emplace(bare, ImporterForExtension(bare)).first;
-        return found->second;
+        return ImporterFor(extensions, ext.empty() ? ext : ext.substr(1));
     };
 
     if (args.meshes) {
@@ -99,6 +106,10 @@ int RunInfo(const InfoArgs& args, const GlobalOptions& globals) {
     }
 
     const std::string kind = KindText(state.Kind());
+    const std::string leftOut =
+        state.Kind() == SequenceKind::Numbered ? LeftOutLine(state.SequenceName()) : std::string();
+    // Beside CSV and JSON the line goes to stderr, so that the output stays one document.
+    if (!leftOut.empty() && args.format != OutputFormat::Table) std::fprintf(stderr, "korvane: %s\n", leftOut.c_str());
     if (args.format == OutputFormat::Json) {
         std::printf("{\"name\": %s, \"kind\": %s, \"count\": %d, \"files\": %s}\n",
                     JsonString(DisplayPath(state.SequenceName())).c_str(), JsonString(kind).c_str(), count,
@@ -106,8 +117,10 @@ int RunInfo(const InfoArgs& args, const GlobalOptions& globals) {
     } else if (args.format == OutputFormat::Csv) {
         table.Print(OutputFormat::Csv);
     } else {
-        std::printf("%s\n%s, %d file%s\n\n", DisplayPath(state.SequenceName()).c_str(), kind.c_str(), count,
+        std::printf("%s\n%s, %d file%s\n", DisplayPath(state.SequenceName()).c_str(), kind.c_str(), count,
                     count == 1 ? "" : "s");
+        if (!leftOut.empty()) std::printf("%s\n", leftOut.c_str());
+        std::printf("\n");
         table.Print(OutputFormat::Table);
     }
     return kExitOk;

@@ -7,6 +7,7 @@
 #include "GlobalOptions.h"
 #include "InfoCommand.h"
 #include "MapCommand.h"
+#include "OflCommand.h"
 #include "PluginsCommand.h"
 #include "PreviewCommand.h"
 #include "WatchCommand.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     AddAssetsCommand(app, globals.pluginDir, globals.quiet);
     AddInfoCommand(app, globals);
     AddMapCommand(app, globals);
+    AddOflCommand(app, globals);
     AddBakeCommand(app, globals);
     AddCacheCommands(app, globals);
     AddPreviewCommand(app, globals);

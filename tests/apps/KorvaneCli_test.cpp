@@ -199,3 +199,132 @@ TEST_F(KorvaneCli, WatchReportsSaves) {
 }
 
 }  // namespace
+
+// The "N more files" line of info on unpadded and mixed numbering; files named as the rows say.
+TEST_F(KorvaneCli, InfoTellsWhatAnotherDigitCountLeavesOut) {
+    struct Case {
+        std::string row;
+        std::vector<std::string> files;
+        std::string name;
+        std::string count;
+        std::string leftOut;  // empty: no such line
+    };
+    std::vector<std::string> waves;
+    for (int i = 1; i <= 24; ++i) waves.push_back("wave" + std::to_string(i) + ".obj");
+    const std::vector<Case> cases = {
+        {"wave1 to wave24, one digit", waves, "wave3.obj", "9 files", "15 more files waveN.obj"},
+        {"wave1 to wave24, two digits", waves, "wave24.obj", "15 files", "9 more files waveN.obj"},
+        {"mixed padding", {"p0001.obj", "p0002.obj", "p0003.obj", "p4.obj", "p05.obj", "p_b7.obj"}, "p0002.obj",
+         "3 files", "2 more files pN.obj"},
+        {"one other", {"m0001.obj", "m2.obj"}, "m0001.obj", "1 file", "1 more file mN.obj"},
+        {"no siblings", {"solo0001.obj", "solo0002.obj"}, "solo0001.obj", "2 files", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const fs::path folder = dir / c.row;
+        fs::create_directories(folder);
+        for (const std::string& file : c.files) WriteQuad(folder / file, 0);
+        const std::string name = "'" + (folder / c.name).string() + "'";
+        const Result r = RunKorvane("--quiet info " + name);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out.find("numbered sequence, " + c.count + "\n"), std::string::npos) << r.out;
+        if (c.leftOut.empty()) {
+            EXPECT_EQ(r.out.find("more file"), std::string::npos) << r.out;
+            continue;
+        }
+        const std::string prefix = c.name.substr(0, c.name.find_first_of("0123456789"));
+        EXPECT_NE(r.out.find(c.leftOut + " with another digit count left out; to play all in order: korvane ofl '" +
+                             (folder / prefix).string() + "'[0-9]*.obj -o '" + (folder / prefix).string() + ".ofl'\n"),
+                  std::string::npos)
+            << r.out;
+        // Beside CSV the line goes to stderr: the output stays one table.
+        const Result csv = RunKorvane("--quiet info " + name + " --format csv");
+        EXPECT_EQ(csv.out.find("more file"), std::string::npos) << csv.out;
+        EXPECT_NE(csv.err.find(c.leftOut), std::string::npos) << csv.err;
+    }
+}
+
+// ofl writes what the list reader takes back: info on the list plays the files in natural order.
+TEST_F(KorvaneCli, OflListThenInfoPlaysTheFilesInNaturalOrder) {
+    fs::create_directories(dir / "waves");
+    std::string files;
+    for (int i = 24; i >= 1; --i) {
+        WriteQuad(dir / "waves" / ("wave" + std::to_string(i) + ".obj"), float(i));
+        files += " " + P("waves/wave" + std::to_string(i) + ".obj");
+    }
+    fs::create_directories(dir / "other");
+    WriteQuad(dir / "other" / "#x.obj", 0);
+    std::ofstream(dir / "waves" / "list.ofl") << "old list\n";
+
+    const Result made = RunKorvane("--quiet ofl" + files + " " + P("other/#x.obj") + " --turns -1 --scale 2.54 -o " +
+                                   P("waves/list.ofl"));
+    ASSERT_EQ(made.code, 0) << made.err;
+    std::ifstream list(dir / "waves" / "list.ofl");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(list, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_EQ(lines[0], (dir / "other" / "#x.obj").string() + "|-|2.54");  // outside the list's folder: absolute
+    EXPECT_EQ(lines[1], "wave1.obj|-|2.54");
+    EXPECT_EQ(lines[2], "wave2.obj|-|2.54");
+    EXPECT_EQ(lines[10], "wave10.obj|-|2.54");
+    for (const auto& entry : fs::directory_iterator(dir / "waves"))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+
+    const Result info = RunKorvane("--quiet info " + P("waves/list.ofl") + " --format csv");
+    ASSERT_EQ(info.code, 0) << info.err;
+    std::istringstream rows(info.out);
+    std::string row;
+    std::getline(rows, row);
+    std::getline(rows, row);
+    EXPECT_EQ(row, "0," + (dir / "other" / "#x.obj").string() + ",yes,-1,2.540,Wavefront OBJ");
+    for (int i = 1; i <= 24; ++i) {
+        ASSERT_TRUE(std::getline(rows, row));
+        EXPECT_EQ(row, std::to_string(i) + "," + (dir / "waves" / ("wave" + std::to_string(i) + ".obj")).string() +
+                           ",yes,-1,2.540,Wavefront OBJ");
+    }
+
+    // Without --turns and --scale a line is the path alone; a sub-folder stays relative.
+    fs::create_directories(dir / "waves" / "sub");
+    WriteQuad(dir / "waves" / "sub" / "a10.obj", 0);
+    WriteQuad(dir / "waves" / "sub" / "a9.obj", 0);
+    ASSERT_EQ(RunKorvane("--quiet ofl " + P("waves/sub/a10.obj") + " " + P("waves/sub/a9.obj") + " -o " +
+                         P("waves/sub.ofl"))
+                  .code,
+              0);
+    std::ifstream plain(dir / "waves" / "sub.ofl");
+    const std::string text(std::istreambuf_iterator<char>(plain), {});
+    EXPECT_EQ(text, "sub/a9.obj\nsub/a10.obj\n");
+}
+
+TEST_F(KorvaneCli, OflUsageAndFailures) {
+    struct Case {
+        std::string args;
+        int code;
+        std::string inErr;
+    };
+    const std::vector<Case> cases = {
+        {"ofl --help", 0, ""},
+        {"ofl -o " + P("l.ofl"), 2, "FILE"},
+        {"ofl " + P("q0001.obj"), 2, "--out"},
+        {"ofl " + P("q0001.obj") + " -o " + P("l.txt"), 2, ".ofl"},
+        {"ofl " + P("q0001.obj") + " --turns 4 -o " + P("l.ofl"), 2, "--turns"},
+        {"ofl " + P("q0001.obj") + " --scale -1 -o " + P("l.ofl"), 2, "--scale"},
+        {"ofl " + P("q0001.obj") + " --scale inf -o " + P("l.ofl"), 2, "--scale"},
+        {"ofl " + P("q0001.obj") + " " + P("none.obj") + " -o " + P("l.ofl"), 1,
+         (dir / "none.obj").string() + ": No such file or directory"},
+        {"ofl " + P("q0001.obj") + " " + P("model.xyz") + " -o " + P("l.ofl"), 1,
+         (dir / "model.xyz").string() + ": no loaded importer reads \".xyz\" files"},
+        {"ofl " + P("a|b.obj") + " -o " + P("l.ofl"), 1, "cannot hold the character \"|\""},
+        {"ofl " + P("q0001.obj") + " -o " + P("nofolder/l.ofl"), 1,
+         (dir / "nofolder/l.ofl").string() + ": No such file or directory"},
+        {"ofl " + P("q0001.obj") + " -o " + P("list.ofl/l.ofl"), 1, ": Not a directory"},
+    };
+    WriteQuad(dir / "a|b.obj", 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = RunKorvane("--quiet " + c.args);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(r.err.find(c.inErr), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir / "l.ofl"));
+    }
+}
