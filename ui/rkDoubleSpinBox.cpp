@@ -1,28 +1,13 @@
 #include "ui/rkDoubleSpinBox.h"
 
 #include <QGuiApplication>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QMouseEvent>
-#include <QWheelEvent>
 #include <cmath>
 
 #include "host/qt/UIScale.h"
 
 namespace rkMax {
 
-rkDoubleSpinBox::rkDoubleSpinBox(QWidget* parent)
-    : MaxSDK::QmaxDoubleSpinBox(parent), drag(std::make_unique<DragState<double>>()) {
-    lineEdit()->installEventFilter(this);
-}
-
-rkDoubleSpinBox::~rkDoubleSpinBox() = default;
-
-bool rkDoubleSpinBox::eventFilter(QObject*, QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return false;
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
+rkDoubleSpinBox::rkDoubleSpinBox(QWidget* parent) : SpinBoxBehaviour(parent, "QDoubleSpinBox") {}
 
 void rkDoubleSpinBox::stepBy(int steps) {
     double delta = singleStep() * steps;
@@ -30,40 +15,11 @@ void rkDoubleSpinBox::stepBy(int steps) {
     setValue(value() + delta);
 }
 
-void rkDoubleSpinBox::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        drag->startValue = value();
-        drag->anchorX = std::round(event->screenPos().x());
-        drag->anchorY = std::round(event->screenPos().y());
-        QmaxDoubleSpinBox::mousePressEvent(event);
-    } else if (event->button() == Qt::RightButton) {
-        setValue(isInteractive() ? drag->startValue : drag->zeroValue);
-        event->accept();
-    } else {
-        QmaxDoubleSpinBox::mousePressEvent(event);
-    }
+int rkDoubleSpinBox::DragSteps(double pixels) const {
+    return static_cast<int>(std::lround(pixels / MaxSDK::GetUIScaleFactor(-1) * 0.3));
 }
 
-void rkDoubleSpinBox::mouseMoveEvent(QMouseEvent* event) {
-    if (!isInteractive()) {
-        QmaxDoubleSpinBox::mouseMoveEvent(event);
-        return;
-    }
-    // Setting a style sheet repolishes the box: only when it is not this one yet.
-    const QString normalWeight = QStringLiteral("QDoubleSpinBox { font-weight: normal; }");
-    if (styleSheet() != normalWeight) setStyleSheet(normalWeight);
-    DragStep(*this, *drag, *event, [](double movement) {
-        return static_cast<int>(std::lround(movement / MaxSDK::GetUIScaleFactor(-1) * 0.3));
-    });
-}
-
-void rkDoubleSpinBox::wheelEvent(QWheelEvent* event) {
-    stepBy(WheelSteps(*event));
-    event->accept();
-}
-
-void rkDoubleSpinBox::keyPressEvent(QKeyEvent* event) {
-    if (!KeyStep(*this, *event)) QmaxDoubleSpinBox::keyPressEvent(event);
-}
+// The right click ends here: the host's box does not see it.
+void rkDoubleSpinBox::RightClicked(QMouseEvent* event) { event->accept(); }
 
 }  // namespace rkMax

@@ -2,31 +2,21 @@
 // The maker's whole-number spin box: the host's, with its own drag stepping (one step per four
 // pixels at 100 % scale, the cursor wrapping at the screen's edges), right click, coarse steps
 // with Ctrl and fine ones with Alt on keys and wheel. Main thread only.
-#include <memory>
-
 #include "host/qt/QmaxSpinBox.h"
-#include "ui/SpinDrag.h"
+#include "ui/SpinBoxBehaviour.h"
 
 namespace rkMax {
 
-class rkSpinBox : public MaxSDK::QmaxSpinBox {
+class rkSpinBox : public SpinBoxBehaviour<MaxSDK::QmaxSpinBox, int> {
     Q_OBJECT
 public:
     explicit rkSpinBox(QWidget* parent = nullptr);
-    ~rkSpinBox() override;
 
-    // Swallows Return and Enter, so they commit nothing on their own.
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void stepBy(int steps) override;
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    std::unique_ptr<DragState<int>> drag;
+    int DragSteps(double pixels) const override;
+    void RightClicked(QMouseEvent* event) override;
 };
 
 }  // namespace rkMax
