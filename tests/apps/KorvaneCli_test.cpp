@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ScratchFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -49,18 +51,13 @@ void WriteQuad(const fs::path& path, float k) {
 class KorvaneCli : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("korvane-cli-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         for (int i = 1; i <= 3; ++i) WriteQuad(dir / ("q000" + std::to_string(i) + ".obj"), float(i - 1) * 10);
         std::ofstream(dir / "list.ofl") << "q0003.obj|+|2\nq0001.obj\n";
         std::ofstream(dir / "model.xyz") << "nothing\n";
     }
-    void TearDown() override { fs::remove_all(dir); }
     std::string P(const std::string& name) const { return "'" + (dir / name).string() + "'"; }
-    fs::path dir;
+    ScratchFolder scratch;
+    fs::path dir = scratch.Path();
 };
 
 TEST_F(KorvaneCli, UsageAndFailures) {

@@ -21,6 +21,7 @@
 #include "platform/Text.h"
 #include "plugin/ParamBlock.h"
 #include "plugin/ResourceStrings.h"
+#include "tests/support/ScratchFolder.h"
 
 class RecordingListener : public IListenerStream {
 public:
@@ -131,11 +132,6 @@ protected:
         SetResourceInstance(&instance);
         GetCOREInterface()->SetTime(0, false);
         GetCOREInterface()->SetQuietMode(false);
-        folder = std::filesystem::temp_directory_path() /
-                 ("korvane_cache_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
         auto l = std::make_unique<RecordingListener>();
         listener = l.get();
         GetHostServices().SetListener(std::move(l));
@@ -156,7 +152,6 @@ protected:
         GetCOREInterface()->SetQuietMode(false);
         platform::SetMemoryStatusOverride(std::nullopt);
         GetCOREInterface()->GetScene().Reset();
-        std::filesystem::remove_all(folder);
     }
 
     std::wstring Path(const std::string& name) const { return platform::Utf8ToWide((folder / name).string()); }
@@ -186,7 +181,8 @@ protected:
         return false;
     }
 
-    std::filesystem::path folder;
+    ScratchFolder scratch;
+    std::filesystem::path folder = scratch.Path();
     RecordingListener* listener = nullptr;
     RecordingMessageBoxes* boxes = nullptr;
     RecordingProgressService* progress = nullptr;

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "tests/support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -24,13 +25,6 @@ std::vector<uint8_t> Pattern(size_t size, uint8_t seed = 0) {
 
 class MemMappedFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "korvane-mmf-XXXXXX").string();
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        folder_ = name;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     std::wstring PathOf(const std::string& name) const { return (folder_ / name).wstring(); }
 
     std::wstring MakeFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
@@ -45,7 +39,8 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    fs::path folder_;
+    ScratchFolder scratch_;
+    fs::path folder_ = scratch_.Path();
 };
 
 using Mode = MemMappedFile::OpenMode;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Text.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -31,16 +32,14 @@ std::ostream& operator<<(std::ostream& out, const Record& r) {
 class Folder {
 public:
     Folder() {
-        std::string pattern = (fs::temp_directory_path() / "korvane-dirchanges-XXXXXX").string();
-        root = mkdtemp(pattern.data());
         fs::create_directory(root / "watched");
         fs::create_directory(root / "outside");
     }
-    ~Folder() { fs::remove_all(root); }
     fs::path Watched(const std::string& name = {}) const { return root / "watched" / name; }
     fs::path Outside(const std::string& name) const { return root / "outside" / name; }
 
-    fs::path root;
+    ScratchFolder scratch;
+    fs::path root = scratch.Path();
 };
 
 // Opens, writes the chunks one write() each, closes: one save.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include "tests/support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -16,20 +17,14 @@ namespace {
 
 class FileMappingTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string name = (fs::temp_directory_path() / "korvane-map-XXXXXX").string();
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        folder_ = name;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     std::wstring MakeFile(const std::string& name, size_t size) const {
         std::ofstream out(folder_ / name, std::ios::binary);
         for (size_t i = 0; i < size; ++i) out.put(static_cast<char>(i % 251));
         return (folder_ / name).wstring();
     }
 
-    fs::path folder_;
+    ScratchFolder scratch_;
+    fs::path folder_ = scratch_.Path();
 };
 
 TEST(AllocationGranularity, IsSixtyFourKibAndAMultipleOfThePageSize) {

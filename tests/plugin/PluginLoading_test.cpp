@@ -14,6 +14,7 @@
 #include "host/PluginLoader.h"
 #include "host/WindowClassRegistry.h"
 #include "platform/Module.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -76,8 +77,8 @@ namespace {
 
 // Loading and unloading the plug-in while its watcher runs, as a host that reloads plug-ins does.
 TEST(PluginLoading, ReloadingWithAWatchedFile) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("korvane-reload-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const ScratchFolder scratch;
+    const std::filesystem::path& folder = scratch.Path();
     std::ofstream(folder / "take.obj") << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
     for (int round = 0; round < 3; ++round) {
         PluginLoader loader;
@@ -90,7 +91,6 @@ TEST(PluginLoading, ReloadingWithAWatchedFile) {
         block->SetValue(3, 0, (folder / "take.obj").wstring().c_str());
         obj->DeleteThis();
     }
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

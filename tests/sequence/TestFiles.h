@@ -10,17 +10,10 @@
 #include <string>
 
 #include "platform/Text.h"
+#include "tests/support/ScratchFolder.h"
 
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvane-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() { std::filesystem::remove_all(root_); }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
     // The folder, no trailing separator.
     std::string Path() const { return root_.string(); }
     std::wstring WidePath() const { return platform::Utf8ToWide(Path()); }
@@ -39,7 +32,8 @@ public:
     }
 
 private:
-    std::filesystem::path root_;
+    ScratchFolder scratch_;
+    std::filesystem::path root_ = scratch_.Path();
 };
 
 // What a made shell link leaves out; by default it has a target ID list, a local target and the

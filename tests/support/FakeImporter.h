@@ -17,6 +17,7 @@
 #include "plugin/ResourceStrings.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
+#include "tests/support/ScratchFolder.h"
 
 struct FakeImports {
     static inline int count = 0;
@@ -89,16 +90,10 @@ protected:
         GetCOREInterface()->SetTime(0, false);
         GetCOREInterface()->SetQuietMode(true);
         FakeImports::count = 0;
-        folder = std::filesystem::temp_directory_path() /
-                 ("korvane-import-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
     }
     void TearDown() override {
         GetCOREInterface()->GetScene().Reset();
         for (auto& desc : descs) GetClassDirectory().Remove(desc.get());
-        std::filesystem::remove_all(folder);
         GetCOREInterface()->SetQuietMode(false);
     }
     FakeImporterDesc& AddImporter(std::vector<std::wstring> exts, bool offersExt = true) {
@@ -110,6 +105,7 @@ protected:
         std::ofstream(folder / name) << vertexCount << "\n";
         return platform::Utf8ToWide((folder / name).string());
     }
-    std::filesystem::path folder;
+    ScratchFolder scratch;
+    std::filesystem::path folder = scratch.Path();
     std::vector<std::unique_ptr<FakeImporterDesc>> descs;
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "import/ISceneImportExt.h"
+#include "tests/support/ScratchFolder.h"
 
 class CancelAt : public ImportProgressCallback {
 public:
@@ -24,17 +25,11 @@ public:
 
 class ScratchFolderTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string name = (std::filesystem::temp_directory_path() / "korvane-importer-XXXXXX").string();
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        folder = name;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     std::filesystem::path Write(const std::string& name, const std::string& bytes) const {
         std::ofstream(folder / name, std::ios::binary) << bytes;
         return folder / name;
     }
 
-    std::filesystem::path folder;
+    ScratchFolder scratch;
+    std::filesystem::path folder = scratch.Path();
 };

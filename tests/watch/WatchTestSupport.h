@@ -17,6 +17,7 @@
 
 #include "platform/Text.h"
 #include "watch/FileWatchCallback.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace watchtest {
 
@@ -24,16 +25,12 @@ namespace fs = std::filesystem;
 
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "korvane-watch-XXXXXX").string();
-        root = mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(root); }
     fs::path Make(const std::string& name) const {
         fs::create_directories(root / name);
         return root / name;
     }
-    fs::path root;
+    ScratchFolder scratch;
+    fs::path root = scratch.Path();
 };
 
 inline std::wstring Wide(const fs::path& path) {

@@ -7,17 +7,10 @@
 #include <unistd.h>
 
 #include "importers/obj/ObjImporter.h"
+#include "tests/support/ScratchFolder.h"
 
 class ObjTempFolder {
 public:
-    ObjTempFolder() {
-        folder = std::filesystem::temp_directory_path() /
-                 ("korvane_obj_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
-    ~ObjTempFolder() { std::filesystem::remove_all(folder); }
-
     std::wstring Write(const std::string& name, const std::string& bytes) const {
         const std::filesystem::path path = folder / name;
         std::ofstream(path, std::ios::binary) << bytes;
@@ -26,8 +19,8 @@ public:
     std::wstring Path(const std::string& name) const { return (folder / name).wstring(); }
 
 private:
-    static inline int counter = 0;
-    std::filesystem::path folder;
+    ScratchFolder scratch;
+    std::filesystem::path folder = scratch.Path();
 };
 
 struct ObjImportResult {
