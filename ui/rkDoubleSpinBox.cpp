@@ -20,6 +20,8 @@ int rkDoubleSpinBox::DragSteps(double pixels) const {
 }
 
 // The right click ends here: the host's box does not see it.
-void rkDoubleSpinBox::RightClicked(QMouseEvent* event) { event->accept(); }
+void rkDoubleSpinBox::RightClicked(QMouseEvent* event) {
+    event->accept();
+}
 
 }  // namespace rkMax

@@ -21,6 +21,8 @@ int rkSpinBox::DragSteps(double pixels) const {
 }
 
 // The whole-number box also lets the host's box see the right click.
-void rkSpinBox::RightClicked(QMouseEvent* event) { BasePress(event); }
+void rkSpinBox::RightClicked(QMouseEvent* event) {
+    BasePress(event);
+}
 
 }  // namespace rkMax

@@ -19,7 +19,8 @@ std::vector<ImporterExtension> ImporterExtensions() {
     return extensions;
 }
 
-std::string ImporterFor(const std::vector<ImporterExtension>& extensions, const std::wstring& extension) {
+std::string ImporterFor(const std::vector<ImporterExtension>& extensions,
+                        const std::wstring& extension) {
     for (const ImporterExtension& entry : extensions)
         if (platform::EqualsNoCase(entry.extension, extension)) return entry.importer;
     return "none";

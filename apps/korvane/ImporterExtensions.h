@@ -12,4 +12,5 @@ struct ImporterExtension {
 std::vector<ImporterExtension> ImporterExtensions();
 
 // The importer of the first entry for extension (without the dot, any case); "none" without one.
-std::string ImporterFor(const std::vector<ImporterExtension>& extensions, const std::wstring& extension);
+std::string ImporterFor(const std::vector<ImporterExtension>& extensions,
+                        const std::wstring& extension);

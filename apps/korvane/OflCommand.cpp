@@ -46,8 +46,10 @@ std::string ScaleText(float scale) {
 std::string Line(const ListedFile& file, const fs::path& listFolder, const OflArgs& args) {
     const fs::path relative = file.path.lexically_relative(listFolder);
     // Files at or below the list's folder are named relative to it, so the list moves with them.
-    std::string entry = relative.empty() || *relative.begin() == ".." ? file.path.string() : relative.string();
-    if (entry[0] == '#' || entry[0] == ' ' || entry[0] == '\t') entry = "./" + entry;  // not a comment, not trimmed
+    std::string entry =
+        relative.empty() || *relative.begin() == ".." ? file.path.string() : relative.string();
+    if (entry[0] == '#' || entry[0] == ' ' || entry[0] == '\t')
+        entry = "./" + entry;  // not a comment, not trimmed
     if (!args.fields) return entry;
     return entry + "|" + std::string(std::abs(args.turns), args.turns < 0 ? '-' : '+') + "|" +
            ScaleText(args.scale);
@@ -60,18 +62,23 @@ std::string WhyUnlisted(const ListedFile& file, const std::string& line, const f
     for (const char c : {'|', '\\', '\n', '\r'})
         if (file.path.string().find(c) != std::string::npos)
             return std::string("a list line cannot hold the character ") +
-                   (c == '\n' ? "LF" : c == '\r' ? "CR" : std::string("\"") + c + "\"") + " of its name";
+                   (c == '\n'   ? "LF"
+                    : c == '\r' ? "CR"
+                                : std::string("\"") + c + "\"") +
+                   " of its name";
     const std::wstring extension = SplitPath(file.wide).extension;
     if (std::none_of(supported.begin(), supported.end(), [&](const std::wstring& e) {
             return extension.size() > 1 && platform::EqualsNoCase(extension.substr(1), e);
         }))
-        return "no loaded importer reads " + (extension.empty() ? std::string("files without an extension")
-                                                                : "\"" + platform::WideToUtf8(extension) + "\" files");
+        return "no loaded importer reads " +
+               (extension.empty() ? std::string("files without an extension")
+                                  : "\"" + platform::WideToUtf8(extension) + "\" files");
     if (file.wide.size() > kMaxPathLength)
         return "its path is longer than " + std::to_string(kMaxPathLength) + " characters";
     std::wstring expected = file.wide;
     ToBackslashes(expected);
-    const auto read = ParseObjectFileList(line, platform::Utf8ToWide(listFolder.string()), supported);
+    const auto read =
+        ParseObjectFileList(line, platform::Utf8ToWide(listFolder.string()), supported);
     if (read.size() != 1 || read[0].path != expected || read[0].quarterTurns != args.turns ||
         read[0].scale != args.scale)
         return "a list line cannot name it";
@@ -112,19 +119,22 @@ int RunOfl(const OflArgs& args, const GlobalOptions& globals) {
     std::vector<ListedFile> files;
     for (const std::string& given : args.files) {
         struct stat info {};
-        if (::stat(given.c_str(), &info) != 0) return Fail(kExitFailure, given + ": " + std::strerror(errno));
+        if (::stat(given.c_str(), &info) != 0)
+            return Fail(kExitFailure, given + ": " + std::strerror(errno));
         if (S_ISDIR(info.st_mode)) return Fail(kExitFailure, given + ": " + std::strerror(EISDIR));
         const fs::path path = fs::absolute(given).lexically_normal();
         files.push_back({given, path, platform::Utf8ToWide(path.string())});
     }
-    std::stable_sort(files.begin(), files.end(),
-                     [](const ListedFile& a, const ListedFile& b) { return NaturalLess(a.wide, b.wide); });
+    std::stable_sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) {
+        return NaturalLess(a.wide, b.wide);
+    });
 
     const auto session = globals.OpenSession();
     std::vector<std::wstring> supported;
     for (const ImporterExtension& e : ImporterExtensions()) supported.push_back(e.extension);
     if (supported.empty())
-        return Fail(kExitFailure, "no importers loaded (plug-in folder: " + session->PluginDir() + ")");
+        return Fail(kExitFailure,
+                    "no importers loaded (plug-in folder: " + session->PluginDir() + ")");
 
     const fs::path listFolder = fs::absolute(out).lexically_normal().parent_path();
     std::string text;
@@ -137,7 +147,8 @@ int RunOfl(const OflArgs& args, const GlobalOptions& globals) {
     if (const std::string why = WriteReplacing(args.out, text); !why.empty())
         return Fail(kExitFailure, args.out + ": " + why);
     if (!globals.quiet)
-        std::printf("%s: %zu file%s\n", args.out.c_str(), files.size(), files.size() == 1 ? "" : "s");
+        std::printf("%s: %zu file%s\n", args.out.c_str(), files.size(),
+                    files.size() == 1 ? "" : "s");
     return kExitOk;
 }
 
@@ -145,12 +156,16 @@ int RunOfl(const OflArgs& args, const GlobalOptions& globals) {
 
 void AddOflCommand(CLI::App& app, const GlobalOptions& globals) {
     auto args = std::make_shared<OflArgs>();
-    CLI::App* cmd = app.add_subcommand("ofl", "Write an object file list of files in natural order (wave2 before wave10)");
+    CLI::App* cmd = app.add_subcommand(
+        "ofl", "Write an object file list of files in natural order (wave2 before wave10)");
     cmd->add_option("FILE", args->files, "The mesh files to list")->required();
-    cmd->add_option("-o,--out", args->out, "The list file to write (.ofl); replaced in one step")->required();
+    cmd->add_option("-o,--out", args->out, "The list file to write (.ofl); replaced in one step")
+        ->required();
     CLI::Option* turns =
-        cmd->add_option("--turns", args->turns, "Quarter turns about X for every file (-3 to 3)")->check(CLI::Range(-3, 3));
-    CLI::Option* scale = cmd->add_option("--scale", args->scale, "Scale for every file (0 or more)");
+        cmd->add_option("--turns", args->turns, "Quarter turns about X for every file (-3 to 3)")
+            ->check(CLI::Range(-3, 3));
+    CLI::Option* scale =
+        cmd->add_option("--scale", args->scale, "Scale for every file (0 or more)");
     cmd->callback([args, turns, scale, &globals] {
         args->fields = turns->count() > 0 || scale->count() > 0;
         throw CLI::RuntimeError(RunOfl(*args, globals));

@@ -39,7 +39,8 @@ TEST(NaturalOrder, NumbersCompareByValue) {
 TEST(NaturalOrder, SortsAnUnpaddedSequence) {
     std::vector<std::wstring> names;
     for (int i = 24; i >= 1; --i) names.push_back(L"wave" + std::to_wstring(i) + L".obj");
-    std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return NaturalLess(a, b); });
+    std::sort(names.begin(), names.end(),
+              [](const auto& a, const auto& b) { return NaturalLess(a, b); });
     for (int i = 0; i < 24; ++i) EXPECT_EQ(names[i], L"wave" + std::to_wstring(i + 1) + L".obj");
 }
 

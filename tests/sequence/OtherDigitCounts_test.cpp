@@ -18,11 +18,16 @@ TEST(OtherDigitCounts, CountsWhatTheNumberedSearchLeavesOut) {
     } kCases[] = {
         {"wave1 to wave24 from a one-digit name", {}, "wave3.obj", 15},
         {"wave1 to wave24 from a two-digit name", {}, "wave12.obj", 9},
-        {"padded and unpadded", {"pad0001.obj", "pad0002.obj", "pad3.obj", "pad04.obj"}, "pad0001.obj", 2},
+        {"padded and unpadded",
+         {"pad0001.obj", "pad0002.obj", "pad3.obj", "pad04.obj"},
+         "pad0001.obj",
+         2},
         {"no siblings", {"solo0001.obj"}, "solo0001.obj", 0},
         {"other leading text, extension or a folder do not count",
-         {"mesh0001.obj", "mesh7.obj", "mesh_b12.obj", "mesh12.ply", "mesh13.obj.bak", "mesh14.OBJ"},
-         "mesh0001.obj", 2},
+         {"mesh0001.obj", "mesh7.obj", "mesh_b12.obj", "mesh12.ply", "mesh13.obj.bak",
+          "mesh14.OBJ"},
+         "mesh0001.obj",
+         2},
         {"no digits", {"take.obj", "take1.obj"}, "take.obj", 0},
     };
     for (const auto& c : kCases) {

@@ -13,7 +13,8 @@ public:
     ScratchFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "korvane-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
-            throw std::filesystem::filesystem_error("mkdtemp", pattern, std::error_code(errno, std::generic_category()));
+            throw std::filesystem::filesystem_error(
+                "mkdtemp", pattern, std::error_code(errno, std::generic_category()));
         path_ = pattern;
     }
     ~ScratchFolder() {
