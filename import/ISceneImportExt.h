@@ -41,4 +41,10 @@ public:
     virtual void ReloadMaterials(MaterialSet& materials, const std::wstring& options) = 0;
     // Called before every Import; the callback stays valid until Import returns.
     virtual void SetProgressCallback(ImportProgressCallback* callback) = 0;
+    // Why the last Import returned false ("line 3: face index 99999999 out of range (1 vertex)",
+    // "cancelled"); empty after a successful one. UTF-8. Importers that keep no reason give none.
+    virtual std::string ImportError() const { return {}; }
+    // What the last successful Import read but doubts (one warning per line, no final line end),
+    // such as a binary STL whose count is lower than its data; empty when there is nothing.
+    virtual std::string ImportWarnings() const { return {}; }
 };

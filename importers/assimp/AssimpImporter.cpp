@@ -7,6 +7,7 @@
 #include "importers/assimp/AssimpExtensions.h"
 #include "importers/assimp/AssimpMaterials.h"
 #include "importers/assimp/AssimpMeshMerge.h"
+#include "importers/common/FileBytes.h"
 #include "importers/common/FolderPaths.h"
 #include "platform/Path.h"
 
@@ -42,7 +43,9 @@ const wchar_t* AssimpImporter::Ext(int n) {
 bool AssimpImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials,
                               const ImportOptions& options, ImportProgress& progress) {
     const std::optional<std::string> onDisk = platform::ResolvePath(path);
-    if (!onDisk) return Fail("file not found");
+    if (!onDisk) return Fail("cannot open: no such file or directory");
+    // Assimp opens the name itself: a FIFO would block it forever.
+    if (std::string problem = RegularFileProblem(*onDisk); !problem.empty()) return Fail(std::move(problem));
     Assimp::Importer importer;
     importer.SetProgressHandler(new ProgressBridge(progress));  // the importer owns it
     // Only triangles are taken; Assimp's own checks keep broken indices out of the scene.

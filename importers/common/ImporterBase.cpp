@@ -1,5 +1,10 @@
 #include "importers/common/ImporterBase.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_reduce.h>
+
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <new>
 
@@ -24,14 +29,37 @@ void ImporterBase::Configure(std::wstring& options, int32_t mode, ImportConfigCa
     if (confirmed) options = normalise(text);
 }
 
+// NaN or infinite positions would poison bounds, blends and drawing, whatever format held them.
+bool ImporterBase::AllVerticesFinite(const Mesh& mesh) {
+    const int count = mesh.getNumVerts();
+    const int bad = tbb::parallel_reduce(
+        tbb::blocked_range<int>(0, count, 1 << 16), count,
+        [&](const tbb::blocked_range<int>& r, int first) {
+            for (int i = r.begin(); i != r.end() && i < first; ++i) {
+                const Point3& p = mesh.verts[i];
+                if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return i;
+            }
+            return first;
+        },
+        [](int a, int b) { return std::min(a, b); });
+    return bad == count || Fail("vertex " + std::to_string(bad + 1) + " is not a finite point");
+}
+
 bool ImporterBase::Fail(std::string reason) {
     lastError = std::move(reason);
     return false;
 }
 
+std::string ImporterBase::ImportWarnings() const {
+    std::string text;
+    for (const std::string& warning : warnings) text += (text.empty() ? "" : "\n") + warning;
+    return text;
+}
+
 bool ImporterBase::Import(Mesh& mesh, const wchar_t* path, FileAxis* fileAxis, MaterialSet& materials,
                           const std::wstring& options) {
     lastError.clear();
+    warnings.clear();
     if (!path) return Fail("no file name");
     const ImportOptions parsed = ImportOptions::Parse(options, defaults);
     ImportProgress progress(progressCallback);
@@ -43,9 +71,11 @@ bool ImporterBase::Import(Mesh& mesh, const wchar_t* path, FileAxis* fileAxis, M
     } catch (const std::exception& e) {
         ok = Fail(e.what());
     }
+    if (ok) ok = AllVerticesFinite(mesh);
     if (ok && progress.Report(100)) ok = false;
     if (!ok && lastError.empty()) lastError = "cancelled";
     if (!ok) {
+        warnings.clear();
         mesh.FreeAll();
         return false;
     }

@@ -5,6 +5,7 @@
 // ReadFile and turns any exception into a failed import, so nothing is thrown across the
 // plug-in boundary. A subclass names its extensions and defaults and implements ReadFile.
 #include <string>
+#include <vector>
 
 #include "host/SceneImport.h"
 #include "import/ISceneImportExt.h"
@@ -24,8 +25,13 @@ public:
     void ReloadMaterials(MaterialSet& materials, const std::wstring& options) override {}
     void SetProgressCallback(ImportProgressCallback* callback) override { progressCallback = callback; }
 
+    std::string ImportError() const override { return lastError; }
+    std::string ImportWarnings() const override;
+
     // Why the last Import failed; empty after a successful one.
     const std::string& LastError() const { return lastError; }
+    // The warnings of the last successful Import, in the order found.
+    const std::vector<std::string>& LastWarnings() const { return warnings; }
     const ImportOptions& Defaults() const { return defaults; }
 
 protected:
@@ -33,11 +39,16 @@ protected:
     virtual bool ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials,
                           const ImportOptions& options, ImportProgress& progress) = 0;
     bool Fail(std::string reason);
+    // Notes something the import read but doubts; the import still succeeds.
+    void Warn(std::string warning) { warnings.push_back(std::move(warning)); }
 
 private:
+    bool AllVerticesFinite(const Mesh& mesh);
+
     ImportOptions defaults;
     ImportProgressCallback* progressCallback = nullptr;
     std::string lastError;
+    std::vector<std::string> warnings;
 };
 
 }  // namespace importers

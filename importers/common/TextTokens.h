@@ -12,6 +12,12 @@ namespace importers {
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
+// Text without its UTF-8 byte-order mark, which some Windows tools write before the first line;
+// left in, it would make the first statement unknown.
+inline std::string_view WithoutByteOrderMark(std::string_view text) {
+    return text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text;
+}
+
 inline const char* SkipBlanks(const char* p, const char* end) {
     while (p < end && IsBlank(*p)) ++p;
     return p;

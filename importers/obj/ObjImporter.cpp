@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "importers/common/FolderPaths.h"
-#include "importers/common/MappedFile.h"
+#include "importers/common/FileBytes.h"
 #include "importers/common/TextTokens.h"
 #include "importers/obj/MtlReader.h"
 #include "importers/obj/ObjReader.h"
@@ -14,9 +14,9 @@ namespace {
 
 // Reads one MTL file; false when it is missing, a folder or cannot be read.
 bool ReadMtlFile(const std::wstring& path, MaterialSet& materials, std::vector<std::string>& names) {
-    MappedFile file;
+    FileBytes file;
     if (!file.Open(path)) return false;
-    ReadMtl(file.Bytes(), FolderOf(path), materials.materials, names);
+    ReadMtl(WithoutByteOrderMark(file.Bytes()), FolderOf(path), materials.materials, names);
     return true;
 }
 
@@ -48,15 +48,16 @@ ObjImporter::ObjImporter() : ImporterBase(ImportOptions()) {}
 
 bool ObjImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials,
                            const ImportOptions& options, ImportProgress& progress) {
-    MappedFile file;
+    FileBytes file;
     if (!file.Open(path)) return Fail(file.Error());
-    ObjReader reader(file.Bytes(), options);
+    ObjReader reader(WithoutByteOrderMark(file.Bytes()), options);
     if (!reader.Scan(progress)) return Fail(reader.Error());
     materials.Empty();
     std::vector<std::string> names;
     if (options.materials) ReadLibraries(FolderOf(path), reader.MaterialLibraries(), materials, names);
     materials.monitorable = !materials.materialFiles.empty();
     if (!reader.Read(mesh, names, progress)) return Fail(reader.Error());
+    for (const std::string& warning : reader.Warnings()) Warn(warning);
     return true;
 }
 

@@ -36,11 +36,16 @@ struct ObjReader::Chunk {
     bool usesDefaultTVert = false, usesDefaultNormal = false;
     // The first problem found in the chunk.
     const char* errorAt = nullptr;
-    const char* errorText = nullptr;
+    std::string errorText;
 
-    void SetError(const char* at, const char* what) {
+    void SetError(const char* at, std::string what) {
         errorAt = at;
-        errorText = what;
+        errorText = std::move(what);
+    }
+    bool HasError() const { return errorAt != nullptr; }
+    void ClearError() {
+        errorAt = nullptr;
+        errorText.clear();
     }
 };
 
@@ -124,6 +129,15 @@ bool ReadIndex(const char*& p, const char* end, int64_t& out) {
     }
     out = negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
     return true;
+}
+
+// "face index 99999999 out of range (1 vertex)": a negative index counts back from the
+// elements before its line, a positive one into all of them.
+std::string OutOfRange(const char* what, int64_t index, uint64_t readBefore, uint64_t total, const char* one,
+                       const char* many) {
+    const uint64_t range = index < 0 ? readBefore : total;
+    return std::string(what) + " index " + std::to_string(index) + " out of range (" + std::to_string(range) + " " +
+           (range == 1 ? one : many) + (index < 0 ? " before it)" : ")");
 }
 
 // The 0-based element of index, given how many elements were read before and the total.
@@ -279,18 +293,22 @@ const char* ReadFace(ObjReader::Chunk& chunk, const Target& target, const char* 
         if (read == CornerRead::Bad) return chunk.SetError(start, "a face corner that is not an index"), nullptr;
         const int slot = corner < 2 ? corner : 2;
         if (!Resolve(c.v, verts, target.numVerts, v[slot]))
-            return chunk.SetError(start, "a face vertex index out of range"), nullptr;
+            return chunk.SetError(start, OutOfRange("face", c.v, verts, target.numVerts, "vertex", "vertices")), nullptr;
         if (target.tverts) {
             hasTVert[slot] = c.hasTVert;
             t[slot] = defaultTVert;
             if (c.hasTVert && !Resolve(c.vt, tverts, target.numTVerts, t[slot]))
-                return chunk.SetError(start, "a texture vertex index out of range"), nullptr;
+                return chunk.SetError(start, OutOfRange("face texture", c.vt, tverts, target.numTVerts,
+                                                        "texture vertex", "texture vertices")),
+                       nullptr;
         }
         if (target.normals) {
             hasNormal[slot] = c.hasNormal;
             n[slot] = defaultNormal;
             if (c.hasNormal && !Resolve(c.vn, normals, target.numNormals, n[slot]))
-                return chunk.SetError(start, "a normal index out of range"), nullptr;
+                return chunk.SetError(start, OutOfRange("face normal", c.vn, normals, target.numNormals, "normal",
+                                                        "normals")),
+                       nullptr;
         }
         if (corner < 2) continue;
         if (face >= faceEnd) return chunk.SetError(start, "a face that changed while read"), nullptr;
@@ -355,7 +373,7 @@ const char* ReadPlainLine(ObjReader::Chunk& chunk, const Target& target, const c
         at = before;
         chunk.usesDefaultTVert = defaultTVert;
         chunk.usesDefaultNormal = defaultNormal;
-        chunk.errorAt = chunk.errorText = nullptr;
+        chunk.ClearError();
         return nullptr;
     }
     if (IsBlank(p[1])) {
@@ -447,7 +465,7 @@ void ReadChunk(ObjReader::Chunk& chunk, const Target& target) {
     ObjLines lines(chunk.text);
     std::string_view line;
     const char* start = nullptr;
-    while (p < end && !chunk.errorText) {
+    while (p < end && !chunk.HasError()) {
         if (const char* next = ReadPlainLine(chunk, target, p, end, at)) {
             p = next;
             continue;
@@ -457,7 +475,7 @@ void ReadChunk(ObjReader::Chunk& chunk, const Target& target) {
         ReadLine(chunk, target, line, start, at);
         p = lines.Rest();
     }
-    if (!chunk.errorText && (at.face != chunk.faceBase + chunk.faces || at.verts != chunk.vertBase + chunk.verts))
+    if (!chunk.HasError() && (at.face != chunk.faceBase + chunk.faces || at.verts != chunk.vertBase + chunk.verts))
         chunk.SetError(chunk.text.data(), "a chunk that changed while read");
 }
 
@@ -474,9 +492,9 @@ bool ObjReader::Fail(std::string reason) {
 // The first problem in file order, with its line number.
 bool ObjReader::ChunksOk() {
     for (const Chunk& chunk : chunks) {
-        if (!chunk.errorText) continue;
+        if (!chunk.HasError()) continue;
         const size_t line = 1 + std::count(text.data(), chunk.errorAt, '\n');
-        return Fail(std::string(chunk.errorText) + " in line " + std::to_string(line));
+        return Fail("line " + std::to_string(line) + ": " + chunk.errorText);
     }
     return true;
 }
@@ -582,6 +600,12 @@ bool ObjReader::Read(Mesh& mesh, const std::vector<std::string>& materialNames, 
                 colorFaces[f].setTVerts(faces[f].v[0], faces[f].v[1], faces[f].v[2]);
         });
     }
+    // A file cut short during the vertices would otherwise pass for a point cloud.
+    const bool endsInsideLine = text.back() != '\n';
+    if (numFaces == 0 && endsInsideLine) return Fail("no faces, and the last line has no line end: the file looks cut short");
+    warnings.clear();
+    if (numFaces == 0) warnings.emplace_back("no faces: read as a point cloud");
+    if (endsInsideLine) warnings.emplace_back("the last line has no line end: the file may be cut short");
     mesh.InvalidateGeomCache();
     return true;
 }

@@ -35,6 +35,8 @@ public:
     bool Read(Mesh& mesh, const std::vector<std::string>& materialNames, ImportProgress& progress);
 
     const std::string& Error() const { return error; }
+    // What Read doubts in a file it accepts: no faces, a last line without a line end.
+    const std::vector<std::string>& Warnings() const { return warnings; }
 
     struct Chunk;  // the state of one line chunk, defined beside the parser
 
@@ -48,6 +50,7 @@ private:
     std::vector<std::string> libraries;
     uint64_t numVerts = 0, numTVerts = 0, numNormals = 0, numFaces = 0;
     std::string error;
+    std::vector<std::string> warnings;
 };
 
 }  // namespace importers

@@ -77,7 +77,9 @@ ReadResult ReadAscii(const Header& header, const Layout& layout, std::string_vie
     for (size_t e = 0; e < header.elements.size(); ++e) {
         const uint64_t count = header.elements[e].count;
         if (count > static_cast<uint64_t>(total - elementFirst[e])) {
-            result.error = "the file ends inside element " + header.elements[e].name;
+            const int64_t left = total - elementFirst[e];
+            result.error = "header claims " + header.elements[e].Claimed() + " but " + std::to_string(left) +
+                           (left == 1 ? " record follows" : " records follow");
             return result;
         }
         elementFirst[e + 1] = elementFirst[e] + static_cast<int64_t>(count);

@@ -139,7 +139,7 @@ bool LocateRecords(const Header& header, const Layout& layout, std::string_view 
         if (!hasList || (static_cast<int>(e) == layout.faceElement && UniformLists<Swap>(element, p, end, records.stride))) {
             if (!hasList) records.stride = fixed;
             if (records.stride > 0 && element.count > static_cast<uint64_t>(end - p) / records.stride) {
-                error = "the file ends inside element " + element.name;
+                error = "header claims " + element.Claimed() + " but " + std::to_string(end - p) + " bytes follow";
                 return false;
             }
             p += element.count * records.stride;
@@ -150,7 +150,8 @@ bool LocateRecords(const Header& header, const Layout& layout, std::string_view 
                 if (i % kBlockRecords == 0) records.blockStarts.push_back(p);
                 p = RecordEnd<Swap>(element, p, end);
                 if (!p) {
-                    error = "the file ends inside element " + element.name;
+                    error = "header claims " + element.Claimed() + " but the file ends in " + element.name + " " +
+                            std::to_string(i + 1);
                     return false;
                 }
             }

@@ -76,6 +76,11 @@ size_t Element::FixedStride() const {
     return stride;
 }
 
+std::string Element::Claimed() const {
+    std::string plural = name == "vertex" ? "vertices" : name + "s";
+    return std::to_string(count) + " " + (count == 1 ? name : plural);
+}
+
 int Element::Find(const char* propertyName) const {
     for (size_t i = 0; i < properties.size(); ++i)
         if (properties[i].name == propertyName) return static_cast<int>(i);

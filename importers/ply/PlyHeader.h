@@ -31,6 +31,8 @@ struct Element {
 
     // Bytes of one binary record when no property is a list, else 0.
     size_t FixedStride() const;
+    // The element's count with its name, for reasons: "2000000000 vertices", "3 faces", "1 edge".
+    std::string Claimed() const;
     // The index of the property with that name, or -1.
     int Find(const char* propertyName) const;
 };

@@ -1,6 +1,6 @@
 #include "importers/ply/PlyImporter.h"
 
-#include "importers/common/MappedFile.h"
+#include "importers/common/FileBytes.h"
 #include "importers/ply/PlyReader.h"
 
 namespace importers {
@@ -10,7 +10,7 @@ PlyImporter::PlyImporter() : ImporterBase(ImportOptions()) {}
 
 bool PlyImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials,
                            const ImportOptions& options, ImportProgress& progress) {
-    MappedFile file;
+    FileBytes file;
     if (!file.Open(path)) return Fail(file.Error());
     const ply::ReadResult result = ply::Read(file.Bytes(), mesh, options, progress);
     return result.ok || Fail(result.error);

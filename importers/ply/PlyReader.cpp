@@ -1,5 +1,6 @@
 #include "importers/ply/PlyReader.h"
 
+#include "importers/common/TextTokens.h"
 #include "importers/ply/PlyAscii.h"
 #include "importers/ply/PlyBinary.h"
 
@@ -8,6 +9,7 @@ namespace ply {
 ReadResult Read(std::string_view file, Mesh& mesh, const importers::ImportOptions& options,
                 importers::ImportProgress& progress) {
     ReadResult result;
+    file = importers::WithoutByteOrderMark(file);
     const HeaderResult header = ParseHeader(file);
     if (!header.ok) {
         result.error = header.error;

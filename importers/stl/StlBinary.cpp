@@ -46,10 +46,16 @@ ReadResult ReadBinary(std::string_view file, const importers::ImportOptions& opt
         return result;
     }
     const uint64_t facets = BinaryFacetCount(file);
-    if (facets > (file.size() - kBinaryHeaderBytes) / kBinaryFacetBytes) {
-        result.error = "the file ends before its " + std::to_string(facets) + " facets";
+    const uint64_t bodyBytes = file.size() - kBinaryHeaderBytes;
+    if (facets > bodyBytes / kBinaryFacetBytes) {
+        result.error = "header claims " + std::to_string(facets) + " facets but " + std::to_string(bodyBytes) +
+                       " bytes follow";
         return result;
     }
+    if (const uint64_t extra = bodyBytes - facets * kBinaryFacetBytes; extra > 0)
+        result.warning = "header counts " + std::to_string(facets) + " facets but " + std::to_string(extra) +
+                         " more bytes follow them (" + std::to_string(extra / kBinaryFacetBytes) +
+                         " facets' worth, not read)";
     if (facets > INT_MAX / 3) {
         result.error = "too many facets";
         return result;

@@ -1,6 +1,6 @@
 #include "importers/stl/StlImporter.h"
 
-#include "importers/common/MappedFile.h"
+#include "importers/common/FileBytes.h"
 #include "importers/stl/StlReader.h"
 
 namespace importers {
@@ -15,10 +15,12 @@ ImportOptions StlImporter::DefaultOptions() {
 
 bool StlImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials,
                            const ImportOptions& options, ImportProgress& progress) {
-    MappedFile file;
+    FileBytes file;
     if (!file.Open(path)) return Fail(file.Error());
     const stl::ReadResult result = stl::Read(file.Bytes(), mesh, options, options.Flag(L"weld", false), progress);
-    return result.ok || Fail(result.error);
+    if (!result.ok) return Fail(result.error);
+    if (!result.warning.empty()) Warn(result.warning);
+    return true;
 }
 
 }  // namespace importers

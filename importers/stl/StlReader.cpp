@@ -1,5 +1,6 @@
 #include "importers/stl/StlReader.h"
 
+#include "importers/common/TextTokens.h"
 #include "importers/stl/StlAscii.h"
 #include "importers/stl/StlBinary.h"
 #include "importers/stl/StlWeld.h"
@@ -8,7 +9,11 @@ namespace stl {
 
 namespace {
 
+// Ascii STL never holds a NUL; binary headers and facets nearly always do.
+constexpr size_t kSniffBytes = 134;
+
 bool StartsWithSolid(std::string_view file) {
+    file = importers::WithoutByteOrderMark(file);
     const size_t start = file.find_first_not_of(" \t\r\n");
     return start != std::string_view::npos && file.substr(start, 5) == "solid";
 }
@@ -19,16 +24,16 @@ bool IsBinary(std::string_view file) {
     if (file.size() < kBinaryHeaderBytes) return false;
     // Many binary writers start the header with "solid" too, so the size decides first.
     return kBinaryHeaderBytes + uint64_t(BinaryFacetCount(file)) * kBinaryFacetBytes == file.size() ||
-           !StartsWithSolid(file);
+           !StartsWithSolid(file) || file.substr(0, kSniffBytes).find('\0') != std::string_view::npos;
 }
 
 ReadResult Read(std::string_view file, Mesh& mesh, const importers::ImportOptions& options, bool weld,
                 importers::ImportProgress& progress) {
     ReadResult result;
     if (IsBinary(file)) result = ReadBinary(file, options, options.normals, !weld, mesh, progress);
-    else if (StartsWithSolid(file)) result = ReadAscii(file, options, options.normals, !weld, mesh, progress);
+    else if (StartsWithSolid(file)) result = ReadAscii(importers::WithoutByteOrderMark(file), options, options.normals, !weld, mesh, progress);
     else result.error = "not an STL file";
-    if (result.ok && weld && !Weld(mesh, progress, 90, 99)) result = {false, "cancelled"};
+    if (result.ok && weld && !Weld(mesh, progress, 90, 99)) result = {false, "cancelled", {}};
     return result;
 }
 

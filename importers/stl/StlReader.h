@@ -14,11 +14,13 @@ namespace stl {
 
 struct ReadResult {
     bool ok = false;
-    std::string error;  // why the file was refused; "cancelled" after a cancel
+    std::string error;    // why the file was refused; "cancelled" after a cancel
+    std::string warning;  // what a successful read doubts; empty when nothing
 };
 
 // A binary file is recognised by its size (84 bytes plus 50 per facet of the header's count),
-// whatever its first bytes say; otherwise a file that starts with "solid" is ascii.
+// whatever its first bytes say; otherwise a file that starts with "solid" (after an optional
+// UTF-8 byte-order mark) and has no NUL byte in its first facet's worth of bytes is ascii.
 bool IsBinary(std::string_view file);
 
 // On failure the mesh holds partial data and is discarded by the caller.

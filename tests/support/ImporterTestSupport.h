@@ -1,6 +1,5 @@
 #pragma once
-// What the importer tests share: a progress callback that cancels at a percent, and a fixture
-// with a scratch folder to write files into.
+// What the importer tests share: a fixture with a scratch folder to write files into.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,17 +10,6 @@
 
 #include "import/ISceneImportExt.h"
 #include "tests/support/ScratchFolder.h"
-
-class CancelAt : public ImportProgressCallback {
-public:
-    explicit CancelAt(int percent) : percent(percent) {}
-    bool Progress(int32_t p) override {
-        calls.push_back(p);
-        return p >= percent;
-    }
-    int percent;
-    std::vector<int> calls;
-};
 
 class ScratchFolderTest : public testing::Test {
 protected:

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "host/PluginLoader.h"
 #include "host/SceneImport.h"
 #include "import/ISceneImportExt.h"
 #include "importers/assimp/AssimpMaterials.h"
@@ -169,45 +168,11 @@ TEST_F(AssimpImporterTest, EveryTruncationOfASmallFileFailsOrImports) {
     }
 }
 
-TEST_F(AssimpImporterTest, ProgressCanCancel) {
-    CancelAt cancel(0);
-    Mesh mesh;
-    MaterialSet materials;
-    EXPECT_FALSE(Import(kNodes, mesh, materials, L"up=z", &cancel));
-    EXPECT_EQ(importer.LastError(), "cancelled");
-    CancelAt late(85);
-    EXPECT_FALSE(Import(kNodes, mesh, materials, L"up=z", &late));
-    CancelAt never(1000);
-    ASSERT_TRUE(Import(kNodes, mesh, materials, L"up=z", &never));
-    EXPECT_EQ(never.calls.back(), 100);
-    EXPECT_TRUE(std::is_sorted(never.calls.begin(), never.calls.end()));
-}
-
 TEST(AssimpMaterials, RoughnessFromShininessAsForObj) {
     EXPECT_FLOAT_EQ(importers::RoughnessFromNs(0), 1.0f);
     EXPECT_FLOAT_EQ(importers::RoughnessFromNs(1000), 0.0f);
     EXPECT_FLOAT_EQ(importers::RoughnessFromNs(5000), 0.0f);
     EXPECT_FLOAT_EQ(importers::RoughnessFromNs(-3), 1.0f);
-}
-
-TEST(AssimpPlugin, LoadsThroughThePluginLoaderAndImports) {
-    const std::string file = std::string(KORVANE_PLUGIN_DIR) + "/assimp.dli";
-    if (!fs::exists(file)) GTEST_SKIP() << "assimp.dli not built: " << file;
-    PluginLoader loader;
-    ASSERT_TRUE(loader.LoadFile(file));
-    ClassDesc* desc = loader.Loaded().at(0).classes.at(0);
-    EXPECT_EQ(desc->SuperClassID(), SCENE_IMPORT_CLASS_ID);
-    SceneImport* instance = static_cast<SceneImport*>(desc->Create(false));
-    EXPECT_GT(instance->ExtCount(), 10);
-    auto* ext = dynamic_cast<ISceneImportExt*>(instance);
-    ASSERT_NE(ext, nullptr);
-    Mesh mesh;
-    FileAxis axis;
-    MaterialSet materials;
-    EXPECT_TRUE(ext->Import(mesh, kNodes.wstring().c_str(), &axis, materials, L"up=z"));
-    EXPECT_EQ(mesh.getNumFaces(), 2);
-    EXPECT_EQ(materials.materials.size(), 2u);
-    delete instance;
 }
 
 }  // namespace

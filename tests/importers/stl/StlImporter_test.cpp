@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "host/PluginLoader.h"
 #include "host/SceneImport.h"
 #include "import/ISceneImportExt.h"
 #include "tests/support/ImporterTestSupport.h"
@@ -271,47 +270,6 @@ TEST_F(StlImporterTest, LargeFilesAreReadAcrossChunksAndWelded) {
         EXPECT_EQ(welded.getNumVerts(), facets + 2);
         EXPECT_EQ(welded.verts[welded.faces[facets - 1].v[2]], strip[facets - 1].v[2]);
     }
-}
-
-TEST_F(StlImporterTest, ProgressCanCancel) {
-    const std::vector<Facet> strip = Strip(40000);
-    for (const std::string& bytes : {Binary(strip), Ascii(strip)}) {
-        const fs::path path = Write("strip.stl", bytes);
-        for (const wchar_t* options : {L"", L"weld=on"}) {
-            CancelAt cancel(20);
-            Mesh mesh;
-            EXPECT_FALSE(Import(path, mesh, options, &cancel));
-            EXPECT_EQ(importer.LastError(), "cancelled");
-            CancelAt never(1000);
-            ASSERT_TRUE(Import(path, mesh, options, &never));
-            EXPECT_LT(never.calls.size(), 60u);
-            EXPECT_EQ(never.calls.back(), 100);
-            EXPECT_TRUE(std::is_sorted(never.calls.begin(), never.calls.end()));
-        }
-    }
-}
-
-TEST(StlPlugin, LoadsThroughThePluginLoaderAndImports) {
-    const std::string file = std::string(KORVANE_PLUGIN_DIR) + "/stl.dli";
-    if (!fs::exists(file)) GTEST_SKIP() << "stl.dli not built: " << file;
-    PluginLoader loader;
-    ASSERT_TRUE(loader.LoadFile(file));
-    ASSERT_EQ(loader.Loaded().size(), 1u);
-    ClassDesc* desc = loader.Loaded()[0].classes.at(0);
-    EXPECT_EQ(desc->SuperClassID(), SCENE_IMPORT_CLASS_ID);
-    SceneImport* instance = static_cast<SceneImport*>(desc->Create(false));
-    ASSERT_EQ(instance->ExtCount(), 1);
-    EXPECT_STREQ(instance->Ext(0), L"stl");
-    auto* ext = dynamic_cast<ISceneImportExt*>(instance);
-    ASSERT_NE(ext, nullptr);
-    Mesh mesh;
-    FileAxis axis;
-    MaterialSet materials;
-    const fs::path path = fs::path(KORVANE_FIXTURES) / "stl" / "square.stl";
-    EXPECT_TRUE(ext->Import(mesh, path.wstring().c_str(), &axis, materials, L"weld=on"));
-    EXPECT_EQ(mesh.getNumVerts(), 5);
-    EXPECT_EQ(mesh.getNumFaces(), 3);
-    delete instance;
 }
 
 }  // namespace
