@@ -71,6 +71,8 @@ bool ImporterBase::Import(Mesh& mesh, const wchar_t* path, FileAxis* fileAxis, M
     } catch (const std::exception& e) {
         ok = Fail(e.what());
     }
+    // A file that holds nothing must not pass for an empty frame.
+    if (ok && mesh.getNumVerts() == 0) ok = Fail("no vertices");
     if (ok) ok = AllVerticesFinite(mesh);
     if (ok && progress.Report(100)) ok = false;
     if (!ok && lastError.empty()) lastError = "cancelled";

@@ -12,33 +12,47 @@
 namespace importers {
 namespace {
 
-// Reads one MTL file; false when it is missing, a folder or cannot be read.
-bool ReadMtlFile(const std::wstring& path, MaterialSet& materials, std::vector<std::string>& names) {
+// Reads one MTL file; false when it is missing, a folder or cannot be read (why: in reason).
+bool ReadMtlFile(const std::wstring& path, MaterialSet& materials, std::vector<std::string>& names,
+                 std::string* reason = nullptr) {
     FileBytes file;
-    if (!file.Open(path)) return false;
+    if (!file.Open(path)) {
+        if (reason) *reason = file.Error();
+        return false;
+    }
     ReadMtl(WithoutByteOrderMark(file.Bytes()), FolderOf(path), materials.materials, names);
     return true;
 }
 
 // The files of the mtllib statements, each read once, in order. An entry names one file (which
 // may contain blanks) or, when no such file exists, several blank-separated ones. A file that
-// cannot be read is left out.
+// cannot be read is left out, with a warning.
 void ReadLibraries(const std::wstring& folder, const std::vector<std::string>& libraries,
-                   MaterialSet& materials, std::vector<std::string>& names) {
+                   MaterialSet& materials, std::vector<std::string>& names, std::vector<std::string>& warnings) {
+    std::string reason;
     const auto read = [&](std::string_view entry) {
         const std::wstring path = InFolder(folder, platform::Utf8ToWide(entry));
         if (std::find(materials.materialFiles.begin(), materials.materialFiles.end(), path) !=
             materials.materialFiles.end())
             return true;
-        if (!ReadMtlFile(path, materials, names)) return false;
+        if (!ReadMtlFile(path, materials, names, &reason)) return false;
         materials.materialFiles.push_back(path);
         return true;
+    };
+    const auto warn = [&](std::string_view name) {
+        warnings.push_back("cannot read material file " + std::string(name) + ": " + reason);
     };
     for (const std::string& library : libraries) {
         if (read(library)) continue;
         const char* p = library.data();
         const char* end = p + library.size();
-        for (std::string_view part = ReadToken(p, end); !part.empty(); part = ReadToken(p, end)) read(part);
+        if (ReadToken(p, end).size() == library.size()) {
+            warn(library);
+            continue;
+        }
+        p = library.data();
+        for (std::string_view part = ReadToken(p, end); !part.empty(); part = ReadToken(p, end))
+            if (!read(part)) warn(part);
     }
 }
 
@@ -54,10 +68,12 @@ bool ObjImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& ma
     if (!reader.Scan(progress)) return Fail(reader.Error());
     materials.Empty();
     std::vector<std::string> names;
-    if (options.materials) ReadLibraries(FolderOf(path), reader.MaterialLibraries(), materials, names);
+    std::vector<std::string> warnings;
+    if (options.materials) ReadLibraries(FolderOf(path), reader.MaterialLibraries(), materials, names, warnings);
     materials.monitorable = !materials.materialFiles.empty();
     if (!reader.Read(mesh, names, progress)) return Fail(reader.Error());
     for (const std::string& warning : reader.Warnings()) Warn(warning);
+    for (std::string& warning : warnings) Warn(std::move(warning));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
 
 #include "importers/common/LineChunks.h"
 #include "importers/common/TextTokens.h"
@@ -116,8 +117,9 @@ ReadResult ReadAscii(const Header& header, const Layout& layout, std::string_vie
     };
 
     const Element* faceElement = layout.faceElement >= 0 ? &header.elements[layout.faceElement] : nullptr;
-    // Appends the fan of one face line to triangles; false on a malformed line or a bad index.
-    const auto parseFace = [&](const char* p, const char* end, std::vector<Triangle>& triangles) {
+    // Appends the fan of one face line to triangles; false on a malformed line or a bad index
+    // (which badIndex then holds).
+    const auto parseFace = [&](const char* p, const char* end, std::vector<Triangle>& triangles, std::optional<int64_t>& badIndex) {
         for (size_t k = 0; k < faceElement->properties.size(); ++k) {
             const Property& property = faceElement->properties[k];
             if (!property.isList) {
@@ -134,7 +136,8 @@ ReadResult ReadAscii(const Header& header, const Layout& layout, std::string_vie
             uint32_t first = 0, previous = 0;
             for (int64_t i = 0; i < n; ++i) {
                 int64_t index = 0;
-                if (!ReadNumber(p, end, index) || index < 0 || index >= vertexCount) return false;
+                if (!ReadNumber(p, end, index)) return false;
+                if (index < 0 || index >= vertexCount) return badIndex = index, false;
                 const uint32_t corner = static_cast<uint32_t>(index);
                 if (i == 0) first = corner;
                 if (i >= 2)
@@ -161,13 +164,17 @@ ReadResult ReadAscii(const Header& header, const Layout& layout, std::string_vie
                     while (element < header.elements.size() && record >= elementFirst[element + 1]) ++element;
                     if (element >= header.elements.size()) break;
                     bool ok = true;
+                    std::optional<int64_t> badIndex;
                     if (static_cast<int>(element) == vertexElementIndex)
                         ok = parseVertex(p, lineEnd, record - elementFirst[element]);
                     else if (static_cast<int>(element) == layout.faceElement)
-                        ok = parseFace(p, lineEnd, chunk.triangles);
+                        ok = parseFace(p, lineEnd, chunk.triangles, badIndex);
                     if (!ok) {
-                        chunk.error = "malformed " + header.elements[element].name + " record " +
-                                      std::to_string(record - elementFirst[element]);
+                        const int64_t inElement = record - elementFirst[element];
+                        chunk.error = badIndex
+                                          ? IndexOutOfRange(inElement, *badIndex, static_cast<uint64_t>(vertexCount))
+                                          : "malformed " + header.elements[element].name + " record " +
+                                                std::to_string(inElement);
                         return;
                     }
                     ++record;

@@ -150,8 +150,8 @@ bool LocateRecords(const Header& header, const Layout& layout, std::string_view 
                 if (i % kBlockRecords == 0) records.blockStarts.push_back(p);
                 p = RecordEnd<Swap>(element, p, end);
                 if (!p) {
-                    error = "header claims " + element.Claimed() + " but the file ends in " + element.name + " " +
-                            std::to_string(i + 1);
+                    error = "header claims " + element.Claimed() + " but the file ends in " + element.name +
+                            " record " + std::to_string(i);
                     return false;
                 }
             }
@@ -264,15 +264,18 @@ ReadResult ReadBody(const Header& header, const Layout& layout, std::string_view
     }
     writer.SizeFaces(static_cast<int>(firstTriangle[blocks]));
     const int64_t vertexCount = vertices.count;
-    std::atomic<bool> badIndex{false};
+    // The first bad corner of each block: its record and index (record -1: none).
+    std::vector<std::pair<int64_t, int64_t>> badCorner(static_cast<size_t>(blocks), {-1, 0});
     const bool faceOk = importers::ForEachChunk(static_cast<size_t>(blocks), progress, 45, 95, [&](size_t block) {
         int64_t triangle = firstTriangle[block];
-        bool bad = false;
+        int64_t record = static_cast<int64_t>(block) * kBlockRecords - 1;
+        auto& bad = badCorner[block];
         forEachList(static_cast<int64_t>(block), [&](const char* p, int64_t n) {
-            if (n < 3 || bad) return;
+            ++record;
+            if (n < 3 || bad.first >= 0) return;
             const auto corner = [&](int64_t k) {
                 const int64_t index = Integer<Swap>(p + k * indexSize, indexList.type);
-                if (index < 0 || index >= vertexCount) bad = true;
+                if ((index < 0 || index >= vertexCount) && bad.first < 0) bad = {record, index};
                 return static_cast<uint32_t>(index);
             };
             const uint32_t first = corner(0);
@@ -284,12 +287,12 @@ ReadResult ReadBody(const Header& header, const Layout& layout, std::string_view
                 previous = next;
             }
         });
-        if (bad) badIndex.store(true, std::memory_order_relaxed);
     });
+    const auto firstBad = std::find_if(badCorner.begin(), badCorner.end(), [](const auto& b) { return b.first >= 0; });
     if (!faceOk) {
         result.error = "cancelled";
-    } else if (badIndex.load()) {
-        result.error = "a face refers to a vertex the file does not have";
+    } else if (firstBad != badCorner.end()) {
+        result.error = IndexOutOfRange(firstBad->first, firstBad->second, static_cast<uint64_t>(vertexCount));
     } else {
         result.ok = true;
     }

@@ -81,6 +81,11 @@ std::string Element::Claimed() const {
     return std::to_string(count) + " " + (count == 1 ? name : plural);
 }
 
+std::string IndexOutOfRange(int64_t record, int64_t index, uint64_t vertices) {
+    return "face record " + std::to_string(record) + ": vertex index " + std::to_string(index) + " out of range (" +
+           std::to_string(vertices) + (vertices == 1 ? " vertex)" : " vertices)");
+}
+
 int Element::Find(const char* propertyName) const {
     for (size_t i = 0; i < properties.size(); ++i)
         if (properties[i].name == propertyName) return static_cast<int>(i);

@@ -49,6 +49,9 @@ struct HeaderResult {
     Header header;
 };
 
+// "face record 4: vertex index 99 out of range (3 vertices)"; records count from 0.
+std::string IndexOutOfRange(int64_t record, int64_t index, uint64_t vertices);
+
 HeaderResult ParseHeader(std::span<const char> file);
 
 }  // namespace ply

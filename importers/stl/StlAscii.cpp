@@ -55,6 +55,16 @@ void ParseChunk(std::string_view text, Chunk& chunk) {
     }
 }
 
+// Whether the last line that is not blank is an endsolid line.
+bool EndsWithEndsolid(std::string_view file) {
+    const size_t last = file.find_last_not_of(" \t\r\n");
+    if (last == std::string_view::npos) return false;
+    const size_t lineStart = file.find_last_of('\n', last);
+    const std::string_view line = file.substr(lineStart == std::string_view::npos ? 0 : lineStart + 1);
+    const size_t word = line.find_first_not_of(" \t");
+    return word != std::string_view::npos && line.substr(word, 8) == "endsolid";
+}
+
 }  // namespace
 
 ReadResult ReadAscii(std::string_view file, const importers::ImportOptions& options, bool normals, bool faces,
@@ -114,6 +124,7 @@ ReadResult ReadAscii(std::string_view file, const importers::ImportOptions& opti
         return result;
     }
     result.ok = true;
+    if (!EndsWithEndsolid(file)) result.warning = "the file ends without endsolid: it may be cut short";
     return result;
 }
 

@@ -23,8 +23,11 @@ bool StartsWithSolid(std::string_view file) {
 bool IsBinary(std::string_view file) {
     if (file.size() < kBinaryHeaderBytes) return false;
     // Many binary writers start the header with "solid" too, so the size decides first.
-    return kBinaryHeaderBytes + uint64_t(BinaryFacetCount(file)) * kBinaryFacetBytes == file.size() ||
-           !StartsWithSolid(file) || file.substr(0, kSniffBytes).find('\0') != std::string_view::npos;
+    const uint64_t counted = kBinaryHeaderBytes + uint64_t(BinaryFacetCount(file)) * kBinaryFacetBytes;
+    // A "solid" file with NUL bytes is binary when its count fits, so a count lower than the data
+    // is still read as binary; otherwise ascii reading says what is wrong with it.
+    return counted == file.size() || !StartsWithSolid(file) ||
+           (counted < file.size() && file.substr(0, kSniffBytes).find('\0') != std::string_view::npos);
 }
 
 ReadResult Read(std::string_view file, Mesh& mesh, const importers::ImportOptions& options, bool weld,
@@ -33,6 +36,7 @@ ReadResult Read(std::string_view file, Mesh& mesh, const importers::ImportOption
     if (IsBinary(file)) result = ReadBinary(file, options, options.normals, !weld, mesh, progress);
     else if (StartsWithSolid(file)) result = ReadAscii(importers::WithoutByteOrderMark(file), options, options.normals, !weld, mesh, progress);
     else result.error = "not an STL file";
+    if (result.ok && mesh.getNumVerts() == 0) result = {false, "no facets", {}};
     if (result.ok && weld && !Weld(mesh, progress, 90, 99)) result = {false, "cancelled", {}};
     return result;
 }

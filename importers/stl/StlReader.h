@@ -20,7 +20,8 @@ struct ReadResult {
 
 // A binary file is recognised by its size (84 bytes plus 50 per facet of the header's count),
 // whatever its first bytes say; otherwise a file that starts with "solid" (after an optional
-// UTF-8 byte-order mark) and has no NUL byte in its first facet's worth of bytes is ascii.
+// UTF-8 byte-order mark) is ascii, unless a NUL byte in its first facet's worth of bytes and a
+// count lower than its data show a binary file whose count is short.
 bool IsBinary(std::string_view file);
 
 // On failure the mesh holds partial data and is discarded by the caller.
