@@ -28,11 +28,11 @@ struct Vec {
     double x = 0, y = 0, z = 0;
 };
 
-// The wave of frame (1-based): flat in frame 1, rising after it.
+// A wave that reaches one more row every frame (1-based): flat in frame 1, so the exporter's
+// distinct normals grow in number from frame to frame (1, 2, 4, 5 ...).
 Vec GridPoint(int i, int j, int frame) {
     const double x = i * 0.25, y = j * 0.25;
-    const double amplitude = 0.05 * (frame - 1);
-    return {x, y, amplitude * std::sin(2.0 * x + 0.7 * frame) * std::cos(1.5 * y)};
+    return {x, y, j < frame - 1 ? 0.1 * std::sin(3.0 * y + 0.5 * frame) : 0.0};
 }
 
 Vec GridNormal(int i, int j, int frame) {
@@ -40,7 +40,7 @@ Vec GridNormal(int i, int j, int frame) {
     const auto at = [&](int a, int b) { return GridPoint(std::clamp(a, 0, kSide - 1), std::clamp(b, 0, kSide - 1), frame); };
     const double dx = (at(i + 1, j).z - at(i - 1, j).z) / (2 * h), dy = (at(i, j + 1).z - at(i, j - 1).z) / (2 * h);
     const double length = std::sqrt(dx * dx + dy * dy + 1.0);
-    return {-dx / length, -dy / length, 1.0 / length};
+    return {-dx / length + 0.0, -dy / length + 0.0, 1.0 / length};  // + 0.0: no "-0.0000
 }
 
 Vec CapPoint(int k) {
