@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cctype>
@@ -26,7 +26,8 @@ constexpr size_t kHugeBytes = size_t(2) << 20;
 
 std::string SystemReason(int code) {
     std::string text = std::strerror(code);
-    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    if (!text.empty())
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
     return text;
 }
 
@@ -71,14 +72,18 @@ std::string RegularFileProblem(const std::string& onDisk) {
 
 void FileBytes::Release() {
     if (!data) return;
-    if (size < kHugeBytes) ::operator delete(data);
-    else munmap(data, size);
+    if (size < kHugeBytes)
+        ::operator delete(data);
+    else
+        munmap(data, size);
     data = nullptr;
     size = 0;
 }
 
 FileBytes::FileBytes() = default;
-FileBytes::~FileBytes() { Release(); }
+FileBytes::~FileBytes() {
+    Release();
+}
 
 bool FileBytes::Fail(std::string reason) {
     Release();
@@ -90,7 +95,8 @@ bool FileBytes::Open(std::wstring_view path) {
     Release();
     const std::optional<std::string> onDisk = platform::ResolvePath(path);
     if (!onDisk) return Fail("cannot open: no such file or directory");
-    if (std::string problem = RegularFileProblem(*onDisk); !problem.empty()) return Fail(std::move(problem));
+    if (std::string problem = RegularFileProblem(*onDisk); !problem.empty())
+        return Fail(std::move(problem));
     // O_NONBLOCK: should the name become a FIFO after the check, the open does not wait.
     const int fd = open(onDisk->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Fail("cannot open: " + SystemReason(errno));
@@ -107,16 +113,19 @@ bool FileBytes::Open(std::wstring_view path) {
         char* buffer = data;
         const size_t blocks = (bytes + kBlockBytes - 1) / kBlockBytes;
         const auto readBlock = [&](size_t b) {
-            const int r = ReadRange(fd, buffer, b * kBlockBytes, std::min(bytes, (b + 1) * kBlockBytes));
+            const int r =
+                ReadRange(fd, buffer, b * kBlockBytes, std::min(bytes, (b + 1) * kBlockBytes));
             if (r != 0) result = r;
         };
         if (blocks == 1) {
             readBlock(0);
         } else {
-            tbb::parallel_for(tbb::blocked_range<size_t>(0, blocks, 1), [&](const tbb::blocked_range<size_t>& r) {
-                for (size_t b = r.begin(); b != r.end() && result.load(std::memory_order_relaxed) == 0; ++b)
-                    readBlock(b);
-            });
+            tbb::parallel_for(
+                tbb::blocked_range<size_t>(0, blocks, 1), [&](const tbb::blocked_range<size_t>& r) {
+                    for (size_t b = r.begin();
+                         b != r.end() && result.load(std::memory_order_relaxed) == 0; ++b)
+                        readBlock(b);
+                });
         }
     }
     // A file that grew, shrank or was written while it was read gives no consistent bytes.

@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr int kSide = 5;                            // grid vertices per row
-constexpr int kGridVerts = kSide * kSide;           // 25
+constexpr int kSide = 5;                               // grid vertices per row
+constexpr int kGridVerts = kSide * kSide;              // 25
 constexpr int kGridQuads = (kSide - 1) * (kSide - 1);  // 16
-constexpr int kCapCorners = 6;                      // the hexagon
+constexpr int kCapCorners = 6;                         // the hexagon
 
 std::string Format(const char* format, double a, double b = 0, double c = 0) {
     char text[160];
@@ -37,8 +37,11 @@ Vec GridPoint(int i, int j, int frame) {
 
 Vec GridNormal(int i, int j, int frame) {
     const double h = 0.25;
-    const auto at = [&](int a, int b) { return GridPoint(std::clamp(a, 0, kSide - 1), std::clamp(b, 0, kSide - 1), frame); };
-    const double dx = (at(i + 1, j).z - at(i - 1, j).z) / (2 * h), dy = (at(i, j + 1).z - at(i, j - 1).z) / (2 * h);
+    const auto at = [&](int a, int b) {
+        return GridPoint(std::clamp(a, 0, kSide - 1), std::clamp(b, 0, kSide - 1), frame);
+    };
+    const double dx = (at(i + 1, j).z - at(i - 1, j).z) / (2 * h),
+                 dy = (at(i, j + 1).z - at(i, j - 1).z) / (2 * h);
     const double length = std::sqrt(dx * dx + dy * dy + 1.0);
     return {-dx / length + 0.0, -dy / length + 0.0, 1.0 / length};  // + 0.0: no "-0.0000
 }
@@ -55,7 +58,8 @@ enum class ObjStyle { Plain, CrLf, ByteOrderMark, CommentsEverywhere, NegativeIn
 // decimals) are written. fileNormals gives how many vn lines there are.
 std::string ObjFrame(int frame, const std::string& mtl, ObjStyle style, int& fileNormals) {
     std::vector<std::string> lines = {"# exporter-shaped OBJ, frame " + std::to_string(frame),
-                                      "# two objects, one material file per frame", "mtllib " + mtl, "o Grid"};
+                                      "# two objects, one material file per frame", "mtllib " + mtl,
+                                      "o Grid"};
     for (int j = 0; j < kSide; ++j)
         for (int i = 0; i < kSide; ++i) {
             const Vec p = GridPoint(i, j, frame);
@@ -67,7 +71,8 @@ std::string ObjFrame(int frame, const std::string& mtl, ObjStyle style, int& fil
     }
     for (int j = 0; j < kSide; ++j)
         for (int i = 0; i < kSide; ++i) lines.push_back(Format("vt %.6f %.6f", i / 4.0, j / 4.0));
-    for (int k = 0; k < kCapCorners; ++k) lines.push_back(Format("vt %.6f %.6f %.6f", 0.5 + 0.5 * std::cos(k), 0.5, 0.0));
+    for (int k = 0; k < kCapCorners; ++k)
+        lines.push_back(Format("vt %.6f %.6f %.6f", 0.5 + 0.5 * std::cos(k), 0.5, 0.0));
     // Distinct normals in order of first use, as exporters that deduplicate them write.
     std::map<std::string, int> normalIndex;
     std::vector<int> gridNormal(kGridVerts);
@@ -75,11 +80,13 @@ std::string ObjFrame(int frame, const std::string& mtl, ObjStyle style, int& fil
         for (int i = 0; i < kSide; ++i) {
             const Vec n = GridNormal(i, j, frame);
             const std::string line = Format("vn %.4f %.4f %.4f", n.x, n.y, n.z);
-            const auto [it, added] = normalIndex.emplace(line, static_cast<int>(normalIndex.size()) + 1);
+            const auto [it, added] =
+                normalIndex.emplace(line, static_cast<int>(normalIndex.size()) + 1);
             if (added) lines.push_back(line);
             gridNormal[j * kSide + i] = it->second;
         }
-    const auto [capIt, capAdded] = normalIndex.emplace("vn 0.0000 0.0000 1.0000", static_cast<int>(normalIndex.size()) + 1);
+    const auto [capIt, capAdded] =
+        normalIndex.emplace("vn 0.0000 0.0000 1.0000", static_cast<int>(normalIndex.size()) + 1);
     if (capAdded) lines.push_back(capIt->first);
     const int capNormal = capIt->second;
     fileNormals = static_cast<int>(normalIndex.size());
@@ -87,8 +94,8 @@ std::string ObjFrame(int frame, const std::string& mtl, ObjStyle style, int& fil
 
     const auto corner = [&](int v, int n) {
         if (style == ObjStyle::NegativeIndices)
-            return std::to_string(v - totalVerts - 1) + "/" + std::to_string(v - totalVerts - 1) + "/" +
-                   std::to_string(n - totalNormals - 1);
+            return std::to_string(v - totalVerts - 1) + "/" + std::to_string(v - totalVerts - 1) +
+                   "/" + std::to_string(n - totalNormals - 1);
         return std::to_string(v) + "/" + std::to_string(v) + "/" + std::to_string(n);
     };
     lines.push_back("usemtl Ground");
@@ -96,8 +103,9 @@ std::string ObjFrame(int frame, const std::string& mtl, ObjStyle style, int& fil
     for (int j = 0; j + 1 < kSide; ++j)
         for (int i = 0; i + 1 < kSide; ++i) {
             const int a = j * kSide + i + 1, b = a + 1, c = a + kSide + 1, d = a + kSide;
-            lines.push_back("f " + corner(a, gridNormal[a - 1]) + " " + corner(b, gridNormal[b - 1]) + " " +
-                            corner(c, gridNormal[c - 1]) + " " + corner(d, gridNormal[d - 1]));
+            lines.push_back("f " + corner(a, gridNormal[a - 1]) + " " +
+                            corner(b, gridNormal[b - 1]) + " " + corner(c, gridNormal[c - 1]) +
+                            " " + corner(d, gridNormal[d - 1]));
         }
     lines.push_back("g Cap");
     lines.push_back("usemtl Cap");
@@ -109,7 +117,8 @@ std::string ObjFrame(int frame, const std::string& mtl, ObjStyle style, int& fil
     std::string text = style == ObjStyle::ByteOrderMark ? "\xEF\xBB\xBF" : "";
     const std::string end = style == ObjStyle::CrLf ? "\r\n" : "\n";
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (style == ObjStyle::CommentsEverywhere) text += (i % 2 ? "\n" : "# line " + std::to_string(i) + "\n");
+        if (style == ObjStyle::CommentsEverywhere)
+            text += (i % 2 ? "\n" : "# line " + std::to_string(i) + "\n");
         text += lines[i] + end;
     }
     if (style == ObjStyle::CommentsEverywhere) text += "\n# end of file\n\n";
@@ -119,12 +128,15 @@ std::string ObjFrame(int frame, const std::string& mtl, ObjStyle style, int& fil
 std::string Mtl(int frame) {
     return "# exporter-shaped MTL, frame " + std::to_string(frame) +
            "\n# Material Count: 2\n\nnewmtl Ground\nNs 250.000000\nKa 1.000000 1.000000 1.000000\n"
-           "Kd 0.800000 0.800000 0.800000\nKs 0.500000 0.500000 0.500000\nKe 0.000000 0.000000 0.000000\n"
-           "Ni 1.450000\nd 1.000000\nillum 2\n\nnewmtl Cap\nNs 96.078431\nKd 0.640000 0.100000 0.100000\n"
+           "Kd 0.800000 0.800000 0.800000\nKs 0.500000 0.500000 0.500000\nKe 0.000000 0.000000 "
+           "0.000000\n"
+           "Ni 1.450000\nd 1.000000\nillum 2\n\nnewmtl Cap\nNs 96.078431\nKd 0.640000 0.100000 "
+           "0.100000\n"
            "Ks 0.500000 0.500000 0.500000\nNi 1.000000\nd 1.000000\nillum 2\nmap_Kd cap.png\n";
 }
 
-ExporterFixture ObjFixture(const std::string& family, const std::string& name, int frame, ObjStyle style) {
+ExporterFixture ObjFixture(const std::string& family, const std::string& name, int frame,
+                           ObjStyle style) {
     ExporterFixture f;
     f.family = family;
     const std::string stem = name.substr(0, name.rfind('.'));
@@ -169,14 +181,22 @@ void Put(std::string& out, Encoding encoding, const std::string& type, double va
         size = sizeof v;
         std::memcpy(bytes, &v, size);
     };
-    if (type == "char" || type == "int8") store(static_cast<int8_t>(value));
-    else if (type == "uchar" || type == "uint8") store(static_cast<uint8_t>(value));
-    else if (type == "short" || type == "int16") store(static_cast<int16_t>(value));
-    else if (type == "ushort" || type == "uint16") store(static_cast<uint16_t>(value));
-    else if (type == "int" || type == "int32") store(static_cast<int32_t>(value));
-    else if (type == "uint" || type == "uint32") store(static_cast<uint32_t>(value));
-    else if (type == "float" || type == "float32") store(static_cast<float>(value));
-    else store(value);
+    if (type == "char" || type == "int8")
+        store(static_cast<int8_t>(value));
+    else if (type == "uchar" || type == "uint8")
+        store(static_cast<uint8_t>(value));
+    else if (type == "short" || type == "int16")
+        store(static_cast<int16_t>(value));
+    else if (type == "ushort" || type == "uint16")
+        store(static_cast<uint16_t>(value));
+    else if (type == "int" || type == "int32")
+        store(static_cast<int32_t>(value));
+    else if (type == "uint" || type == "uint32")
+        store(static_cast<uint32_t>(value));
+    else if (type == "float" || type == "float32")
+        store(static_cast<float>(value));
+    else
+        store(value);
     if ((encoding == Encoding::Big) != (std::endian::native == std::endian::big))
         for (size_t i = 0; i < size / 2; ++i) std::swap(bytes[i], bytes[size - 1 - i]);
     out.append(bytes, size);
@@ -217,7 +237,8 @@ std::string PlyFile(const PlyStyle& style) {
         for (int i = 0; i < kSide; ++i) {
             for (size_t k = 0; k < style.vertex.size(); ++k) {
                 if (ascii && k) out += ' ';
-                Put(out, style.encoding, style.vertex[k].type, VertexValue(style.vertex[k].name, i, j));
+                Put(out, style.encoding, style.vertex[k].type,
+                    VertexValue(style.vertex[k].name, i, j));
             }
             if (ascii) out += '\n';
         }
@@ -253,19 +274,21 @@ std::vector<PlyStyle> PlyStyles() {
     };
     return {
         // Positions and a uchar/int list only, the plainest kind.
-        {"ascii_float_positions", Encoding::Ascii, props("float", {"x", "y", "z"}), "uchar", "int", "vertex_indices",
-         "plain positions"},
+        {"ascii_float_positions", Encoding::Ascii, props("float", {"x", "y", "z"}), "uchar", "int",
+         "vertex_indices", "plain positions"},
         // Normals, s/t and uchar colours with alpha, uint index list: the order a 3D suite writes.
         {"binary_le_normals_st_colours", Encoding::Little,
-         join(props("float", {"x", "y", "z", "nx", "ny", "nz", "s", "t"}), props("uchar", {"red", "green", "blue", "alpha"})),
+         join(props("float", {"x", "y", "z", "nx", "ny", "nz", "s", "t"}),
+              props("uchar", {"red", "green", "blue", "alpha"})),
          "uchar", "uint", "vertex_indices", "written with normals, s/t and colours"},
         // float32/uint8 spellings, vertex_index, u/v before the normals, big-endian.
         {"binary_be_float32_uint8_vertex_index", Encoding::Big,
-         join(props("float32", {"x", "y", "z", "u", "v"}), props("float32", {"nx", "ny", "nz"})), "uint8", "int32",
-         "vertex_index", "float32 and uint8 type names"},
+         join(props("float32", {"x", "y", "z", "u", "v"}), props("float32", {"nx", "ny", "nz"})),
+         "uint8", "int32", "vertex_index", "float32 and uint8 type names"},
         // Scanner-style: double positions, a quality value, colours first, an edge element.
         {"ascii_double_colours_quality", Encoding::Ascii,
-         join(join(props("uchar", {"red", "green", "blue"}), props("double", {"x", "y", "z"})), props("float", {"quality"})),
+         join(join(props("uchar", {"red", "green", "blue"}), props("double", {"x", "y", "z"})),
+              props("float", {"quality"})),
          "uchar", "int", "vertex_indices", "scanner output with quality", true},
     };
 }
@@ -310,7 +333,8 @@ std::string StlAscii() {
     const char* names[] = {"Part 1 (body)", "Part_2"};
     std::string out;
     const auto point = [](const Vec& v) {
-        return Format("%.9g", static_cast<float>(v.x)) + " " + Format("%.9g", static_cast<float>(v.y)) + " " +
+        return Format("%.9g", static_cast<float>(v.x)) + " " +
+               Format("%.9g", static_cast<float>(v.y)) + " " +
                Format("%.9g", static_cast<float>(v.z));
     };
     const auto solids = StlSolids();
@@ -383,7 +407,8 @@ std::vector<ExporterFixture> ExporterObjSequence(int frames) {
     return sequence;
 }
 
-void WriteExporterFiles(const std::vector<ExporterFixture>& fixtures, const std::filesystem::path& folder) {
+void WriteExporterFiles(const std::vector<ExporterFixture>& fixtures,
+                        const std::filesystem::path& folder) {
     const auto write = [&](const ExporterFile& file) {
         const std::filesystem::path path = folder / file.name;
         std::filesystem::create_directories(path.parent_path());

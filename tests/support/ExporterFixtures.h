@@ -16,7 +16,7 @@
 #include <vector>
 
 struct ExporterFile {
-    std::string name;   // relative path, such as "obj/grid_crlf.obj"
+    std::string name;  // relative path, such as "obj/grid_crlf.obj"
     std::string bytes;
 };
 
@@ -39,4 +39,5 @@ std::vector<ExporterFixture> ExporterFixtures();
 std::vector<ExporterFixture> ExporterObjSequence(int frames);
 
 // Writes the files (and companions) below folder, creating subfolders.
-void WriteExporterFiles(const std::vector<ExporterFixture>& fixtures, const std::filesystem::path& folder);
+void WriteExporterFiles(const std::vector<ExporterFixture>& fixtures,
+                        const std::filesystem::path& folder);

@@ -18,11 +18,15 @@
 namespace fs = std::filesystem;
 
 // Beside the type, where gtest looks for it.
-void PrintTo(const ExporterFixture& f, std::ostream* out) { *out << f.file.name; }
+void PrintTo(const ExporterFixture& f, std::ostream* out) {
+    *out << f.file.name;
+}
 
 namespace {
 
-std::string Extension(const std::string& name) { return name.substr(name.rfind('.') + 1); }
+std::string Extension(const std::string& name) {
+    return name.substr(name.rfind('.') + 1);
+}
 
 std::string TestName(const std::string& fileName) {
     std::string name = fileName;
@@ -41,7 +45,8 @@ std::vector<Point3> CornerNormals(const Mesh& mesh) {
     return corners;
 }
 
-class ExporterFiles : public ScratchFolderTest, public testing::WithParamInterface<ExporterFixture> {};
+class ExporterFiles : public ScratchFolderTest,
+                      public testing::WithParamInterface<ExporterFixture> {};
 
 TEST_P(ExporterFiles, ImportWhatTheirWriterPutIn) {
     const ExporterFixture& f = GetParam();
@@ -58,11 +63,14 @@ TEST_P(ExporterFiles, ImportWhatTheirWriterPutIn) {
     EXPECT_EQ(mesh.mapSupport(1), f.uvs);
     EXPECT_EQ(mesh.mapSupport(VERTEX_COLOR_CHANNEL), f.colors);
     EXPECT_EQ(static_cast<int>(result.materials.materials.size()), f.materials);
-    for (const Point3& p : mesh.verts) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    for (const Point3& p : mesh.verts)
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
 }
 
 INSTANTIATE_TEST_SUITE_P(Exporters, ExporterFiles, testing::ValuesIn(ExporterFixtures()),
-                         [](const testing::TestParamInfo<ExporterFixture>& info) { return TestName(info.param.file.name); });
+                         [](const testing::TestParamInfo<ExporterFixture>& info) {
+                             return TestName(info.param.file.name);
+                         });
 
 class ExporterFamilies : public ScratchFolderTest {};
 
@@ -96,7 +104,8 @@ TEST_F(ExporterFamilies, EveryStyleGivesTheFamilysMesh) {
         const std::vector<Point3> na = CornerNormals(a), nb = CornerNormals(b);
         if (!na.empty() && !nb.empty()) {
             ASSERT_EQ(na.size(), nb.size());
-            for (size_t c = 0; c < na.size(); ++c) EXPECT_NEAR((na[c] - nb[c]).Length(), 0.0f, 1e-4f) << c;
+            for (size_t c = 0; c < na.size(); ++c)
+                EXPECT_NEAR((na[c] - nb[c]).Length(), 0.0f, 1e-4f) << c;
         }
     }
 }
@@ -115,12 +124,14 @@ TEST_F(ExporterFamilies, ObjSequenceFramesDifferOnlyInNormalsAndPositions) {
         EXPECT_EQ(result.mesh.getNumVerts(), f.vertices);
         EXPECT_EQ(result.mesh.getNumFaces(), f.faces);
         ASSERT_EQ(result.materials.materialFiles.size(), 1u);
-        EXPECT_EQ(fs::path(result.materials.materialFiles[0]).filename(), fs::path(f.companions[0].name).filename());
+        EXPECT_EQ(fs::path(result.materials.materialFiles[0]).filename(),
+                  fs::path(f.companions[0].name).filename());
         ASSERT_NE(result.mesh.GetSpecifiedNormals(), nullptr);
         normalCounts.push_back(result.mesh.GetSpecifiedNormals()->GetNumNormals());
     }
     std::sort(normalCounts.begin(), normalCounts.end());
-    EXPECT_EQ(std::unique(normalCounts.begin(), normalCounts.end()), normalCounts.end()) << "normal counts repeat";
+    EXPECT_EQ(std::unique(normalCounts.begin(), normalCounts.end()), normalCounts.end())
+        << "normal counts repeat";
 }
 
 // The copies in tests/fixtures/exporters/ are what the generator writes.
@@ -134,7 +145,8 @@ TEST(ExporterFixtureFiles, CheckedInCopiesMatchTheGenerator) {
         files.push_back(f.file);
         for (const ExporterFile& file : files) {
             std::ifstream in(root / file.name, std::ios::binary);
-            ASSERT_TRUE(in) << "missing " << (root / file.name) << ": write it with WriteExporterFiles";
+            ASSERT_TRUE(in) << "missing " << (root / file.name)
+                            << ": write it with WriteExporterFiles";
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), file.bytes) << file.name;
         }
     }

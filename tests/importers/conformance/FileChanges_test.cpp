@@ -23,7 +23,8 @@ struct ChangingFile {
 // About 10 MB each, so one read takes long enough to be overtaken by the writer.
 std::string BigObj() {
     std::string text;
-    for (int i = 0; i < 200000; ++i) text += "v " + std::to_string(i) + ".5 0.25 0.125\nf -1 -1 -1\n";
+    for (int i = 0; i < 200000; ++i)
+        text += "v " + std::to_string(i) + ".5 0.25 0.125\nf -1 -1 -1\n";
     return text;
 }
 
@@ -40,9 +41,10 @@ std::string BigBinaryStl() {
 
 std::string BigBinaryPly() {
     const int n = 300000;
-    std::string bytes = "ply\nformat binary_little_endian 1.0\nelement vertex " + std::to_string(n) +
-                        "\nproperty float x\nproperty float y\nproperty float z\nelement face " + std::to_string(n) +
-                        "\nproperty list uchar int vertex_indices\nend_header\n";
+    std::string bytes =
+        "ply\nformat binary_little_endian 1.0\nelement vertex " + std::to_string(n) +
+        "\nproperty float x\nproperty float y\nproperty float z\nelement face " +
+        std::to_string(n) + "\nproperty list uchar int vertex_indices\nend_header\n";
     for (int i = 0; i < n; ++i) {
         const float xyz[3] = {float(i), 0.5f, 0.25f};
         bytes.append(reinterpret_cast<const char*>(xyz), sizeof xyz);
@@ -57,15 +59,28 @@ std::string BigBinaryPly() {
 
 enum class Change { RewriteInPieces, TruncateToHalf };
 
+void PrintTo(const ChangingFile& f, std::ostream* out) {
+    *out << f.name;
+}
+void PrintTo(Change c, std::ostream* out) {
+    *out << (c == Change::RewriteInPieces ? "rewritten" : "truncated");
+}
+
 // Changes path until stop: rewritten from empty in 64 KiB pieces as a copying tool does, or cut
 // to half its size and written whole again.
-void KeepChanging(const std::string& path, const std::string& bytes, Change change, const std::atomic<bool>& stop) {
+void KeepChanging(const std::string& path, const std::string& bytes, Change change,
+                  const std::atomic<bool>& stop) {
     while (!stop) {
-        const int fd = open(path.c_str(), O_WRONLY | (change == Change::RewriteInPieces ? O_TRUNC : 0));
+        const int fd =
+            open(path.c_str(), O_WRONLY | (change == Change::RewriteInPieces ? O_TRUNC : 0));
         if (fd < 0) return;
-        if (change == Change::TruncateToHalf && ftruncate(fd, static_cast<off_t>(bytes.size() / 2)) != 0) break;
+        if (change == Change::TruncateToHalf &&
+            ftruncate(fd, static_cast<off_t>(bytes.size() / 2)) != 0)
+            break;
         for (size_t at = 0; at < bytes.size() && !stop;) {
-            const ssize_t wrote = pwrite(fd, bytes.data() + at, std::min<size_t>(65536, bytes.size() - at), static_cast<off_t>(at));
+            const ssize_t wrote =
+                pwrite(fd, bytes.data() + at, std::min<size_t>(65536, bytes.size() - at),
+                       static_cast<off_t>(at));
             if (wrote <= 0) break;
             at += static_cast<size_t>(wrote);
         }
@@ -73,7 +88,8 @@ void KeepChanging(const std::string& path, const std::string& bytes, Change chan
     }
 }
 
-class FileChanges : public ScratchFolderTest, public testing::WithParamInterface<std::tuple<ChangingFile, Change>> {};
+class FileChanges : public ScratchFolderTest,
+                    public testing::WithParamInterface<std::tuple<ChangingFile, Change>> {};
 
 TEST_P(FileChanges, EndInASoundMeshOrAReasonNeverASignal) {
     const auto& [file, change] = GetParam();
@@ -104,23 +120,26 @@ TEST_P(FileChanges, EndInASoundMeshOrAReasonNeverASignal) {
         EXPECT_LE(mesh.getNumFaces(), whole.mesh.getNumFaces());
         const int verts = mesh.getNumVerts();
         for (int f = 0; f < mesh.getNumFaces(); ++f)
-            for (int k = 0; k < 3; ++k) ASSERT_LT(static_cast<int>(mesh.faces[f].v[k]), verts) << "face " << f;
+            for (int k = 0; k < 3; ++k)
+                ASSERT_LT(static_cast<int>(mesh.faces[f].v[k]), verts) << "face " << f;
         (mesh.getNumFaces() == whole.mesh.getNumFaces() ? complete : partial)++;
     }
     stop = true;
     writer.join();
-    std::printf("complete %d, partial %d, \"file changed while it was read\" %d, other failures %d (%s)\n",
-                complete, partial, changed, failed, otherReason.c_str());
+    std::printf(
+        "complete %d, partial %d, \"file changed while it was read\" %d, other failures %d (%s)\n",
+        complete, partial, changed, failed, otherReason.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(WhileImported, FileChanges,
-                         testing::Combine(testing::Values(ChangingFile{"obj", "obj", BigObj},
-                                                          ChangingFile{"ply", "ply", BigBinaryPly},
-                                                          ChangingFile{"stl", "stl", BigBinaryStl}),
-                                          testing::Values(Change::RewriteInPieces, Change::TruncateToHalf)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) == Change::RewriteInPieces ? "_rewritten" : "_truncated");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    WhileImported, FileChanges,
+    testing::Combine(testing::Values(ChangingFile{"obj", "obj", BigObj},
+                                     ChangingFile{"ply", "ply", BigBinaryPly},
+                                     ChangingFile{"stl", "stl", BigBinaryStl}),
+                     testing::Values(Change::RewriteInPieces, Change::TruncateToHalf)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == Change::RewriteInPieces ? "_rewritten" : "_truncated");
+    });
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 #include "host/ClassId.h"
@@ -25,9 +25,9 @@ namespace {
 
 struct ImporterCase {
     const char* name;
-    const char* plugin;      // file name in the plug-in folder
+    const char* plugin;  // file name in the plug-in folder
     const wchar_t* className;
-    const char* extension;   // the extension its files get here
+    const char* extension;  // the extension its files get here
     // A file big enough for several progress reports, and the triangles it holds.
     std::function<std::string()> bigFile;
     int bigFileFaces;
@@ -40,17 +40,23 @@ std::string BigObj() {
 }
 
 std::string BigPly() {
-    std::string text = "ply\nformat ascii 1.0\nelement vertex 90000\nproperty float x\nproperty float y\n"
-                       "property float z\nelement face 90000\nproperty list uchar int vertex_indices\nend_header\n";
-    for (int i = 0; i < 90000; ++i) text += std::to_string(i % 300) + " " + std::to_string(i / 300) + " 0.5\n";
-    for (int i = 0; i < 90000; ++i) text += "3 " + std::to_string(i) + " " + std::to_string((i + 1) % 90000) + " " + std::to_string((i + 2) % 90000) + "\n";
+    std::string text =
+        "ply\nformat ascii 1.0\nelement vertex 90000\nproperty float x\nproperty float y\n"
+        "property float z\nelement face 90000\nproperty list uchar int "
+        "vertex_indices\nend_header\n";
+    for (int i = 0; i < 90000; ++i)
+        text += std::to_string(i % 300) + " " + std::to_string(i / 300) + " 0.5\n";
+    for (int i = 0; i < 90000; ++i)
+        text += "3 " + std::to_string(i) + " " + std::to_string((i + 1) % 90000) + " " +
+                std::to_string((i + 2) % 90000) + "\n";
     return text;
 }
 
 std::string BigBinaryPly() {
-    std::string bytes = "ply\nformat binary_little_endian 1.0\nelement vertex 90000\nproperty float x\n"
-                        "property float y\nproperty float z\nelement face 90000\n"
-                        "property list uchar int vertex_indices\nend_header\n";
+    std::string bytes =
+        "ply\nformat binary_little_endian 1.0\nelement vertex 90000\nproperty float x\n"
+        "property float y\nproperty float z\nelement face 90000\n"
+        "property list uchar int vertex_indices\nend_header\n";
     for (int i = 0; i < 90000; ++i) {
         const float xyz[3] = {float(i % 300), float(i / 300), 0.5f};
         bytes.append(reinterpret_cast<const char*>(xyz), sizeof xyz);
@@ -67,8 +73,8 @@ std::string BigAsciiStl() {
     std::string text = "solid big\n";
     for (int t = 0; t < 50000; ++t) {
         const std::string x = std::to_string(t);
-        text += "facet normal 0 0 1\nouter loop\nvertex " + x + " 0 0\nvertex " + x + ".5 0 0\nvertex " + x +
-                " 1 0\nendloop\nendfacet\n";
+        text += "facet normal 0 0 1\nouter loop\nvertex " + x + " 0 0\nvertex " + x +
+                ".5 0 0\nvertex " + x + " 1 0\nendloop\nendfacet\n";
     }
     return text + "endsolid big\n";
 }
@@ -98,14 +104,21 @@ const ImporterCase kImporters[] = {
     {"dae", "assimp.dli", L"Open Asset Import Library", "dae", SmallDae, 2},
 };
 
-class ImporterConformance : public ScratchFolderTest, public testing::WithParamInterface<ImporterCase> {
+void PrintTo(const ImporterCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ImporterConformance : public ScratchFolderTest,
+                            public testing::WithParamInterface<ImporterCase> {
 protected:
     void SetUp() override {
         ScratchFolderTest::SetUp();
         file = std::string(KORVANE_PLUGIN_DIR) + "/" + GetParam().plugin;
         if (!PluginBuilt(file)) GTEST_SKIP() << "plug-in not built: " << file;
     }
-    fs::path WriteBig() const { return Write(std::string("big.") + GetParam().extension, GetParam().bigFile()); }
+    fs::path WriteBig() const {
+        return Write(std::string("big.") + GetParam().extension, GetParam().bigFile());
+    }
 
     std::string file;
 };
@@ -132,7 +145,8 @@ TEST_P(ImporterConformance, RegistersOneSceneImporterThatOffersTheExtension) {
     SceneImportPtr instance = CreateImporter(file);
     ASSERT_NE(dynamic_cast<ISceneImportExt*>(instance.get()), nullptr);
     EXPECT_NE(std::wstring(instance->ShortDesc()), L"");
-    const std::wstring wanted(GetParam().extension, GetParam().extension + std::strlen(GetParam().extension));
+    const std::wstring wanted(GetParam().extension,
+                              GetParam().extension + std::strlen(GetParam().extension));
     bool offered = false;
     for (int i = 0; i < instance->ExtCount(); ++i) offered |= instance->Ext(i) == wanted;
     EXPECT_TRUE(offered);

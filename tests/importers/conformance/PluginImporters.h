@@ -52,7 +52,8 @@ inline SceneImportPtr CreateImporter(const std::string& file) {
 
 // Imports path with the importer of the plug-in file, as the object does.
 inline PluginImport ImportWith(const std::string& file, const std::filesystem::path& path,
-                               const std::wstring& options = L"up=z", ImportProgressCallback* progress = nullptr) {
+                               const std::wstring& options = L"up=z",
+                               ImportProgressCallback* progress = nullptr) {
     PluginImport result;
     SceneImportPtr instance = CreateImporter(file);
     auto* ext = dynamic_cast<ISceneImportExt*>(instance.get());
@@ -61,10 +62,13 @@ inline PluginImport ImportWith(const std::string& file, const std::filesystem::p
         return result;
     }
     ext->SetProgressCallback(progress);
-    result.ok = ext->Import(result.mesh, path.wstring().c_str(), &result.axis, result.materials, options);
+    result.ok =
+        ext->Import(result.mesh, path.wstring().c_str(), &result.axis, result.materials, options);
     result.error = ext->ImportError();
     result.warnings = ext->ImportWarnings();
     return result;
 }
 
-inline bool PluginBuilt(const std::string& file) { return PluginClass(file) != nullptr; }
+inline bool PluginBuilt(const std::string& file) {
+    return PluginClass(file) != nullptr;
+}
