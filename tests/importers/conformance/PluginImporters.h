@@ -23,7 +23,8 @@ inline std::string PluginFileFor(const std::string& extension) {
 
 // The one class descriptor of a plug-in file, loaded on first use; null when it is not built.
 inline ClassDesc* PluginClass(const std::string& file) {
-    static PluginLoader loader;
+    // Never unloaded: the host's class directory, which unloading updates, may be gone at exit.
+    static PluginLoader& loader = *new PluginLoader;
     for (const LoadedPlugin& plugin : loader.Loaded())
         if (plugin.path == file) return plugin.classes.empty() ? nullptr : plugin.classes[0];
     if (!std::filesystem::exists(file) || !loader.LoadFile(file)) return nullptr;
