@@ -1,12 +1,10 @@
 #pragma once
 // What the importer tests share: a fixture with a scratch folder to write files into.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "import/ISceneImportExt.h"
 #include "tests/support/ScratchFolder.h"
