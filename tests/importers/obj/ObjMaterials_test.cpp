@@ -96,6 +96,19 @@ TEST(ObjMaterials, MissingMtlLeavesTheMeshWithoutMaterials) {
     EXPECT_TRUE(result.materials.materialFiles.empty());
     EXPECT_FALSE(result.materials.monitorable);
     EXPECT_EQ(result.mesh.faces[0].getMatID(), 0);
+    EXPECT_EQ(result.warnings, "cannot read material file missing.mtl: cannot open: no such file or directory");
+}
+
+// A byte-order mark must not hide the first newmtl, nor turn its usemtl into id 0.
+TEST(ObjMaterials, ByteOrderMarkBeforeTheFirstNewmtl) {
+    ObjTempFolder folder;
+    folder.Write("bom.mtl", "\xEF\xBB\xBFnewmtl first\nKd 1 0 0\nnewmtl second\n");
+    const ObjImportResult result = ImportObjFile(
+        folder.Write("bom.obj", "mtllib bom.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl second\nf 1 2 3\n"));
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_EQ(result.materials.materials.size(), 2u);
+    EXPECT_EQ(result.materials.materials[0].name, L"first");
+    EXPECT_EQ(result.mesh.faces[0].getMatID(), 1);
 }
 
 TEST(ObjMaterials, MaterialsOffReadsNoMtl) {

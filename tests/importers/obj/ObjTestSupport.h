@@ -28,7 +28,7 @@ struct ObjImportResult {
     Mesh mesh;
     MaterialSet materials;
     FileAxis axis;
-    std::string error;
+    std::string error, warnings;
 };
 
 inline ObjImportResult ImportObjFile(const std::wstring& path, const std::wstring& options = L"up=z",
@@ -37,7 +37,8 @@ inline ObjImportResult ImportObjFile(const std::wstring& path, const std::wstrin
     importers::ObjImporter importer;
     importer.SetProgressCallback(progress);
     result.ok = importer.Import(result.mesh, path.c_str(), &result.axis, result.materials, options);
-    result.error = importer.LastError();
+    result.error = importer.ImportError();
+    result.warnings = importer.ImportWarnings();
     return result;
 }
 
