@@ -1,5 +1,5 @@
 // Where the build gets the mesh of a sequence index: the cache when it may, else an import.
-#include "cache/ProgressDialog.h"
+#include "object/OperationProgress.h"
 #include "host/Interface.h"
 #include "object/Korvane.h"
 #include "platform/Path.h"

@@ -1,7 +1,7 @@
 // The linked file as an asset of the host's asset tracking: reported through an accessor that
 // also takes a new path from the host's retargeting.
 
-#include "cache/FindIllegalPathCharacter.h"
+#include "sequence/FindIllegalPathCharacter.h"
 #include "host/AssetAccessor.h"
 #include "host/Interface.h"
 #include "host/Services.h"

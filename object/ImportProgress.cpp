@@ -1,5 +1,5 @@
 // The object's modeless progress window around one import.
-#include "cache/ProgressDialog.h"
+#include "object/OperationProgress.h"
 #include "object/Korvane.h"
 
 void Korvane::ShowImportProgress(int percent) { UpdateProgress(*this, percent); }

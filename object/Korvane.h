@@ -12,7 +12,7 @@
 
 #include "cache/MeshCache.h"
 #include "host/INode.h"
-#include "host/ProgressDialog.h"
+#include "host/ProgressDialogService.h"
 #include "host/Notify.h"
 #include "host/SimpleObject2.h"
 #include "import/ISceneImportExt.h"

@@ -1,7 +1,7 @@
 // The library's entry points, exported by name for the host's plug-in loader.
 #include <dlfcn.h>
 
-#include "cache/ProgressControlClass.h"
+#include "plugin/ProgressControlClass.h"
 #include "host/PluginApi.h"
 #include "host/Services.h"
 #include "host/VertexNormalsControl.h"

@@ -9,7 +9,7 @@
 #include "host/Services.h"
 #include "host/qt/FileDialogs.h"
 #include "host/qt/UIScale.h"
-#include "cache/FindIllegalPathCharacter.h"
+#include "sequence/FindIllegalPathCharacter.h"
 #include "import/ImporterRegistry.h"
 #include "object/Korvane.h"
 #include "platform/Path.h"

@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "Interrupt.h"
-#include "host/ProgressDialog.h"
+#include "host/ProgressDialogService.h"
 #include "platform/Text.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "apps/studio/DialogResizer.h"
-#include "host/ProgressDialog.h"
+#include "host/ProgressDialogService.h"
 
 class QLabel;
 class QPushButton;

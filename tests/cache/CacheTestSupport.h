@@ -13,9 +13,9 @@
 
 #include "host/Interface.h"
 #include "host/PluginLoader.h"
-#include "host/ProgressDialog.h"
+#include "host/ProgressDialogService.h"
 #include "host/Services.h"
-#include "import/Verbose.h"
+#include "cache/Verbose.h"
 #include "object/Korvane.h"
 #include "platform/SystemInfo.h"
 #include "platform/Text.h"

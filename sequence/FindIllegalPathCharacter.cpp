@@ -1,4 +1,4 @@
-#include "cache/FindIllegalPathCharacter.h"
+#include "sequence/FindIllegalPathCharacter.h"
 
 #include <cwctype>
 
@@ -9,9 +9,7 @@ constexpr std::wstring_view kIllegal = L":*?\"'<>|\t";
 // 1-based position of the first offending character from start on, or 0.
 int32_t FirstOffending(std::wstring_view text, size_t start) {
     for (size_t i = start; i < text.size(); ++i)
-        if (text[i] < 32) return static_cast<int32_t>(i + 1);
-    for (size_t i = start; i < text.size(); ++i)
-        if (kIllegal.find(text[i]) != std::wstring_view::npos) return static_cast<int32_t>(i + 1);
+        if (text[i] < 32 || kIllegal.find(text[i]) != std::wstring_view::npos) return static_cast<int32_t>(i + 1);
     return 0;
 }
 

@@ -1,5 +1,5 @@
 // What the progress dialog shows for each mode and counter.
-#include "cache/ProgressDialog.h"
+#include "object/OperationProgress.h"
 #include "tests/cache/CacheTestSupport.h"
 
 namespace {

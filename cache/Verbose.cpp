@@ -1,4 +1,4 @@
-#include "import/Verbose.h"
+#include "cache/Verbose.h"
 
 #include <cstdarg>
 #include <cwchar>

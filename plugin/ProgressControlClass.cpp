@@ -1,4 +1,4 @@
-#include "cache/ProgressControlClass.h"
+#include "plugin/ProgressControlClass.h"
 
 #include "host/WindowClassRegistry.h"
 

@@ -1,7 +1,7 @@
 #pragma once
-// The object's progress dialog: what it shows for the object's progressMode and counters, and
-// the modal run that starts the background work. Shown through the host's progress-dialog
-// service (host/ProgressDialog.h).
+// The progress dialog of the object's operations (import, caching, cache files): what it shows
+// for the object's progress mode and counters, and the modal run that starts the background
+// work. Shown through the host's progress-dialog service (host/ProgressDialogService.h).
 #include <cstdint>
 
 class Korvane;

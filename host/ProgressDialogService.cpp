@@ -1,4 +1,4 @@
-#include "host/ProgressDialog.h"
+#include "host/ProgressDialogService.h"
 
 #include "host/MainThread.h"
 

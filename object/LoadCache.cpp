@@ -2,14 +2,14 @@
 #include <chrono>
 #include <mutex>
 
-#include "cache/BackgroundWork.h"
+#include "object/BackgroundWork.h"
 #include "cache/CacheFileFormat.h"
 #include "cache/CacheFileReader.h"
-#include "cache/FindIllegalPathCharacter.h"
-#include "cache/ProgressDialog.h"
+#include "sequence/FindIllegalPathCharacter.h"
+#include "object/OperationProgress.h"
 #include "host/Interface.h"
 #include "host/MainThread.h"
-#include "import/Verbose.h"
+#include "cache/Verbose.h"
 #include "object/Korvane.h"
 #include "platform/FileMapping.h"
 #include "plugin/ParamBlock.h"

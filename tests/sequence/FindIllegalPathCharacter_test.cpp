@@ -1,4 +1,4 @@
-#include "cache/FindIllegalPathCharacter.h"
+#include "sequence/FindIllegalPathCharacter.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@ TEST(FindIllegalPathCharacter, Table) {
         {L"\\\\server\\share", L"a", 0}, {L"/tmp/x", L"cache", 0}, {L"", L"a?b", 2},
         {L"C:\\a\x01", L"a", 5},  {L"d:", L"name", 0},        {L"C:\\it's", L"a", 6},
         {L"x", L"a", 0},          {L"1:\\a", L"a", 1},        {L"C:\\a", L"x<y", 2},
+        {L"", L"a?\x01", 2},     {L"C:\\a|\x02", L"a", 5},
     };
     for (const auto& row : rows)
         EXPECT_EQ(FindIllegalPathCharacter(row.folder, row.name), row.result) << row.folder << " " << row.name;

@@ -1,13 +1,13 @@
-#include "cache/ProgressDialog.h"
+#include "object/OperationProgress.h"
 
 #include <memory>
 #include <mutex>
 
-#include "cache/BackgroundWork.h"
+#include "object/BackgroundWork.h"
 #include "host/Interface.h"
-#include "host/ProgressDialog.h"
+#include "host/ProgressDialogService.h"
 #include "host/Services.h"
-#include "import/Verbose.h"
+#include "cache/Verbose.h"
 #include "object/Korvane.h"
 #include "platform/Thread.h"
 #include "platform/WideFormat.h"

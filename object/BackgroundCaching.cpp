@@ -8,13 +8,13 @@
 #include <mutex>
 #include <vector>
 
-#include "cache/BackgroundWork.h"
-#include "cache/ProgressDialog.h"
+#include "object/BackgroundWork.h"
+#include "object/OperationProgress.h"
 #include "host/Interface.h"
 #include "host/MainThread.h"
 #include "host/Services.h"
 #include "import/ImporterRegistry.h"
-#include "import/Verbose.h"
+#include "cache/Verbose.h"
 #include "object/Korvane.h"
 #include "platform/SystemInfo.h"
 #include "platform/Thread.h"
