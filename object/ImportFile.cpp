@@ -4,6 +4,7 @@
 #include "host/Interface.h"
 #include "import/ImporterRegistry.h"
 #include "host/SceneImport.h"
+#include "mesh/CorrectAxes.h"
 #include "object/Korvane.h"
 #include "plugin/ParamBlock.h"
 #include "plugin/ResourceStrings.h"
@@ -116,4 +117,8 @@ void Korvane::ConfigureImporter(int recordIndex) {
         }
     }
     optionsFlag = callback.flag;
+}
+
+void Korvane::ApplyFileCorrection(int index, Mesh* imported) {
+    if (imported) CorrectAxes(*imported, sequence.QuarterTurnsAt(index), sequence.ScaleAt(index));
 }

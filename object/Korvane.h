@@ -61,13 +61,6 @@ public:
 
 class Korvane : public SimpleObject2, public KorvaneInterface {
 public:
-    // The parallel loop bodies of Interpolate.
-    struct SetMeshVertsOp;
-    struct SetMeshNormalsOp;
-    struct SetMeshMapVertsOp;
-    struct SetMeshVtxColorChannelOp;
-    struct SetVtxColorChannelOp;
-
     explicit Korvane(bool loading);
     ~Korvane() override;
     Korvane(const Korvane&) = delete;
@@ -142,7 +135,6 @@ public:
     virtual Mesh* AcquireMesh(int index, MaterialSet& set, bool& callerOwns);
     // Blends A towards B at fraction into mesh; false when the topologies differ.
     bool Interpolate(const Mesh& a, const Mesh& b);
-    void BlendColorChannel(const Mesh& b, int channel);
     // Turns a freshly imported mesh by the entry's quarter turns and scales it by its factor.
     void ApplyFileCorrection(int index, Mesh* imported);
     // String id of the interpolation status text.

@@ -1,11 +1,10 @@
+#include "mesh/BlendMeshes.h"
+
 #include <algorithm>
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
-
-#include "object/Korvane.h"
-#include "plugin/ParamBlock.h"
 
 namespace {
 
@@ -32,9 +31,7 @@ void ParallelFor(int count, const Body& body) {
     tbb::parallel_for(tbb::blocked_range<int>(0, count, 1), body, tbb::auto_partitioner());
 }
 
-}  // namespace
-
-struct Korvane::SetMeshVertsOp {
+struct SetMeshVertsOp {
     Mesh& dest;
     const Mesh& source;
     float t;
@@ -44,7 +41,7 @@ struct Korvane::SetMeshVertsOp {
 };
 
 // Normals and map vertices share the three-float blend.
-struct Korvane::SetMeshNormalsOp {
+struct SetMeshNormalsOp {
     Point3* dest;
     const Point3* source;
     float t;
@@ -53,9 +50,7 @@ struct Korvane::SetMeshNormalsOp {
     }
 };
 
-struct Korvane::SetMeshMapVertsOp : Korvane::SetMeshNormalsOp {};
-
-struct Korvane::SetMeshVtxColorChannelOp {
+struct SetMeshVtxColorChannelOp {
     Mesh& dest;
     const Mesh& source;
     bool destHasColors, sourceHasColors;
@@ -67,7 +62,7 @@ struct Korvane::SetMeshVtxColorChannelOp {
     }
 };
 
-struct Korvane::SetVtxColorChannelOp {
+struct SetVtxColorChannelOp {
     Mesh& dest;
     const Mesh& source;
     int channel;
@@ -80,42 +75,40 @@ struct Korvane::SetVtxColorChannelOp {
     }
 };
 
-namespace {
 int NormalCount(const Mesh& m) {
     const MeshNormalSpec* n = m.GetSpecifiedNormals();
     return n ? n->GetNumNormals() : 0;
 }
+
 }  // namespace
 
-bool Korvane::Interpolate(const Mesh& a, const Mesh& b) {
+bool BlendMeshes(const Mesh& a, const Mesh& b, float t, Mesh& out) {
     if (a.getNumVerts() != b.getNumVerts() || NormalCount(a) != NormalCount(b)) return false;
-    const float t = fraction;
-    mesh = a;
+    out = a;
 
-    ParallelFor(mesh.getNumVerts(), SetMeshVertsOp{mesh, b, t});
+    ParallelFor(out.getNumVerts(), SetMeshVertsOp{out, b, t});
 
-    MeshNormalSpec* normals = mesh.GetSpecifiedNormals();
+    MeshNormalSpec* normals = out.GetSpecifiedNormals();
     const MeshNormalSpec* sourceNormals = b.GetSpecifiedNormals();
     if (normals && sourceNormals && normals->GetNumNormals() >= 1)
         ParallelFor(normals->GetNumNormals(),
                     SetMeshNormalsOp{normals->GetNormalArray(), sourceNormals->GetNormalArray(), t});
 
-    BlendColorChannel(b, 0);
-    BlendColorChannel(b, MAP_SHADING);
-    BlendColorChannel(b, MAP_ALPHA);
+    BlendColorChannel(out, b, 0, t);
+    BlendColorChannel(out, b, MAP_SHADING, t);
+    BlendColorChannel(out, b, MAP_ALPHA, t);
 
     for (int c = 1; c < MAX_MESHMAPS; ++c) {
         const int count = a.getNumMapVerts(c);
         if (count >= 1 && count == b.getNumMapVerts(c))
-            ParallelFor(count, SetMeshMapVertsOp{{mesh.mapVerts(c), b.mapVerts(c), t}});
+            ParallelFor(count, SetMeshNormalsOp{out.mapVerts(c), b.mapVerts(c), t});
     }
-    mesh.InvalidateTopologyCache();
+    out.InvalidateTopologyCache();
     return true;
 }
 
-void Korvane::BlendColorChannel(const Mesh& b, int c) {
+void BlendColorChannel(Mesh& d, const Mesh& b, int c, float t) {
     if (c != 0 && c != MAP_SHADING && c != MAP_ALPHA) return;
-    Mesh& d = mesh;
     const int nD = d.getNumMapVerts(c);
     const int nB = b.getNumMapVerts(c);
     if (nD == 0 && nB != 0) {
@@ -137,12 +130,7 @@ void Korvane::BlendColorChannel(const Mesh& b, int c) {
     const int count = std::max(nD, nB);
     const bool dHas = nD != 0, bHas = nB != 0;
     if (c == 0)
-        ParallelFor(count, SetMeshVtxColorChannelOp{d, b, dHas, bHas, fraction});
+        ParallelFor(count, SetMeshVtxColorChannelOp{d, b, dHas, bHas, t});
     else
-        ParallelFor(count, SetVtxColorChannelOp{d, b, c, dHas, bHas, fraction});
-}
-
-int Korvane::InterpolationStatusText() const {
-    if (ParamInt(kParamPlaybackSnapFrames) || !ParamInt(kParamEnabled)) return 52;
-    return interpolationOk ? 107 : 106;
+        ParallelFor(count, SetVtxColorChannelOp{d, b, c, dHas, bHas, t});
 }

@@ -1,33 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "MeshBuilders.h"
 #include "MeshCompare.h"
-#include "tests/object/TestObject.h"
+#include "mesh/BlendMeshes.h"
 
 namespace {
 
-class InterpolateTest : public ObjectTest {
+class BlendMeshesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ObjectTest::SetUp();
-        obj = new Korvane(false);
-    }
-    void TearDown() override {
-        obj->DeleteThis();
-        ObjectTest::TearDown();
-    }
-    // Blends a and b at t and checks that neither source changed.
+    // Blends a and b at t into out and checks that neither source changed.
     bool Blend(const Mesh& a, const Mesh& b, float t) {
         const Mesh aBefore = a, bBefore = b;
-        obj->fraction = t;
-        const bool ok = obj->Interpolate(a, b);
+        const bool ok = BlendMeshes(a, b, t, out);
         EXPECT_TRUE(SameMesh(a, aBefore));
         EXPECT_TRUE(SameMesh(b, bBefore));
         return ok;
     }
-    Korvane* obj = nullptr;
+    Mesh out;
 };
 
 void ExpectNear(const Point3& actual, const Point3& expected, const std::string& where) {
@@ -37,7 +29,7 @@ void ExpectNear(const Point3& actual, const Point3& expected, const std::string&
 constexpr int kNoNormals = -1;
 
 // Only the vertex and specified-normal counts decide; faces, channels and colours do not.
-TEST_F(InterpolateTest, TopologyTest) {
+TEST_F(BlendMeshesTest, TopologyTest) {
     struct Case {
         const char* name;
         int vertsA, facesA, normalsA;
@@ -59,21 +51,21 @@ TEST_F(InterpolateTest, TopologyTest) {
         Mesh b = TestMesh(c.vertsB, c.facesB, 10.0f);
         if (c.normalsA != kNoNormals) AddNormals(a, c.normalsA, Point3(0, 0, 1));
         if (c.normalsB != kNoNormals) AddNormals(b, c.normalsB, Point3(1, 0, 0));
-        obj->mesh = TestMesh(1, 0, 99.0f);
-        const Mesh before = obj->mesh;
+        out = TestMesh(1, 0, 99.0f);
+        const Mesh before = out;
 
         EXPECT_EQ(Blend(a, b, 0.5f), c.accepted) << c.name;
         if (!c.accepted) {
-            EXPECT_TRUE(SameMesh(obj->mesh, before)) << c.name << ": a refused blend leaves the output";
+            EXPECT_TRUE(SameMesh(out, before)) << c.name << ": a refused blend leaves the output";
             continue;
         }
-        EXPECT_TRUE(SameBytes(obj->mesh.faces, a.faces)) << c.name << ": the output carries A's faces";
-        EXPECT_EQ(obj->mesh.GetSpecifiedNormals() != nullptr, a.GetSpecifiedNormals() != nullptr) << c.name;
-        for (int i = 0; i < c.vertsA; ++i) ExpectNear(obj->mesh.verts[i], (a.verts[i] + b.verts[i]) * 0.5f, c.name);
+        EXPECT_TRUE(SameBytes(out.faces, a.faces)) << c.name << ": the output carries A's faces";
+        EXPECT_EQ(out.GetSpecifiedNormals() != nullptr, a.GetSpecifiedNormals() != nullptr) << c.name;
+        for (int i = 0; i < c.vertsA; ++i) ExpectNear(out.verts[i], (a.verts[i] + b.verts[i]) * 0.5f, c.name);
     }
 }
 
-TEST_F(InterpolateTest, PositionsAndNormalsBlendPerComponentWithoutRenormalising) {
+TEST_F(BlendMeshesTest, PositionsAndNormalsBlendPerComponentWithoutRenormalising) {
     Mesh a = TestMesh(6, 4, 0.0f), b = TestMesh(6, 4, 10.0f);
     AddNormals(a, 6, Point3(0, 0, 1));
     AddNormals(b, 6, Point3(1, 0, 0));
@@ -81,13 +73,13 @@ TEST_F(InterpolateTest, PositionsAndNormalsBlendPerComponentWithoutRenormalising
         const std::string where = "t = " + std::to_string(t);
         ASSERT_TRUE(Blend(a, b, t)) << where;
         for (int i = 0; i < 6; ++i) {
-            ExpectNear(obj->mesh.verts[i], a.verts[i] * (1.0f - t) + b.verts[i] * t, where);
-            ExpectNear(obj->mesh.GetSpecifiedNormals()->Normal(i), Point3(t, 0, 1.0f - t), where);
+            ExpectNear(out.verts[i], a.verts[i] * (1.0f - t) + b.verts[i] * t, where);
+            ExpectNear(out.GetSpecifiedNormals()->Normal(i), Point3(t, 0, 1.0f - t), where);
         }
     }
 }
 
-TEST_F(InterpolateTest, AtZeroTheOutputIsABitForBit) {
+TEST_F(BlendMeshesTest, AtZeroTheOutputIsABitForBit) {
     Mesh a = TestMesh(5, 3, 0.1f), b = TestMesh(5, 3, 7.3f);
     AddNormals(a, 5, Point3(0.3f, 0.1f, 0.7f));
     AddNormals(b, 5, Point3(1, 0, 0));
@@ -96,11 +88,11 @@ TEST_F(InterpolateTest, AtZeroTheOutputIsABitForBit) {
     AddChannel(a, 0, 5, Point3(0.3f, 0.6f, 0.9f));
     AddChannel(b, 0, 5, Point3(0.0f, 0.1f, 0.2f));
     ASSERT_TRUE(Blend(a, b, 0.0f));
-    EXPECT_TRUE(SameMesh(obj->mesh, a));
+    EXPECT_TRUE(SameMesh(out, a));
 }
 
 // Channels 1 to 99 blend when A has map vertices and B the same number; map faces stay A's.
-TEST_F(InterpolateTest, MapChannels) {
+TEST_F(BlendMeshesTest, MapChannels) {
     struct Case {
         int channel, countA, countB;
         bool blended;
@@ -122,14 +114,14 @@ TEST_F(InterpolateTest, MapChannels) {
     ASSERT_TRUE(Blend(a, b, 0.5f));
     for (const Case& c : cases) {
         const std::string where = "channel " + std::to_string(c.channel);
-        ASSERT_EQ(obj->mesh.getNumMapVerts(c.channel), c.countA) << where;
+        ASSERT_EQ(out.getNumMapVerts(c.channel), c.countA) << where;
         if (!c.blended) {
-            EXPECT_TRUE(SameChannel(obj->mesh, a, c.channel)) << where << " keeps A's values";
+            EXPECT_TRUE(SameChannel(out, a, c.channel)) << where << " keeps A's values";
             continue;
         }
-        for (int i = 0; i < c.countA; ++i) ExpectNear(obj->mesh.mapVerts(c.channel)[i], Point3(0.4f, 0.6f, 0.5f), where);
-        ASSERT_EQ(obj->mesh.getNumMapFaces(c.channel), a.getNumMapFaces(c.channel)) << where;
-        EXPECT_EQ(0, std::memcmp(obj->mesh.mapFaces(c.channel), a.mapFaces(c.channel),
+        for (int i = 0; i < c.countA; ++i) ExpectNear(out.mapVerts(c.channel)[i], Point3(0.4f, 0.6f, 0.5f), where);
+        ASSERT_EQ(out.getNumMapFaces(c.channel), a.getNumMapFaces(c.channel)) << where;
+        EXPECT_EQ(0, std::memcmp(out.mapFaces(c.channel), a.mapFaces(c.channel),
                                  a.getNumMapFaces(c.channel) * sizeof(TVFace)))
             << where;
     }
@@ -137,7 +129,7 @@ TEST_F(InterpolateTest, MapChannels) {
 
 // The vertex colours (channel 0), illumination (-1) and alpha (-2) follow one rule: a side
 // without colours counts as white, and the result is clamped to [0, 1].
-TEST_F(InterpolateTest, ColourChannels) {
+TEST_F(BlendMeshesTest, ColourChannels) {
     const Point3 white(1, 1, 1);
     struct Case {
         const char* name;
@@ -171,7 +163,6 @@ TEST_F(InterpolateTest, ColourChannels) {
             if (c.countA) AddChannel(a, channel, c.countA, c.valueA);
             if (c.countB) AddChannel(b, channel, c.countB, c.valueB);
             ASSERT_TRUE(Blend(a, b, c.t)) << where;
-            const Mesh& out = obj->mesh;
             ASSERT_EQ(out.getNumMapVerts(channel), c.expectedCount) << where;
             for (int i = 0; i < c.expectedCount; ++i) ExpectNear(out.mapVerts(channel)[i], c.expected, where);
             if (c.countA == 0 && c.countB != 0) {
@@ -185,43 +176,22 @@ TEST_F(InterpolateTest, ColourChannels) {
 
 // B carries colours on fewer faces than A has: its colour faces cannot cover A's, so the output
 // gets none rather than a copy read past B's array.
-TEST_F(InterpolateTest, ColourFacesOfBThatDoNotCoverAsFaces) {
+TEST_F(BlendMeshesTest, ColourFacesOfBThatDoNotCoverAsFaces) {
     for (const int channel : {VERTEX_COLOR_CHANNEL, MAP_SHADING, MAP_ALPHA}) {
         Mesh a = TestMesh(4, 5, 0.0f), b = TestMesh(4, 2, 1.0f);
         AddChannel(b, channel, 4, Point3(0.5f, 0.5f, 0.5f));
         ASSERT_TRUE(Blend(a, b, 0.5f));
-        EXPECT_EQ(obj->mesh.getNumMapVerts(channel), 0) << "channel " << channel;
+        EXPECT_EQ(out.getNumMapVerts(channel), 0) << "channel " << channel;
     }
 }
 
-TEST_F(InterpolateTest, BlendColorChannelIgnoresOtherChannels) {
+TEST_F(BlendMeshesTest, BlendColorChannelIgnoresOtherChannels) {
     Mesh a = TestMesh(4, 3, 0.0f), b = TestMesh(4, 3, 1.0f);
     AddChannel(a, 1, 4, Point3(2, 2, 2));
     AddChannel(b, 1, 4, Point3(0, 0, 0));
-    obj->mesh = a;
-    obj->fraction = 0.5f;
-    obj->BlendColorChannel(b, 1);
-    EXPECT_TRUE(SameMesh(obj->mesh, a));
-}
-
-TEST_F(InterpolateTest, InterpolationStatusText) {
-    struct Case {
-        int snap, enabled;
-        bool interpolationOk;
-        int id;
-    };
-    const Case cases[] = {
-        {1, 1, true, 52}, {0, 0, true, 52}, {1, 0, false, 52}, {0, 1, true, 107}, {0, 1, false, 106},
-    };
-    for (const Case& c : cases) {
-        obj->pblock2->SetValue(kParamPlaybackSnapFrames, 0, c.snap);
-        obj->pblock2->SetValue(kParamEnabled, 0, c.enabled);
-        obj->interpolationOk = c.interpolationOk;
-        EXPECT_EQ(obj->InterpolationStatusText(), c.id) << c.snap << c.enabled << c.interpolationOk;
-        EXPECT_EQ(std::wstring(GetString(c.id)),
-                  c.id == 52 ? L"Mesh-Interpolation disabled"
-                             : c.id == 107 ? L"Mesh-Interpolation OK" : L"Mesh-Interpolation not possible");
-    }
+    out = a;
+    BlendColorChannel(out, b, 1, 0.5f);
+    EXPECT_TRUE(SameMesh(out, a));
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+// The object corrects each imported mesh as its list entry says.
+#include <gtest/gtest.h>
+
+#include "tests/mesh/MeshBuilders.h"
+#include "tests/mesh/MeshCompare.h"
+#include "tests/object/TestObject.h"
+#include "tests/sequence/TestFiles.h"
+
+namespace {
+
+// The entries' corrections come from an object file list, one line per entry.
+class FileCorrectionTest : public ObjectTest {
+protected:
+    void SetUp() override {
+        ObjectTest::SetUp();
+        obj = new Korvane(false);
+        obj->sequence.supportedExtensions = {L"obj"};
+    }
+    void TearDown() override {
+        obj->DeleteThis();
+        ObjectTest::TearDown();
+    }
+    void Link(const std::string& lines, int expectedEntries) {
+        folder.Write("list.ofl", lines);
+        std::wstring name = folder.Wide("list.ofl");
+        obj->sequence.Resolve(name);
+        ASSERT_EQ(obj->sequence.Count(), expectedEntries);
+    }
+    TempFolder folder;
+    Korvane* obj = nullptr;
+};
+
+TEST_F(FileCorrectionTest, EachEntryItsOwnCorrection) {
+    Link("a.obj|+|2\nb.obj|--|0.5\nc.obj\n", 3);
+    const Point3 expected[] = {{2, -6, 4}, {0.5f, -1, -1.5f}, {1, 2, 3}};
+    for (int index = 0; index < 3; ++index) {
+        Mesh m = TestMesh(1, 1);
+        m.verts[0] = Point3(1, 2, 3);
+        obj->ApplyFileCorrection(index, &m);
+        EXPECT_EQ(m.verts[0], expected[index]) << "index " << index;
+    }
+}
+
+// An index outside the list reads as no turn and factor 1, however the entries are corrected.
+TEST_F(FileCorrectionTest, IndexOutsideTheSequenceChangesNothing) {
+    Link("a.obj|+|2\nb.obj|--|3\n", 2);
+    for (const int index : {kNoFile, -1, 2, 3}) {
+        Mesh m = TestMesh(2, 1, 1.0f);
+        AddNormals(m, 2, Point3(4, 5, 6));
+        const Mesh before = m;
+        obj->ApplyFileCorrection(index, &m);
+        EXPECT_TRUE(SameMesh(m, before)) << "index " << index;
+    }
+}
+
+TEST_F(FileCorrectionTest, NoMeshIsNoWork) {
+    Link("a.obj|+|2\n", 1);
+    obj->ApplyFileCorrection(0, nullptr);
+}
+
+}  // namespace
