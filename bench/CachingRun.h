@@ -14,8 +14,8 @@
 #include "object/Korvane.h"
 #include "platform/SystemInfo.h"
 #include "platform/Text.h"
-#include "plugin/ParamBlock.h"
-#include "plugin/ResourceStrings.h"
+#include "api/ParamIds.h"
+#include "resources/ResourceStrings.h"
 
 inline int CachingRun(const std::filesystem::path& firstFile, int expectedMeshes) {
     static int instance = 0;

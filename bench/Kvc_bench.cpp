@@ -14,7 +14,7 @@
 #include "host/Interface.h"
 #include "object/Korvane.h"
 #include "platform/Text.h"
-#include "plugin/ResourceStrings.h"
+#include "resources/ResourceStrings.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "bench/TargetReport.h"
 #include "host/Interface.h"
 #include "object/Korvane.h"
-#include "plugin/ParamBlock.h"
-#include "plugin/ResourceStrings.h"
+#include "api/ParamIds.h"
+#include "resources/ResourceStrings.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "host/ClassDirectory.h"
 #include "host/Interface.h"
 #include "host/SceneFile.h"
-#include "plugin/KorvaneClassDesc.h"
-#include "plugin/ResourceStrings.h"
+#include "object/KorvaneClassDesc.h"
+#include "resources/ResourceStrings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {

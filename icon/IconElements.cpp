@@ -9,7 +9,7 @@
 
 #include "host/Color.h"
 #include "host/ColorManager.h"
-#include "plugin/ResourceStrings.h"
+#include "resources/ResourceStrings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "host/Interface.h"
 #include "object/Korvane.h"
 #include "platform/Path.h"
-#include "plugin/ParamBlock.h"
+#include "api/ParamIds.h"
 
 Mesh* Korvane::AcquireMesh(int index, MaterialSet& set, bool& callerOwns) {
     callerOwns = false;

@@ -7,8 +7,8 @@
 #include "host/Services.h"
 #include "object/Korvane.h"
 #include "platform/WideFormat.h"
-#include "plugin/ParamBlock.h"
-#include "plugin/ResourceStrings.h"
+#include "api/ParamIds.h"
+#include "resources/ResourceStrings.h"
 #include "sequence/PathText.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "object/Korvane.h"
 #include "platform/SystemInfo.h"
 #include "platform/Thread.h"
-#include "plugin/ResourceStrings.h"
+#include "resources/ResourceStrings.h"
 
 namespace {
 

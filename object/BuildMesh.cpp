@@ -5,7 +5,7 @@
 #include "host/ArrayCopy.h"
 #include "host/Interface.h"
 #include "object/Korvane.h"
-#include "plugin/ParamBlock.h"
+#include "api/ParamIds.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "host/ViewExp.h"
 #include "icon/IconElements.h"
 #include "object/Korvane.h"
-#include "plugin/ParamBlock.h"
+#include "api/ParamIds.h"
 
 namespace {
 

@@ -1,32 +1,30 @@
 // Watching the linked file and the material files for changes.
 #include "object/Korvane.h"
-#include "plugin/ParamBlock.h"
+#include "api/ParamIds.h"
 #include "sequence/WatchPlan.h"
-#include "watch/FileWatchCb.h"
+#include "object/FileWatchCb.h"
 #include "watch/GetFileWatch.h"
 
-int64_t Korvane::WatchFile(const std::wstring& path) {
-    return static_cast<int64_t>(GetFileWatch()->AddFile(path.c_str(), watchCallback));
-}
+WatchId Korvane::WatchFile(const std::wstring& path) { return GetFileWatch()->AddFile(path.c_str(), watchCallback); }
 
-void Korvane::SetFileWatchPaused(int64_t id, bool paused) {
-    if (id == 0) return;
+void Korvane::SetFileWatchPaused(WatchId id, bool paused) {
+    if (id == kNoWatch) return;
     if (paused)
-        GetFileWatch()->PauseFile(static_cast<uint64_t>(id));
+        GetFileWatch()->PauseFile(id);
     else
-        GetFileWatch()->ResumeFile(static_cast<uint64_t>(id));
+        GetFileWatch()->ResumeFile(id);
 }
 
 void Korvane::ApplyMonitorFile() {
     const std::wstring linked = pblock2 ? pblock2->GetAssetUser(kParamFilename).GetFileName() : std::wstring();
-    if (fileWatchId != 0 && WatchPlanFor(sequence, linked).followsMonitorFile)
+    if (fileWatchId != kNoWatch && WatchPlanFor(sequence, linked).followsMonitorFile)
         SetFileWatchPaused(fileWatchId, !ParamInt(kParamMonitorFile));
 }
 
 void Korvane::ApplyMonitorMaterial() {
     if (sequence.Count() != 1 || sequence.IsListFile() || !appliedMaterials.monitorable) return;
     const bool on = ParamInt(kParamMonitorMaterial) && ParamInt(kParamUseSequenceMaterial);
-    for (int64_t id : materialWatchIds) SetFileWatchPaused(id, !on);
+    for (WatchId id : materialWatchIds) SetFileWatchPaused(id, !on);
 }
 
 void Korvane::RegisterMaterialWatches(const MaterialSet& set) {
@@ -42,10 +40,10 @@ void Korvane::RegisterMaterialWatches(const MaterialSet& set) {
 void Korvane::ReleaseWatches() {
     if (fileWatchId == 0 && materialWatchIds.empty() && forgottenWatchIds.empty()) return;
     IFileWatch* watch = GetFileWatch();
-    if (fileWatchId != 0) watch->RemoveFile(static_cast<uint64_t>(fileWatchId));
-    for (int64_t id : materialWatchIds) watch->RemoveFile(static_cast<uint64_t>(id));
-    for (int64_t id : forgottenWatchIds) watch->RemoveFile(static_cast<uint64_t>(id));
-    fileWatchId = 0;
+    if (fileWatchId != kNoWatch) watch->RemoveFile(fileWatchId);
+    for (WatchId id : materialWatchIds) watch->RemoveFile(id);
+    for (WatchId id : forgottenWatchIds) watch->RemoveFile(id);
+    fileWatchId = kNoWatch;
     materialWatchIds.clear();
     forgottenWatchIds.clear();
 }

@@ -6,8 +6,8 @@
 #include "host/SceneImport.h"
 #include "mesh/CorrectAxes.h"
 #include "object/Korvane.h"
-#include "plugin/ParamBlock.h"
-#include "plugin/ResourceStrings.h"
+#include "api/ParamIds.h"
+#include "resources/ResourceStrings.h"
 #include "platform/SystemInfo.h"
 #include "platform/Text.h"
 

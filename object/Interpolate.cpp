@@ -1,7 +1,7 @@
 // The object's blend of the two files around its sequence position, and what the rollup says of it.
 #include "mesh/BlendMeshes.h"
 #include "object/Korvane.h"
-#include "plugin/ParamBlock.h"
+#include "api/ParamIds.h"
 
 bool Korvane::Interpolate(const Mesh& a, const Mesh& b) { return BlendMeshes(a, b, fraction, mesh); }
 

@@ -2,10 +2,11 @@
 
 #include "host/Interface.h"
 #include "import/ImporterRegistry.h"
-#include "watch/FileWatchCb.h"
-#include "plugin/KorvaneClassDesc.h"
-#include "plugin/ParamBlock.h"
-#include "plugin/ResourceStrings.h"
+#include "object/FileWatchCb.h"
+#include "object/KorvaneClassDesc.h"
+#include "object/KorvaneInterfaceDesc.h"
+#include "object/ParamBlockDesc.h"
+#include "resources/ResourceStrings.h"
 
 Korvane::Korvane(bool loading) : forceBuild(loading) {
     GetMainParamsDesc();  // registers the block with the class descriptor on first use
@@ -38,6 +39,7 @@ BaseInterface* Korvane::GetInterface(const Interface_ID& id) {
 void Korvane::GetClassName(std::wstring& name) { name = GetStringObject(3); }
 const wchar_t* Korvane::GetObjectName() { return GetString(3); }
 Class_ID Korvane::ClassID() { return KORVANE_CLASS_ID; }
+FPInterfaceDesc* Korvane::GetDesc() { return &GetKorvaneInterfaceDesc(); }
 
 std::wstring Korvane::SubAnimName(int i) {
     static constexpr int kNames[] = {5, 61, 62, 63};

@@ -19,9 +19,10 @@
 #include "import/ImporterRecord.h"
 #include "import/MaterialSet.h"
 #include "platform/CriticalSection.h"
-#include "plugin/KorvaneInterface.h"
+#include "api/KorvaneInterface.h"
 #include "object/KorvaneState.h"
 #include "sequence/FileSequence.h"
+#include "watch/WatchId.h"
 
 class RollupLink;
 class MainRollupLink;
@@ -183,6 +184,7 @@ public:
     bool SaveCache(const std::wstring& file) override;
 
     // ---- script functions (KorvaneInterface); CacheMeshes, ClearCache, LoadCache and SaveCache serve it too
+    FPInterfaceDesc* GetDesc() override;
     const wchar_t* GetCurrentFile() override;
     void Reload() override;
     int GetNumSequenceFiles() override;
@@ -204,11 +206,11 @@ public:
     // Pauses or resumes the watches of the material files.
     void ApplyMonitorMaterial();
     void RegisterMaterialWatches(const MaterialSet& set);
-    // Registers path with the directory watcher; 0 when nothing is watched.
-    int64_t WatchFile(const std::wstring& path);
+    // Registers path with the directory watcher; kNoWatch when nothing is watched.
+    WatchId WatchFile(const std::wstring& path);
     // Removes every watch of the object from the watcher.
     void ReleaseWatches();
-    void SetFileWatchPaused(int64_t id, bool paused);
+    void SetFileWatchPaused(WatchId id, bool paused);
 
     // ---- state (names as the rest of the plug-in uses them)
     MainRollupLink* mainRollup = nullptr;
@@ -221,11 +223,11 @@ public:
     int32_t lastIndex = -99;
     float lastFraction = -1.0f;
     FileWatchCb* watchCallback = nullptr;
-    int64_t fileWatchId = 0;
-    std::vector<int64_t> materialWatchIds;
+    WatchId fileWatchId = kNoWatch;
+    std::vector<WatchId> materialWatchIds;
     // Watches the object forgot (a new list, new material files): the callback ignores them; they
     // are removed with the object, so the watcher never calls a callback that is gone.
-    std::vector<int64_t> forgottenWatchIds;
+    std::vector<WatchId> forgottenWatchIds;
     std::vector<ImporterRecord> importerRecords;
     uint32_t nodeHandle = 0;
     int32_t nextCacheIndex = 0;

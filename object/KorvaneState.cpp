@@ -15,8 +15,8 @@ std::wstring KorvaneState::FilePath(int32_t index) { return k.sequence.PathAt(in
 int32_t KorvaneState::QuarterTurns(int32_t index) { return k.sequence.QuarterTurnsAt(index); }
 float KorvaneState::FileScale(int32_t index) { return k.sequence.ScaleAt(index); }
 
-KorvanePosition KorvaneState::PositionAt(TimeValue t) {
-    KorvanePosition p;
+SequencePosition KorvaneState::PositionAt(TimeValue t) {
+    SequencePosition p;
     p.index = k.MapTime(t);
     p.indexA = k.indexA;
     p.indexB = k.indexB;

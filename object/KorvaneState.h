@@ -1,6 +1,6 @@
 #pragma once
 // The object's inspection interface for host programs.
-#include "plugin/KorvaneState.h"
+#include "api/KorvaneState.h"
 
 class Korvane;
 
@@ -14,7 +14,7 @@ public:
     std::wstring FilePath(int32_t index) override;
     int32_t QuarterTurns(int32_t index) override;
     float FileScale(int32_t index) override;
-    KorvanePosition PositionAt(TimeValue t) override;
+    SequencePosition PositionAt(TimeValue t) override;
     bool InterpolationOk() override;
     bool FileExists() override;
     int32_t ImportCount() override;

@@ -12,8 +12,8 @@
 #include "cache/Verbose.h"
 #include "object/Korvane.h"
 #include "platform/FileMapping.h"
-#include "plugin/ParamBlock.h"
-#include "plugin/ResourceStrings.h"
+#include "api/ParamIds.h"
+#include "resources/ResourceStrings.h"
 #include "sequence/PathText.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "sequence/MapTime.h"
 
 #include "object/Korvane.h"
-#include "plugin/ParamBlock.h"
+#include "api/ParamIds.h"
 
 int Korvane::MapTime(TimeValue t) {
     PlaybackSettings settings;

@@ -7,7 +7,7 @@
 #include "host/PhysicalMaterial.h"
 #include "object/Korvane.h"
 #include "platform/Text.h"
-#include "plugin/ParamBlock.h"
+#include "api/ParamIds.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "object/Korvane.h"
 #include "platform/Thread.h"
 #include "platform/WideFormat.h"
-#include "plugin/ResourceStrings.h"
+#include "resources/ResourceStrings.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // How the object reacts when one of its parameters changes.
 #include "host/Interface.h"
 #include "object/Korvane.h"
-#include "plugin/ParamBlock.h"
+#include "api/ParamIds.h"
 
 RefResult Korvane::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&, RefMessage message, bool) {
     if (message != REFMSG_CHANGE) return REF_SUCCEED;

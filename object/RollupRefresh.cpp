@@ -4,7 +4,7 @@
 #include "host/Interface.h"
 #include "object/Korvane.h"
 #include "object/RollupLinks.h"
-#include "plugin/ParamBlock.h"
+#include "api/ParamIds.h"
 
 void Korvane::RefreshStatus() {
     if (mainRollup) mainRollup->UpdateUsedFile();

@@ -13,7 +13,7 @@
 #include "object/Korvane.h"
 #include "platform/FileOperations.h"
 #include "platform/SystemInfo.h"
-#include "plugin/ResourceStrings.h"
+#include "resources/ResourceStrings.h"
 #include "sequence/PathText.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // stored relative to the sequence name so that they follow the scene when its folder tree moves.
 #include "object/Korvane.h"
 #include "platform/Text.h"
-#include "plugin/ParamBlock.h"
+#include "api/ParamIds.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "cache/Verbose.h"
 #include "object/Korvane.h"
-#include "plugin/ParamBlock.h"
+#include "api/ParamIds.h"
 
 const wchar_t* Korvane::GetCurrentFile() {
     const std::vector<SequenceEntry>& entries = sequence.Entries();

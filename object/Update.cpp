@@ -3,8 +3,8 @@
 #include "host/Services.h"
 #include "object/Korvane.h"
 #include "platform/WideFormat.h"
-#include "plugin/ParamBlock.h"
-#include "plugin/ResourceStrings.h"
+#include "api/ParamIds.h"
+#include "resources/ResourceStrings.h"
 #include "sequence/PathText.h"
 #include "sequence/PlaybackReset.h"
 #include "sequence/WatchPlan.h"
@@ -86,11 +86,11 @@ void Korvane::ResetPlayback(bool changed) {
 }
 
 void Korvane::UpdateMonitoring() {
-    if (fileWatchId != 0) forgottenWatchIds.push_back(fileWatchId);
-    fileWatchId = 0;
+    if (fileWatchId != kNoWatch) forgottenWatchIds.push_back(fileWatchId);
+    fileWatchId = kNoWatch;
     const std::wstring linked = pblock2 ? pblock2->GetAssetUser(kParamFilename).GetFileName() : std::wstring();
     const WatchPlan plan = WatchPlanFor(sequence, linked);
     if (plan.path.empty()) return;
     fileWatchId = WatchFile(plan.path);
-    if (fileWatchId != 0 && plan.followsMonitorFile) SetFileWatchPaused(fileWatchId, !ParamInt(kParamMonitorFile));
+    if (fileWatchId != kNoWatch && plan.followsMonitorFile) SetFileWatchPaused(fileWatchId, !ParamInt(kParamMonitorFile));
 }

@@ -1,8 +1,8 @@
 #include "plugin/KorvaneActions.h"
 
 #include "host/MAXScript.h"
-#include "plugin/KorvaneClassDesc.h"
-#include "plugin/ResourceStrings.h"
+#include "object/KorvaneClassDesc.h"
+#include "resources/ResourceStrings.h"
 
 KorvaneActions::KorvaneActions()
     : FPStaticInterface(KORVANE_ACTIONS_ID, L"KorvaneAction", 1100, &GetKorvaneClassDesc(), FP_ACTIONS) {

@@ -6,10 +6,13 @@
 #include "host/Services.h"
 #include "host/VertexNormalsControl.h"
 #include "plugin/KorvaneActions.h"
-#include "plugin/KorvaneClassDesc.h"
-#include "plugin/KorvaneInterface.h"
-#include "plugin/ParamBlock.h"
-#include "plugin/ResourceStrings.h"
+#include "object/KorvaneClassDesc.h"
+#include "object/KorvaneInterfaceDesc.h"
+#include "object/ParamBlockDesc.h"
+#include "resources/ResourceStrings.h"
+#ifdef KORVANE_WITH_ROLLUPS
+#include "ui/RollupFactory.h"
+#endif
 
 namespace {
 
@@ -33,6 +36,9 @@ KORVANE_EXPORT ClassDesc* LibClassDesc(int i) {
     GetMainParamsDesc();
     GetKorvaneInterfaceDesc();
     GetKorvaneActions();
+#ifdef KORVANE_WITH_ROLLUPS
+    GetKorvaneClassDesc().SetRollupFactory(&CreateKorvaneRollup);
+#endif
     return &GetKorvaneClassDesc();
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "sequence/SequenceEntry.h"
+#include "sequence/SequencePosition.h"
 
 enum PlaybackType : int32_t {
     kOriginalRange = 0,
@@ -33,15 +34,6 @@ struct PlaybackSettings {
     int32_t outOfRangeType = kBlank;
     int32_t time = 0;  // ticks
     int32_t ticksPerFrame = 160;
-};
-
-struct SequencePosition {
-    int32_t index = kNoFile;  // what the mapping returns: indexA, or kNoFile for an empty list
-    int32_t indexA = kNoFile;
-    int32_t indexB = kNoFile;
-    float fraction = 0.0f;  // blend weight of indexB, in [0, 1)
-    bool beforeRange = false;
-    bool afterRange = false;
 };
 
 // The position at settings.time. What the mapping does not write comes from previous: an empty

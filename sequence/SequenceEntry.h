@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <string>
 
-// Sequence index meaning "no file": empty list, a blank frame, a name not in the list.
-constexpr int32_t kNoFile = -99;
+#include "sequence/SequencePosition.h"
 
 struct SequenceEntry {
     std::wstring path;

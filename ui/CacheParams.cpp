@@ -7,8 +7,8 @@
 #include "object/Korvane.h"
 #include "platform/SystemInfo.h"
 #include "platform/WideFormat.h"
-#include "plugin/ParamBlock.h"
-#include "plugin/ResourceStrings.h"
+#include "api/ParamIds.h"
+#include "resources/ResourceStrings.h"
 #include "ui_CacheParams.h"
 
 namespace {

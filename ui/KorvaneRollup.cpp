@@ -4,8 +4,8 @@
 #include "host/Interface.h"
 #include "host/qt/HostLook.h"
 #include "object/Korvane.h"
-#include "plugin/ParamBlock.h"
-#include "plugin/ResourceStrings.h"
+#include "api/ParamIds.h"
+#include "resources/ResourceStrings.h"
 #include "ui/UIStyle.h"
 
 namespace {

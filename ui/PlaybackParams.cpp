@@ -3,7 +3,7 @@
 #include <QSignalBlocker>
 
 #include "object/Korvane.h"
-#include "plugin/ParamBlock.h"
+#include "api/ParamIds.h"
 #include "ui_PlaybackParams.h"
 
 PlaybackParams::PlaybackParams(IParamBlock2& block, QWidget* parent)

@@ -2,8 +2,8 @@
 
 #include "host/Interface.h"
 #include "object/Korvane.h"
-#include "plugin/ParamBlock.h"
-#include "plugin/ResourceStrings.h"
+#include "api/ParamIds.h"
+#include "resources/ResourceStrings.h"
 #include "ui/CacheParams.h"
 #include "ui/IconParams.h"
 #include "ui/MainParams.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The watcher as its clients see it: register files, drop them, pause and resume them.
 // Called from client threads (the host's main thread) and re-entrantly from callbacks.
-#include <cstdint>
+#include "watch/WatchId.h"
 
 class FileWatchCallback;
 
@@ -9,10 +9,10 @@ class IFileWatch {
 public:
     // Registers the full path of a file; its changes go to callback (not owned) with the returned
     // id. 0 when nothing was registered. The same path with the same callback gives the same id.
-    virtual uint64_t AddFile(const wchar_t* path, FileWatchCallback* callback) = 0;
+    virtual WatchId AddFile(const wchar_t* path, FileWatchCallback* callback) = 0;
     // No callback for this id runs or starts once RemoveFile has returned. False for an unknown id.
-    virtual bool RemoveFile(uint64_t id) = 0;
+    virtual bool RemoveFile(WatchId id) = 0;
     // A paused file gets no callbacks; its reports are skipped, not kept. False for an unknown id.
-    virtual bool PauseFile(uint64_t id) = 0;
-    virtual bool ResumeFile(uint64_t id) = 0;
+    virtual bool PauseFile(WatchId id) = 0;
+    virtual bool ResumeFile(WatchId id) = 0;
 };

@@ -10,9 +10,9 @@
 #include "host/INode.h"
 #include "host/ParamBlock2.h"
 #include "host/SimpleObject2.h"
-#include "plugin/KorvaneInterface.h"
-#include "plugin/KorvaneState.h"
-#include "plugin/ParamBlock.h"
+#include "api/KorvaneInterface.h"
+#include "api/KorvaneState.h"
+#include "api/ParamIds.h"
 
 // The object's script functions ("fn"), called by id through the published dispatch as the
 // host's scripts call them.

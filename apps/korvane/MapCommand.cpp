@@ -28,7 +28,7 @@ int RunMap(const MapArgs& args, const GlobalOptions& globals) {
     Interface* core = GetCOREInterface();
     for (int frame = range->first; frame <= range->last; frame += range->step) {
         const TimeValue t = frame * GetTicksPerFrame();
-        const KorvanePosition p = state.PositionAt(t);
+        const SequencePosition p = state.PositionAt(t);
         core->SetTime(t, false);
         const std::optional<std::wstring> shown = link->Fn().GetCurrentFile();
         auto index = [](int i) { return i == -99 ? std::string("-") : std::to_string(i); };

@@ -19,8 +19,8 @@
 #include "object/Korvane.h"
 #include "platform/SystemInfo.h"
 #include "platform/Text.h"
-#include "plugin/ParamBlock.h"
-#include "plugin/ResourceStrings.h"
+#include "api/ParamIds.h"
+#include "resources/ResourceStrings.h"
 #include "tests/support/ScratchFolder.h"
 
 class RecordingListener : public IListenerStream {

@@ -3,7 +3,7 @@
 
 #include "host/MeshDisplay.h"
 #include "host/ObjectCreation.h"
-#include "plugin/KorvaneClassDesc.h"
+#include "object/KorvaneClassDesc.h"
 #include "tests/icon/RecordingGraphicsWindow.h"
 #include "tests/object/TestObject.h"
 

@@ -7,8 +7,8 @@
 #include "host/MultiMtl.h"
 #include "host/PhysicalMaterial.h"
 #include "object/Korvane.h"
-#include "plugin/ParamBlock.h"
-#include "plugin/ResourceStrings.h"
+#include "api/ParamIds.h"
+#include "resources/ResourceStrings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "plugin/ResourceStrings.h"
+#include "resources/ResourceStrings.h"
 #include "tests/object/TestObject.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestObject.h"
+#include "object/ParamBlockDesc.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "host/Interface.h"
 #include "object/Korvane.h"
-#include "plugin/ParamBlock.h"
-#include "plugin/ResourceStrings.h"
+#include "api/ParamIds.h"
+#include "resources/ResourceStrings.h"
 
 class CountingKorvane : public Korvane {
 public:

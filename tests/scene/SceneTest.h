@@ -6,7 +6,7 @@
 
 #include "host/SceneFile.h"
 #include "host/Services.h"
-#include "plugin/KorvaneClassDesc.h"
+#include "object/KorvaneClassDesc.h"
 #include "tests/support/FakeImporter.h"
 
 // Message boxes answered with their default and kept for the test to read.

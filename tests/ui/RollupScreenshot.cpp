@@ -12,9 +12,11 @@
 #include "host/PluginLoader.h"
 #include "host/qt/RollupPanel.h"
 #include "object/Korvane.h"
+#include "object/KorvaneClassDesc.h"
+#include "ui/RollupFactory.h"
 #include "host/qt/HostLook.h"
 #include "platform/Text.h"
-#include "plugin/ParamBlock.h"
+#include "api/ParamIds.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -28,6 +30,7 @@ int main(int argc, char** argv) {
     for (const char* importer : {"obj.dli", "ply.dli", "stl.dli"}) loader.LoadFile(std::string(KORVANE_PLUGIN_DIR) + "/" + importer);
     GetCOREInterface()->SetQuietMode(true);
     GetCOREInterface()->SetCommandPanelTaskMode(TASK_MODE_MODIFY);
+    GetKorvaneClassDesc().SetRollupFactory(&CreateKorvaneRollup);
     auto* object = new Korvane(false);
     GetCOREInterface()->GetScene().CreateObjectNode(object, L"Korvane001");
     MaxSDK::RollupPanel panel;

@@ -1,6 +1,8 @@
 #include "tests/ui/UiTest.h"
 
 #include "host/qt/UIScale.h"
+#include "object/KorvaneClassDesc.h"
+#include "ui/RollupFactory.h"
 
 namespace {
 
@@ -33,6 +35,7 @@ void RollupTest::SetUp() {
     panel = std::make_unique<MaxSDK::RollupPanel>();
     panel->resize(230, 1200);
     SetEditPanel(panel.get());
+    GetKorvaneClassDesc().SetRollupFactory(&CreateKorvaneRollup);
 }
 
 void RollupTest::TearDown() {

@@ -5,7 +5,7 @@
 #include "host/MainThread.h"
 #include "tests/support/FakeImporter.h"
 #include "tests/watch/WatchTestSupport.h"
-#include "watch/FileWatchCb.h"
+#include "object/FileWatchCb.h"
 #include "watch/GetFileWatch.h"
 
 namespace {
@@ -25,7 +25,7 @@ protected:
     Korvane& Link(const std::wstring& name) {
         obj = new Korvane(false);
         obj->pblock2->SetValue(kParamFilename, 0, name.c_str());
-        const int watches = (obj->fileWatchId != 0 ? 1 : 0) + static_cast<int>(obj->materialWatchIds.size());
+        const int watches = (obj->fileWatchId != kNoWatch ? 1 : 0) + static_cast<int>(obj->materialWatchIds.size());
         watchtest::WaitForWatches(folder, watches);
         return *obj;
     }
@@ -49,7 +49,7 @@ protected:
 TEST_F(ReloadTest, SavingTheLinkedFileReimportsIt) {
     const std::wstring file = Write("take.obj", 3);
     Korvane& k = Link(file);
-    ASSERT_NE(k.fileWatchId, 0);
+    ASSERT_NE(k.fileWatchId, kNoWatch);
     ASSERT_EQ(k.mesh.getNumVerts(), 3);
     Write("take.obj", 5);
     ASSERT_TRUE(RunUntil([&] { return k.lastIndex == -99; }));
@@ -75,7 +75,7 @@ TEST_F(ReloadTest, NumberedSequenceIsNotWatched) {
     const std::wstring first = Write("a0001.obj", 3);
     Write("a0002.obj", 4);
     Korvane& k = Link(first);
-    EXPECT_EQ(k.fileWatchId, 0);
+    EXPECT_EQ(k.fileWatchId, kNoWatch);
 }
 
 TEST_F(ReloadTest, ListFileChangeRebuildsWithoutRereadingTheList) {
@@ -83,7 +83,7 @@ TEST_F(ReloadTest, ListFileChangeRebuildsWithoutRereadingTheList) {
     Write("b.obj", 4);
     std::ofstream(folder / "shots.ofl") << "a.obj\nb.obj\n";
     Korvane& k = Link(platform::Utf8ToWide((folder / "shots.ofl").string()));
-    ASSERT_NE(k.fileWatchId, 0);
+    ASSERT_NE(k.fileWatchId, kNoWatch);
     std::ofstream(folder / "shots.ofl") << "b.obj\n";
     ASSERT_TRUE(RunUntil([&] { return k.lastIndex == -99; }));
     EXPECT_EQ(k.sequence.Count(), 2);
@@ -101,7 +101,7 @@ TEST_F(ReloadTest, DeletedObjectIgnoresReports) {
 TEST_F(ReloadTest, ReactionQueuedForAnObjectThatIsGoneDoesNothing) {
     const std::wstring file = Write("take.obj", 3);
     Korvane& k = Link(file);
-    const uint64_t id = static_cast<uint64_t>(k.fileWatchId);
+    const WatchId id = k.fileWatchId;
     k.watchCallback->FileModified(id);  // queued, not yet run
     obj->DeleteThis();
     obj = nullptr;
@@ -139,7 +139,7 @@ TEST_F(ReloadTest, SameMaterialFilesKeepTheirWatches) {
     const std::wstring file = Write("take.obj", 3);
     Korvane& k = Link(file);
     ASSERT_EQ(k.materialWatchIds.size(), 1u);
-    const int64_t id = k.materialWatchIds[0];
+    const WatchId id = k.materialWatchIds[0];
     k.pblock2->SetValue(kParamFilename, 0, file.c_str());  // imports again, same material files
     ASSERT_EQ(k.materialWatchIds.size(), 1u);
     EXPECT_EQ(k.materialWatchIds[0], id);

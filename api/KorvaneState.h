@@ -10,19 +10,11 @@
 #include "host/Mesh.h"
 #include "host/Time.h"
 #include "import/MaterialSet.h"
+#include "sequence/SequencePosition.h"
 
 constexpr Interface_ID KORVANE_STATE_INTERFACE_ID(0x4b565354, 0x0001);
 
 enum class SequenceKind { None, SingleFile, Numbered, ObjectFileList };
-
-struct KorvanePosition {
-    int32_t index = -99;  // -99: no file
-    int32_t indexA = -99;
-    int32_t indexB = -99;
-    float fraction = 0.0f;
-    bool beforeRange = false;
-    bool afterRange = false;
-};
 
 class IKorvaneState : public BaseInterface {
 public:
@@ -36,7 +28,7 @@ public:
     virtual float FileScale(int32_t index) = 0;
 
     // Where time t falls in the sequence with the current parameters.
-    virtual KorvanePosition PositionAt(TimeValue t) = 0;
+    virtual SequencePosition PositionAt(TimeValue t) = 0;
     // Of the last build: whether a wanted blend was made, and whether the file asked for exists.
     virtual bool InterpolationOk() = 0;
     virtual bool FileExists() = 0;

@@ -14,16 +14,16 @@ public:
     // Called by the owner's destructor on the main thread: reactions still queued do nothing.
     ~FileWatchCb() override;
 
-    void FileModified(uint64_t id) override;
-    bool FileRenamed(uint64_t id, const std::wstring& newPath) override { return false; }
-    void FileAdded(uint64_t id, const std::wstring& path) override { FileModified(id); }
-    bool FileRemoved(uint64_t id) override {
+    void FileModified(WatchId id) override;
+    bool FileRenamed(WatchId id, const std::wstring& newPath) override { return false; }
+    void FileAdded(WatchId id, const std::wstring& path) override { FileModified(id); }
+    bool FileRemoved(WatchId id) override {
         FileModified(id);
         return true;
     }
 
     // The reaction to a change of watch id, on the main thread.
-    static void React(Korvane& owner, uint64_t id);
+    static void React(Korvane& owner, WatchId id);
 
 private:
     std::shared_ptr<Korvane*> owner;  // shared with queued reactions; null once the owner is gone

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "plugin/ResourceStrings.h"
+#include "resources/ResourceStrings.h"
 
 namespace {
 

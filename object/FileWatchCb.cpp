@@ -1,4 +1,4 @@
-#include "watch/FileWatchCb.h"
+#include "object/FileWatchCb.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "host/MainThread.h"
 #include "import/ImporterRegistry.h"
 #include "object/Korvane.h"
-#include "plugin/ParamBlock.h"
+#include "api/ParamIds.h"
 #include "watch/GetFileWatch.h"
 
 namespace {
@@ -17,18 +17,18 @@ FileWatchCb::FileWatchCb(Korvane* o) : owner(std::make_shared<Korvane*>(o)) {}
 
 FileWatchCb::~FileWatchCb() { *owner = nullptr; }
 
-void FileWatchCb::FileModified(uint64_t id) {
+void FileWatchCb::FileModified(WatchId id) {
     host::PostToMainThread([alive = owner, id] {
         if (Korvane* k = *alive) React(*k, id);
     });
 }
 
-void FileWatchCb::React(Korvane& k, uint64_t id) {
+void FileWatchCb::React(Korvane& k, WatchId id) {
     if (Animatable::IsDeleted(&k)) return;
     IFileWatch* watch = GetFileWatch();
-    const bool linkedFile = id == static_cast<uint64_t>(k.fileWatchId) && id != 0;
+    const bool linkedFile = id == k.fileWatchId && id != kNoWatch;
     const bool materialFile =
-        std::find(k.materialWatchIds.begin(), k.materialWatchIds.end(), static_cast<int64_t>(id)) !=
+        std::find(k.materialWatchIds.begin(), k.materialWatchIds.end(), id) !=
         k.materialWatchIds.end();
     if (!linkedFile && !materialFile) return;
 

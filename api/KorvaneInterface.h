@@ -23,7 +23,6 @@ enum KorvaneFunctionId : FunctionID {
 class KorvaneInterface : public FPMixinInterface {
 public:
     Interface_ID GetID() override { return KORVANE_INTERFACE_ID; }
-    FPInterfaceDesc* GetDesc() override;
 
     // The file shown at the last time mapping, or none; valid until the sequence changes.
     virtual const wchar_t* GetCurrentFile() = 0;
@@ -41,6 +40,3 @@ protected:
     // out-of-range exception; any other id is FPS_NO_SUCH_FUNCTION.
     FPStatus _dispatch_fn(FunctionID fid, TimeValue t, FPValue& result, FPParams* params) override;
 };
-
-// The descriptor "fn", registered with the class descriptor on first use.
-FPInterfaceDesc& GetKorvaneInterfaceDesc();

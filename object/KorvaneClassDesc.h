@@ -19,6 +19,15 @@ public:
     MaxSDK::QMaxParamBlockWidget* CreateQtWidget(ReferenceTarget& owner, IParamBlock2& paramBlock, int mapId,
                                                  std::wstring& title, int& rollupFlags,
                                                  int& rollupCategory) override;
+
+    // Makes the rollup of one parameter map; set by the code that links the rollups. Without it
+    // the object has none.
+    using RollupFactory = MaxSDK::QMaxParamBlockWidget* (*)(ReferenceTarget& owner, IParamBlock2& block,
+                                                           int mapId, std::wstring& title);
+    void SetRollupFactory(RollupFactory factory) { rollupFactory = factory; }
+
+private:
+    RollupFactory rollupFactory = nullptr;
 };
 
 // Created on first use, thread-safe; destroyed at library unload.

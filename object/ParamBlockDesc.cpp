@@ -1,7 +1,7 @@
-#include "plugin/ParamBlock.h"
+#include "object/ParamBlockDesc.h"
 
-#include "plugin/FilenameAccessor.h"
-#include "plugin/KorvaneClassDesc.h"
+#include "object/FilenameAccessor.h"
+#include "object/KorvaneClassDesc.h"
 
 namespace {
 

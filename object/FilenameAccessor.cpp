@@ -1,7 +1,7 @@
-#include "plugin/FilenameAccessor.h"
+#include "object/FilenameAccessor.h"
 
 #include "object/Korvane.h"
-#include "plugin/ParamBlock.h"
+#include "api/ParamIds.h"
 
 void FilenameAccessor::Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int tabIndex, TimeValue t) {
     if (id != kParamFilename) return;

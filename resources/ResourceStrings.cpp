@@ -1,4 +1,4 @@
-#include "plugin/ResourceStrings.h"
+#include "resources/ResourceStrings.h"
 
 #include <atomic>
 #include <cwchar>

@@ -1,28 +1,7 @@
-#include "plugin/KorvaneInterface.h"
+#include "api/KorvaneInterface.h"
 
-#include "plugin/KorvaneClassDesc.h"
 
 namespace {
-
-class KorvaneInterfaceDesc : public FPInterfaceDesc {
-public:
-    KorvaneInterfaceDesc() : FPInterfaceDesc(KORVANE_INTERFACE_ID, L"fn", 0, &GetKorvaneClassDesc(), FP_MIXIN) {
-        Add(kFnGetCurrentFile, L"GetCurrentFile", TYPE_FILENAME);
-        Add(kFnReload, L"Reload", TYPE_VOID);
-        Add(kFnCacheMeshes, L"CacheMeshes", TYPE_VOID);
-        Add(kFnClearCache, L"ClearCache", TYPE_VOID);
-        Add(kFnGetNumSequenceFiles, L"GetNumSequenceFiles", TYPE_INT);
-        Add(kFnGetCacheSize, L"GetCacheSize", TYPE_INT);
-        Add(kFnLoadCache, L"LoadCache", TYPE_BOOL, {{L"filename", TYPE_FILENAME}});
-        Add(kFnSaveCache, L"SaveCache", TYPE_BOOL, {{L"filename", TYPE_FILENAME}});
-        Add(kFnVerbose, L"Verbose", TYPE_VOID, {{L"level", TYPE_INT}});
-    }
-
-private:
-    void Add(FunctionID id, const wchar_t* name, int resultType, std::vector<FPParamDef> params = {}) {
-        AppendFunction({id, name, 0, 0, resultType, std::move(params)});
-    }
-};
 
 // The argument of a one-parameter function: the first entry, which the caller must have passed.
 FPValue& FirstArgument(FPParams* params) {
@@ -33,13 +12,6 @@ FPValue& FirstArgument(FPParams* params) {
 std::wstring TextArgument(FPParams* params) { return FirstArgument(params).s.value_or(std::wstring()); }
 
 }  // namespace
-
-FPInterfaceDesc& GetKorvaneInterfaceDesc() {
-    static KorvaneInterfaceDesc desc;
-    return desc;
-}
-
-FPInterfaceDesc* KorvaneInterface::GetDesc() { return &GetKorvaneInterfaceDesc(); }
 
 FPStatus KorvaneInterface::_dispatch_fn(FunctionID fid, TimeValue, FPValue& result, FPParams* params) {
     switch (fid) {

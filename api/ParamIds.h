@@ -41,5 +41,3 @@ enum KorvaneMapId : MapID { kMapWarning = 0, kMapMain = 1, kMapCache = 2, kMapPl
 
 // Option tag of the file-name parameter that holds the sequence name after a cache file was loaded.
 constexpr unsigned int kFilenameOptionSequenceName = 0xC0000011;
-
-ParamBlockDesc2& GetMainParamsDesc();

@@ -1,10 +1,7 @@
-#include "plugin/KorvaneClassDesc.h"
+#include "object/KorvaneClassDesc.h"
 
 #include "object/Korvane.h"
-#include "plugin/ResourceStrings.h"
-#ifdef KORVANE_WITH_ROLLUPS
-#include "ui/RollupFactory.h"
-#endif
+#include "resources/ResourceStrings.h"
 
 void* KorvaneClassDesc::Create(bool loading) { return new Korvane(loading); }
 
@@ -14,11 +11,7 @@ HINSTANCE KorvaneClassDesc::HInstance() { return GetResourceInstance(); }
 
 MaxSDK::QMaxParamBlockWidget* KorvaneClassDesc::CreateQtWidget(ReferenceTarget& owner, IParamBlock2& paramBlock,
                                                                int mapId, std::wstring& title, int&, int&) {
-#ifdef KORVANE_WITH_ROLLUPS
-    return CreateKorvaneRollup(owner, paramBlock, mapId, title);
-#else
-    return nullptr;  // built without Qt: no rollups
-#endif
+    return rollupFactory ? rollupFactory(owner, paramBlock, mapId, title) : nullptr;
 }
 
 KorvaneClassDesc& GetKorvaneClassDesc() {
