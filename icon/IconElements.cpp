@@ -214,7 +214,7 @@ void DrawStatusText(GraphicsWindow& gw, float size, const IconStatus& status) {
     const Point3 at(size, -2.5f * size, 0);
     std::wstring text;
     if (status.fileCount == 0 || !status.enabled ||
-        (status.fileCount >= 2 && status.shownIndex == -99)) {
+        (status.fileCount >= 2 && status.shownIndex == kNoFile)) {
         if (!status.enabled) {
             gw.setColor(TEXT_COLOR, kDisabledText);
             text = GetString(55);

@@ -3,6 +3,7 @@
 // Monogram and pictogram coordinates are in units u of the icon size; pictograms are lifted by
 // -yOff units when there is no monogram above them.
 #include "host/GraphicsWindow.h"
+#include "sequence/SequencePosition.h"
 
 // How the node shows: what the icon's lines and texts take their colours from.
 struct IconNodeState {
@@ -15,7 +16,7 @@ struct IconNodeState {
 struct IconStatus {
     int32_t fileCount = 0;
     bool enabled = true;
-    int32_t shownIndex = -99;  // indexB from a fraction of 0.5, else indexA
+    int32_t shownIndex = kNoFile;  // indexB from a fraction of 0.5, else indexA
     bool beforeRange = false, afterRange = false;
     bool meshHasFaces = false;
     bool fileExists = true;

@@ -11,7 +11,7 @@ Mesh* Korvane::AcquireMesh(int index, MaterialSet& set, bool& callerOwns) {
     const auto path = sequence.PathAt(index);
     fileExists = path && platform::DoesFileExist(*path, false);
 
-    const bool background = progressMode >= 2;
+    const bool background = IsCacheOperation(progressMode);
     Mesh* cached = nullptr;
     {
         std::lock_guard lock(cacheLock);

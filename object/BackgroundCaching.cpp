@@ -140,12 +140,12 @@ void Korvane::CacheMeshes() {
     INode* self = FindNode();
     GetVerbose().Print(1, 0, self, L"%ls", GetStringObject(30).c_str());
     if (sequence.Count() > 1) {
-        progressMode = 2;
+        progressMode = ProgressMode::Caching;
         if (GetCOREInterface()->GetQuietMode())
             RunCachingController(*this);
         else
             ShowProgressDialog(*this);
-        progressMode = 0;
+        progressMode = ProgressMode::Import;
     }
     GetVerbose().Print(1, 0, self, L"DONE (%.2f seconds)", lastRunSeconds);
 }

@@ -3,6 +3,8 @@
 // modal progress dialog, or on the calling thread in the host's quiet mode.
 #include <chrono>
 
+#include "object/ProgressMode.h"
+
 class Korvane;
 
 // Imports every uncached file of the sequence on worker threads and waits for them.
@@ -11,9 +13,9 @@ void RunCachingController(Korvane& object);
 bool WriteCacheFile(Korvane& object);
 bool ReadCacheFile(Korvane& object);
 
-// Runs a cache-file operation (progress mode 3 or 4) under the modal dialog, then records
+// Runs a cache-file operation (LoadingCache or SavingCache) under the modal dialog, then records
 // lastRunSeconds since started and logs it; the reader's or writer's result.
-bool RunCacheFileDialog(Korvane& object, int mode, std::chrono::steady_clock::time_point started);
+bool RunCacheFileDialog(Korvane& object, ProgressMode mode, std::chrono::steady_clock::time_point started);
 
 // When Escape was pressed in the host, asks whether to stop (question "Cancel Caching" or
 // "Cancel Loading Cache"); Yes sets cancelRequested. One question at a time; never under

@@ -28,7 +28,7 @@ public:
 void Korvane::BuildMesh(TimeValue t) {
     if (!ParamInt(kParamEnabled)) {
         mesh.FreeAll();
-        lastIndex = -99;
+        lastIndex = kNoFile;
         interpolationOk = true;
         RefreshStatus();
         return;
@@ -53,10 +53,10 @@ void Korvane::BuildMesh(TimeValue t) {
         lastFraction = fraction;
     }
 
-    if (index == -99) {
+    if (index == kNoFile) {
         interpolationOk = true;
         RefreshStatus();
-        lastIndex = -99;
+        lastIndex = kNoFile;
         mesh.FreeAll();
     } else if (fractionChanged || index != lastIndex || (sequence.Count() >= 2 && fraction > 0.0f)) {
         lastIndex = index;

@@ -34,7 +34,7 @@ void FileWatchCb::React(Korvane& k, WatchId id) {
 
     watch->PauseFile(id);
     if (linkedFile) {
-        k.lastIndex = -99;
+        k.lastIndex = kNoFile;
     } else if (k.pblock2->GetInt(kParamUseSequenceMaterial) && k.sequence.Count() == 1) {
         const std::wstring ext = k.sequence.ExtensionAt(k.lastIndex);
         if (const ImporterRecord* record = FindImporter(k.importerRecords, ext)) {

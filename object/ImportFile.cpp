@@ -12,7 +12,7 @@
 #include "platform/Text.h"
 
 bool ImportProgressCB::Progress(int32_t percent) {
-    if (percent >= 0 && object.progressMode != 2 && object.progressMode != 3 && object.progressMode != 4)
+    if (percent >= 0 && !IsCacheOperation(object.progressMode))
         object.ShowImportProgress(percent);
     return object.cancelRequested;
 }
@@ -21,7 +21,7 @@ void ImportConfigCB::OnConfigChanged(const std::wstring& options) {
     if (options == object.importerOptions) return;
     object.importerOptions = options;
     object.importerOptionsByExt[key] = options;
-    object.Reload(0);
+    object.Reload(ProgressMode::Import);
     Interface* core = GetCOREInterface();
     core->RedrawViews(core->GetTime());
 }
@@ -84,7 +84,7 @@ Mesh* Korvane::ImportFile(int index, MaterialSet& set, bool& callerOwns) {
 }
 
 void Korvane::ConfigureImporter(int recordIndex) {
-    const std::wstring cur = lastIndex == -99 ? std::wstring() : sequence.ExtensionAt(lastIndex);
+    const std::wstring cur = lastIndex == kNoFile ? std::wstring() : sequence.ExtensionAt(lastIndex);
     if (importerRecords.empty()) return;
     if (recordIndex < 0 || recordIndex >= static_cast<int>(importerRecords.size()))
         recordIndex = static_cast<int>(importerRecords.size()) - 1;
@@ -108,7 +108,7 @@ void Korvane::ConfigureImporter(int recordIndex) {
         LastImporterOptions()[key] = opts;
         Interface* core = GetCOREInterface();
         if (RecordHasExtension(record, cur)) {
-            Reload(0);
+            Reload(ProgressMode::Import);
             core->RedrawViews(core->GetTime());
         } else {
             for (int i = 0; i < sequence.Count(); ++i)

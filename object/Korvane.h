@@ -21,6 +21,7 @@
 #include "platform/CriticalSection.h"
 #include "api/KorvaneInterface.h"
 #include "object/KorvaneState.h"
+#include "object/ProgressMode.h"
 #include "sequence/FileSequence.h"
 #include "watch/WatchId.h"
 
@@ -194,7 +195,7 @@ public:
     // ---- linking files
     // Turns the filename parameter into the sequence and starts over at the current time.
     void Update(bool watch, bool fromStoredList);
-    void Reload(int32_t mode);
+    void Reload(ProgressMode mode);
     // Imports the files at the current position again (the Reload button with Ctrl).
     void ReloadCurrentFrame();
     // After a new list: the playback parameters start over when it changed.
@@ -219,8 +220,8 @@ public:
     RollupLink* iconRollup = nullptr;
     IProgressDialog* progressDialog = nullptr;      // the open progress dialog, or none
     std::unique_ptr<IProgressDialog> importDialog;  // the modeless one around one import
-    std::atomic<int32_t> progressMode{0};
-    int32_t lastIndex = -99;
+    std::atomic<ProgressMode> progressMode{ProgressMode::Import};
+    int32_t lastIndex = kNoFile;
     float lastFraction = -1.0f;
     FileWatchCb* watchCallback = nullptr;
     WatchId fileWatchId = kNoWatch;
@@ -253,7 +254,7 @@ public:
     MaxSDK::AssetManagement::AssetUser fileAsset;
     MeshArray<Point3> baseVerts;
     std::wstring importerOptions;
-    int32_t indexA = -99, indexB = -99;
+    int32_t indexA = kNoFile, indexB = kNoFile;
     float fraction = 0.0f;
     bool fileExists = true;
     float lastScale = 1.0f;

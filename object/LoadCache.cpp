@@ -122,7 +122,7 @@ bool Korvane::LoadCache(const std::wstring& file) {
     GetVerbose().Print(1, 0, self, L"%ls", GetStringObject(70).c_str());
     if (GetCOREInterface()->GetQuietMode()) return ReadCacheFile(*this);
 
-    const bool read = RunCacheFileDialog(*this, 3, started);
+    const bool read = RunCacheFileDialog(*this, ProgressMode::LoadingCache, started);
     Interface* core = GetCOREInterface();
     RefreshRollups(core->GetTime());
     if (pblock2) {
@@ -133,7 +133,7 @@ bool Korvane::LoadCache(const std::wstring& file) {
         fileAsset = asset;
         pblock2->EnableNotifications(notifications);
     }
-    lastIndex = -99;
+    lastIndex = kNoFile;
     ivalid = NEVER;
     UpdateMesh(core->GetTime());
     NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);

@@ -15,24 +15,22 @@
 
 namespace {
 
-bool CacheMode(int mode) { return mode >= 2 && mode <= 4; }
-
-int TitleString(int mode) {
+int TitleString(ProgressMode mode) {
     switch (mode) {
-        case 1: return 28;  // "Update from File..."
-        case 2: return 30;  // "Caching Mesh Sequence... "
-        case 3: return 70;  // "Loading Cache..."
-        case 4: return 71;  // "Saving Cache..."
-        default: return 27;  // "Loading file..."
+        case ProgressMode::Reload: return 28;
+        case ProgressMode::Caching: return 30;
+        case ProgressMode::LoadingCache: return 70;
+        case ProgressMode::SavingCache: return 71;
+        default: return 27;
     }
 }
 
 void StartDialog(Korvane& object, IProgressDialog& dialog) {
     object.progressDialog = &dialog;
-    const int mode = object.progressMode;
+    const ProgressMode mode = object.progressMode;
     dialog.SetText(IDC_PROGRESS_TITLE, GetStringObject(TitleString(mode)));
-    if (mode == 0 || mode == 1) dialog.Show(IDC_PROGRESS_COUNT, false);
-    dialog.SetBarColor(CacheMode(mode) ? kBarColorCaching : kBarColorImport);
+    if (!IsCacheOperation(mode)) dialog.Show(IDC_PROGRESS_COUNT, false);
+    dialog.SetBarColor(IsCacheOperation(mode) ? kBarColorCaching : kBarColorImport);
     if (object.importDialogShown) {
         dialog.Show(IDC_PROGRESS_CANCELING, false);
         dialog.Show(IDC_PROGRESS_CANCEL, false);
@@ -41,14 +39,14 @@ void StartDialog(Korvane& object, IProgressDialog& dialog) {
 
 // The thread of the modal dialog's work; ends the dialog when the work is done.
 std::unique_ptr<platform::Thread> StartWork(Korvane& object, IProgressDialog& dialog) {
-    const int mode = object.progressMode;
+    const ProgressMode mode = object.progressMode;
     auto thread = std::make_unique<platform::Thread>([&object, &dialog, mode] {
         switch (mode) {
-            case 2: RunCachingController(object); break;
-            case 3: object.cacheFileResult = ReadCacheFile(object); break;
+            case ProgressMode::Caching: RunCachingController(object); break;
+            case ProgressMode::LoadingCache: object.cacheFileResult = ReadCacheFile(object); break;
             default: object.cacheFileResult = WriteCacheFile(object); break;
         }
-        dialog.End(mode == 2 ? 1 : 0);
+        dialog.End(mode == ProgressMode::Caching ? 1 : 0);
     });
     if (thread->IsStarted()) return thread;
     MessageBoxW(GetCOREInterface()->GetMAXHWnd(), GetString(25), GetString(3), MB_OK);
@@ -76,13 +74,12 @@ int ShowProgressDialog(Korvane& object) {
     }
     handlers.timer = [&object, &work](IProgressDialog& dialog) {
         object.cancelRequested = false;
-        const int mode = object.progressMode;
-        if (!CacheMode(mode)) return;
+        if (!IsCacheOperation(object.progressMode)) return;
         dialog.SetBusy(true);
         work = StartWork(object, dialog);
     };
     handlers.end = [&object] {
-        if (CacheMode(object.progressMode) && object.progressDialog) object.progressDialog->SetBusy(false);
+        if (IsCacheOperation(object.progressMode) && object.progressDialog) object.progressDialog->SetBusy(false);
         object.progressDialog = nullptr;
     };
     const int result = service.RunModal(handlers);
@@ -98,8 +95,8 @@ void UpdateProgress(Korvane& object, int32_t percent) {
     static std::mutex reportMutex;
     std::lock_guard report(reportMutex);
     float fraction = percent >= 0 ? float(percent < 100 ? percent : 100) / 100.0f : 0.0f;
-    const int mode = object.progressMode;
-    if (mode >= 2) {
+    const ProgressMode mode = object.progressMode;
+    if (IsCacheOperation(mode)) {
         int cached, entries, threads;
         {
             std::lock_guard lock(object.cacheLock);
@@ -113,9 +110,9 @@ void UpdateProgress(Korvane& object, int32_t percent) {
             dialog->Show(IDC_PROGRESS_CANCELING, true);
         }
         int done = -1, total = 0;
-        if (mode == 2) done = cached, total = entries;
-        if (mode == 3) done = object.loadedCount, total = object.loadTotal;
-        if (mode == 4) done = object.savedCount, total = cached;
+        if (mode == ProgressMode::Caching) done = cached, total = entries;
+        if (mode == ProgressMode::LoadingCache) done = object.loadedCount, total = object.loadTotal;
+        if (mode == ProgressMode::SavingCache) done = object.savedCount, total = cached;
         if (done >= 0) {
             dialog->SetText(IDC_PROGRESS_COUNT, platform::FormatWide(L"%d of %d", done, total));
             fraction = total > 0 ? float(done) / float(total) : 0.0f;
@@ -131,11 +128,11 @@ void UpdateProgress(Korvane& object, int32_t percent) {
 
 bool FindVisibleProgressBar() { return GetProgressDialogService().StatusPanelProgressBarVisible(); }
 
-bool RunCacheFileDialog(Korvane& object, int mode, std::chrono::steady_clock::time_point started) {
+bool RunCacheFileDialog(Korvane& object, ProgressMode mode, std::chrono::steady_clock::time_point started) {
     object.progressMode = mode;
     object.cacheFileResult = false;
     ShowProgressDialog(object);
-    object.progressMode = 0;
+    object.progressMode = ProgressMode::Import;
     object.cancelRequested = false;
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);

@@ -12,7 +12,7 @@ constexpr uint32_t kBarColorImport = 0x003FA8C9;
 
 // Modeless (importDialogShown set): opens the dialog, kept in progressDialog until
 // EndProgressDialog, and returns 0. Otherwise runs the modal dialog, which starts the work of
-// progressMode 2, 3 or 4 on a thread of its own and ends when it is done; returns the result.
+// a cache operation on a thread of its own and ends when it is done; returns the result.
 // Main thread.
 int ShowProgressDialog(Korvane& object);
 

@@ -125,7 +125,7 @@ bool Korvane::SaveCache(const std::wstring& file) {
     saveCacheFile = file;
     if (GetCOREInterface()->GetQuietMode()) return WriteCacheFile(*this);
 
-    const bool written = RunCacheFileDialog(*this, 4, started);
+    const bool written = RunCacheFileDialog(*this, ProgressMode::SavingCache, started);
     RefreshRollups(GetCOREInterface()->GetTime());
     return written;  // the writer's result, not a plain true: a failed save is no success
 }

@@ -14,7 +14,7 @@ const wchar_t* Korvane::GetCurrentFile() {
     return entries[index].path.c_str();
 }
 
-void Korvane::Reload() { Reload(0); }
+void Korvane::Reload() { Reload(ProgressMode::Import); }
 
 int Korvane::GetNumSequenceFiles() { return sequence.Count(); }
 

@@ -13,7 +13,7 @@ void Korvane::Update(bool watch, bool fromStoredList) {
     Interface* core = GetCOREInterface();
     std::wstring name = pblock2 ? pblock2->GetAssetUser(kParamFilename).GetFileName() : std::wstring();
     currentMaterials.Empty();
-    lastIndex = -99;
+    lastIndex = kNoFile;
 
     const PathParts parts = SplitPath(name);
     const std::wstring ext = parts.extension.empty() ? std::wstring() : parts.extension.substr(1);
@@ -41,20 +41,20 @@ void Korvane::Update(bool watch, bool fromStoredList) {
 
     ivalid = NEVER;
     UpdateMesh(core->GetTime());
-    progressMode = 0;
+    progressMode = ProgressMode::Import;
     if (pblock2) fileAsset = pblock2->GetAssetUser(kParamFilename);
     RefreshRollups(core->GetTime());
 }
 
-void Korvane::Reload(int32_t mode) {
+void Korvane::Reload(ProgressMode mode) {
     progressMode = mode;
     Update(false, false);
     NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
-    progressMode = 0;
+    progressMode = ProgressMode::Import;
 }
 
 void Korvane::ReloadCurrentFrame() {
-    if (lastIndex != -99) {
+    if (lastIndex != kNoFile) {
         std::lock_guard lock(cacheLock);
         meshCache.Remove(indexA);
         meshCache.Remove(indexB);
@@ -63,7 +63,7 @@ void Korvane::ReloadCurrentFrame() {
         std::wstring name = sequence.Name();
         sequence.Resolve(name);  // the playback parameters stay
     }
-    lastIndex = -99;
+    lastIndex = kNoFile;
     ivalid = NEVER;
     UpdateMesh(GetCOREInterface()->GetTime());
     NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);

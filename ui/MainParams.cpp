@@ -138,7 +138,7 @@ void MainParams::UpdateUsedFile() {
         owner->MapTime(GetCOREInterface()->GetTime());
         index = owner->fraction >= 0.5f ? owner->indexB : owner->indexA;
     }
-    if (index == -99) {
+    if (index == kNoFile) {
         ui->usedFile->setText(ResourceText(45));
         return;
     }
@@ -221,5 +221,5 @@ void MainParams::on_reloadFile_clicked() {
     if (owner->sequence.Count() >= 2 && GetHostServices().KeyState().IsKeyDown(VK_CONTROL))
         owner->ReloadCurrentFrame();
     else
-        owner->Reload(0);
+        owner->Reload(ProgressMode::Import);
 }

@@ -31,8 +31,8 @@ int RunMap(const MapArgs& args, const GlobalOptions& globals) {
         const SequencePosition p = state.PositionAt(t);
         core->SetTime(t, false);
         const std::optional<std::wstring> shown = link->Fn().GetCurrentFile();
-        auto index = [](int i) { return i == -99 ? std::string("-") : std::to_string(i); };
-        table.AddRow({std::to_string(frame), index(p.index == -99 ? -99 : p.indexA), index(p.index == -99 ? -99 : p.indexB),
+        auto index = [](int i) { return i == kNoFile ? std::string("-") : std::to_string(i); };
+        table.AddRow({std::to_string(frame), index(p.index == kNoFile ? kNoFile : p.indexA), index(p.index == kNoFile ? kNoFile : p.indexB),
                       FormatFloat(p.fraction), p.beforeRange ? "true" : "false", p.afterRange ? "true" : "false",
                       shown ? DisplayPath(*shown) : std::string("-")});
     }

@@ -69,7 +69,7 @@ TEST_F(BackgroundCachingTest, QuietRunCachesEveryFile) {
     ExpectEveryFileCached(k);
     EXPECT_EQ(progress->modalRuns, 0);
     EXPECT_TRUE(listener->Lines().empty());  // quiet: no log
-    EXPECT_EQ(k.progressMode, 0);
+    EXPECT_EQ(k.progressMode, ProgressMode::Import);
 }
 
 TEST_F(BackgroundCachingTest, DialogRunCountsFromTheCachedOnes) {

@@ -38,21 +38,23 @@ TEST_F(ProgressTest, CacheModesFollowTheirCounters) {
     object->loadTotal = 20;
     object->savedCount = 3;
     const struct {
-        int mode;
+        ProgressMode mode;
         const wchar_t* count;
         const wchar_t* percent;
-    } rows[] = {{2, L"31 of 100", L"31%"}, {3, L"5 of 20", L"25%"}, {4, L"3 of 31", L"9%"}};
+    } rows[] = {{ProgressMode::Caching, L"31 of 100", L"31%"},
+                {ProgressMode::LoadingCache, L"5 of 20", L"25%"},
+                {ProgressMode::SavingCache, L"3 of 31", L"9%"}};
     for (const auto& row : rows) {
         object->progressMode = row.mode;
         UpdateProgress(*object, 80);  // the importer's percent is ignored
         EXPECT_EQ(dialog.Last(IDC_PROGRESS_COUNT), row.count);
         EXPECT_EQ(dialog.Last(IDC_PROGRESS_PERCENT), row.percent);
     }
-    object->progressMode = 0;
+    object->progressMode = ProgressMode::Import;
 }
 
 TEST_F(ProgressTest, CancelShowsTheThreadsLeft) {
-    object->progressMode = 2;
+    object->progressMode = ProgressMode::Caching;
     object->cachingThreads = 3;
     object->cancelRequested = true;
     UpdateProgress(*object, -1);
@@ -62,7 +64,7 @@ TEST_F(ProgressTest, CancelShowsTheThreadsLeft) {
     object->cachingThreads = 2;
     UpdateProgress(*object, -1);
     EXPECT_EQ(dialog.Last(IDC_PROGRESS_CANCELING), L"canceling 2 threads...");
-    object->progressMode = 0;
+    object->progressMode = ProgressMode::Import;
     UpdateProgress(*object, 10);
     EXPECT_EQ(dialog.Last(IDC_PROGRESS_CANCELING), L"canceling...");
     object->cancelRequested = false;

@@ -155,7 +155,7 @@ class BlankTest : public IconTest, public ::testing::WithParamInterface<BlankCas
 TEST_P(BlankTest, TheSideOutOfRangeIsRed) {
     const BlankCase& c = GetParam();
     Set(kParamOutOfRangeType, 3);
-    LinkFiles(5, -99);
+    LinkFiles(5, kNoFile);
     GiveFaces();
     object->beforeRange = c.before;
     object->afterRange = c.after;
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  L"disabled", Point3(0.85f, 0.65f, 0)},
                       StatusCase{"OutOfRange",
                                  [](IconTest& t) {
-                                     t.LinkFiles(5, -99);
+                                     t.LinkFiles(5, kNoFile);
                                      t.GiveFaces();
                                      t.object->beforeRange = true;
                                  },

@@ -78,7 +78,7 @@ TEST_F(UpdateTest, UnsupportedTypeKeepsThePreviousSequence) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], L"rkKorvane: \"model.XYZ\" is not a supported File-Type");
     EXPECT_EQ(k.sequence.Count(), 2);
-    EXPECT_EQ(k.lastIndex, -99);
+    EXPECT_EQ(k.lastIndex, kNoFile);
     k.ObjectValidity(0);
     EXPECT_EQ(k.mesh.getNumVerts(), 3);
 }

@@ -33,7 +33,7 @@ TEST_F(BuildMeshTest, EnabledOffGivesAnEmptyMeshAndSwitchingItOnRebuilds) {
     obj->ivalid = NEVER;
     obj->UpdateMesh(0);
     EXPECT_EQ(obj->mesh.getNumVerts(), 0);
-    EXPECT_EQ(obj->lastIndex, -99);
+    EXPECT_EQ(obj->lastIndex, kNoFile);
     obj->pblock2->SetValue(kParamEnabled, 0, 1);  // the change handler rebuilds at once
     EXPECT_EQ(obj->mesh.getNumVerts(), 4);
     EXPECT_EQ(obj->lastIndex, 0);
@@ -178,7 +178,7 @@ TEST_F(BuildMeshTest, BlankOutOfRangeGivesAnEmptyMesh) {
     obj->ObjectValidity(0);
     ASSERT_EQ(obj->mesh.getNumVerts(), 4);
     obj->ObjectValidity(50 * GetTicksPerFrame());
-    EXPECT_EQ(obj->lastIndex, -99);
+    EXPECT_EQ(obj->lastIndex, kNoFile);
     EXPECT_EQ(obj->mesh.getNumVerts(), 0);
 }
 

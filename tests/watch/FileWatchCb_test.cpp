@@ -52,7 +52,7 @@ TEST_F(ReloadTest, SavingTheLinkedFileReimportsIt) {
     ASSERT_NE(k.fileWatchId, kNoWatch);
     ASSERT_EQ(k.mesh.getNumVerts(), 3);
     Write("take.obj", 5);
-    ASSERT_TRUE(RunUntil([&] { return k.lastIndex == -99; }));
+    ASSERT_TRUE(RunUntil([&] { return k.lastIndex == kNoFile; }));
     k.ObjectValidity(0);
     EXPECT_EQ(k.mesh.getNumVerts(), 5);
 }
@@ -68,7 +68,7 @@ TEST_F(ReloadTest, MonitorFileOffPausesTheWatch) {
     Settle();
     EXPECT_EQ(k.lastIndex, 0);  // changes made while paused are not reported afterwards
     Write("take.obj", 6);
-    ASSERT_TRUE(RunUntil([&] { return k.lastIndex == -99; }));
+    ASSERT_TRUE(RunUntil([&] { return k.lastIndex == kNoFile; }));
 }
 
 TEST_F(ReloadTest, NumberedSequenceIsNotWatched) {
@@ -85,7 +85,7 @@ TEST_F(ReloadTest, ListFileChangeRebuildsWithoutRereadingTheList) {
     Korvane& k = Link(platform::Utf8ToWide((folder / "shots.ofl").string()));
     ASSERT_NE(k.fileWatchId, kNoWatch);
     std::ofstream(folder / "shots.ofl") << "b.obj\n";
-    ASSERT_TRUE(RunUntil([&] { return k.lastIndex == -99; }));
+    ASSERT_TRUE(RunUntil([&] { return k.lastIndex == kNoFile; }));
     EXPECT_EQ(k.sequence.Count(), 2);
 }
 
