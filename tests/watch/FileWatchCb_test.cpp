@@ -1,6 +1,8 @@
 // A linked object reacting to its files changing on disk.
+#include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "host/MainThread.h"
 #include "tests/support/FakeImporter.h"
@@ -38,6 +40,17 @@ protected:
             host::WaitAndRunMainThreadTasks(20);
         }
         return true;
+    }
+    // Every id the object registered, forgotten ones included.
+    static std::vector<WatchId> IdsOf(const Korvane& k) {
+        std::vector<WatchId> ids = k.materialWatchIds;
+        ids.insert(ids.end(), k.forgottenWatchIds.begin(), k.forgottenWatchIds.end());
+        if (k.fileWatchId != kNoWatch) ids.push_back(k.fileWatchId);
+        return ids;
+    }
+    // The watcher knows none of ids any more: pausing an unknown id fails.
+    static void ExpectNoRegistration(const std::vector<WatchId>& ids) {
+        for (const WatchId id : ids) EXPECT_FALSE(GetFileWatch()->PauseFile(id)) << "watch " << id << " is still registered";
     }
     // Lets reports that are on their way arrive; for checking that nothing happens.
     void Settle() {
@@ -102,17 +115,21 @@ TEST_F(ReloadTest, ReactionQueuedForAnObjectThatIsGoneDoesNothing) {
     const std::wstring file = Write("take.obj", 3);
     Korvane& k = Link(file);
     const WatchId id = k.fileWatchId;
+    const std::vector<WatchId> ids = IdsOf(k);
     k.watchCallback->FileModified(id);  // queued, not yet run
     obj->DeleteThis();
     obj = nullptr;
     host::RunMainThreadTasks();  // must not touch the deleted object
-    SUCCEED();
+    ExpectNoRegistration(ids);
 }
 
 TEST_F(ReloadTest, RemovingTheFolderOfADeletedObjectIsQuiet) {
+    std::vector<WatchId> ids;
     for (int round = 0; round < 20; ++round) {
         const std::wstring file = Write("take.obj", 3);
-        Link(file);
+        const std::vector<WatchId> linked = IdsOf(Link(file));
+        ASSERT_FALSE(linked.empty());
+        ids.insert(ids.end(), linked.begin(), linked.end());
         Write("take.obj", 4);  // a change on its way while the object goes
         obj->DeleteThis();
         obj = nullptr;
@@ -120,19 +137,23 @@ TEST_F(ReloadTest, RemovingTheFolderOfADeletedObjectIsQuiet) {
         std::filesystem::create_directories(folder);
     }
     Settle();
-    SUCCEED();
+    ExpectNoRegistration(ids);
 }
 
 TEST_F(ReloadTest, RelinkedObjectLeavesNoWatchBehindWhenDeleted) {
     const std::wstring first = Write("first.obj", 3);
     const std::wstring second = Write("second.obj", 4);
     Korvane& k = Link(first);
+    const WatchId firstId = k.fileWatchId;
+    ASSERT_NE(firstId, kNoWatch);
     k.pblock2->SetValue(kParamFilename, 0, second.c_str());  // the first file's watch is forgotten
+    const std::vector<WatchId> ids = IdsOf(k);
+    ASSERT_NE(std::find(ids.begin(), ids.end(), firstId), ids.end());
     obj->DeleteThis();
     obj = nullptr;
     Write("first.obj", 5);  // its callback is gone: the watcher must not call it
     Settle();
-    SUCCEED();
+    ExpectNoRegistration(ids);
 }
 
 TEST_F(ReloadTest, SameMaterialFilesKeepTheirWatches) {
