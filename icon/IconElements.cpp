@@ -10,6 +10,7 @@
 #include "host/Color.h"
 #include "host/ColorManager.h"
 #include "resources/ResourceStrings.h"
+#include "resources/StringIds.h"
 
 namespace {
 
@@ -217,20 +218,20 @@ void DrawStatusText(GraphicsWindow& gw, float size, const IconStatus& status) {
         (status.fileCount >= 2 && status.shownIndex == kNoFile)) {
         if (!status.enabled) {
             gw.setColor(TEXT_COLOR, kDisabledText);
-            text = GetString(55);
+            text = GetString(kStrIconDisabled);
         } else {
             gw.setColor(TEXT_COLOR, kRed);
-            text = GetString(status.beforeRange || status.afterRange ? 57 : 54);
+            text = GetString(status.beforeRange || status.afterRange ? kStrOutOfRange : kStrEmptyMesh);
         }
     } else if (!status.meshHasFaces) {
         gw.setColor(TEXT_COLOR, kRed);
-        text = GetString(status.fileExists ? 54 : 59);
+        text = GetString(status.fileExists ? kStrEmptyMesh : kStrFileNotFound);
     } else if (status.fileCount >= 2) {
         wchar_t number[32];
         std::swprintf(number, 32, L"# %03d", status.shownIndex);
         text = number;
     } else {
-        text = GetString(40);
+        text = GetString(kStrSingleFile);
     }
     gw.text(&at, text.c_str());
 }

@@ -9,6 +9,7 @@
 #include "platform/WideFormat.h"
 #include "api/ParamIds.h"
 #include "resources/ResourceStrings.h"
+#include "resources/StringIds.h"
 #include "sequence/PathText.h"
 
 namespace {
@@ -33,8 +34,8 @@ public:
             pb->SetValue(kParamFilename, 0, asset);
             return true;
         }
-        const std::wstring text = platform::FormatWide(GetString(12), parts.fileName.c_str(), parts.extension.c_str());
-        MessageBoxW(GetCOREInterface()->GetMAXHWnd(), text.c_str(), GetString(3), MB_OK);
+        const std::wstring text = platform::FormatWide(GetString(kStrUnsupportedFileType), parts.fileName.c_str(), parts.extension.c_str());
+        MessageBoxW(GetCOREInterface()->GetMAXHWnd(), text.c_str(), GetString(kStrClassName), MB_OK);
         return false;
     }
 

@@ -19,6 +19,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/Thread.h"
 #include "resources/ResourceStrings.h"
+#include "resources/StringIds.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ void RunCachingController(Korvane& object) {
 
 void Korvane::CacheMeshes() {
     INode* self = FindNode();
-    GetVerbose().Print(1, 0, self, L"%ls", GetStringObject(30).c_str());
+    GetVerbose().Print(1, 0, self, L"%ls", GetStringObject(kStrCachingMeshSequence).c_str());
     if (sequence.Count() > 1) {
         progressMode = ProgressMode::Caching;
         if (GetCOREInterface()->GetQuietMode())

@@ -7,6 +7,7 @@
 #include "object/KorvaneInterfaceDesc.h"
 #include "object/ParamBlockDesc.h"
 #include "resources/ResourceStrings.h"
+#include "resources/StringIds.h"
 
 Korvane::Korvane(bool loading) : forceBuild(loading) {
     GetMainParamsDesc();  // registers the block with the class descriptor on first use
@@ -36,13 +37,13 @@ BaseInterface* Korvane::GetInterface(const Interface_ID& id) {
     return SimpleObject2::GetInterface(id);
 }
 
-void Korvane::GetClassName(std::wstring& name) { name = GetStringObject(3); }
-const wchar_t* Korvane::GetObjectName() { return GetString(3); }
+void Korvane::GetClassName(std::wstring& name) { name = GetStringObject(kStrClassName); }
+const wchar_t* Korvane::GetObjectName() { return GetString(kStrClassName); }
 Class_ID Korvane::ClassID() { return KORVANE_CLASS_ID; }
 FPInterfaceDesc* Korvane::GetDesc() { return &GetKorvaneInterfaceDesc(); }
 
 std::wstring Korvane::SubAnimName(int i) {
-    static constexpr int kNames[] = {5, 61, 62, 63};
+    static constexpr int kNames[] = {kStrParameters, kStrMaterial, kStrMultiSubMaterial, kStrUserMaterial};
     return i >= 0 && i < 4 ? GetStringObject(kNames[i]) : std::wstring();
 }
 

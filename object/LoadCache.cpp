@@ -14,6 +14,7 @@
 #include "platform/FileMapping.h"
 #include "api/ParamIds.h"
 #include "resources/ResourceStrings.h"
+#include "resources/StringIds.h"
 #include "sequence/PathText.h"
 
 namespace {
@@ -119,7 +120,7 @@ bool Korvane::LoadCache(const std::wstring& file) {
         meshCache.Clear();
     }
     INode* self = FindNode();
-    GetVerbose().Print(1, 0, self, L"%ls", GetStringObject(70).c_str());
+    GetVerbose().Print(1, 0, self, L"%ls", GetStringObject(kStrLoadingCache).c_str());
     if (GetCOREInterface()->GetQuietMode()) return ReadCacheFile(*this);
 
     const bool read = RunCacheFileDialog(*this, ProgressMode::LoadingCache, started);

@@ -12,16 +12,17 @@
 #include "platform/Thread.h"
 #include "platform/WideFormat.h"
 #include "resources/ResourceStrings.h"
+#include "resources/StringIds.h"
 
 namespace {
 
 int TitleString(ProgressMode mode) {
     switch (mode) {
-        case ProgressMode::Reload: return 28;
-        case ProgressMode::Caching: return 30;
-        case ProgressMode::LoadingCache: return 70;
-        case ProgressMode::SavingCache: return 71;
-        default: return 27;
+        case ProgressMode::Reload: return kStrUpdateFromFile;
+        case ProgressMode::Caching: return kStrCachingMeshSequence;
+        case ProgressMode::LoadingCache: return kStrLoadingCache;
+        case ProgressMode::SavingCache: return kStrSavingCache;
+        default: return kStrLoadingFile;
     }
 }
 
@@ -49,7 +50,7 @@ std::unique_ptr<platform::Thread> StartWork(Korvane& object, IProgressDialog& di
         dialog.End(mode == ProgressMode::Caching ? 1 : 0);
     });
     if (thread->IsStarted()) return thread;
-    MessageBoxW(GetCOREInterface()->GetMAXHWnd(), GetString(25), GetString(3), MB_OK);
+    MessageBoxW(GetCOREInterface()->GetMAXHWnd(), GetString(kStrCachingThreadFailed), GetString(kStrClassName), MB_OK);
     dialog.End(1);
     return nullptr;
 }
@@ -106,7 +107,7 @@ void UpdateProgress(Korvane& object, int32_t percent) {
         }
         if (object.cancelRequested) {
             dialog->Show(IDC_PROGRESS_CANCEL, false);
-            dialog->SetText(IDC_PROGRESS_CANCELING, platform::FormatWide(GetString(26), threads));
+            dialog->SetText(IDC_PROGRESS_CANCELING, platform::FormatWide(GetString(kStrCancelingThreads), threads));
             dialog->Show(IDC_PROGRESS_CANCELING, true);
         }
         int done = -1, total = 0;
@@ -119,7 +120,7 @@ void UpdateProgress(Korvane& object, int32_t percent) {
         }
     } else if (object.cancelRequested) {
         dialog->Show(IDC_PROGRESS_CANCEL, false);
-        dialog->SetText(IDC_PROGRESS_CANCELING, GetStringObject(31));
+        dialog->SetText(IDC_PROGRESS_CANCELING, GetStringObject(kStrCanceling));
         dialog->Show(IDC_PROGRESS_CANCELING, true);
     }
     dialog->SetBarPosition(fraction);

@@ -14,6 +14,7 @@
 #include "platform/FileOperations.h"
 #include "platform/SystemInfo.h"
 #include "resources/ResourceStrings.h"
+#include "resources/StringIds.h"
 #include "sequence/PathText.h"
 
 namespace {
@@ -52,7 +53,7 @@ bool WriteCacheFile(Korvane& object) {
     const auto freeBytes = platform::FreeDiskBytes(parts.folder.empty() ? L"." : parts.folder);
     const int64_t freeMB = freeBytes ? int64_t(*freeBytes >> 20) : 0;
     if (freeMB - estimateMB < kSpareMB) {
-        MessageBoxW(GetCOREInterface()->GetMAXHWnd(), GetString(56), GetString(3), MB_OK);
+        MessageBoxW(GetCOREInterface()->GetMAXHWnd(), GetString(kStrNoSpaceForCache), GetString(kStrClassName), MB_OK);
         return false;
     }
 
@@ -120,7 +121,7 @@ bool Korvane::SaveCache(const std::wstring& file) {
     if (file.empty()) return false;
     const auto started = std::chrono::steady_clock::now();
     INode* self = FindNode();
-    GetVerbose().Print(1, 0, self, L"%ls", GetStringObject(71).c_str());
+    GetVerbose().Print(1, 0, self, L"%ls", GetStringObject(kStrSavingCache).c_str());
     GetVerbose().Print(1, 1, self, L"%ls", file.c_str());
     saveCacheFile = file;
     if (GetCOREInterface()->GetQuietMode()) return WriteCacheFile(*this);

@@ -5,6 +5,7 @@
 #include "platform/WideFormat.h"
 #include "api/ParamIds.h"
 #include "resources/ResourceStrings.h"
+#include "resources/StringIds.h"
 #include "sequence/PathText.h"
 #include "sequence/PlaybackReset.h"
 #include "sequence/WatchPlan.h"
@@ -20,8 +21,8 @@ void Korvane::Update(bool watch, bool fromStoredList) {
     if (!name.empty() && (ext.empty() || !IsSupportedExtension(ext))) {
         if (!fromStoredList) {
             const std::wstring message =
-                platform::FormatWide(GetString(12), parts.fileName.c_str(), parts.extension.c_str());
-            MessageBoxW(core->GetMAXHWnd(), message.c_str(), GetString(3), MB_OK);
+                platform::FormatWide(GetString(kStrUnsupportedFileType), parts.fileName.c_str(), parts.extension.c_str());
+            MessageBoxW(core->GetMAXHWnd(), message.c_str(), GetString(kStrClassName), MB_OK);
         }
         RefreshRollups(core->GetTime());
         return;

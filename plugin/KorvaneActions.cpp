@@ -3,10 +3,11 @@
 #include "host/MAXScript.h"
 #include "object/KorvaneClassDesc.h"
 #include "resources/ResourceStrings.h"
+#include "resources/StringIds.h"
 
 KorvaneActions::KorvaneActions()
-    : FPStaticInterface(KORVANE_ACTIONS_ID, L"KorvaneAction", 1100, &GetKorvaneClassDesc(), FP_ACTIONS) {
-    actionTableName = GetStringObject(1100);
+    : FPStaticInterface(KORVANE_ACTIONS_ID, L"KorvaneAction", kStrActionTable, &GetKorvaneClassDesc(), FP_ACTIONS) {
+    actionTableName = GetStringObject(kStrActionTable);
     actionContext = 0;
     AppendAction({kActionCreate, L"create", 3, 0});
 }

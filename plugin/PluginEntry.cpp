@@ -10,6 +10,7 @@
 #include "object/KorvaneInterfaceDesc.h"
 #include "object/ParamBlockDesc.h"
 #include "resources/ResourceStrings.h"
+#include "resources/StringIds.h"
 #ifdef KORVANE_WITH_ROLLUPS
 #include "ui/RollupFactory.h"
 #endif
@@ -27,7 +28,7 @@ __attribute__((constructor)) void AttachProcess() {
 
 }  // namespace
 
-KORVANE_EXPORT const wchar_t* LibDescription() { return GetString(1); }
+KORVANE_EXPORT const wchar_t* LibDescription() { return GetString(kStrLibDescription); }
 
 KORVANE_EXPORT int LibNumberClasses() { return 1; }
 
@@ -48,7 +49,7 @@ KORVANE_EXPORT int LibInitialize() {
     if (initialised) return 1;
     initialised = true;
     if (RegisterProgressControlClass()) return 1;
-    MessageBoxW(nullptr, GetString(4), GetString(3), MB_ICONEXCLAMATION | MB_OK);
+    MessageBoxW(nullptr, GetString(kStrControlsFailed), GetString(kStrClassName), MB_ICONEXCLAMATION | MB_OK);
     return 0;
 }
 

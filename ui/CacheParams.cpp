@@ -9,6 +9,7 @@
 #include "platform/WideFormat.h"
 #include "api/ParamIds.h"
 #include "resources/ResourceStrings.h"
+#include "resources/StringIds.h"
 #include "ui_CacheParams.h"
 
 namespace {
@@ -59,9 +60,9 @@ void CacheParams::UpdateUI(TimeValue) {
         ui->groupCache->setEnabled(false);
     }
     const int cached = owner->meshCache.Count();
-    const std::wstring title = cached > 0 ? platform::FormatWide(GetStringObject(21).c_str(), cached,
+    const std::wstring title = cached > 0 ? platform::FormatWide(GetStringObject(kStrMeshCacheCount).c_str(), cached,
                                                                  cached == 1 ? L"" : L"s")
-                                          : GetStringObject(20);
+                                          : GetStringObject(kStrMeshCacheEmpty);
     ui->groupCache->setTitle(QString::fromStdWString(title));
     RefreshTooltips();
 }
@@ -70,17 +71,17 @@ void CacheParams::RefreshTooltips() {
     if (!owner || owner->cachingThreads >= 1) return;
     StoreTooltipSetting();
     const std::pair<QWidget*, int> tips[] = {
-        {ui->useCache, 130},  {ui->cacheMeshes, 131}, {ui->clearCache, 132},
-        {ui->freeMem, 133},   {ui->memoryUsedOrFree, owner->showUsedMemory ? 135 : 134},
-        {ui->loadCache, 151}, {ui->saveCache, 152},
+        {ui->useCache, kStrTipUseCache},  {ui->cacheMeshes, kStrTipCacheMeshSequence}, {ui->clearCache, kStrTipClearCache},
+        {ui->freeMem, kStrTipKeepGBMemoryFree},   {ui->memoryUsedOrFree, owner->showUsedMemory ? kStrTipShowFreeMemory : kStrTipShowUsedMemory},
+        {ui->loadCache, kStrTipLoadCache}, {ui->saveCache, kStrTipSaveCache},
     };
     for (const auto& [widget, id] : tips) widget->setToolTip(Tooltip(id));
 }
 
 void CacheParams::UpdateMemoryButton() {
     if (!owner) return;
-    ui->memoryUsedOrFree->setText(ResourceText(owner->showUsedMemory ? 108 : 109));
-    ui->memoryUsedOrFree->setToolTip(Tooltip(owner->showUsedMemory ? 135 : 134));
+    ui->memoryUsedOrFree->setText(ResourceText(owner->showUsedMemory ? kStrUsed : kStrFree));
+    ui->memoryUsedOrFree->setToolTip(Tooltip(owner->showUsedMemory ? kStrTipShowFreeMemory : kStrTipShowUsedMemory));
     UpdateMemoryDisplay();
 }
 
@@ -91,7 +92,7 @@ void CacheParams::UpdateMemoryDisplay() {
     const float free = static_cast<float>(memory.availablePhysical) / 1024 / 1024 / 1024;
     SetIfChanged(ui->gbFree, QString::asprintf("%.1f GB", owner->showUsedMemory ? used : free));
     const bool enough = static_cast<int64_t>(memory.availablePhysical >> 30) >= paramBlock->GetInt(kParamFreeMem, 0);
-    SetIfChanged(ui->limitReached, enough ? QString() : ResourceText(110));
+    SetIfChanged(ui->limitReached, enough ? QString() : ResourceText(kStrLimitReached));
 }
 
 void CacheParams::timerEvent(QTimerEvent*) { UpdateMemoryDisplay(); }
@@ -116,7 +117,7 @@ void CacheParams::on_memoryUsedOrFree_clicked() {
 void CacheParams::on_loadCache_clicked() {
     if (!owner) return;
     Interface* core = GetCOREInterface();
-    const std::wstring title = GetStringObject(3) + GetStringObject(160);
+    const std::wstring title = GetStringObject(kStrClassName) + GetStringObject(kStrLoadCacheTitle);
     if (MaxSDK::DoMaxOpenDialog(core->GetMAXHWnd(), title, owner->loadCacheFile, CacheFolder(), CacheFilter()))
         owner->LoadCache(owner->loadCacheFile);
 }
@@ -124,7 +125,7 @@ void CacheParams::on_loadCache_clicked() {
 void CacheParams::on_saveCache_clicked() {
     if (!owner) return;
     Interface* core = GetCOREInterface();
-    const std::wstring title = GetStringObject(3) + GetStringObject(161);
+    const std::wstring title = GetStringObject(kStrClassName) + GetStringObject(kStrSaveCacheTitle);
     if (MaxSDK::DoMaxSaveAsDialog(core->GetMAXHWnd(), title, owner->saveCacheFile, CacheFolder(), CacheFilter()))
         owner->SaveCache(owner->saveCacheFile);
 }

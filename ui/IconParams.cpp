@@ -2,6 +2,7 @@
 
 #include "object/Korvane.h"
 #include "ui_IconParams.h"
+#include "resources/StringIds.h"
 
 IconParams::IconParams(IParamBlock2& block, QWidget* parent)
     : KorvaneRollup(block, parent), ui(std::make_unique<Ui::IconParams>()) {
@@ -26,8 +27,8 @@ void IconParams::RefreshTooltips() {
     if (!owner) return;
     StoreTooltipSetting();
     const std::pair<QWidget*, int> tips[] = {
-        {ui->showIcon, 210},       {ui->iconSize, 211},    {ui->iconShowText, 215},
-        {ui->iconShowTripod, 212}, {ui->iconShowORT, 213}, {ui->iconShowSeqNum, 214},
+        {ui->showIcon, kStrTipShowIcon},       {ui->iconSize, kStrTipSize},    {ui->iconShowText, kStrTipShowText},
+        {ui->iconShowTripod, kStrTipShowAxisTripod}, {ui->iconShowORT, kStrTipShowOutOfRangeTypes}, {ui->iconShowSeqNum, kStrTipShowSequenceNumber},
     };
     for (const auto& [widget, id] : tips) widget->setToolTip(Tooltip(id));
 }

@@ -17,6 +17,7 @@
 #include "platform/WideFormat.h"
 #include "api/ParamIds.h"
 #include "resources/ResourceStrings.h"
+#include "resources/StringIds.h"
 #include "sequence/PathText.h"
 #include "ui/PathFitting.h"
 #include "ui_MainParams.h"
@@ -70,7 +71,7 @@ void MainParams::UpdateConfigureButton() {
         if (record.description != current) continue;
         const std::wstring ext = record.extensions.empty() ? std::wstring() : platform::ToUpperAscii(record.extensions[0]);
         ui->configImporter->setText(
-            QString::fromStdWString(platform::FormatWide(GetStringObject(13).c_str(), ext.c_str())));
+            QString::fromStdWString(platform::FormatWide(GetStringObject(kStrConfigureImporter).c_str(), ext.c_str())));
         return;
     }
 }
@@ -82,7 +83,7 @@ void MainParams::UpdateUI(TimeValue t) {
     const FileSequence& sequence = owner->sequence;
     if (!owner->importerRecords.empty()) {
         ui->reloadFile->setEnabled(named);
-        QString status = ResourceText(16);
+        QString status = ResourceText(kStrNoFilesFound);
         const bool list = platform::EqualsNoCase(sequence.Extension(), L".ofl");
         const int count = sequence.Count();
         if (count == 0 && !list) {
@@ -98,9 +99,9 @@ void MainParams::UpdateUI(TimeValue t) {
                 ui->monitorMaterial->setEnabled(false);
             }
             if (count != 1)
-                status = QStringLiteral("%1 %2").arg(count).arg(ResourceText(15));
+                status = QStringLiteral("%1 %2").arg(count).arg(ResourceText(kStrFilesInSequence));
             else
-                status = ResourceText(platform::DoesFileExist(sequence.PathAt(0).value_or(L"")) ? 17 : 33);
+                status = ResourceText(platform::DoesFileExist(sequence.PathAt(0).value_or(L"")) ? kStrSingleFileCacheDisabled : kStrSingleFileNotFound);
         }
         ui->numFiles->setText(status);
         UpdateUsedFile();
@@ -130,7 +131,7 @@ void MainParams::UpdateUsedFile() {
     if (!owner) return;
     const FileSequence& sequence = owner->sequence;
     if (sequence.Count() == 0 || paramBlock->GetInt(kParamEnabled, 0) == 0) {
-        ui->usedFile->setText(ResourceText(45));
+        ui->usedFile->setText(ResourceText(kStrNoUsedFile));
         return;
     }
     int index = 0;
@@ -139,7 +140,7 @@ void MainParams::UpdateUsedFile() {
         index = owner->fraction >= 0.5f ? owner->indexB : owner->indexA;
     }
     if (index == kNoFile) {
-        ui->usedFile->setText(ResourceText(45));
+        ui->usedFile->setText(ResourceText(kStrNoUsedFile));
         return;
     }
     if (index < 0 || index >= sequence.Count()) return;
@@ -159,11 +160,11 @@ void MainParams::UpdateFileButton() {
         ui->filename->setText(QString::fromStdWString(text));
         const int limit = static_cast<int>(MaxSDK::GetUIScaleFactor() * 288);
         ui->filename->setToolTip(owner->tooltipsShown ? QString::fromStdWString(WrapPathAtSeparators(
-                                                            name, limit, AppFontMetrics())) + ResourceText(58)
+                                                            name, limit, AppFontMetrics())) + ResourceText(kStrFilenameProperty)
                                                       : QString());
     } else {
-        ui->filename->setText(ResourceText(14));
-        ui->filename->setToolTip(Tooltip(121));
+        ui->filename->setText(ResourceText(kStrNoFileName));
+        ui->filename->setToolTip(Tooltip(kStrTipChooseFile));
         if (GetCOREInterface()->GetCommandPanelTaskMode() == TASK_MODE_CREATE)
             ui->filename->setEnabled(owner->FindNode() != nullptr);
     }
@@ -179,11 +180,11 @@ void MainParams::RefreshTooltips() {
     if (!owner || owner->cachingThreads >= 1) return;
     StoreTooltipSetting();
     const std::pair<QWidget*, int> tips[] = {
-        {ui->importers, 112},       {ui->configImporter, 113}, {ui->enabled, 114},
-        {ui->showTooltips, 115},    {ui->numFiles, 120},       {ui->usedFile, 153},
-        {ui->singleFile, 122},      {ui->useSequenceMaterial, 123}, {ui->showVertexColors, 124},
-        {ui->scale, 154},           {ui->monitorFile, 126},    {ui->monitorMaterial, 127},
-        {ui->reloadFile, 125},
+        {ui->importers, kStrTipSupportedImporters},       {ui->configImporter, kStrTipConfigureImporter}, {ui->enabled, kStrTipEnabled},
+        {ui->showTooltips, kStrTipShowTooltips},    {ui->numFiles, kStrTipFilesInSequence},       {ui->usedFile, kStrTipUsedFile},
+        {ui->singleFile, kStrTipSingleFile},      {ui->useSequenceMaterial, kStrTipUseSequenceMaterial}, {ui->showVertexColors, kStrTipShowVertexColors},
+        {ui->scale, kStrTipScale},           {ui->monitorFile, kStrTipMonitorFile},    {ui->monitorMaterial, kStrTipMonitorMaterial},
+        {ui->reloadFile, kStrTipReload},
     };
     for (const auto& [widget, id] : tips) widget->setToolTip(Tooltip(id));
     UpdateFileButton();
@@ -203,7 +204,7 @@ void MainParams::on_filename_clicked() {
     if (!owner) return;
     Interface* core = GetCOREInterface();
     std::wstring file;
-    if (!MaxSDK::DoMaxOpenDialog(core->GetMAXHWnd(), GetStringObject(11), file, FileButtonFolder(),
+    if (!MaxSDK::DoMaxOpenDialog(core->GetMAXHWnd(), GetStringObject(kStrSelectImportFile), file, FileButtonFolder(),
                                  GetImportFilterList()))
         return;
     const PathParts parts = SplitPath(file);
@@ -212,8 +213,8 @@ void MainParams::on_filename_clicked() {
         paramBlock->SetValue(kParamFilename, 0, MaxSDK::AssetManagement::AssetUser(file, MaxSDK::AssetManagement::kExternalLink));
         return;
     }
-    const std::wstring text = platform::FormatWide(GetStringObject(12).c_str(), parts.fileName.c_str(), parts.extension.c_str());
-    MessageBoxW(core->GetMAXHWnd(), text.c_str(), GetString(3), MB_OK);
+    const std::wstring text = platform::FormatWide(GetStringObject(kStrUnsupportedFileType).c_str(), parts.fileName.c_str(), parts.extension.c_str());
+    MessageBoxW(core->GetMAXHWnd(), text.c_str(), GetString(kStrClassName), MB_OK);
 }
 
 void MainParams::on_reloadFile_clicked() {

@@ -5,6 +5,7 @@
 #include "object/Korvane.h"
 #include "api/ParamIds.h"
 #include "ui_PlaybackParams.h"
+#include "resources/StringIds.h"
 
 PlaybackParams::PlaybackParams(IParamBlock2& block, QWidget* parent)
     : KorvaneRollup(block, parent), ui(std::make_unique<Ui::PlaybackParams>()) {
@@ -25,7 +26,7 @@ PlaybackParams::~PlaybackParams() = default;
 void PlaybackParams::FillPlaybackTypeList() {
     const QSignalBlocker blocker(ui->playbackType);
     ui->playbackType->clear();
-    for (int type = 0; type < 4; ++type) ui->playbackType->addItem(ResourceText(46 + type), type);
+    for (int type = 0; type < 4; ++type) ui->playbackType->addItem(ResourceText(kStrOriginalRange + type), type);
 }
 
 void PlaybackParams::UpdateUI(TimeValue) {
@@ -75,10 +76,10 @@ void PlaybackParams::RefreshTooltips() {
     if (!owner) return;
     StoreTooltipSetting();
     const std::pair<QWidget*, int> tips[] = {
-        {ui->playbackType, 140},  {ui->playbackStart, 141},      {ui->playbackEnd, 142},
-        {ui->playbackRate, 144},  {ui->playbackFrame, 145},      {ui->playbackSnapFrames, 146},
-        {ui->radio_loop, 147},    {ui->radio_pingpong, 148},     {ui->radio_hold, 149},
-        {ui->radio_blank, 150},
+        {ui->playbackType, kStrTipPlaybackType},  {ui->playbackStart, kStrTipStartFrame},      {ui->playbackEnd, kStrTipEndFrame},
+        {ui->playbackRate, kStrTipPlaybackRate},  {ui->playbackFrame, kStrTipFrame},      {ui->playbackSnapFrames, kStrTipSnapToFrames},
+        {ui->radio_loop, kStrTipLoop},    {ui->radio_pingpong, kStrTipPingPong},     {ui->radio_hold, kStrTipHold},
+        {ui->radio_blank, kStrTipBlank},
     };
     for (const auto& [widget, id] : tips) widget->setToolTip(Tooltip(id));
 }

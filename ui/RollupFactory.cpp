@@ -4,6 +4,7 @@
 #include "object/Korvane.h"
 #include "api/ParamIds.h"
 #include "resources/ResourceStrings.h"
+#include "resources/StringIds.h"
 #include "ui/CacheParams.h"
 #include "ui/IconParams.h"
 #include "ui/MainParams.h"
@@ -20,12 +21,12 @@ MaxSDK::QMaxParamBlockWidget* CreateKorvaneRollup(ReferenceTarget& owner, IParam
         case kMapWarning:
             if (!object || !object->importerRecords.empty()) return nullptr;
             rollup = new NoImporterParams(block);
-            titleId = 65;
+            titleId = kStrWarningTitle;
             break;
-        case kMapMain: rollup = new MainParams(block); titleId = 5; break;
-        case kMapCache: rollup = new CacheParams(block); titleId = 6; break;
-        case kMapPlayback: rollup = new PlaybackParams(block); titleId = 7; break;
-        case kMapIcon: rollup = new IconParams(block); titleId = 8; break;
+        case kMapMain: rollup = new MainParams(block); titleId = kStrParameters; break;
+        case kMapCache: rollup = new CacheParams(block); titleId = kStrCache; break;
+        case kMapPlayback: rollup = new PlaybackParams(block); titleId = kStrPlayback; break;
+        case kMapIcon: rollup = new IconParams(block); titleId = kStrViewportIcon; break;
         default: return nullptr;
     }
     title = GetStringObject(titleId);
