@@ -19,7 +19,7 @@
 #include "import/ImporterRecord.h"
 #include "import/MaterialSet.h"
 #include "platform/CriticalSection.h"
-#include "api/KorvaneInterface.h"
+#include "api/IKorvanePanel.h"
 #include "object/KorvaneState.h"
 #include "object/ProgressMode.h"
 #include "sequence/FileSequence.h"
@@ -61,7 +61,7 @@ public:
     std::wstring key;
 };
 
-class Korvane : public SimpleObject2, public KorvaneInterface {
+class Korvane : public SimpleObject2, public IKorvanePanel {
 public:
     explicit Korvane(bool loading);
     ~Korvane() override;
@@ -140,16 +140,16 @@ public:
     // Turns a freshly imported mesh by the entry's quarter turns and scales it by its factor.
     void ApplyFileCorrection(int index, Mesh* imported);
     // String id of the interpolation status text.
-    int InterpolationStatusText() const;
+    int InterpolationStatusText() const override;
 
     // ---- importing
-    bool IsSupportedExtension(const std::wstring& ext) const;
+    bool IsSupportedExtension(const std::wstring& ext) const override;
     std::wstring LookupOptions(const std::wstring& upperExt) const;
     // Whether free physical memory, in whole GiB, is at least freeMem.
     bool MemoryAllowsCaching() const;
     // A new mesh of the entry at index, or none; callerOwns tells whether the cache kept it.
     Mesh* ImportFile(int index, MaterialSet& set, bool& callerOwns);
-    void ConfigureImporter(int recordIndex);
+    void ConfigureImporter(int recordIndex) override;
     void ClearCache() override;
     // Progress of one import in the object's own window (none in quiet mode).
     void ShowImportProgress(int percent);
@@ -192,12 +192,29 @@ public:
     int GetCacheSize() override;
     void Verbose(int level) override;
 
+    // ---- what the rollups read and keep (IKorvanePanel)
+    bool HasNode() override { return FindNode() != nullptr; }
+    const FileSequence& Sequence() const override { return sequence; }
+    const std::vector<ImporterRecord>& Importers() const override { return importerRecords; }
+    int CachedCount() override { return meshCache.Count(); }
+    bool CachingRuns() override { return cachingThreads >= 1; }
+    bool MaterialFilesWatchable() const override {
+        return appliedMaterials.monitorable && !currentMaterials.materialFiles.empty();
+    }
+    int ShownIndex(TimeValue t) override;
+    bool TooltipsShown() const override { return tooltipsShown; }
+    void SetTooltipsShown(bool shown) override { tooltipsShown = shown; }
+    bool ShowUsedMemory() const override { return showUsedMemory; }
+    void SetShowUsedMemory(bool used) override { showUsedMemory = used; }
+    std::wstring& CacheFileToLoad() override { return loadCacheFile; }
+    std::wstring& CacheFileToSave() override { return saveCacheFile; }
+
     // ---- linking files
     // Turns the filename parameter into the sequence and starts over at the current time.
     void Update(bool watch, bool fromStoredList);
     void Reload(ProgressMode mode);
     // Imports the files at the current position again (the Reload button with Ctrl).
-    void ReloadCurrentFrame();
+    void ReloadCurrentFrame() override;
     // After a new list: the playback parameters start over when it changed.
     void ResetPlayback(bool changed);
     // Registers, resumes or pauses the watch of the linked file.

@@ -59,7 +59,7 @@ void Describe(ParamBlockDesc2& d) {
                       -kPlaybackLimit, kPlaybackLimit));
     d.AddParam(Ranged(Param(kParamPlaybackRate, L"playbackRate", TYPE_FLOAT, P_RESET_DEFAULT, kStrPlaybackRate, F(1.0f)),
                       -kPlaybackLimit, kPlaybackLimit));
-    d.AddParam(Ranged(Param(kParamPlaybackFrame, L"playbackFrame", TYPE_FLOAT, P_ANIMATABLE | P_RESET_DEFAULT, 36,
+    d.AddParam(Ranged(Param(kParamPlaybackFrame, L"playbackFrame", TYPE_FLOAT, P_ANIMATABLE | P_RESET_DEFAULT, kStrPlaybackFrame,
                             F(0.0f)),
                       -kPlaybackLimit, kPlaybackLimit));
     d.AddParam(Param(kParamPlaybackSnapFrames, L"playbackSnapFrames", TYPE_BOOL, P_RESET_DEFAULT, kStrPlaybackSnapFrames, B(true)));

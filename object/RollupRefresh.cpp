@@ -3,7 +3,7 @@
 #include "host/EditPanel.h"
 #include "host/Interface.h"
 #include "object/Korvane.h"
-#include "object/RollupLinks.h"
+#include "api/RollupLinks.h"
 #include "api/ParamIds.h"
 
 void Korvane::RefreshStatus() {
@@ -55,4 +55,9 @@ void Korvane::FindOpenRollups() {
     cacheRollup = dynamic_cast<CacheRollupLink*>(link(kMapCache));
     playbackRollup = dynamic_cast<PlaybackRollupLink*>(link(kMapPlayback));
     iconRollup = link(kMapIcon);
+}
+
+int Korvane::ShownIndex(TimeValue t) {
+    MapTime(t);
+    return fraction >= 0.5f ? indexB : indexA;
 }

@@ -4,7 +4,7 @@
 
 #include "host/Interface.h"
 #include "host/qt/FileDialogs.h"
-#include "object/Korvane.h"
+#include "api/IKorvanePanel.h"
 #include "platform/SystemInfo.h"
 #include "platform/WideFormat.h"
 #include "api/ParamIds.h"
@@ -46,20 +46,20 @@ void CacheParams::UpdateUI(TimeValue) {
     if (!owner) return;
     const platform::MemoryStatus memory = platform::GetMemoryStatus();
     ui->freeMem->setRange(0, static_cast<int>(memory.totalPhysical >> 30));
-    if (owner->FindNode()) {
+    if (owner->HasNode()) {
         ui->groupCache->setEnabled(true);
         ui->loadCache->setEnabled(true);
-        const bool sequence = owner->sequence.Count() >= 2;
+        const bool sequence = owner->Sequence().Count() >= 2;
         for (QWidget* w : std::initializer_list<QWidget*>{ui->useCache, ui->clearCache, ui->label_keep, ui->freeMem,
                                                          ui->label_freeMem, ui->memoryUsedOrFree, ui->gbFree,
                                                          ui->limitReached})
             w->setEnabled(sequence);
-        if (owner->cachingThreads == 0) ui->cacheMeshes->setEnabled(sequence);
-        ui->saveCache->setEnabled(owner->meshCache.Count() >= 1);
+        if (!owner->CachingRuns()) ui->cacheMeshes->setEnabled(sequence);
+        ui->saveCache->setEnabled(owner->CachedCount() >= 1);
     } else {
         ui->groupCache->setEnabled(false);
     }
-    const int cached = owner->meshCache.Count();
+    const int cached = owner->CachedCount();
     const std::wstring title = cached > 0 ? platform::FormatWide(GetStringObject(kStrMeshCacheCount).c_str(), cached,
                                                                  cached == 1 ? L"" : L"s")
                                           : GetStringObject(kStrMeshCacheEmpty);
@@ -68,11 +68,11 @@ void CacheParams::UpdateUI(TimeValue) {
 }
 
 void CacheParams::RefreshTooltips() {
-    if (!owner || owner->cachingThreads >= 1) return;
+    if (!owner || owner->CachingRuns()) return;
     StoreTooltipSetting();
     const std::pair<QWidget*, int> tips[] = {
         {ui->useCache, kStrTipUseCache},  {ui->cacheMeshes, kStrTipCacheMeshSequence}, {ui->clearCache, kStrTipClearCache},
-        {ui->freeMem, kStrTipKeepGBMemoryFree},   {ui->memoryUsedOrFree, owner->showUsedMemory ? kStrTipShowFreeMemory : kStrTipShowUsedMemory},
+        {ui->freeMem, kStrTipKeepGBMemoryFree},   {ui->memoryUsedOrFree, owner->ShowUsedMemory() ? kStrTipShowFreeMemory : kStrTipShowUsedMemory},
         {ui->loadCache, kStrTipLoadCache}, {ui->saveCache, kStrTipSaveCache},
     };
     for (const auto& [widget, id] : tips) widget->setToolTip(Tooltip(id));
@@ -80,8 +80,8 @@ void CacheParams::RefreshTooltips() {
 
 void CacheParams::UpdateMemoryButton() {
     if (!owner) return;
-    ui->memoryUsedOrFree->setText(ResourceText(owner->showUsedMemory ? kStrUsed : kStrFree));
-    ui->memoryUsedOrFree->setToolTip(Tooltip(owner->showUsedMemory ? kStrTipShowFreeMemory : kStrTipShowUsedMemory));
+    ui->memoryUsedOrFree->setText(ResourceText(owner->ShowUsedMemory() ? kStrUsed : kStrFree));
+    ui->memoryUsedOrFree->setToolTip(Tooltip(owner->ShowUsedMemory() ? kStrTipShowFreeMemory : kStrTipShowUsedMemory));
     UpdateMemoryDisplay();
 }
 
@@ -90,7 +90,7 @@ void CacheParams::UpdateMemoryDisplay() {
     const platform::MemoryStatus memory = platform::GetMemoryStatus();
     const float used = static_cast<float>(memory.totalPhysical - memory.availablePhysical) / 1024 / 1024 / 1024;
     const float free = static_cast<float>(memory.availablePhysical) / 1024 / 1024 / 1024;
-    SetIfChanged(ui->gbFree, QString::asprintf("%.1f GB", owner->showUsedMemory ? used : free));
+    SetIfChanged(ui->gbFree, QString::asprintf("%.1f GB", owner->ShowUsedMemory() ? used : free));
     const bool enough = static_cast<int64_t>(memory.availablePhysical >> 30) >= paramBlock->GetInt(kParamFreeMem, 0);
     SetIfChanged(ui->limitReached, enough ? QString() : ResourceText(kStrLimitReached));
 }
@@ -110,7 +110,7 @@ void CacheParams::on_clearCache_clicked() {
 
 void CacheParams::on_memoryUsedOrFree_clicked() {
     if (!owner) return;
-    owner->showUsedMemory = !owner->showUsedMemory;
+    owner->SetShowUsedMemory(!owner->ShowUsedMemory());
     UpdateMemoryButton();
 }
 
@@ -118,14 +118,14 @@ void CacheParams::on_loadCache_clicked() {
     if (!owner) return;
     Interface* core = GetCOREInterface();
     const std::wstring title = GetStringObject(kStrClassName) + GetStringObject(kStrLoadCacheTitle);
-    if (MaxSDK::DoMaxOpenDialog(core->GetMAXHWnd(), title, owner->loadCacheFile, CacheFolder(), CacheFilter()))
-        owner->LoadCache(owner->loadCacheFile);
+    if (MaxSDK::DoMaxOpenDialog(core->GetMAXHWnd(), title, owner->CacheFileToLoad(), CacheFolder(), CacheFilter()))
+        owner->LoadCache(owner->CacheFileToLoad());
 }
 
 void CacheParams::on_saveCache_clicked() {
     if (!owner) return;
     Interface* core = GetCOREInterface();
     const std::wstring title = GetStringObject(kStrClassName) + GetStringObject(kStrSaveCacheTitle);
-    if (MaxSDK::DoMaxSaveAsDialog(core->GetMAXHWnd(), title, owner->saveCacheFile, CacheFolder(), CacheFilter()))
-        owner->SaveCache(owner->saveCacheFile);
+    if (MaxSDK::DoMaxSaveAsDialog(core->GetMAXHWnd(), title, owner->CacheFileToSave(), CacheFolder(), CacheFilter()))
+        owner->SaveCache(owner->CacheFileToSave());
 }

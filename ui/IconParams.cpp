@@ -1,6 +1,6 @@
 #include "ui/IconParams.h"
 
-#include "object/Korvane.h"
+#include "api/IKorvanePanel.h"
 #include "ui_IconParams.h"
 #include "resources/StringIds.h"
 
@@ -14,7 +14,7 @@ IconParams::~IconParams() = default;
 
 void IconParams::UpdateUI(TimeValue) {
     if (!owner) return;
-    setEnabled(owner->FindNode() != nullptr);
+    setEnabled(owner->HasNode());
     ui->iconSize->setAccelerated(false);
     RefreshTooltips();
 }

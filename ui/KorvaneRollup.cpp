@@ -3,7 +3,7 @@
 #include "host/ColorManager.h"
 #include "host/Interface.h"
 #include "host/qt/HostLook.h"
-#include "object/Korvane.h"
+#include "api/IKorvanePanel.h"
 #include "api/ParamIds.h"
 #include "resources/ResourceStrings.h"
 #include "ui/UIStyle.h"
@@ -16,7 +16,7 @@ constexpr int kStatusColor = 58;
 QString ResourceText(int stringId) { return QString::fromStdWString(GetStringObject(stringId)); }
 
 KorvaneRollup::KorvaneRollup(IParamBlock2& block, QWidget* parent)
-    : QMaxParamBlockWidget(parent), paramBlock(&block), owner(dynamic_cast<Korvane*>(block.GetOwner())) {
+    : QMaxParamBlockWidget(parent), paramBlock(&block), owner(dynamic_cast<IKorvanePanel*>(block.GetOwner())) {
     const QColor c = MaxSDK::FromColorRef(GetColorManager()->GetColor(kStatusColor, 0));
     labelStyle = QString::asprintf("QLabel {color: rgb(%d, %d, %d) }", c.red(), c.green(), c.blue());
     RegisterRollupLink(static_cast<MaxSDK::QMaxParamBlockWidget*>(this), this);
@@ -28,8 +28,8 @@ void KorvaneRollup::Restyle() { ApplyUIStyle(this); }
 
 void KorvaneRollup::RedrawViews(TimeValue t) { GetCOREInterface()->RedrawViews(t, kRedrawFlag); }
 
-void KorvaneRollup::StoreTooltipSetting() { owner->tooltipsShown = paramBlock->GetInt(kParamShowTooltips, 0) != 0; }
+void KorvaneRollup::StoreTooltipSetting() { owner->SetTooltipsShown(paramBlock->GetInt(kParamShowTooltips, 0) != 0); }
 
 QString KorvaneRollup::Tooltip(int stringId) const {
-    return owner && owner->tooltipsShown ? ResourceText(stringId) : QString();
+    return owner && owner->TooltipsShown() ? ResourceText(stringId) : QString();
 }

@@ -6,9 +6,9 @@
 #include <QString>
 
 #include "host/qt/QMaxParamBlockWidget.h"
-#include "object/RollupLinks.h"
+#include "api/RollupLinks.h"
 
-class Korvane;
+class IKorvanePanel;
 
 class KorvaneRollup : public MaxSDK::QMaxParamBlockWidget, public virtual RollupLink {
     Q_OBJECT
@@ -25,12 +25,12 @@ public:
 protected:
     // Redraws the viewports at t.
     static void RedrawViews(TimeValue t);
-    // Stores showTooltips into the owner's tooltipsShown; the tooltip of id, or empty when off.
+    // Stores showTooltips into the owner's panel preference; the tooltip of id, or empty when off.
     void StoreTooltipSetting();
     QString Tooltip(int stringId) const;
 
     IParamBlock2* paramBlock;
-    Korvane* owner;
+    IKorvanePanel* owner;
     QString labelStyle;
 };
 

@@ -11,7 +11,7 @@
 #include "host/qt/UIScale.h"
 #include "sequence/FindIllegalPathCharacter.h"
 #include "import/ImporterRegistry.h"
-#include "object/Korvane.h"
+#include "api/IKorvanePanel.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "platform/WideFormat.h"
@@ -55,9 +55,9 @@ void MainParams::FillImporterList() {
     const QSignalBlocker blocker(ui->importers);
     ui->importers->clear();
     if (owner)
-        for (size_t i = 0; i < owner->importerRecords.size(); ++i)
+        for (size_t i = 0; i < owner->Importers().size(); ++i)
         {
-            const QString description = QString::fromStdWString(owner->importerRecords[i].description);
+            const QString description = QString::fromStdWString(owner->Importers()[i].description);
             ui->importers->addItem(description, QVariant::fromValue<qulonglong>(i));
             ui->importers->setItemData(ui->importers->count() - 1, description, Qt::ToolTipRole);
         }
@@ -67,7 +67,7 @@ void MainParams::FillImporterList() {
 void MainParams::UpdateConfigureButton() {
     if (!owner) return;
     const std::wstring current = ui->importers->currentText().toStdWString();
-    for (const ImporterRecord& record : owner->importerRecords) {
+    for (const ImporterRecord& record : owner->Importers()) {
         if (record.description != current) continue;
         const std::wstring ext = record.extensions.empty() ? std::wstring() : platform::ToUpperAscii(record.extensions[0]);
         ui->configImporter->setText(
@@ -80,8 +80,8 @@ void MainParams::UpdateUI(TimeValue t) {
     if (!owner) return;
     const std::wstring name = LinkedName();
     const bool named = !name.empty();
-    const FileSequence& sequence = owner->sequence;
-    if (!owner->importerRecords.empty()) {
+    const FileSequence& sequence = owner->Sequence();
+    if (!owner->Importers().empty()) {
         ui->reloadFile->setEnabled(named);
         QString status = ResourceText(kStrNoFilesFound);
         const bool list = platform::EqualsNoCase(sequence.Extension(), L".ofl");
@@ -92,8 +92,7 @@ void MainParams::UpdateUI(TimeValue t) {
         } else {
             if (!list) {
                 ui->monitorFile->setEnabled(count == 1);
-                ui->monitorMaterial->setEnabled(count == 1 && owner->appliedMaterials.monitorable &&
-                                                !owner->currentMaterials.materialFiles.empty());
+                ui->monitorMaterial->setEnabled(count == 1 && owner->MaterialFilesWatchable());
             } else {
                 ui->monitorFile->setEnabled(true);
                 ui->monitorMaterial->setEnabled(false);
@@ -129,15 +128,14 @@ void MainParams::UpdateParameterUI(TimeValue t, ParamID paramId, int) {
 
 void MainParams::UpdateUsedFile() {
     if (!owner) return;
-    const FileSequence& sequence = owner->sequence;
+    const FileSequence& sequence = owner->Sequence();
     if (sequence.Count() == 0 || paramBlock->GetInt(kParamEnabled, 0) == 0) {
         ui->usedFile->setText(ResourceText(kStrNoUsedFile));
         return;
     }
     int index = 0;
     if (sequence.Count() > 1) {
-        owner->MapTime(GetCOREInterface()->GetTime());
-        index = owner->fraction >= 0.5f ? owner->indexB : owner->indexA;
+        index = owner->ShownIndex(GetCOREInterface()->GetTime());
     }
     if (index == kNoFile) {
         ui->usedFile->setText(ResourceText(kStrNoUsedFile));
@@ -159,14 +157,14 @@ void MainParams::UpdateFileButton() {
         CompactPathToWidth(text, ui->filename->width() - 10, AppFontMetrics());
         ui->filename->setText(QString::fromStdWString(text));
         const int limit = static_cast<int>(MaxSDK::GetUIScaleFactor() * 288);
-        ui->filename->setToolTip(owner->tooltipsShown ? QString::fromStdWString(WrapPathAtSeparators(
+        ui->filename->setToolTip(owner->TooltipsShown() ? QString::fromStdWString(WrapPathAtSeparators(
                                                             name, limit, AppFontMetrics())) + ResourceText(kStrFilenameProperty)
                                                       : QString());
     } else {
         ui->filename->setText(ResourceText(kStrNoFileName));
         ui->filename->setToolTip(Tooltip(kStrTipChooseFile));
         if (GetCOREInterface()->GetCommandPanelTaskMode() == TASK_MODE_CREATE)
-            ui->filename->setEnabled(owner->FindNode() != nullptr);
+            ui->filename->setEnabled(owner->HasNode());
     }
 }
 
@@ -177,7 +175,7 @@ void MainParams::EnableFileButton(bool enable) {
 }
 
 void MainParams::RefreshTooltips() {
-    if (!owner || owner->cachingThreads >= 1) return;
+    if (!owner || owner->CachingRuns()) return;
     StoreTooltipSetting();
     const std::pair<QWidget*, int> tips[] = {
         {ui->importers, kStrTipSupportedImporters},       {ui->configImporter, kStrTipConfigureImporter}, {ui->enabled, kStrTipEnabled},
@@ -219,8 +217,8 @@ void MainParams::on_filename_clicked() {
 
 void MainParams::on_reloadFile_clicked() {
     if (!owner) return;
-    if (owner->sequence.Count() >= 2 && GetHostServices().KeyState().IsKeyDown(VK_CONTROL))
+    if (owner->Sequence().Count() >= 2 && GetHostServices().KeyState().IsKeyDown(VK_CONTROL))
         owner->ReloadCurrentFrame();
     else
-        owner->Reload(ProgressMode::Import);
+        owner->Reload();
 }

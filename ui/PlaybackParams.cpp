@@ -2,7 +2,7 @@
 
 #include <QSignalBlocker>
 
-#include "object/Korvane.h"
+#include "api/IKorvanePanel.h"
 #include "api/ParamIds.h"
 #include "ui_PlaybackParams.h"
 #include "resources/StringIds.h"
@@ -31,7 +31,7 @@ void PlaybackParams::FillPlaybackTypeList() {
 
 void PlaybackParams::UpdateUI(TimeValue) {
     if (!owner) return;
-    const int count = owner->sequence.Count();
+    const int count = owner->Sequence().Count();
     ui->meshInterpolation->setStyleSheet(count <= 1 ? QString() : labelStyle);
     setEnabled(count >= 2);
     if (count >= 2) ShowPlaybackType(paramBlock->GetInt(kParamPlaybackType, 0));
@@ -64,7 +64,7 @@ void PlaybackParams::ShowPlaybackType(int type) {
 void PlaybackParams::SetPlaybackResetValues() {
     if (!owner) return;
     ui->playbackStart->setResetValue(0.0);
-    const int count = owner->sequence.Count();
+    const int count = owner->Sequence().Count();
     if (count - 1 > 0) ui->playbackEnd->setResetValue(count - 1);
 }
 

@@ -1,7 +1,7 @@
 #include "ui/RollupFactory.h"
 
 #include "host/Interface.h"
-#include "object/Korvane.h"
+#include "api/IKorvanePanel.h"
 #include "api/ParamIds.h"
 #include "resources/ResourceStrings.h"
 #include "resources/StringIds.h"
@@ -14,12 +14,12 @@
 
 MaxSDK::QMaxParamBlockWidget* CreateKorvaneRollup(ReferenceTarget& owner, IParamBlock2& block, int mapId,
                                                   std::wstring& title) {
-    auto* object = dynamic_cast<Korvane*>(&owner);
+    auto* object = dynamic_cast<IKorvanePanel*>(&owner);
     KorvaneRollup* rollup = nullptr;
     int titleId = 0;
     switch (mapId) {
         case kMapWarning:
-            if (!object || !object->importerRecords.empty()) return nullptr;
+            if (!object || !object->Importers().empty()) return nullptr;
             rollup = new NoImporterParams(block);
             titleId = kStrWarningTitle;
             break;

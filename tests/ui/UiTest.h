@@ -7,7 +7,7 @@
 #include "host/EditPanel.h"
 #include "host/qt/QMaxParamBlockWidget.h"
 #include "host/qt/RollupPanel.h"
-#include "object/RollupLinks.h"
+#include "api/RollupLinks.h"
 #include "tests/support/FakeImporter.h"
 
 class RollupTest : public ImportTest {

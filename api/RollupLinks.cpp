@@ -1,4 +1,4 @@
-#include "object/RollupLinks.h"
+#include "api/RollupLinks.h"
 
 #include <map>
 
