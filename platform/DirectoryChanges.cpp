@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -25,17 +26,29 @@ constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED
 struct Change {
     uint32_t action;
     std::u16string name;
+    // Two equal records that go into one read together: a save's first write and its close.
+    bool pair = false;
 };
 
 size_t RecordSize(const Change& change) {
     return (sizeof(FileNotifyInformation) + change.name.size() * sizeof(char16_t) + 3) & ~size_t{3};
 }
 
+// A name that appears as a link to a file that exists (ln, ln -s) has no writer to wait for.
+bool IsLink(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && (S_ISLNK(info.st_mode) || info.st_nlink > 1);
+}
+
 }  // namespace
 
 struct DirectoryChanges::State {
-    State(ApcQueue& completions, int descriptor)
-        : completions(completions), descriptor(descriptor) {}
+    State(ApcQueue& completions, int descriptor, std::string folder, const struct stat& info)
+        : completions(completions),
+          descriptor(descriptor),
+          folder(std::move(folder)),
+          device(info.st_dev),
+          inode(info.st_ino) {}
     ~State() { close(descriptor); }
 
     void OnReady();
@@ -43,13 +56,20 @@ struct DirectoryChanges::State {
     void Translate(size_t bytes);
     void Complete();
     uint32_t Fill();
-    void Report(uint32_t action, uint32_t filterBit, const char* name);
+    void Report(uint32_t action, uint32_t filterBit, const char* name, bool pair = false);
+    void Forget(const std::string& name);
 
     ApcQueue& completions;
     const int descriptor;
+    const std::string folder;  // native path
+    const dev_t device;
+    const ino_t inode;
     alignas(inotify_event) char events[2 * kEventBytes];
-    std::deque<Change> pending;     // translated, not yet handed to a read
-    std::set<std::string> written;  // names written since they were last closed or created
+    std::deque<Change> pending;  // translated, not yet handed to a read
+    // Writes whose report waits for the writer's close: files written since their last close,
+    // and files created since then (a new file reports as added once it is complete).
+    std::set<std::string> written;
+    std::set<std::string> created;
     bool lost = false;              // the kernel dropped events: the next read reports 0 bytes
     bool ended = false;             // the directory's watch is gone
 
@@ -63,14 +83,24 @@ DirectoryChanges DirectoryChanges::Open(const std::wstring& directory, ApcQueue&
     DirectoryChanges changes;
     const std::optional<std::string> native = ResolvePath(directory);
     if (!native) return changes;
+    struct stat info {};
+    if (stat(native->c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return changes;
     const int descriptor = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (descriptor < 0) return changes;
     if (inotify_add_watch(descriptor, native->c_str(), kWatchMask) < 0) {
         close(descriptor);
         return changes;
     }
-    changes.state = std::make_shared<State>(completions, descriptor);
+    changes.state = std::make_shared<State>(completions, descriptor, *native, info);
     return changes;
+}
+
+bool DirectoryChanges::Reads(const std::wstring& directory) const {
+    if (!state) return false;
+    const std::optional<std::string> native = ResolvePath(directory);
+    struct stat info {};
+    return native && stat(native->c_str(), &info) == 0 && info.st_dev == state->device &&
+           info.st_ino == state->inode;
 }
 
 DirectoryChanges& DirectoryChanges::operator=(DirectoryChanges&& other) noexcept {
@@ -136,9 +166,15 @@ size_t DirectoryChanges::State::ReadEvents() {
     return bytes;
 }
 
-void DirectoryChanges::State::Report(uint32_t action, uint32_t filterBit, const char* name) {
+void DirectoryChanges::State::Report(uint32_t action, uint32_t filterBit, const char* name,
+                                     bool pair) {
     if (!(filter & filterBit)) return;
-    pending.push_back({action, WideToUtf16(Utf8ToWide(name))});
+    pending.push_back({action, WideToUtf16(Utf8ToWide(name)), pair});
+}
+
+void DirectoryChanges::State::Forget(const std::string& name) {
+    written.erase(name);
+    created.erase(name);
 }
 
 void DirectoryChanges::State::Translate(size_t bytes) {
@@ -148,6 +184,7 @@ void DirectoryChanges::State::Translate(size_t bytes) {
         if (event->mask & IN_Q_OVERFLOW) {
             pending.clear();
             written.clear();
+            created.clear();
             lost = true;
             continue;
         }
@@ -160,11 +197,13 @@ void DirectoryChanges::State::Translate(size_t bytes) {
         const std::string name = event->name;
 
         if (event->mask & IN_CREATE) {
-            // A new file's first write belongs to its creation: only its close is reported then.
-            written.insert(name);
-            Report(kFileActionAdded, kFileNotifyChangeFileName, event->name);
+            Forget(name);
+            if (IsLink(folder + '/' + name))
+                Report(kFileActionAdded, kFileNotifyChangeFileName, event->name);
+            else
+                created.insert(name);
         } else if (event->mask & IN_DELETE) {
-            written.erase(name);
+            Forget(name);
             Report(kFileActionRemoved, kFileNotifyChangeFileName, event->name);
         } else if (event->mask & IN_MOVED_FROM) {
             const auto* next =
@@ -172,26 +211,31 @@ void DirectoryChanges::State::Translate(size_t bytes) {
             const bool paired = next && (next->mask & IN_MOVED_TO) &&
                                 next->cookie == event->cookie && next->len != 0;
             const bool wasWritten = written.erase(name) != 0;
+            const bool wasCreated = created.erase(name) != 0;
             if (!paired) {
                 Report(kFileActionRemoved, kFileNotifyChangeFileName, event->name);
                 continue;
             }
             offset += sizeof(inotify_event) + next->len;
+            // The name renamed over is replaced; a writer still busy closes under the new name.
+            Forget(next->name);
             if (wasWritten) written.insert(next->name);
+            if (wasCreated) created.insert(next->name);
             Report(kFileActionRenamedOldName, kFileNotifyChangeFileName, event->name);
             Report(kFileActionRenamedNewName, kFileNotifyChangeFileName, next->name);
         } else if (event->mask & IN_MOVED_TO) {
+            // Moved in from elsewhere: complete at once.
+            Forget(name);
             Report(kFileActionAdded, kFileNotifyChangeFileName, event->name);
         } else if (event->mask & IN_MODIFY) {
-            // One report per burst of writes: the first write after a close.
-            if (written.insert(name).second) {
-                Report(kFileActionModified, kFileNotifyChangeLastWrite, event->name);
-            }
+            // Held until the close: a report now would send readers to a half-written file.
+            if (!created.contains(name)) written.insert(name);
         } else if (event->mask & IN_CLOSE_WRITE) {
-            // Closing a file that was not written changed nothing.
-            if (written.erase(name) != 0) {
-                Report(kFileActionModified, kFileNotifyChangeLastWrite, event->name);
-            }
+            // Closing a file that was not written changed nothing (touch, open and close).
+            if (created.erase(name) != 0)
+                Report(kFileActionAdded, kFileNotifyChangeFileName, event->name);
+            else if (written.erase(name) != 0)
+                Report(kFileActionModified, kFileNotifyChangeLastWrite, event->name, true);
         }
     }
 }
@@ -211,22 +255,25 @@ uint32_t DirectoryChanges::State::Fill() {
     while (!pending.empty()) {
         const Change& change = pending.front();
         const size_t size = RecordSize(change);
-        if (offset + size > buffer.size()) break;
-        std::byte* record = buffer.data() + offset;
-        if (previous) {
-            const uint32_t next = static_cast<uint32_t>(record - previous);
-            std::memcpy(previous, &next, sizeof next);
-        }
+        const int copies = change.pair ? 2 : 1;
+        if (offset + copies * size > buffer.size()) break;
         const FileNotifyInformation head{
             0, change.action, static_cast<uint32_t>(change.name.size() * sizeof(char16_t))};
-        std::memset(record, 0, size);
-        std::memcpy(record, &head, sizeof head);
-        std::memcpy(record + sizeof head, change.name.data(), head.fileNameLength);
-        previous = record;
-        offset += size;
+        for (int copy = 0; copy < copies; ++copy) {
+            std::byte* record = buffer.data() + offset;
+            if (previous) {
+                const uint32_t next = static_cast<uint32_t>(record - previous);
+                std::memcpy(previous, &next, sizeof next);
+            }
+            std::memset(record, 0, size);
+            std::memcpy(record, &head, sizeof head);
+            std::memcpy(record + sizeof head, change.name.data(), head.fileNameLength);
+            previous = record;
+            offset += size;
+        }
         pending.pop_front();
     }
-    // A record larger than the whole buffer is lost, as the system loses an overfull buffer.
+    // Records larger than the whole buffer are lost, as the system loses an overfull buffer.
     if (offset == 0) pending.clear();
     return static_cast<uint32_t>(offset);
 }

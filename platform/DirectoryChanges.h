@@ -6,10 +6,12 @@
 // its completion inside an alertable wait of the thread that owns the ApcQueue given to Open.
 // Read and Close belong to that thread as well.
 //
-// Modification reports: a file that is opened, written (in any number of writes) and closed gives
-// exactly two, the first write and the close; a file created and written gives an added report and
-// the close. A rename inside the directory gives the old name, then the new name; a file moved out
-// reads as removed, one moved in as added.
+// Reports come when a file is complete, never while a writer is busy with it. A file that is
+// opened, written (in any number of writes) and closed gives two modification records, its first
+// write and its close, both at the close and in the same read; a file written but not yet closed
+// gives nothing. A file created gives one added record at its writer's close (a link at once).
+// Closing a file that was not written (touch) gives nothing. A rename inside the directory gives
+// the old name, then the new name; a file moved out reads as removed, one moved in as added.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -61,6 +63,8 @@ public:
     DirectoryChanges& operator=(DirectoryChanges&& other) noexcept;
 
     bool IsOpen() const { return state != nullptr; }
+    // Whether directory names the folder this reads (the same folder on disk, however spelled).
+    bool Reads(const std::wstring& directory) const;
 
     // Begins one read into buffer, which must stay valid until the completion ran. False when it
     // cannot begin: not open, a read already pending, or a subtree read (inotify offers none).

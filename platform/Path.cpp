@@ -76,6 +76,16 @@ std::wstring FolderOf(std::wstring_view path) {
     return cut == std::wstring_view::npos ? std::wstring() : std::wstring(path.substr(0, cut + 1));
 }
 
+bool SamePathText(std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const wchar_t x = a[i] == L'/' ? L'\\' : a[i];
+        const wchar_t y = b[i] == L'/' ? L'\\' : b[i];
+        if (AsciiLower(x) != AsciiLower(y)) return false;
+    }
+    return true;
+}
+
 std::optional<std::string> ResolvePath(std::wstring_view path) {
     struct stat info {};
     return Resolve(path, &info);

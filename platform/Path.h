@@ -21,6 +21,9 @@ bool HasDriveLetter(std::wstring_view path);
 // it has none ("a.obj", "C:a.obj").
 std::wstring FolderOf(std::wstring_view path);
 
+// Path texts equal as Windows compares them: without regard to ASCII case, "\" and "/" alike.
+bool SamePathText(std::wstring_view a, std::wstring_view b);
+
 // The on-disk UTF-8 path of an existing file or folder; nullopt when some component is missing.
 std::optional<std::string> ResolvePath(std::wstring_view path);
 

@@ -17,8 +17,8 @@ public:
     DirectoryChangeReader(const DirectoryChangeReader&) = delete;
     DirectoryChangeReader& operator=(const DirectoryChangeReader&) = delete;
 
-    // Starts reading directory on the reader thread (started on first use). A directory that
-    // cannot be opened is dropped there, unnoticed.
+    // Starts reading directory on the reader thread (started on first use), unless a request
+    // there reads it already. A directory that cannot be opened is dropped there, unnoticed.
     void AddDirectory(const std::wstring& directory, bool watchSubtree, uint32_t notifyFilter,
                       size_t bufferSize);
     // Ends the reader thread, waiting for it at most kTerminateTimeoutMs.

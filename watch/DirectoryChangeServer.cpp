@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "platform/Path.h"
 #include "platform/Text.h"
 #include "watch/DirectoryChangeReader.h"
 #include "watch/DirectoryWatchRequest.h"
@@ -13,6 +14,10 @@ void DirectoryChangeServer::Run() {
 }
 
 void DirectoryChangeServer::AddRequest(DirectoryWatchRequest* request) {
+    if (Covered(*request)) {
+        delete request;
+        return;
+    }
     if (!terminate && !request->handle.IsOpen()) {
         request->handle = platform::DirectoryChanges::Open(request->directory, apcQueue);
     }
@@ -23,6 +28,17 @@ void DirectoryChangeServer::AddRequest(DirectoryWatchRequest* request) {
     ++outstanding;
     requests.push_back(request);
     if (!BeginRead(*request)) Retire(request);
+}
+
+bool DirectoryChangeServer::Covered(const DirectoryWatchRequest& request) const {
+    // The same spelling (reports carry it) of the same folder: a folder removed and made again is
+    // another one, and its old request is about to end.
+    return std::any_of(requests.begin(), requests.end(), [&](const DirectoryWatchRequest* live) {
+        return live->watchSubtree == request.watchSubtree &&
+               live->notifyFilter == request.notifyFilter &&
+               platform::SamePathText(live->directory, request.directory) &&
+               live->handle.Reads(request.directory);
+    });
 }
 
 void DirectoryChangeServer::TerminateRequests() {

@@ -15,7 +15,8 @@ struct DirectoryChangeServer {
 
     // The reader thread: sleeps alertably until it was told to end and every read has completed.
     void Run();
-    // Procedure calls.
+    // Procedure calls. A request for a folder that a live request reads already is released:
+    // one request per folder, shared by whoever asked for it.
     void AddRequest(DirectoryWatchRequest* request);
     void TerminateRequests();
 
@@ -26,6 +27,7 @@ struct DirectoryChangeServer {
     platform::ApcQueue apcQueue;  // the reader thread's procedure calls and read completions
 
 private:
+    bool Covered(const DirectoryWatchRequest& request) const;
     bool BeginRead(DirectoryWatchRequest& request);
     void OnReadComplete(DirectoryWatchRequest* request, uint32_t error, uint32_t bytes);
     // A request that reads no more leaves at once: termination waits only for reads in flight.

@@ -4,24 +4,8 @@
 #include <mutex>
 #include <string_view>
 
-#include "platform/Text.h"
+#include "platform/Path.h"
 #include "watch/FileWatchCallback.h"
-
-namespace {
-
-// Without regard to case, as Windows compares paths. Reports join folder and name with `\`, so
-// the separators count as equal: a path registered with `/` (any POSIX path) must match them.
-bool SamePath(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const wchar_t x = a[i] == L'/' ? L'\\' : a[i];
-        const wchar_t y = b[i] == L'/' ? L'\\' : b[i];
-        if (platform::AsciiLower(x) != platform::AsciiLower(y)) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 FileWatch::FileWatch() : reader(kQueueCapacity) {}
 
@@ -42,7 +26,7 @@ uint64_t FileWatch::AddFile(const wchar_t* path, FileWatchCallback* callback) {
         if (entry.path == text && entry.callback == callback) return entry.id;
     }
     entries.push_back({++lastId, std::wstring(text), false, kNotifyFilter, callback, true, false});
-    // Every new entry reads its directory anew, even one that another entry reads already.
+    // The reader opens a folder once: entries that share it share its request.
     reader.AddDirectory(std::wstring(text.substr(0, cut)), false, kNotifyFilter, kBufferSize);
     if (!workerRunning && stopEvent.IsValid()) {
         std::lock_guard threadGuard(threadLock);
@@ -83,6 +67,13 @@ bool FileWatch::Stop(uint32_t timeoutMs) {
     return !workerThread || workerThread->Wait(timeoutMs);
 }
 
+void FileWatch::Modified(WatchEntry& entry, FileWatchCallback& callback) {
+    const uint64_t id = entry.id;
+    entry.paused = true;
+    callback.FileModified(id);
+    if (WatchEntry* still = Find(id)) still->paused = false;
+}
+
 WatchEntry* FileWatch::Find(uint64_t id) {
     for (WatchEntry& entry : entries) {
         if (entry.id == id) return &entry;
@@ -121,14 +112,12 @@ void FileWatch::Dispatch(uint32_t action, const std::wstring& path) {
             ++index;
             continue;
         }
-        if (action == platform::kFileActionRenamedNewName) {
-            if (SamePath(path, entry.path)) entry.parity = !entry.parity;
-            // A rename completes the entry renamed away, whatever its new name.
-            if (!entry.renamePending) {
-                ++index;
-                continue;
-            }
-        } else if (!SamePath(path, entry.path)) {
+        // Reports join folder and name with `\`; an entry registered with `/` matches them.
+        const bool named = platform::SamePathText(path, entry.path);
+        // A rename completes the entry renamed away, whatever its new name; a rename onto the
+        // entry's name replaces its file.
+        const bool renamedAway = action == platform::kFileActionRenamedNewName && entry.renamePending;
+        if (!named && !renamedAway) {
             ++index;
             continue;
         }
@@ -140,12 +129,11 @@ void FileWatch::Dispatch(uint32_t action, const std::wstring& path) {
         }
         // entry is not used past a callback: the callback may have moved it.
         switch (action) {
-            case platform::kFileActionAdded: {
-                const bool deliver = entry.parity;
-                entry.parity = !entry.parity;
-                if (deliver) callback->FileAdded(id, path);
+            // The platform reports a new file once, when it is complete: each report is delivered,
+            // and the parity of modification pairs stays as it is.
+            case platform::kFileActionAdded:
+                callback->FileAdded(id, path);
                 break;
-            }
             case platform::kFileActionRemoved:
                 if (!callback->FileRemoved(id)) {
                     RemoveFile(id);
@@ -155,17 +143,17 @@ void FileWatch::Dispatch(uint32_t action, const std::wstring& path) {
             case platform::kFileActionModified: {
                 const bool deliver = !entry.parity;
                 entry.parity = !entry.parity;
-                if (deliver) {
-                    entry.paused = true;
-                    callback->FileModified(id);
-                    if (WatchEntry* still = Find(id)) still->paused = false;
-                }
+                if (deliver) Modified(entry, *callback);
                 break;
             }
             case platform::kFileActionRenamedOldName:
                 entry.renamePending = true;
                 break;
             case platform::kFileActionRenamedNewName: {
+                if (!renamedAway) {
+                    Modified(entry, *callback);  // a save by writing elsewhere and renaming
+                    break;
+                }
                 const bool keep = callback->FileRenamed(id, path);
                 if (!keep) RemoveFile(id);
                 if (WatchEntry* still = Find(id)) still->renamePending = false;

@@ -45,6 +45,8 @@ public:
 private:
     void DispatchThread();
     void Dispatch(uint32_t action, const std::wstring& path);
+    // Delivers a modification with the entry paused meanwhile; entry is not used afterwards.
+    void Modified(WatchEntry& entry, FileWatchCallback& callback);
     WatchEntry* Find(uint64_t id);
 
     platform::CriticalSection lock;  // guards the members below but the last two

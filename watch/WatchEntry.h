@@ -11,7 +11,7 @@ struct WatchEntry {
     bool renamePending = false;  // renamed away; the next new-name report completes the rename
     uint32_t notifyFilter = 0;
     FileWatchCallback* callback = nullptr;  // not owned
-    // Toggled by modification and added reports: a save reports twice, its callback runs once.
+    // Toggled by modification reports: a save reports twice, its callback runs once.
     bool parity = true;
     bool paused = false;
 };

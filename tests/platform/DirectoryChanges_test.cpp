@@ -91,7 +91,8 @@ public:
         return done.value_or(Completion{0xFFFFFFFF, 0, {}});
     }
 
-    // Records up to (not including) the first one about sentinel.
+    // Records up to (not including) the first one about sentinel; those of other "zz." names,
+    // the sentinels of earlier steps, are left out.
     std::vector<Record> ReadUntil(const std::string& sentinel) {
         std::vector<Record> records;
         for (int reads = 0; reads < 100; ++reads) {
@@ -99,7 +100,7 @@ public:
             if (done.error != kErrorSuccess || done.bytes == 0) break;
             for (const Record& record : done.records) {
                 if (record.name == sentinel) return records;
-                records.push_back(record);
+                if (record.name.rfind("zz.", 0) != 0) records.push_back(record);
             }
         }
         ADD_FAILURE() << "no report of " << sentinel;
@@ -118,6 +119,13 @@ public:
     uint32_t filter;
 };
 
+// What ends a case's reports: a save of an existing file (a modification pair) and a rename of it
+// (an old name), so that it shows under either filter.
+void EndCase(const Folder& folder) {
+    Save(folder.Watched("zz.sentinel"), {"end"});
+    fs::rename(folder.Watched("zz.sentinel"), folder.Watched("zz.sentinel.done"));
+}
+
 TEST(DirectoryChanges, ReportsWindowsActionsWithFileNames) {
     struct Case {
         const char* name;
@@ -125,19 +133,25 @@ TEST(DirectoryChanges, ReportsWindowsActionsWithFileNames) {
         std::vector<Record> expected;
     };
     const Case cases[] = {
-        {"new file written in chunks: added, then the close",
+        {"new file written in chunks: added once, at the close",
          [](const Folder& f) {
              Save(f.Watched("b.obj"), {"v 0 0 0\n", "v 1 0 0\n", "f 1 2 1\n"});
          },
-         {{1, "b.obj"}, {3, "b.obj"}}},
-        {"existing file saved in chunks: first write and close",
+         {{1, "b.obj"}}},
+        {"existing file saved in chunks: first write and close, both at the close",
          [](const Folder& f) {
              Save(f.Watched("a.obj"), {"v 0 0 0\n", "v 1 0 0\n", "v 0 1 0\n", "f 1 2 3\n"});
          },
          {{3, "a.obj"}, {3, "a.obj"}}},
         {"existing file appended to without truncation",
+         [](const Folder& f) { Save(f.Watched("a.obj"), {"x", "y"}, O_APPEND); },
+         {{3, "a.obj"}, {3, "a.obj"}}},
+        {"existing file truncated, then written",
          [](const Folder& f) {
-             Save(f.Watched("a.obj"), {"x", "y"}, O_APPEND);
+             const int fd = open(f.Watched("a.obj").c_str(), O_WRONLY);
+             ASSERT_EQ(ftruncate(fd, 0), 0);
+             ASSERT_EQ(write(fd, "new", 3), 3);
+             close(fd);
          },
          {{3, "a.obj"}, {3, "a.obj"}}},
         {"two saves in a row",
@@ -149,10 +163,29 @@ TEST(DirectoryChanges, ReportsWindowsActionsWithFileNames) {
         {"opened for writing, closed unwritten",
          [](const Folder& f) { Save(f.Watched("a.obj"), {}, 0); },
          {}},
+        {"touched: opened for writing, times set, closed",
+         [](const Folder& f) {
+             const int fd = open(f.Watched("a.obj").c_str(), O_WRONLY | O_CREAT, 0644);
+             ASSERT_EQ(futimens(fd, nullptr), 0);
+             close(fd);
+         },
+         {}},
         {"removed", [](const Folder& f) { fs::remove(f.Watched("a.obj")); }, {{2, "a.obj"}}},
+        {"removed, then created again",
+         [](const Folder& f) {
+             fs::remove(f.Watched("a.obj"));
+             Save(f.Watched("a.obj"), {"new"});
+         },
+         {{2, "a.obj"}, {1, "a.obj"}}},
         {"renamed inside the folder",
          [](const Folder& f) { fs::rename(f.Watched("a.obj"), f.Watched("c.obj")); },
          {{4, "a.obj"}, {5, "c.obj"}}},
+        {"written under another name, then renamed over it",
+         [](const Folder& f) {
+             Save(f.Watched("a.obj.tmp"), {"new", "er"});
+             fs::rename(f.Watched("a.obj.tmp"), f.Watched("a.obj"));
+         },
+         {{1, "a.obj.tmp"}, {4, "a.obj.tmp"}, {5, "a.obj"}}},
         {"moved out of the folder",
          [](const Folder& f) { fs::rename(f.Watched("a.obj"), f.Outside("a.obj")); },
          {{2, "a.obj"}}},
@@ -162,6 +195,12 @@ TEST(DirectoryChanges, ReportsWindowsActionsWithFileNames) {
              fs::rename(f.Outside("d.obj"), f.Watched("d.obj"));
          },
          {{1, "d.obj"}}},
+        {"links made to a file: added at once",
+         [](const Folder& f) {
+             fs::create_hard_link(f.Watched("a.obj"), f.Watched("hard.obj"));
+             fs::create_symlink(f.Watched("a.obj"), f.Watched("soft.obj"));
+         },
+         {{1, "hard.obj"}, {1, "soft.obj"}}},
         {"a folder is created and removed",
          [](const Folder& f) {
              fs::create_directory(f.Watched("sub"));
@@ -172,11 +211,32 @@ TEST(DirectoryChanges, ReportsWindowsActionsWithFileNames) {
     for (const Case& c : cases) {
         Folder folder;
         Save(folder.Watched("a.obj"), {"old"});
+        Save(folder.Watched("zz.sentinel"), {});
         Reader reader(folder.Watched());
         ASSERT_TRUE(reader.changes.IsOpen());
         c.change(folder);
-        Save(folder.Watched("zz.sentinel"), {});
+        EndCase(folder);
         EXPECT_EQ(reader.ReadUntil("zz.sentinel"), c.expected) << c.name;
+    }
+}
+
+TEST(DirectoryChanges, AFileWrittenButNotClosedReportsAtItsClose) {
+    for (const bool exists : {true, false}) {
+        Folder folder;
+        if (exists) Save(folder.Watched("a.obj"), {"old"});
+        Save(folder.Watched("zz.sentinel"), {});
+        Reader reader(folder.Watched());
+        const int fd = open(folder.Watched("a.obj").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, "v 0 0 0\n", 8), 8);
+        EndCase(folder);
+        EXPECT_EQ(reader.ReadUntil("zz.sentinel"), std::vector<Record>{}) << exists;
+        ASSERT_EQ(write(fd, "v 1 0 0\n", 8), 8);
+        close(fd);
+        Save(folder.Watched("zz.closed"), {});
+        const std::vector<Record> expected =
+            exists ? std::vector<Record>{{3, "a.obj"}, {3, "a.obj"}} : std::vector<Record>{{1, "a.obj"}};
+        EXPECT_EQ(reader.ReadUntil("zz.closed"), expected) << exists;
     }
 }
 
@@ -185,39 +245,34 @@ TEST(DirectoryChanges, TheFilterSelectsTheReports) {
         uint32_t filter;
         std::vector<Record> expected;
     };
-    // The sentinel, created empty, reports under either filter (added, then its close).
     const Case cases[] = {
         {kFileNotifyChangeFileName, {{1, "b.obj"}, {2, "a.obj"}}},
-        {kFileNotifyChangeLastWrite, {{3, "b.obj"}, {3, "c.obj"}, {3, "c.obj"}}},
+        {kFileNotifyChangeLastWrite, {{3, "c.obj"}, {3, "c.obj"}}},
     };
     for (const Case& c : cases) {
         Folder folder;
         Save(folder.Watched("a.obj"), {"old"});
         Save(folder.Watched("c.obj"), {"old"});
+        Save(folder.Watched("zz.sentinel"), {});
         Reader reader(folder.Watched(), 16384, c.filter);
         Save(folder.Watched("b.obj"), {"new"});
         fs::remove(folder.Watched("a.obj"));
         Save(folder.Watched("c.obj"), {"1", "2"});
-        Save(folder.Watched("zz.sentinel"), {});
+        EndCase(folder);
         EXPECT_EQ(reader.ReadUntil("zz.sentinel"), c.expected) << std::hex << c.filter;
     }
 }
 
-TEST(DirectoryChanges, RecordsThatDoNotFitComeWithTheNextReads) {
+TEST(DirectoryChanges, RecordsThatDoNotFitComeWithTheNextReadsAndPairsStayTogether) {
     Folder folder;
-    Reader reader(folder.Watched(), 40);  // one record of a five-letter name at a time
-    for (const char* name : {"a.obj", "b.obj", "c.obj"}) Save(folder.Watched(name), {});
-    std::vector<Record> records;
-    while (records.size() < 6) {
+    for (const char* name : {"a.obj", "b.obj", "c.obj"}) Save(folder.Watched(name), {"old"});
+    Reader reader(folder.Watched(), 64);  // one pair of a five-letter name (48 bytes) at a time
+    for (const char* name : {"a.obj", "b.obj", "c.obj"}) Save(folder.Watched(name), {"new"});
+    for (const char* name : {"a.obj", "b.obj", "c.obj"}) {
         const Reader::Completion done = reader.ReadOnce();
         ASSERT_EQ(done.error, kErrorSuccess);
-        ASSERT_EQ(done.records.size(), 1u);
-        records.push_back(done.records[0]);
+        EXPECT_EQ(done.records, (std::vector<Record>{{3, name}, {3, name}}));
     }
-    EXPECT_EQ(
-        records,
-        (std::vector<Record>{
-            {1, "a.obj"}, {3, "a.obj"}, {1, "b.obj"}, {3, "b.obj"}, {1, "c.obj"}, {3, "c.obj"}}));
 }
 
 TEST(DirectoryChanges, ARecordLargerThanTheBufferIsLost) {

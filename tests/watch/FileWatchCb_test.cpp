@@ -23,12 +23,12 @@ protected:
         host::RunMainThreadTasks();
         ImportTest::TearDown();
     }
-    // Links name and waits until the watcher reads the folder for every watch the object made.
+    // Links name and waits until the watcher reads the folder of the watches the object made.
     Korvane& Link(const std::wstring& name) {
         obj = new Korvane(false);
         obj->pblock2->SetValue(kParamFilename, 0, name.c_str());
-        const int watches = (obj->fileWatchId != kNoWatch ? 1 : 0) + static_cast<int>(obj->materialWatchIds.size());
-        watchtest::WaitForWatches(folder, watches);
+        // One directory request serves every watch in the folder.
+        watchtest::WaitForWatches(folder, obj->fileWatchId != kNoWatch || !obj->materialWatchIds.empty() ? 1 : 0);
         return *obj;
     }
     // Runs the main thread's tasks until pred holds or a second has passed.

@@ -56,8 +56,8 @@ TEST(FileWatch, RegistrationsFollowTheDuplicateRule) {
     EXPECT_EQ(watch.AddFile(Wide(one / "A.obj").c_str(), &first), 5u);  // another spelling
     EXPECT_EQ(watch.AddFile(Wide(probe / "p.obj").c_str(), &first), 6u);
     WaitForWatches(probe, 1);
-    EXPECT_EQ(WatchesOf(one), 3);  // a.obj, a.obj for the second callback, A.obj
-    EXPECT_EQ(WatchesOf(two), 2);
+    EXPECT_EQ(WatchesOf(one), 1);  // a.obj, a.obj for the second callback, A.obj share it
+    EXPECT_EQ(WatchesOf(two), 1);
 }
 
 TEST(FileWatch, ReportsReachTheCallbackByAction) {
@@ -74,8 +74,7 @@ TEST(FileWatch, ReportsReachTheCallbackByAction) {
              fs::remove(file);
          },
          [](const fs::path& file) {
-             return std::vector<Call>{
-                 {Kind::Added, 1, Reported(file)}, {Kind::Modified, 1, {}}, {Kind::Removed, 1, {}}};
+              return std::vector<Call>{{Kind::Added, 1, Reported(file)}, {Kind::Removed, 1, {}}};
          }},
         {"saved, then removed", true,
          [](const fs::path& file) {
@@ -91,8 +90,7 @@ TEST(FileWatch, ReportsReachTheCallbackByAction) {
              Save(file, {});
          },
          [](const fs::path& file) {
-             return std::vector<Call>{
-                 {Kind::Removed, 1, {}}, {Kind::Added, 1, Reported(file)}, {Kind::Modified, 1, {}}};
+             return std::vector<Call>{{Kind::Removed, 1, {}}, {Kind::Added, 1, Reported(file)}};
          }},
         {"renamed inside its folder, then created empty again", true,
          [](const fs::path& file) {
@@ -102,9 +100,41 @@ TEST(FileWatch, ReportsReachTheCallbackByAction) {
          [](const fs::path& file) {
              return std::vector<Call>{
                  {Kind::Renamed, 1, Reported(file.parent_path() / "renamed.obj")},
-                 {Kind::Added, 1, Reported(file)},
-                 {Kind::Modified, 1, {}}};
+                 {Kind::Added, 1, Reported(file)}};
          }},
+        {"written elsewhere in the folder, then renamed over it", true,
+         [](const fs::path& file) {
+             Save(file.parent_path() / "shot.obj.tmp", kChunks);
+             fs::rename(file.parent_path() / "shot.obj.tmp", file);
+         },
+         [](const fs::path&) { return std::vector<Call>{{Kind::Modified, 1, {}}}; }},
+        {"moved in from another folder under its name", false,
+         [](const fs::path& file) {
+             const fs::path outside = file.parent_path().parent_path() / "shot.obj";
+             Save(outside, kChunks);
+             fs::rename(outside, file);
+         },
+         [](const fs::path& file) {
+             return std::vector<Call>{{Kind::Added, 1, Reported(file)}};
+         }},
+        {"removed and created again, twice", true,
+         [](const fs::path& file) {
+             for (int round = 0; round < 2; ++round) {
+                 fs::remove(file);
+                 Save(file, kChunks);
+             }
+         },
+         [](const fs::path& file) {
+             const Call removed{Kind::Removed, 1, {}}, added{Kind::Added, 1, Reported(file)};
+             return std::vector<Call>{removed, added, removed, added};
+         }},
+        {"touched, and opened and closed unwritten", true,
+         [](const fs::path& file) {
+             const int fd = open(file.c_str(), O_WRONLY);
+             futimens(fd, nullptr);
+             close(fd);
+         },
+         [](const fs::path&) { return std::vector<Call>{}; }},
     };
     for (const Case& c : cases) {
         TempFolder temp;
@@ -116,9 +146,12 @@ TEST(FileWatch, ReportsReachTheCallbackByAction) {
         ASSERT_EQ(watch.AddFile(Wide(file).c_str(), &callback), 1u);
         WaitForWatches(folder, 1);
         c.change(file);
-        const std::vector<Call> expected = c.expected(file);
-        EXPECT_TRUE(callback.WaitForCalls(expected.size())) << c.name;
-        EXPECT_EQ(callback.Calls(), expected) << c.name;
+        // Every report of the change has been dispatched once the end's has.
+        RecordingCallback end;
+        watch.AddFile(Wide(folder / "end.txt").c_str(), &end);
+        Save(folder / "end.txt", {});
+        ASSERT_TRUE(end.WaitForCalls(1)) << c.name;
+        EXPECT_EQ(callback.Calls(), c.expected(file)) << c.name;
     }
 }
 
@@ -142,13 +175,13 @@ TEST(FileWatch, OneCallbackPerSaveHoweverManyWrites) {
               (std::vector<Call>{modified, modified, modified, {Kind::Removed, id, {}}}));
 }
 
-// Two entries for one file: the witness sees every report (twice: two directory requests), and
-// the subject, earlier in the array, has seen each report before the witness has.
+// Two entries for one file, on one directory request: the witness sees every report, and the
+// subject, earlier in the array, has seen each report before the witness has.
 struct SubjectAndWitness {
     explicit SubjectAndWitness(const fs::path& file) {
         subjectId = watch.AddFile(Wide(file).c_str(), &subject);
         witnessId = watch.AddFile(Wide(file).c_str(), &witness);
-        WaitForWatches(file.parent_path(), 2);
+        WaitForWatches(file.parent_path(), 1);
     }
     RecordingCallback subject, witness;
     FileWatch watch;
@@ -162,14 +195,13 @@ TEST(FileWatch, APausedFileGetsNothingAndKeepsItsPhase) {
     SubjectAndWitness watches(file);
     EXPECT_TRUE(watches.watch.PauseFile(watches.subjectId));
     Save(file, kChunks);
-    ASSERT_TRUE(watches.witness.WaitForCount(Kind::Modified, 2));
+    ASSERT_TRUE(watches.witness.WaitForCount(Kind::Modified, 1));
     EXPECT_TRUE(watches.subject.Calls().empty());
 
     EXPECT_TRUE(watches.watch.ResumeFile(watches.subjectId));
     Save(file, kChunks);
-    ASSERT_TRUE(watches.witness.WaitForCount(Kind::Modified, 4));
-    EXPECT_EQ(watches.subject.Count(Kind::Modified), 2u);
-    EXPECT_EQ(watches.subject.Calls().size(), 2u);
+    ASSERT_TRUE(watches.witness.WaitForCount(Kind::Modified, 2));
+    EXPECT_EQ(watches.subject.Calls(), (std::vector<Call>{{Kind::Modified, watches.subjectId, {}}}));
 
     EXPECT_FALSE(watches.watch.PauseFile(99));
     EXPECT_FALSE(watches.watch.ResumeFile(99));
@@ -185,30 +217,33 @@ TEST(FileWatch, ARemovedWatchGetsNothingWhileItsRequestReadsOn) {
     EXPECT_FALSE(watches.watch.PauseFile(watches.subjectId));
     EXPECT_FALSE(watches.watch.ResumeFile(watches.subjectId));
     Save(file, kChunks);
-    ASSERT_TRUE(watches.witness.WaitForCount(Kind::Modified, 2));  // reports of both requests
+    ASSERT_TRUE(watches.witness.WaitForCount(Kind::Modified, 1));
     EXPECT_TRUE(watches.subject.Calls().empty());
-    EXPECT_EQ(WatchesOf(file.parent_path()), 2);
+    EXPECT_EQ(WatchesOf(file.parent_path()), 1);
 }
 
-TEST(FileWatch, TwoWatchesInOneFolderSeeEveryReportTwice) {
+TEST(FileWatch, WatchesInOneFolderShareOneRequest) {
     TempFolder temp;
     const fs::path folder = temp.Make("seq");
     const fs::path a = folder / "a.obj", b = folder / "b.obj";
     Save(a, {"old"});
     Save(b, {"old"});
-    RecordingCallback callback;
+    RecordingCallback callback, other;
     FileWatch watch;
     const uint64_t idA = watch.AddFile(Wide(a).c_str(), &callback);
     watch.AddFile(Wide(b).c_str(), &callback);
-    WaitForWatches(folder, 2);
+    watch.AddFile(Wide(a).c_str(), &other);
+    // Spelled with backslashes and another case, the folder is still the same one.
+    std::wstring spelled = Wide(folder / "B.OBJ");
+    std::replace(spelled.begin(), spelled.end(), L'/', L'\\');
+    watch.AddFile(spelled.c_str(), &other);
+    WaitForWatches(folder, 1);
     Save(a, kChunks);
     fs::remove(a);
-    ASSERT_TRUE(callback.WaitForCount(Kind::Removed, 2));
-    const Call modified{Kind::Modified, idA, {}}, removed{Kind::Removed, idA, {}};
-    std::vector<Call> calls = callback.Calls();
-    EXPECT_EQ(calls.size(), 4u);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), modified), 2);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), removed), 2);
+    ASSERT_TRUE(callback.WaitForCount(Kind::Removed, 1));
+    ASSERT_TRUE(other.WaitForCount(Kind::Removed, 1));
+    EXPECT_EQ(callback.Calls(), (std::vector<Call>{{Kind::Modified, idA, {}}, {Kind::Removed, idA, {}}}));
+    EXPECT_EQ(WatchesOf(folder), 1);
 }
 
 TEST(FileWatch, ARenameCompletesWithTheNextNewName) {
