@@ -116,7 +116,8 @@ void FileWatch::Dispatch(uint32_t action, const std::wstring& path) {
         const bool named = platform::SamePathText(path, entry.path);
         // A rename completes the entry renamed away, whatever its new name; a rename onto the
         // entry's name replaces its file.
-        const bool renamedAway = action == platform::kFileActionRenamedNewName && entry.renamePending;
+        const bool renamedAway =
+            action == platform::kFileActionRenamedNewName && entry.renamePending;
         if (!named && !renamedAway) {
             ++index;
             continue;

@@ -144,7 +144,9 @@ TEST(DirectoryChanges, ReportsWindowsActionsWithFileNames) {
          },
          {{3, "a.obj"}, {3, "a.obj"}}},
         {"existing file appended to without truncation",
-         [](const Folder& f) { Save(f.Watched("a.obj"), {"x", "y"}, O_APPEND); },
+         [](const Folder& f) {
+             Save(f.Watched("a.obj"), {"x", "y"}, O_APPEND);
+         },
          {{3, "a.obj"}, {3, "a.obj"}}},
         {"existing file truncated, then written",
          [](const Folder& f) {
@@ -234,8 +236,9 @@ TEST(DirectoryChanges, AFileWrittenButNotClosedReportsAtItsClose) {
         ASSERT_EQ(write(fd, "v 1 0 0\n", 8), 8);
         close(fd);
         Save(folder.Watched("zz.closed"), {});
-        const std::vector<Record> expected =
-            exists ? std::vector<Record>{{3, "a.obj"}, {3, "a.obj"}} : std::vector<Record>{{1, "a.obj"}};
+        const std::vector<Record> expected = exists
+                                                 ? std::vector<Record>{{3, "a.obj"}, {3, "a.obj"}}
+                                                 : std::vector<Record>{{1, "a.obj"}};
         EXPECT_EQ(reader.ReadUntil("zz.closed"), expected) << exists;
     }
 }

@@ -74,7 +74,7 @@ TEST(FileWatch, ReportsReachTheCallbackByAction) {
              fs::remove(file);
          },
          [](const fs::path& file) {
-              return std::vector<Call>{{Kind::Added, 1, Reported(file)}, {Kind::Removed, 1, {}}};
+             return std::vector<Call>{{Kind::Added, 1, Reported(file)}, {Kind::Removed, 1, {}}};
          }},
         {"saved, then removed", true,
          [](const fs::path& file) {
@@ -107,7 +107,9 @@ TEST(FileWatch, ReportsReachTheCallbackByAction) {
              Save(file.parent_path() / "shot.obj.tmp", kChunks);
              fs::rename(file.parent_path() / "shot.obj.tmp", file);
          },
-         [](const fs::path&) { return std::vector<Call>{{Kind::Modified, 1, {}}}; }},
+         [](const fs::path&) {
+             return std::vector<Call>{{Kind::Modified, 1, {}}};
+         }},
         {"moved in from another folder under its name", false,
          [](const fs::path& file) {
              const fs::path outside = file.parent_path().parent_path() / "shot.obj";
@@ -201,7 +203,8 @@ TEST(FileWatch, APausedFileGetsNothingAndKeepsItsPhase) {
     EXPECT_TRUE(watches.watch.ResumeFile(watches.subjectId));
     Save(file, kChunks);
     ASSERT_TRUE(watches.witness.WaitForCount(Kind::Modified, 2));
-    EXPECT_EQ(watches.subject.Calls(), (std::vector<Call>{{Kind::Modified, watches.subjectId, {}}}));
+    EXPECT_EQ(watches.subject.Calls(),
+              (std::vector<Call>{{Kind::Modified, watches.subjectId, {}}}));
 
     EXPECT_FALSE(watches.watch.PauseFile(99));
     EXPECT_FALSE(watches.watch.ResumeFile(99));
@@ -242,7 +245,8 @@ TEST(FileWatch, WatchesInOneFolderShareOneRequest) {
     fs::remove(a);
     ASSERT_TRUE(callback.WaitForCount(Kind::Removed, 1));
     ASSERT_TRUE(other.WaitForCount(Kind::Removed, 1));
-    EXPECT_EQ(callback.Calls(), (std::vector<Call>{{Kind::Modified, idA, {}}, {Kind::Removed, idA, {}}}));
+    EXPECT_EQ(callback.Calls(),
+              (std::vector<Call>{{Kind::Modified, idA, {}}, {Kind::Removed, idA, {}}}));
     EXPECT_EQ(WatchesOf(folder), 1);
 }
 
