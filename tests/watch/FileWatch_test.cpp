@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <future>
+#include <numeric>
+#include <random>
+#include <thread>
 
 #include "tests/watch/WatchTestSupport.h"
 #include "watch/GetFileWatch.h"
@@ -368,3 +373,102 @@ TEST(FileWatch, TheProcessWideWatcherEndsAtDestruction) {
 }
 
 }  // namespace
+
+namespace {
+
+// inotify descriptors this process holds.
+int InotifyDescriptors() {
+    int count = 0;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (fs::read_symlink(fd.path(), ec).string() == "anon_inode:inotify") ++count;
+    }
+    return count;
+}
+
+// Fails the test when a callback comes for an id after RemoveFile(id) returned.
+class RemovalCheckingCallback : public FileWatchCallback {
+public:
+    explicit RemovalCheckingCallback(size_t ids) : removed(ids + 1), removals(ids + 1) {}
+    void FileModified(uint64_t id) override { Report(id); }
+    bool FileRenamed(uint64_t id, const std::wstring&) override { return Report(id); }
+    void FileAdded(uint64_t id, const std::wstring&) override { Report(id); }
+    bool FileRemoved(uint64_t id) override {
+        ++removals[id];
+        return Report(id);
+    }
+    void Removed(uint64_t id) { removed[id] = true; }
+    int Removals(uint64_t id) const { return removals[id]; }
+
+    std::atomic<int> late{0};
+
+private:
+    bool Report(uint64_t id) {
+        if (removed[id]) ++late;
+        return true;
+    }
+    std::vector<std::atomic<bool>> removed;
+    std::vector<std::atomic<int>> removals;
+};
+
+}  // namespace
+
+TEST(FileWatch, ManyFilesInManyFoldersComeAndGoInRandomOrder) {
+    constexpr int kFolders = 10, kFilesPerFolder = 5, kFiles = kFolders * kFilesPerFolder;
+    TempFolder temp;
+    std::vector<fs::path> folders, files;
+    for (int f = 0; f < kFolders; ++f) {
+        folders.push_back(temp.Make("shot" + std::to_string(f)));
+        for (int i = 0; i < kFilesPerFolder; ++i) {
+            files.push_back(folders.back() / ("take" + std::to_string(i) + ".obj"));
+            Save(files.back(), {"old"});
+        }
+    }
+    std::mt19937 random(18);
+    std::vector<size_t> order(kFiles);
+    std::iota(order.begin(), order.end(), 0);
+    RemovalCheckingCallback callback(2 * kFiles);
+    {
+        FileWatch watch;
+        // A writer saves every file over and over while files are registered and removed.
+        std::atomic<bool> writing{true};
+        std::thread writer([&] {
+            for (size_t i = 0; writing; i = (i + 7) % files.size()) Save(files[i], kChunks);
+        });
+        std::vector<uint64_t> ids(kFiles);
+        std::shuffle(order.begin(), order.end(), random);
+        for (size_t i : order) ids[i] = watch.AddFile(Wide(files[i]).c_str(), &callback);
+        for (const fs::path& folder : folders) WaitForWatches(folder, 1);
+
+        // Remove all but the first file of each folder, in random order; some come back with new ids.
+        std::shuffle(order.begin(), order.end(), random);
+        std::vector<size_t> kept;
+        for (size_t i : order) {
+            if (i % kFilesPerFolder == 0) {
+                kept.push_back(i);
+                continue;
+            }
+            ASSERT_TRUE(watch.RemoveFile(ids[i]));
+            callback.Removed(ids[i]);
+            if (random() % 4 == 0) {
+                ids[i] = watch.AddFile(Wide(files[i]).c_str(), &callback);
+                ASSERT_TRUE(watch.RemoveFile(ids[i]));
+                callback.Removed(ids[i]);
+            }
+        }
+        writing = false;
+        writer.join();
+
+        // The kept entries still get their saves, after all the others came and went.
+        // Reports of the writer's saves may still be on their way: each kept entry gets a removal.
+        for (size_t i : kept) fs::remove(files[i]);
+        for (size_t i : kept) {
+            const uint64_t id = ids[i];
+            EXPECT_TRUE(Eventually([&] { return callback.Removals(id) == 1; })) << files[i];
+        }
+        for (const fs::path& folder : folders) EXPECT_EQ(WatchesOf(folder), 1) << folder;
+        EXPECT_EQ(InotifyDescriptors(), kFolders);
+    }
+    EXPECT_EQ(callback.late, 0);
+    EXPECT_EQ(InotifyDescriptors(), 0);
+}
