@@ -1,7 +1,12 @@
 #include "WatchCommand.h"
 
+#include <sys/stat.h>
+
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 
 #include "GlobalOptions.h"
 #include "Interrupt.h"
@@ -38,6 +43,56 @@ private:
     RefTargetHandle target = nullptr;
 };
 
+// What a reload was about, told from the files of the linked file's folder before and after it.
+enum class Change { Saved, Replaced, Removed, Added };
+constexpr std::array<const char*, 4> kChangeNames = {"saved", "replaced", "removed", "added"};
+
+struct FileStamp {
+    dev_t device;
+    ino_t inode;  // a new one: the name now holds another file (renamed over, or made again)
+    off_t size;
+    int64_t modified;  // nanoseconds
+    bool operator==(const FileStamp&) const = default;
+};
+using FolderStamps = std::map<std::string, FileStamp>;
+
+FolderStamps StampFolder(const std::filesystem::path& folder) {
+    FolderStamps stamps;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        struct stat info {};
+        if (stat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        stamps[entry.path().filename().string()] = {
+            info.st_dev, info.st_ino, info.st_size,
+            int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+    }
+    return stamps;
+}
+
+struct Cause {
+    Change change;
+    std::string name;
+};
+
+// How name went from before to after; none when it did not change.
+std::optional<Change> ChangeOf(const FolderStamps& before, const FolderStamps& after, const std::string& name) {
+    const auto was = before.find(name), is = after.find(name);
+    if (was == before.end()) return is == after.end() ? std::nullopt : std::optional(Change::Added);
+    if (is == after.end()) return Change::Removed;
+    if (was->second.inode != is->second.inode || was->second.device != is->second.device) return Change::Replaced;
+    if (was->second != is->second) return Change::Saved;
+    return std::nullopt;
+}
+
+// The linked file when it changed; else a file of the folder that changed (a material file); new
+// names are no watched files. A save within the clock's granularity may show no change at all.
+Cause CauseOf(const FolderStamps& before, const FolderStamps& after, const std::string& linked) {
+    if (const auto change = ChangeOf(before, after, linked)) return {*change, linked};
+    for (const auto& [name, stamp] : before)
+        if (const auto change = ChangeOf(before, after, name)) return {*change, name};
+    return {Change::Saved, linked};
+}
+
 int RunWatch(const WatchArgs& args, const GlobalOptions& globals) {
     auto session = globals.OpenSession();
     auto link = globals.CreateObject();
@@ -59,8 +114,11 @@ int RunWatch(const WatchArgs& args, const GlobalOptions& globals) {
     std::printf("watching %s (%d vertices, %d faces); Ctrl-C ends\n", args.name.c_str(), first.getNumVerts(),
                 first.getNumFaces());
     std::fflush(stdout);
+    const std::filesystem::path linked = std::filesystem::absolute(args.name);
+    FolderStamps stamps = StampFolder(linked.parent_path());
     const auto started = std::chrono::steady_clock::now();
     int reloads = 0;
+    std::array<int, kChangeNames.size()> counts{};
     while (!Interrupted()) {
         if (args.seconds > 0 &&
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >= args.seconds)
@@ -69,13 +127,22 @@ int RunWatch(const WatchArgs& args, const GlobalOptions& globals) {
         if (listener.changes == 0) continue;
         listener.changes = 0;
         ++reloads;
+        FolderStamps now = StampFolder(linked.parent_path());
+        const Cause cause = CauseOf(stamps, now, linked.filename().string());
+        stamps = std::move(now);
+        ++counts[static_cast<size_t>(cause.change)];
         const Mesh& mesh = link->MeshAt(t);
         const std::optional<std::wstring> shown = link->Fn().GetCurrentFile();
-        std::printf("reload %d: %s (%d vertices, %d faces)\n", reloads, shown ? DisplayPath(*shown).c_str() : "(no file)",
+        std::printf("reload %d: %s %s, showing %s (%d vertices, %d faces)\n", reloads,
+                    kChangeNames[static_cast<size_t>(cause.change)], cause.name.c_str(),
+                    shown && link->State().FileExists() ? DisplayPath(*shown).c_str() : "(no file)",
                     mesh.getNumVerts(), mesh.getNumFaces());
         std::fflush(stdout);
     }
-    std::printf("%d reload%s\n", reloads, reloads == 1 ? "" : "s");
+    std::printf("%d reload%s:", reloads, reloads == 1 ? "" : "s");
+    for (size_t i = 0; i < counts.size(); ++i)
+        std::printf("%s %d %s", i == 0 ? "" : ",", counts[i], kChangeNames[i]);
+    std::printf("\n");
     return kExitOk;
 }
 
