@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -74,8 +74,22 @@ private:
     std::string pending;
 };
 
-// Seconds from each close to its reload line.
-std::vector<double> ReloadLatencies(const fs::path& take, const std::vector<std::string>& frames) {
+double ImportSeconds(const fs::path& file) {
+    importers::ObjImporter importer;
+    Mesh mesh;
+    MaterialSet materials;
+    FileAxis axis;
+    const auto start = Clock::now();
+    importer.Import(mesh, file.wstring().c_str(), &axis, materials, L"");
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct Timings {
+    std::vector<double> latencies;  // from each close to its reload line
+    std::vector<double> imports;    // of the same file, in this process, between the saves
+};
+
+Timings Measure(const fs::path& take, const std::vector<std::string>& frames) {
     int out[2];
     if (pipe(out) != 0) return {};
     const std::string program = KORVANE_PROGRAM, path = take.string();
@@ -84,20 +98,24 @@ std::vector<double> ReloadLatencies(const fs::path& take, const std::vector<std:
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
-        execl(program.c_str(), program.c_str(), "--quiet", "watch", path.c_str(), "--seconds", "600", nullptr);
+        execl(program.c_str(), program.c_str(), "--quiet", "watch", path.c_str(), "--seconds",
+              "600", nullptr);
         _exit(127);
     }
     close(out[1]);
     LineReader lines(out[0]);
-    std::vector<double> latencies;
+    Timings timings;
     std::string line;
     if (lines.Next(line) && line.rfind("watching", 0) == 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its watcher opens the folder
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(300));  // its watcher opens the folder
         for (int i = 0; i < kSaves; ++i) {
             const Clock::time_point closed = CopyOver(take, frames[size_t(i) % frames.size()]);
             if (!lines.Next(line) || line.rfind("reload", 0) != 0) break;
-            latencies.push_back(std::chrono::duration<double>(Clock::now() - closed).count());
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            timings.latencies.push_back(
+                std::chrono::duration<double>(Clock::now() - closed).count());
+            // The import alone, of what was just saved, under the same load of the machine.
+            timings.imports.push_back(ImportSeconds(take));
         }
     }
     kill(pid, SIGINT);
@@ -105,28 +123,14 @@ std::vector<double> ReloadLatencies(const fs::path& take, const std::vector<std:
     }
     close(out[0]);
     waitpid(pid, nullptr, 0);
-    return latencies;
-}
-
-double ImportSeconds(const fs::path& file) {
-    std::vector<double> seconds;
-    const std::wstring path = file.wstring();
-    for (int i = 0; i < 7; ++i) {
-        importers::ObjImporter importer;
-        Mesh mesh;
-        MaterialSet materials;
-        FileAxis axis;
-        const auto start = Clock::now();
-        importer.Import(mesh, path.c_str(), &axis, materials, L"");
-        seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return Median(seconds);
+    return timings;
 }
 
 }  // namespace
 
 int main() {
-    const fs::path folder = fs::temp_directory_path() / ("korvane-watch-bench-" + std::to_string(getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("korvane-watch-bench-" + std::to_string(getpid()));
     fs::create_directories(folder);
     std::vector<std::string> frames;
     for (int i = 0; i < 2; ++i) {
@@ -140,20 +144,36 @@ int main() {
     const fs::path take = folder / "take.obj";
     CopyOver(take, frames[0]);
 
-    const double import = ImportSeconds(take);
-    const std::vector<double> latencies = ReloadLatencies(take, frames);
+    ImportSeconds(take);  // the first import of a process sets up its thread pool
+    const Timings timings = Measure(take, frames);
     fs::remove_all(folder);
+    const std::vector<double>& latencies = timings.latencies;
     if (latencies.size() != size_t(kSaves)) {
         std::printf("only %zu of %d saves gave a reload line\n", latencies.size(), kSaves);
-        TargetReporter::Print("reload latency beyond the import (close to reload line)", std::nan(""), " ms",
-                              "at most", 100, true);
+        TargetReporter::Print("reload latency beyond the import (close to reload line)",
+                              std::nan(""), " ms", "at most", 100, true);
         return 1;
     }
-    const double latency = Median(latencies);
-    std::printf("%d processors; import alone %.1f ms; close to reload line %.1f ms (median of %d saves, max %.1f ms)\n",
-                platform::ProcessorCount(), import * 1e3, latency * 1e3, kSaves,
-                *std::max_element(latencies.begin(), latencies.end()) * 1e3);
-    TargetReporter::Print("reload latency beyond the import (close to reload line)", (latency - import) * 1e3, " ms",
+    const double latency = Median(latencies), import = Median(timings.imports);
+    std::printf(
+        "%d processors; import alone %.1f ms; close to reload line %.1f ms (median of %d saves, "
+        "max %.1f ms)\n",
+        platform::ProcessorCount(), import * 1e3, latency * 1e3, kSaves,
+        *std::max_element(latencies.begin(), latencies.end()) * 1e3);
+
+    // A file of one triangle: the import is next to nothing, what remains is the watcher's path.
+    fs::create_directories(folder);
+    const std::vector<std::string> tiny = {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
+                                           "v 0 0 1\nv 1 0 1\nv 0 1 1\nf 1 2 3\n"};
+    CopyOver(take, tiny[0]);
+    const Timings small = Measure(take, tiny);
+    fs::remove_all(folder);
+    const double smallLatency = small.latencies.empty() ? std::nan("") : Median(small.latencies);
+    std::printf("one triangle: close to reload line %.2f ms (median of %zu saves)\n",
+                smallLatency * 1e3, small.latencies.size());
+    TargetReporter::Print("reload latency beyond the import (close to reload line)",
+                          (latency - import) * 1e3, " ms", "at most", 100, true);
+    TargetReporter::Print("reload latency of a one-triangle file", smallLatency * 1e3, " ms",
                           "at most", 100, true);
     return 0;
 }
