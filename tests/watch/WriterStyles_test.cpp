@@ -156,10 +156,13 @@ protected:
         folder = temp.Make("take");
     }
     void TearDown() override {
+        Unlink();
+        GetCOREInterface()->SetQuietMode(false);
+    }
+    void Unlink() {
         end.reset();
         linked.reset();
-        host::RunMainThreadTasks();
-        GetCOREInterface()->SetQuietMode(false);
+        host::RunMainThreadTasks();  // reactions still queued find their objects gone
     }
 
     // take.obj as frame 0 (or the list take.ofl naming it) linked, and the end marker: an object
@@ -169,8 +172,7 @@ protected:
         CopyOver(folder / "take.obj", ObjText(0));
         CopyOver(folder / "take.ofl", "take.obj\n");
         CopyOver(folder / "end.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
-        end.reset();
-        linked.reset();
+        Unlink();
         linked = std::make_unique<LinkedObject>(file, materials);
         end = std::make_unique<LinkedObject>(folder / "end.obj", false);
         ASSERT_EQ(linked->Evaluate(), FacesOf(0));
@@ -277,7 +279,7 @@ TEST_F(WriterStyles, EachSaveReloadsOnceWhenComplete) {
         Link(folder / "take.obj", false);
         EXPECT_EQ(Reloads([&] { row.writer(folder / "take.obj"); }), row.reloads);
         EXPECT_EQ(WatchesOf(folder), 1);
-        TearDown();
+        Unlink();
     }
 }
 
@@ -357,7 +359,7 @@ TEST_F(WriterStyles, MaterialFilesAndListsReloadOncePerSave) {
         Link(folder / row.linkedName, row.materials);
         EXPECT_EQ(Reloads([&] { row.writer(folder); }), std::vector<int>(row.reloads, FacesOf(0)));
         EXPECT_EQ(WatchesOf(folder), 1);
-        TearDown();
+        Unlink();
     }
 }
 
