@@ -1,6 +1,7 @@
 #pragma once
-// The directory change watcher: a reader thread reads the directories of the registered files and
-// queues what changed; a dispatch thread hands each notice to the callbacks of matching entries.
+// The directory change watcher: a reader thread reads the directories of the registered files (one
+// request per folder, shared by its entries and kept until the watcher ends) and queues what
+// changed; a dispatch thread hands each notice to the callbacks of matching entries.
 //
 // Callbacks run on the dispatch thread with the watcher's lock held. The lock is re-entrant, so
 // callbacks may pause, resume and remove entries; a client thread's call waits until a running
