@@ -26,8 +26,8 @@
 #include "host/PluginLoader.h"
 #include "host/Reference.h"
 #include "host/SimpleObject2.h"
-#include "plugin/KorvaneState.h"
-#include "plugin/ParamBlock.h"
+#include "api/KorvaneState.h"
+#include "api/ParamIds.h"
 #include "tests/watch/WatchTestSupport.h"
 
 namespace {
