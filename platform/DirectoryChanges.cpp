@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <set>
@@ -43,9 +44,11 @@ bool IsLink(const std::string& path) {
 }  // namespace
 
 struct DirectoryChanges::State {
-    State(ApcQueue& completions, int descriptor, std::string folder, const struct stat& info)
+    State(ApcQueue& completions, int descriptor, int watch, std::string folder,
+          const struct stat& info)
         : completions(completions),
           descriptor(descriptor),
+          watch(watch),
           folder(std::move(folder)),
           device(info.st_dev),
           inode(info.st_ino) {}
@@ -61,6 +64,7 @@ struct DirectoryChanges::State {
 
     ApcQueue& completions;
     const int descriptor;
+    const int watch;           // the folder's watch on descriptor
     const std::string folder;  // native path
     const dev_t device;
     const ino_t inode;
@@ -70,8 +74,8 @@ struct DirectoryChanges::State {
     // and files created since then (a new file reports as added once it is complete).
     std::set<std::string> written;
     std::set<std::string> created;
-    bool lost = false;              // the kernel dropped events: the next read reports 0 bytes
-    bool ended = false;             // the directory's watch is gone
+    bool lost = false;   // the kernel dropped events: the next read reports 0 bytes
+    bool ended = false;  // the directory's watch is gone
 
     // The read in flight.
     std::span<std::byte> buffer;
@@ -87,11 +91,12 @@ DirectoryChanges DirectoryChanges::Open(const std::wstring& directory, ApcQueue&
     if (stat(native->c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return changes;
     const int descriptor = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (descriptor < 0) return changes;
-    if (inotify_add_watch(descriptor, native->c_str(), kWatchMask) < 0) {
+    const int watch = inotify_add_watch(descriptor, native->c_str(), kWatchMask);
+    if (watch < 0) {
         close(descriptor);
         return changes;
     }
-    changes.state = std::make_shared<State>(completions, descriptor, *native, info);
+    changes.state = std::make_shared<State>(completions, descriptor, watch, *native, info);
     return changes;
 }
 
@@ -99,8 +104,16 @@ bool DirectoryChanges::Reads(const std::wstring& directory) const {
     if (!state) return false;
     const std::optional<std::string> native = ResolvePath(directory);
     struct stat info {};
-    return native && stat(native->c_str(), &info) == 0 && info.st_dev == state->device &&
-           info.st_ino == state->inode;
+    if (!native || stat(native->c_str(), &info) != 0 || info.st_dev != state->device ||
+        info.st_ino != state->inode)
+        return false;
+    // A folder removed and made again may get the old inode number; only the kernel knows whether
+    // our watch still holds this very folder: adding it again is refused exactly then.
+    const int watch =
+        inotify_add_watch(state->descriptor, native->c_str(), kWatchMask | IN_MASK_CREATE);
+    if (watch < 0) return errno == EEXIST;
+    inotify_rm_watch(state->descriptor, watch);
+    return false;
 }
 
 DirectoryChanges& DirectoryChanges::operator=(DirectoryChanges&& other) noexcept {
@@ -188,6 +201,7 @@ void DirectoryChanges::State::Translate(size_t bytes) {
             lost = true;
             continue;
         }
+        if (event->wd != watch) continue;  // a probe of Reads, removed again
         if (event->mask & IN_IGNORED) {
             ended = true;
             continue;
