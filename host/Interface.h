@@ -53,6 +53,10 @@ public:
     void ActivateTexture(Texmap* tx, Mtl* mtl, int subNo = -1);
     MtlUpdateManager* GetMtlUpdateManager() { return &mtlUpdates; }
 
+    // The scene file last saved or loaded, as it was named; empty for a new scene.
+    const std::wstring& GetCurFilePath() const { return curFilePath; }
+    void SetCurFilePath(std::wstring path) { curFilePath = std::move(path); }
+
     // The main window handle, for dialogs' owners (none in the command line).
     void* GetMAXHWnd() const { return mainWindow; }
     void SetMAXHWnd(void* window) { mainWindow = window; }
@@ -70,6 +74,7 @@ private:
     RendParams renderSettings;
     void* mainWindow = nullptr;
     MtlUpdateManager mtlUpdates;
+    std::wstring curFilePath;
 };
 
 Interface* GetCOREInterface();

@@ -589,6 +589,7 @@ bool SaveSceneFile(const std::wstring& path, std::wstring* error) {
         return false;
     }
     SetError(error, L"");
+    GetCOREInterface()->SetCurFilePath(path);
     return true;
 }
 
@@ -624,12 +625,15 @@ bool LoadSceneFile(const std::wstring& path, std::wstring* error) {
         SetError(error, path + L" is too large for a scene file");
         return false;
     }
-    return LoadSceneBytes({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, path, error);
+    const bool ok = LoadSceneBytes({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, path, error);
+    if (ok) GetCOREInterface()->SetCurFilePath(path);
+    return ok;
 }
 
 void ResetScene() {
     Interface* core = GetCOREInterface();
     core->GetScene().Reset();
+    core->SetCurFilePath(L"");
     SetFrameRate(30);
     core->SetTime(0, false);
     core->SetAnimRange(0, 100 * GetTicksPerFrame());

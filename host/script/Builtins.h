@@ -1,16 +1,17 @@
 #pragma once
-// The language's built-in functions: print, format, classOf, the scene functions and the path
-// functions. Names ignore case.
+// The language's built-in functions, looked up by lower-case name.
 #include <string>
 
 #include "host/script/Interpreter.h"
 
 namespace mxs {
 
-bool IsBuiltin(const std::wstring& name);
-// The function's own spelling of name.
-std::wstring BuiltinName(const std::wstring& name);
-// Runs the built-in called name; fails the script for wrong arguments.
-Value CallBuiltin(Interpreter& interpreter, const std::wstring& name, const CallArguments& args);
+// The index of the built-in called key (lower case; "pathconfig.appendpath" for a struct's
+// member), or -1.
+int FindBuiltin(const std::wstring& key);
+// The function's own spelling.
+const std::wstring& BuiltinName(int index);
+// Runs a built-in; fails the script for wrong arguments.
+Value CallBuiltin(Interpreter& interpreter, int index, const CallArguments& args);
 
 }  // namespace mxs

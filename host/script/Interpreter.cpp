@@ -1,5 +1,6 @@
 #include "host/script/Interpreter.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -9,15 +10,56 @@
 #include "host/Interface.h"
 #include "host/Services.h"
 #include "host/script/Builtins.h"
-#include "host/script/SceneObjects.h"
+#include "host/script/Operators.h"
+#include "host/script/SystemVariables.h"
+#include "host/script/Wildcard.h"
 #include "host/script/Parser.h"
+#include "host/script/SceneObjects.h"
 #include "platform/Text.h"
 
 namespace mxs {
 
+// The locals of a block, loop or function call; a function reaches the locals around its
+// definition through parent.
+struct Scope {
+    std::vector<std::pair<std::wstring, Value>> vars;
+    std::shared_ptr<Scope> parent;
+
+    Value* Find(const std::wstring& key) {
+        for (auto& [name, value] : vars)
+            if (name == key) return &value;
+        return nullptr;
+    }
+};
+
 namespace {
 
-std::wstring Key(const std::wstring& name) { return platform::ToLowerAscii(name); }
+// A function defined by a script. It keeps the tree it was defined in, and reaches the scope it
+// was defined in while that scope runs.
+struct ScriptFunction : SharedData {
+    const Expr* def = nullptr;
+    std::shared_ptr<const Expr> root;
+    std::weak_ptr<Scope> closure;
+};
+
+// Leaving a loop, a loop step or a function early.
+struct ExitSignal {
+    Value value;
+};
+struct ContinueSignal {};
+struct ReturnSignal {
+    Value value;
+};
+
+// A function calls itself no deeper than this, nor is the stack used deeper than kStackBudget.
+constexpr int kMaxCallDepth = 10000;
+constexpr size_t kStackBudget = 2u << 20;
+thread_local const char* stackBase = nullptr;
+
+bool StackExhausted() {
+    const char probe = 0;
+    return stackBase && size_t(stackBase > &probe ? stackBase - &probe : &probe - stackBase) > kStackBudget;
+}
 
 std::wstring LineText(const std::wstring& text, int line) {
     size_t start = 0;
@@ -33,16 +75,16 @@ std::wstring LineText(const std::wstring& text, int line) {
     return lead == std::wstring::npos ? std::wstring() : s.substr(lead);
 }
 
-std::wstring ErrorText(const wchar_t* kind, const std::wstring& message, const std::wstring& text, int line) {
-    return std::wstring(L"-- ") + kind + L": " + message + L"\n--  In line " + std::to_wstring(line) + L": " +
-           LineText(text, line) + L"\n";
+std::wstring ErrorText(const std::wstring& kind, const std::wstring& message, const std::wstring& text, int line) {
+    return L"-- " + kind + L": " + message + L"\n--  In line " + std::to_wstring(line) + L": " + LineText(text, line) +
+           L"\n";
 }
 
 // Restores a setting when the expression that changed it ends, also by an error.
 template <class T, class Set>
 class Restore {
 public:
-    Restore(T old, Set set) : value(old), setter(set) {}
+    Restore(T old, Set set) : value(std::move(old)), setter(set) {}
     ~Restore() { setter(value); }
     Restore(const Restore&) = delete;
     Restore& operator=(const Restore&) = delete;
@@ -52,21 +94,34 @@ private:
     Set setter;
 };
 
-double Frames(const Value& v) { return v.kind == Value::Kind::Time ? double(v.ticks) / GetTicksPerFrame() : v.AsDouble(); }
+std::wstring CallName(const Expr& callee) {
+    if (callee.kind == ExprKind::Variable || callee.kind == ExprKind::Property) return L" (" + callee.name + L")";
+    return {};
+}
 
-TimeValue Ticks(double frames) { return static_cast<TimeValue>(std::lround(frames * GetTicksPerFrame())); }
+uint32_t currentNode = 0;  // by handle: a deleted node is no current node
 
 }  // namespace
+
+const Value* CallArguments::Keyword(const wchar_t* name) const {
+    for (const auto& [key, value] : keywords)
+        if (platform::EqualsNoCase(key, name)) return &value;
+    return nullptr;
+}
+
+Interpreter::Interpreter() = default;
+
+Interpreter::~Interpreter() {
+    std::vector<const Value*> roots;
+    for (const auto& [name, value] : globals) roots.push_back(&value);
+    BreakArrayCycles(roots);
+}
 
 void Interpreter::Fail(const std::wstring& message) { throw RuntimeError{message}; }
 
 void Interpreter::Write(const std::wstring& text) { GetHostServices().Listener().Write(text); }
 
 TimeValue Interpreter::Time() const { return atTime ? *atTime : GetCOREInterface()->GetTime(); }
-
-namespace {
-uint32_t currentNode = 0;  // by handle: a deleted node is no current node
-}  // namespace
 
 void Interpreter::SetCurrentNode(INode* node) { currentNode = node ? node->GetHandle() : 0; }
 
@@ -83,15 +138,25 @@ bool Interpreter::IsComplete(const std::wstring& text) {
     return true;
 }
 
-Interpreter::Outcome Interpreter::Run(const std::wstring& text, const Options& options) {
+Interpreter::Outcome Interpreter::Run(const std::wstring& original, const Options& options) {
+    // A byte-order mark is no part of the script.
+    const std::wstring text = !original.empty() && original[0] == 0xFEFF ? original.substr(1) : original;
     Outcome outcome;
     Parser parser(text);
     const int outerLine = line;
-    auto report = [&](const wchar_t* kind, const std::wstring& message, int where) {
+    const bool outermost = stackBase == nullptr;
+    const char base = 0;
+    if (outermost) {
+        stackBase = &base;
+        steps = 0;
+    }
+    auto report = [&](const std::wstring& kind, const std::wstring& message, int where) {
         outcome.ok = false;
         outcome.error = ErrorText(kind, message, text, where);
         if (!options.quietErrors) Write(outcome.error);
     };
+    const std::shared_ptr<const Expr> outerRoot = root;
+    std::shared_ptr<Scope> outerScope = std::move(scope);
     for (;;) {
         std::optional<ExprPtr> expr;
         try {
@@ -101,20 +166,50 @@ Interpreter::Outcome Interpreter::Run(const std::wstring& text, const Options& o
             break;
         }
         if (!expr) break;
+        root = std::shared_ptr<const Expr>(std::move(*expr));
         try {
-            outcome.last = Evaluate(**expr);
+            outcome.last = Evaluate(*root);
             if (options.echo) Write(PrintForm(outcome.last) + L"\n");
+            continue;
         } catch (const RuntimeError& e) {
-            report(L"Runtime error", e.message, line);
-            break;
+            report(e.kind, e.message, line);
+        } catch (const ExitSignal&) {
+            report(L"Runtime error", L"exit outside of a loop", line);
+        } catch (const ContinueSignal&) {
+            report(L"Runtime error", L"continue outside of a loop", line);
+        } catch (const ReturnSignal&) {
+            report(L"Runtime error", L"return outside of a function", line);
         } catch (const std::exception& e) {
             // A host exception raised by a function the script called.
             report(L"Runtime error", platform::Utf8ToWide(e.what()), line);
-            break;
         }
+        break;
     }
+    scope = std::move(outerScope);
+    root = outerRoot;
     line = outerLine;
+    if (outermost) stackBase = nullptr;
     return outcome;
+}
+
+Value Interpreter::Execute(const std::wstring& text) {
+    Parser parser(text);
+    Value last;
+    const std::shared_ptr<const Expr> outerRoot = root;
+    std::shared_ptr<Scope> outerScope = std::move(scope);
+    Restore restoreScope(std::move(outerScope), [this](std::shared_ptr<Scope>& s) { scope = std::move(s); });
+    Restore restoreRoot(outerRoot, [this](const std::shared_ptr<const Expr>& r) { root = r; });
+    for (;;) {
+        std::optional<ExprPtr> expr;
+        try {
+            expr = parser.Next();
+        } catch (const SyntaxError& e) {
+            Fail(L"Syntax error in execute: " + e.message);
+        }
+        if (!expr) return last;
+        root = std::shared_ptr<const Expr>(std::move(*expr));
+        last = Evaluate(*root);
+    }
 }
 
 bool Interpreter::Truth(const Value& v) const {
@@ -122,7 +217,69 @@ bool Interpreter::Truth(const Value& v) const {
     return v.b;
 }
 
+void Interpreter::Step() {
+    if (stopRequested.load(std::memory_order_relaxed)) throw RuntimeError{L"** interrupted **", L"Runtime error", false};
+    if (budget && ++steps > budget)
+        throw RuntimeError{L"the script ran longer than its budget of " + std::to_wstring(budget) + L" steps",
+                           L"Runtime error", false};
+}
+
+Value* Interpreter::FindVariable(const std::wstring& key) {
+    for (Scope* s = scope.get(); s; s = s->parent.get())
+        if (Value* v = s->Find(key)) return v;
+    auto it = globals.find(key);
+    return it == globals.end() ? nullptr : &it->second;
+}
+
+void Interpreter::SetVariable(const std::wstring& key, Value value) {
+    if (Value* v = FindVariable(key)) {
+        *v = std::move(value);
+        return;
+    }
+    if (scope)
+        scope->vars.emplace_back(key, std::move(value));
+    else
+        globals[key] = std::move(value);
+}
+
+void Interpreter::DeclareLocal(const std::wstring& key, Value value) {
+    if (!scope) {
+        globals[key] = std::move(value);
+        return;
+    }
+    if (Value* v = scope->Find(key))
+        *v = std::move(value);
+    else
+        scope->vars.emplace_back(key, std::move(value));
+}
+
+namespace {
+// Runs a body in a new scope inside the current one, and leaves it again on any exit.
+class ScopeGuard {
+public:
+    explicit ScopeGuard(std::shared_ptr<Scope>& current, std::shared_ptr<Scope> parent) : slot(current) {
+        outer = std::move(current);
+        current = std::make_shared<Scope>();
+        current->parent = std::move(parent);
+    }
+    explicit ScopeGuard(std::shared_ptr<Scope>& current) : slot(current) {
+        outer = current;
+        auto inner = std::make_shared<Scope>();
+        inner->parent = outer;
+        current = std::move(inner);
+    }
+    ~ScopeGuard() { slot = std::move(outer); }
+    ScopeGuard(const ScopeGuard&) = delete;
+    ScopeGuard& operator=(const ScopeGuard&) = delete;
+
+private:
+    std::shared_ptr<Scope>& slot;
+    std::shared_ptr<Scope> outer;
+};
+}  // namespace
+
 Value Interpreter::Evaluate(const Expr& e) {
+    Step();
     line = e.line;
     switch (e.kind) {
         case ExprKind::Literal: return e.literal;
@@ -135,74 +292,72 @@ Value Interpreter::Evaluate(const Expr& e) {
         }
         case ExprKind::Index: return EvaluateIndex(e);
         case ExprKind::Call: return EvaluateCall(e);
-        case ExprKind::Assign: {
-            Value value = Evaluate(*e.kids[1]);
-            line = e.line;
-            return Assign(*e.kids[0], value);
-        }
+        case ExprKind::Assign: return EvaluateAssign(e);
         case ExprKind::Binary: return EvaluateBinary(e);
+        case ExprKind::As: {
+            const Value v = Evaluate(*e.kids[0]);
+            const Value type = Evaluate(*e.kids[1]);
+            line = e.line;
+            return Convert(v, type);
+        }
         case ExprKind::Not: return Value::Bool(!Truth(Evaluate(*e.kids[0])));
         case ExprKind::Negate: {
             Value v = Evaluate(*e.kids[0]);
-            if (v.kind == Value::Kind::Integer) return Value::Int(-v.i);
+            if (v.kind == Value::Kind::Integer) {
+                if (v.i == INT_MIN) Fail(L"Integer overflow: -(" + std::to_wstring(v.i) + L")");
+                return Value::Int(-v.i);
+            }
             if (v.kind == Value::Kind::Float) return Value::Float(-v.f);
-            if (v.kind == Value::Kind::Time) return Value::Time(-v.ticks);
+            if (v.kind == Value::Kind::Time && v.ticks != INT_MIN) return Value::Time(-v.ticks);
+            if (v.kind == Value::Kind::Point3) return Value::Point(v.p * -1.0f);
             Fail(L"Unable to convert: " + PrintForm(v) + L" to type: Number");
         }
         case ExprKind::Block: {
+            ScopeGuard inner(scope);
             Value last;
             for (const ExprPtr& kid : e.kids) last = Evaluate(*kid);
             return last;
         }
         case ExprKind::ArrayLit: {
             ValueList items;
+            items.reserve(e.kids.size());
             for (const ExprPtr& kid : e.kids) items.push_back(Evaluate(*kid));
             return Value::Array(std::move(items));
         }
-        case ExprKind::AtTime: {
-            const Value t = Evaluate(*e.kids[0]);
-            if (t.kind != Value::Kind::Time && !t.IsNumber())
-                Fail(L"Unable to convert: " + PrintForm(t) + L" to type: Time");
-            auto set = [this](std::optional<TimeValue> old) { atTime = old; };
-            Restore<std::optional<TimeValue>, decltype(set)> restore(atTime, set);
-            atTime = t.kind == Value::Kind::Time ? t.ticks : Ticks(t.AsDouble());
-            return Evaluate(*e.kids[1]);
-        }
-        case ExprKind::Context: {
-            const bool animate = e.name == L"animate";
-            auto set = [animate](bool on) {
-                if (animate)
-                    SetAnimateMode(on);
-                else
-                    GetCOREInterface()->SetQuietMode(on);
-            };
-            if (e.kids.empty()) {
-                set(e.flag);
-                return Value::OkValue();
+        case ExprKind::PointLit: {
+            float xyz[3];
+            for (int n = 0; n < 3; ++n) {
+                const Value v = Evaluate(*e.kids[n]);
+                if (!v.IsNumber()) Fail(L"Unable to convert: " + PrintForm(v) + L" to type: Float");
+                xyz[n] = static_cast<float>(v.AsDouble());
             }
-            Restore<bool, decltype(set)> restore(animate ? IsAnimating() : GetCOREInterface()->GetQuietMode(), set);
-            set(e.flag);
-            return Evaluate(*e.kids[0]);
+            return Value::Point({xyz[0], xyz[1], xyz[2]});
         }
+        case ExprKind::AtTime: return EvaluateAtTime(e);
+        case ExprKind::Context: return EvaluateContext(e);
         case ExprKind::If: {
             if (Truth(Evaluate(*e.kids[0]))) return Evaluate(*e.kids[1]);
             return e.kids.size() > 2 ? Evaluate(*e.kids[2]) : Value::Undefined();
         }
         case ExprKind::For: return EvaluateFor(e);
+        case ExprKind::While:
+        case ExprKind::DoWhile: return EvaluateWhile(e);
+        case ExprKind::Exit: throw ExitSignal{e.kids.empty() ? Value::OkValue() : Evaluate(*e.kids[0])};
+        case ExprKind::Continue: throw ContinueSignal{};
+        case ExprKind::Return: throw ReturnSignal{e.kids.empty() ? Value::OkValue() : Evaluate(*e.kids[0])};
+        case ExprKind::Case: return EvaluateCase(e);
+        case ExprKind::Try: return EvaluateTry(e);
+        case ExprKind::Function: return DefineFunction(e);
+        case ExprKind::Declare: return Declare(e);
     }
     return {};
 }
 
 Value Interpreter::EvaluateVariable(const Expr& e) {
-    const std::wstring key = Key(e.name);
-    if (auto it = globals.find(key); it != globals.end()) return it->second;
-    if (key == L"slidertime") return Value::Time(GetCOREInterface()->GetTime());
-    if (key == L"objects") {
-        ValueList nodes;
-        for (INode* node : GetCOREInterface()->GetScene().AllNodes()) nodes.push_back(Value::Node(node));
-        return Value::Array(std::move(nodes));
-    }
-    if (IsBuiltin(e.name)) return Value::Function(BuiltinName(e.name));
+    if (Value* v = FindVariable(e.key)) return *v;
+    if (std::optional<Value> v = SystemVariable(*this, e.key)) return *v;
+    const int builtin = FindBuiltin(e.key);
+    if (builtin >= 0) return Value::Function(builtin, BuiltinName(builtin));
     if (FPInterfaceDesc* desc = GetStaticInterface(e.name)) {
         Value v;
         v.kind = Value::Kind::Interface;
@@ -210,10 +365,17 @@ Value Interpreter::EvaluateVariable(const Expr& e) {
         return v;
     }
     if (ClassDesc* cd = GetClassDirectory().FindClassByName(e.name.c_str())) return Value::Class(cd);
+    if (IsUnsupportedName(e.key)) Fail(L"Not supported by this host: " + e.name);
     return Value::Undefined();
 }
 
 Value Interpreter::EvaluatePath(const Expr& e) {
+    if (e.name.find_first_of(L"*?") != std::wstring::npos) {
+        ValueList nodes;
+        for (INode* node : GetCOREInterface()->GetScene().AllNodes())
+            if (MatchesPattern(node->GetName(), e.name, true)) nodes.push_back(Value::Node(node));
+        return Value::Array(std::move(nodes));
+    }
     INode* node = e.name.empty() ? CurrentNode() : GetCOREInterface()->GetINodeByName(e.name);
     return node ? Value::Node(node) : Value::Undefined();
 }
@@ -222,15 +384,35 @@ Value Interpreter::EvaluateIndex(const Expr& e) {
     const Value target = Evaluate(*e.kids[0]);
     const Value index = Evaluate(*e.kids[1]);
     line = e.line;
-    if (target.kind != Value::Kind::Array) Fail(L"Unknown property: \"[]\" in " + PrintForm(target));
-    if (index.kind != Value::Kind::Integer) Fail(L"Unable to convert: " + PrintForm(index) + L" to type: Integer");
+    using K = Value::Kind;
+    if (target.kind != K::Array && target.kind != K::String && target.kind != K::Point3)
+        Fail(L"Unknown property: \"[]\" in " + PrintForm(target));
+    if (index.kind != K::Integer) Fail(L"Unable to convert: " + PrintForm(index) + L" to type: Integer");
     if (index.i < 1) Fail(L"Array index out of bounds: " + std::to_wstring(index.i));
-    return index.i <= static_cast<int>(target.items->size()) ? (*target.items)[index.i - 1] : Value::Undefined();
+    if (target.kind == K::String) {
+        if (index.i > static_cast<int>(target.s.size())) Fail(L"String index out of bounds: " + std::to_wstring(index.i));
+        return Value::String(target.s.substr(index.i - 1, 1));
+    }
+    if (target.kind == K::Point3) {
+        if (index.i > 3) Fail(L"Point3 index out of bounds: " + std::to_wstring(index.i));
+        return Value::Float(target.p[index.i - 1]);
+    }
+    const ValueList& list = target.List();
+    return index.i <= static_cast<int>(list.size()) ? list[index.i - 1] : Value::Undefined();
 }
 
 Value Interpreter::EvaluateCall(const Expr& e) {
     const Value callee = Evaluate(*e.kids[0]);
+    using K = Value::Kind;
+    // Nothing of the call runs when there is nothing to call.
+    if (callee.kind != K::Function && callee.kind != K::ScriptFunction && callee.kind != K::InterfaceFunction &&
+        callee.kind != K::Class) {
+        line = e.line;
+        throw RuntimeError{L"Call needs function or class, got: " + PrintForm(callee) + CallName(*e.kids[0]),
+                           L"Type error"};
+    }
     CallArguments args;
+    args.positional.reserve(e.kids.size() - 1);
     for (size_t n = 1; n < e.kids.size(); ++n) args.positional.push_back(Evaluate(*e.kids[n]));
     for (const Keyword& k : e.keywords) args.keywords.emplace_back(k.name, Evaluate(*k.value));
     line = e.line;
@@ -239,11 +421,73 @@ Value Interpreter::EvaluateCall(const Expr& e) {
 
 Value Interpreter::Call(const Value& callee, const CallArguments& args) {
     switch (callee.kind) {
-        case Value::Kind::Function: return CallBuiltin(*this, callee.s, args);
+        case Value::Kind::Function: return CallBuiltin(*this, callee.builtin, args);
+        case Value::Kind::ScriptFunction: return CallScriptFunction(callee, args);
         case Value::Kind::InterfaceFunction: return CallInterfaceFunction(callee, args);
         case Value::Kind::Class: return Construct(callee.cls, args);
-        default: Fail(L"Call needs function or class, got: " + PrintForm(callee));
+        default:
+            throw RuntimeError{L"Call needs function or class, got: " + PrintForm(callee), L"Type error"};
     }
+}
+
+Value Interpreter::DefineFunction(const Expr& e) {
+    auto fn = std::make_shared<ScriptFunction>();
+    fn->def = &e;
+    fn->root = root;
+    fn->closure = scope;
+    Value v = Value::Shared(Value::Kind::ScriptFunction, fn);
+    v.s = e.name;
+    DeclareLocal(e.key, v);
+    return v;
+}
+
+Value Interpreter::CallScriptFunction(const Value& function, const CallArguments& args) {
+    const auto& fn = static_cast<const ScriptFunction&>(*function.ref);
+    const Expr& def = *fn.def;
+    if (args.positional.size() != def.params.size())
+        Fail(L"Argument count error: " + def.name + L" wanted " + std::to_wstring(def.params.size()) + L", got " +
+             std::to_wstring(args.positional.size()));
+    for (const auto& [name, value] : args.keywords) {
+        bool known = false;
+        for (const Keyword& k : def.keywords) known = known || platform::EqualsNoCase(k.name, name);
+        if (!known) Fail(L"Unexpected keyword argument: " + name + L": for " + def.name);
+    }
+    if (callDepth >= kMaxCallDepth || StackExhausted()) Fail(L"Stack overflow: " + def.name + L" called too deeply");
+    const int callLine = line;
+    ++callDepth;
+    Restore depth(callDepth - 1, [this](int d) { callDepth = d; });
+    ScopeGuard frame(scope, fn.closure.lock());
+    for (size_t n = 0; n < def.params.size(); ++n) scope->vars.emplace_back(def.params[n], args.positional[n]);
+    for (const Keyword& k : def.keywords) {
+        const Value* given = args.Keyword(k.name.c_str());
+        scope->vars.emplace_back(k.name, given ? *given : k.value ? Evaluate(*k.value) : Value::Undefined());
+    }
+    Value result;
+    try {
+        result = Evaluate(*def.body);
+    } catch (ReturnSignal& r) {
+        result = std::move(r.value);
+    } catch (const ExitSignal&) {
+        Fail(L"exit outside of a loop");
+    } catch (const ContinueSignal&) {
+        Fail(L"continue outside of a loop");
+    }
+    line = callLine;
+    return result;
+}
+
+Value Interpreter::Declare(const Expr& e) {
+    Value last;
+    for (const Keyword& k : e.keywords) {
+        last = k.value ? Evaluate(*k.value) : Value::Undefined();
+        if (e.flag) {
+            if (!k.value && globals.count(k.name)) continue;  // global x keeps an existing value
+            globals[k.name] = last;
+        } else {
+            DeclareLocal(k.name, last);
+        }
+    }
+    return last;
 }
 
 Value Interpreter::Construct(ClassDesc* cd, const CallArguments& args) {
@@ -261,9 +505,11 @@ Value Interpreter::Construct(ClassDesc* cd, const CallArguments& args) {
 
 Value Interpreter::CallInterfaceFunction(const Value& function, const CallArguments& args) {
     FPInterface* fpi = function.desc;
+    INode* node = nullptr;
     if (function.node) {
         fpi = nullptr;
-        if (INode* node = function.GetNode()) fpi = FindMixinInterface(node, function.desc);
+        node = function.GetNode();
+        if (node) fpi = FindMixinInterface(node, function.desc);
         if (!fpi) Fail(L"Attempt to access deleted scene object");
     }
     if (!args.keywords.empty()) Fail(L"Unexpected keyword argument: " + args.keywords.front().first + L":");
@@ -271,13 +517,17 @@ Value Interpreter::CallInterfaceFunction(const Value& function, const CallArgume
     int resultType = TYPE_BOOL;
     if (!function.action) {
         const FPFunctionDef* def = function.desc->FindFunction(function.s);
-        if (args.positional.size() > def->params.size())
+        if (args.positional.size() != def->params.size())
             Fail(L"Argument count error: " + def->internalName + L" wanted " + std::to_wstring(def->params.size()) +
                  L", got " + std::to_wstring(args.positional.size()));
         for (size_t n = 0; n < args.positional.size(); ++n)
             params.params.append(ToFPValue(args.positional[n], def->params[n].type));
         resultType = def->resultType;
     }
+    // Under at time the object answers for that time: it is evaluated there first, as the host
+    // evaluates an object before asking it about a time.
+    if (atTime && node)
+        if (Object* obj = node->GetObjectRef()) obj->ObjectValidity(*atTime);
     FPValue result;
     const FPStatus status = fpi->Invoke(function.fid, Time(), result, &params);
     if (function.action) return Value::Bool(status == FPS_OK);
@@ -294,80 +544,206 @@ Value Interpreter::EvaluateBinary(const Expr& e) {
     const Value a = Evaluate(*e.kids[0]);
     const Value b = Evaluate(*e.kids[1]);
     line = e.line;
-    if (e.op == L"==") return Value::Bool(Equal(a, b));
-    if (e.op == L"!=") return Value::Bool(!Equal(a, b));
-    using K = Value::Kind;
-    const bool numeric = (a.IsNumber() || a.kind == K::Time) && (b.IsNumber() || b.kind == K::Time);
-    if (a.kind == K::String && b.kind == K::String) {
-        if (e.op == L"+") return Value::String(a.s + b.s);
-        if (e.op == L"<") return Value::Bool(a.s < b.s);
-        if (e.op == L">") return Value::Bool(a.s > b.s);
-        if (e.op == L"<=") return Value::Bool(a.s <= b.s);
-        if (e.op == L">=") return Value::Bool(a.s >= b.s);
+    return Arithmetic(e.op, a, b);
+}
+
+Value Interpreter::EvaluateAssign(const Expr& e) {
+    if (e.op.empty()) {
+        Value value = Evaluate(*e.kids[1]);
+        line = e.line;
+        return Assign(*e.kids[0], std::move(value));
     }
-    if (!numeric) {
-        const Value& bad = a.IsNumber() || a.kind == K::Time ? b : a;
-        Fail(L"Unable to convert: " + PrintForm(bad) + L" to type: Number");
+    const Expr& target = *e.kids[0];
+    if (target.kind == ExprKind::Variable) {
+        const Value right = Evaluate(*e.kids[1]);
+        line = e.line;
+        Value* slot = FindVariable(target.key);
+        if (!slot) Fail(L"Unable to convert: undefined to type: Number");
+        // s += "x" appends in place, so building a string in a loop stays linear.
+        if (e.op == L"+" && slot->kind == Value::Kind::String && right.kind == Value::Kind::String) {
+            slot->s += right.s;
+            return *slot;
+        }
+        *slot = Arithmetic(e.op, *slot, right);
+        return *slot;
     }
-    const double x = Frames(a), y = Frames(b);
-    if (e.op == L"<") return Value::Bool(x < y);
-    if (e.op == L">") return Value::Bool(x > y);
-    if (e.op == L"<=") return Value::Bool(x <= y);
-    if (e.op == L">=") return Value::Bool(x >= y);
-    if ((e.op == L"/") && y == 0.0) Fail(L"Divide by zero");
-    double r = 0.0;
-    if (e.op == L"+") r = x + y;
-    if (e.op == L"-") r = x - y;
-    if (e.op == L"*") r = x * y;
-    if (e.op == L"/") r = x / y;
-    if (a.kind == K::Time || b.kind == K::Time) return Value::Time(Ticks(r));
-    if (a.kind == K::Integer && b.kind == K::Integer) {
-        const long long li = a.i, ri = b.i;
-        long long n = e.op == L"+" ? li + ri : e.op == L"-" ? li - ri : e.op == L"*" ? li * ri : li / ri;
-        return Value::Int(static_cast<int>(n));
+    const Value left = Evaluate(target);
+    const Value right = Evaluate(*e.kids[1]);
+    line = e.line;
+    return Assign(target, Arithmetic(e.op, left, right));
+}
+
+Value Interpreter::EvaluateLoopBody(const Expr& e, ValueList* collected, bool* exited, Value* exitValue) {
+    try {
+        if (e.filter && !Truth(Evaluate(*e.filter))) return {};
+        Value v = Evaluate(*e.body);
+        if (collected) collected->push_back(v);
+        return v;
+    } catch (const ContinueSignal&) {
+        return {};
+    } catch (ExitSignal& x) {
+        *exited = true;
+        *exitValue = std::move(x.value);
+        return {};
     }
-    return Value::Float(static_cast<float>(r));
 }
 
 Value Interpreter::EvaluateFor(const Expr& e) {
-    const std::wstring key = Key(e.name);
+    ScopeGuard loopScope(scope);
+    scope->vars.emplace_back(e.key, Value());
+    auto variable = [this]() -> Value& { return scope->vars.front().second; };
+    ValueList collected;
+    ValueList* collect = e.collect ? &collected : nullptr;
+    bool exited = false;
+    Value exitValue;
+    auto finish = [&]() {
+        if (exited) return exitValue;
+        return e.collect ? Value::Array(std::move(collected)) : Value::OkValue();
+    };
     if (e.flag) {
         const Value collection = Evaluate(*e.kids[0]);
+        if (collection.kind == Value::Kind::String) {
+            for (wchar_t c : collection.s) {
+                variable() = Value::String(std::wstring(1, c));
+                EvaluateLoopBody(e, collect, &exited, &exitValue);
+                if (exited) break;
+            }
+            return finish();
+        }
         if (collection.kind != Value::Kind::Array)
             Fail(L"Unable to convert: " + PrintForm(collection) + L" to type: Array");
-        const ValueList items = *collection.items;
+        const ValueList items = collection.List();  // the body may change the array
         for (const Value& item : items) {
-            globals[key] = item;
-            Evaluate(*e.body);
+            variable() = item;
+            EvaluateLoopBody(e, collect, &exited, &exitValue);
+            if (exited) break;
         }
-        return Value::OkValue();
+        return finish();
     }
     const Value from = Evaluate(*e.kids[0]);
     const Value to = Evaluate(*e.kids[1]);
     const Value by = e.kids.size() > 2 ? Evaluate(*e.kids[2]) : Value::Int(1);
+    line = e.line;
     for (const Value* v : {&from, &to, &by})
         if (!v->IsNumber()) Fail(L"Unable to convert: " + PrintForm(*v) + L" to type: Number");
-    const bool integers = from.kind == Value::Kind::Integer && by.kind == Value::Kind::Integer;
-    const double step = by.AsDouble();
-    if (step == 0.0) Fail(L"Loop step of zero");
-    for (double x = from.AsDouble(); step > 0 ? x <= to.AsDouble() : x >= to.AsDouble(); x += step) {
-        globals[key] = integers ? Value::Int(static_cast<int>(x)) : Value::Float(static_cast<float>(x));
-        Evaluate(*e.body);
+    if (from.kind == Value::Kind::Integer && by.kind == Value::Kind::Integer) {
+        if (by.i == 0) Fail(L"Loop step of zero");
+        const long long step = by.i, last = static_cast<long long>(std::floor(to.AsDouble()));
+        for (long long x = from.i; step > 0 ? x <= last : x >= last; x += step) {
+            if (x > INT_MAX || x < INT_MIN) break;
+            variable() = Value::Int(static_cast<int>(x));
+            EvaluateLoopBody(e, collect, &exited, &exitValue);
+            if (exited) break;
+        }
+        return finish();
     }
-    return Value::OkValue();
+    const double step = by.AsDouble(), last = to.AsDouble();
+    if (step == 0.0 || !std::isfinite(step)) Fail(L"Loop step of " + PrintForm(by));
+    for (double x = from.AsDouble(); step > 0 ? x <= last : x >= last; x += step) {
+        if (x + step == x) Fail(L"Loop step too small: " + PrintForm(by) + L" does not change " + PrintForm(Value::Float(float(x))));
+        variable() = Value::Float(static_cast<float>(x));
+        EvaluateLoopBody(e, collect, &exited, &exitValue);
+        if (exited) break;
+    }
+    return finish();
+}
+
+Value Interpreter::EvaluateWhile(const Expr& e) {
+    bool exited = false;
+    Value exitValue, last;
+    auto step = [&] {
+        try {
+            last = Evaluate(*e.body);
+        } catch (const ContinueSignal&) {
+        } catch (ExitSignal& x) {
+            exited = true;
+            exitValue = std::move(x.value);
+        }
+    };
+    if (e.kind == ExprKind::DoWhile) {
+        do step();
+        while (!exited && Truth(Evaluate(*e.kids[0])));
+    } else {
+        while (Truth(Evaluate(*e.kids[0]))) {
+            step();
+            if (exited) break;
+        }
+    }
+    return exited ? exitValue : last;
+}
+
+Value Interpreter::EvaluateCase(const Expr& e) {
+    const Value subject = e.flag ? Evaluate(*e.kids[0]) : Value::Bool(true);
+    const Expr* fallback = nullptr;
+    for (size_t n = 1; n + 1 < e.kids.size(); n += 2) {
+        if (!e.kids[n]) {
+            fallback = e.kids[n + 1].get();
+            continue;
+        }
+        if (Equal(Evaluate(*e.kids[n]), subject)) return Evaluate(*e.kids[n + 1]);
+    }
+    return fallback ? Evaluate(*fallback) : Value::OkValue();
+}
+
+Value Interpreter::EvaluateTry(const Expr& e) {
+    const int depth = callDepth;
+    const std::shared_ptr<Scope> inner = scope;
+    const std::optional<TimeValue> time = atTime;
+    std::wstring message;
+    try {
+        return Evaluate(*e.kids[0]);
+    } catch (const RuntimeError& error) {
+        if (!error.catchable) throw;
+        message = L"-- " + error.kind + L": " + error.message;
+    } catch (const std::exception& error) {
+        message = L"-- Runtime error: " + platform::Utf8ToWide(error.what());
+    }
+    callDepth = depth;
+    scope = inner;
+    atTime = time;
+    Restore restore(currentException, [this](const std::wstring& old) { currentException = old; });
+    currentException = message;
+    return Evaluate(*e.kids[1]);
+}
+
+Value Interpreter::EvaluateAtTime(const Expr& e) {
+    const Value t = Evaluate(*e.kids[0]);
+    TimeValue ticks = 0;
+    if (t.kind == Value::Kind::Time)
+        ticks = t.ticks;
+    else if (!t.IsNumber())
+        Fail(L"Unable to convert: " + PrintForm(t) + L" to type: Time");
+    else if (!FramesToTicks(t.AsDouble(), &ticks))
+        Fail(L"Time out of range: " + PrintForm(t));
+    Restore restore(atTime, [this](std::optional<TimeValue> old) { atTime = old; });
+    atTime = ticks;
+    return Evaluate(*e.kids[1]);
+}
+
+Value Interpreter::EvaluateContext(const Expr& e) {
+    // Redraws and undo records are not kept by this host: those contexts only run their body.
+    if (e.name == L"redraw" || e.name == L"undo") return e.kids.empty() ? Value::OkValue() : Evaluate(*e.kids[0]);
+    const bool animate = e.name == L"animate";
+    auto set = [animate](bool on) {
+        if (animate)
+            SetAnimateMode(on);
+        else
+            GetCOREInterface()->SetQuietMode(on);
+    };
+    if (e.kids.empty()) {
+        set(e.flag);
+        return Value::OkValue();
+    }
+    Restore restore(animate ? IsAnimating() : GetCOREInterface()->GetQuietMode(), set);
+    set(e.flag);
+    return Evaluate(*e.kids[0]);
 }
 
 Value Interpreter::Assign(const Expr& target, Value value) {
     switch (target.kind) {
         case ExprKind::Variable: {
-            const std::wstring key = Key(target.name);
-            if (key == L"slidertime" && !globals.count(key)) {
-                if (value.kind != Value::Kind::Time && !value.IsNumber())
-                    Fail(L"Unable to convert: " + PrintForm(value) + L" to type: Time");
-                GetCOREInterface()->SetTime(value.kind == Value::Kind::Time ? value.ticks : Ticks(value.AsDouble()));
-                return value;
-            }
-            globals[key] = value;
+            if (!FindVariable(target.key) && SetSystemVariable(*this, target.key, value)) return value;
+            SetVariable(target.key, value);
             return value;
         }
         case ExprKind::Property: {
@@ -383,27 +759,27 @@ Value Interpreter::Assign(const Expr& target, Value value) {
             if (array.kind != Value::Kind::Array) Fail(L"Unknown property: \"[]\" in " + PrintForm(array));
             if (index.kind != Value::Kind::Integer || index.i < 1)
                 Fail(L"Array index out of bounds: " + PrintForm(index));
-            if (index.i > static_cast<int>(array.items->size())) array.items->resize(index.i);
-            (*array.items)[index.i - 1] = value;
-            return value;
+            ValueList& list = array.List();
+            if (index.i > static_cast<int>(list.size())) {
+                if (index.i > static_cast<int>(list.size()) + (1 << 24)) Fail(L"Array index too large: " + PrintForm(index));
+                list.resize(index.i);
+            }
+            list[index.i - 1] = std::move(value);
+            return list[index.i - 1];
         }
     }
 }
 
 Value Interpreter::GetProperty(const Value& target, const std::wstring& name) {
     using K = Value::Kind;
-    const std::wstring key = Key(name);
+    const std::wstring key = platform::ToLowerAscii(name);
+    if (std::optional<Value> v = ValueProperty(target, key)) return *v;
     switch (target.kind) {
-        case K::Array:
-            if (key == L"count") return Value::Int(static_cast<int>(target.items->size()));
-            break;
-        case K::String:
-            if (key == L"count") return Value::Int(static_cast<int>(target.s.size()));
-            break;
         case K::Node: {
             INode* node = target.GetNode();
             if (!node) Fail(L"Attempt to access deleted scene object");
             if (key == L"name") return Value::String(node->GetName());
+            if (key == L"pos") return Value::Point(node->GetNodeTM(Time()).GetTrans());
             if (std::optional<Value> v = GetNodeProperty(node, name, Time())) return *v;
             for (FPInterfaceDesc* desc : MixinInterfaces(node)) {
                 if (!platform::EqualsNoCase(desc->internalName, name)) continue;
@@ -413,6 +789,11 @@ Value Interpreter::GetProperty(const Value& target, const std::wstring& name) {
                 v.node = target.node;
                 return v;
             }
+            break;
+        }
+        case K::Namespace: {
+            const int builtin = FindBuiltin(platform::ToLowerAscii(target.s) + L"." + key);
+            if (builtin >= 0) return Value::Function(builtin, BuiltinName(builtin));
             break;
         }
         case K::Interface: {
@@ -437,17 +818,32 @@ Value Interpreter::GetProperty(const Value& target, const std::wstring& name) {
 }
 
 void Interpreter::SetProperty(const Value& target, const std::wstring& name, const Value& value) {
+    const std::wstring key = platform::ToLowerAscii(name);
     if (target.kind == Value::Kind::Node) {
         INode* node = target.GetNode();
         if (!node) Fail(L"Attempt to access deleted scene object");
-        if (Key(name) == L"name") {
+        if (key == L"name") {
             if (value.kind != Value::Kind::String) Fail(L"Unable to convert: " + PrintForm(value) + L" to type: String");
             node->SetName(value.s);
+            return;
+        }
+        if (key == L"pos") {
+            if (value.kind != Value::Kind::Point3) Fail(L"Unable to convert: " + PrintForm(value) + L" to type: Point3");
+            Matrix3 tm = node->GetNodeTM(Time());
+            tm.SetTrans(value.p);
+            node->SetNodeTM(Time(), tm);
             return;
         }
         if (SetNodeProperty(node, name, value, Time())) return;
     }
     Fail(L"Unknown property: \"" + name + L"\" in " + PrintForm(target));
+}
+
+std::vector<std::wstring> Interpreter::PropertyNames(const Value& target) {
+    if (target.kind != Value::Kind::Node) return {};
+    INode* node = target.GetNode();
+    if (!node) Fail(L"Attempt to access deleted scene object");
+    return NodePropertyNames(node);
 }
 
 }  // namespace mxs

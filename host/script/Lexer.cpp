@@ -50,6 +50,10 @@ private:
                 Number();
             } else if (c == L'"') {
                 String();
+            } else if (c == L'@' && Peek(1) == L'"') {
+                VerbatimString();
+            } else if (c == L'#' && IsNameStart(Peek(1))) {
+                NameLiteral();
             } else if (c == L'$') {
                 PathName();
             } else if (IsNameStart(c)) {
@@ -140,11 +144,30 @@ private:
                 case L'r': value += L'\r'; break;
                 case L'"': value += L'"'; break;
                 case L'\\': value += L'\\'; break;
-                case L'%': value += L'%'; break;
+                case L'%': value += L"\\%"; break;  // kept for format, which writes it as %
                 default: Fail(std::wstring(L"unknown escape: \\") + e);
             }
         }
         tokens.push_back({TokenKind::String, std::move(value), 0.0, startLine, spaced});
+    }
+
+    void VerbatimString() {
+        const int startLine = line;
+        pos += 2;
+        std::wstring value;
+        while (pos < src.size() && src[pos] != L'"') {
+            if (src[pos] == L'\n') ++line;
+            value += src[pos++];
+        }
+        if (pos >= src.size()) throw LexError{L"unterminated string", startLine, true};
+        ++pos;
+        tokens.push_back({TokenKind::String, std::move(value), 0.0, startLine, spaced});
+    }
+
+    void NameLiteral() {
+        const size_t start = ++pos;
+        while (IsNameChar(Peek(0))) ++pos;
+        Add(TokenKind::NameLiteral, src.substr(start, pos - start));
     }
 
     void PathName() {
@@ -156,7 +179,7 @@ private:
             if (Peek(0) != L'\'') Fail(L"unterminated name", pos >= src.size());
             ++pos;
         } else {
-            while (IsNameChar(Peek(0))) name += src[pos++];
+            while (IsNameChar(Peek(0)) || Peek(0) == L'*' || Peek(0) == L'?') name += src[pos++];
         }
         Add(TokenKind::Path, name);
     }
@@ -175,7 +198,7 @@ private:
     }
 
     void Punct() {
-        static const wchar_t* kTwo[] = {L"==", L"!=", L"<=", L">=", L"#("};
+        static const wchar_t* kTwo[] = {L"==", L"!=", L"<=", L">=", L"#(", L"+=", L"-=", L"*=", L"/="};
         for (const wchar_t* two : kTwo) {
             if (src.compare(pos, 2, two) == 0) {
                 Add(TokenKind::Punct, two);
@@ -184,7 +207,7 @@ private:
             }
         }
         const wchar_t c = src[pos];
-        if (std::wstring(L"()[],.=<>+-*/;").find(c) == std::wstring::npos)
+        if (std::wstring(L"()[],.:=<>+-*/^;").find(c) == std::wstring::npos)
             Fail(std::wstring(L"unexpected character: ") + c);
         Add(TokenKind::Punct, std::wstring(1, c));
         ++pos;

@@ -10,8 +10,13 @@ namespace mxs {
 
 namespace {
 // Words that end a function's argument list instead of being an argument.
-const wchar_t* const kNotArguments[] = {L"and", L"or", L"not", L"then", L"else", L"do",
-                                        L"to", L"by", L"in", L"if", L"for", L"at", L"with"};
+const wchar_t* const kNotArguments[] = {L"and",   L"or",      L"not",     L"then",  L"else",  L"do",    L"to",
+                                        L"by",    L"in",      L"if",      L"for",   L"at",    L"with",  L"of",
+                                        L"where", L"collect", L"while",   L"catch", L"as",    L"case",  L"try",
+                                        L"fn",    L"function", L"local",  L"global", L"exit", L"return", L"continue"};
+// Constructs of the language this host does not run: refused where they start.
+const wchar_t* const kUnsupported[] = {L"struct", L"rollout", L"utility", L"macroScript", L"plugin", L"mapped",
+                                       L"tool",   L"rcmenu",  L"when",    L"coordsys",    L"about"};
 }  // namespace
 
 class Parser::Nesting {
@@ -113,14 +118,24 @@ std::optional<ExprPtr> Parser::Next() {
     while (Peek().kind == TokenKind::NewLine || IsPunct(L";")) Take();
     if (Peek().kind == TokenKind::End) return std::nullopt;
     ExprPtr e = Expression();
-    if (Peek().kind != TokenKind::NewLine && Peek().kind != TokenKind::End && !IsPunct(L";"))
-        Fail(L"<end of expression>");
+    if (!EndsExpression()) Fail(L"<end of expression>");
     return e;
+}
+
+bool Parser::EndsExpression() const {
+    const Token& t = Peek();
+    return t.kind == TokenKind::NewLine || t.kind == TokenKind::End || IsPunct(L";") || IsPunct(L")");
 }
 
 ExprPtr Parser::Expression() {
     Nesting nest(*this);
     const int line = Peek().line;
+    if (Peek().kind == TokenKind::Name)
+        for (const wchar_t* word : kUnsupported)
+            if (IsWord(word))
+                throw SyntaxError{L"at " + Peek().text + L", expected <expression> (" + Peek().text +
+                                      L" is not supported by this host)",
+                                  line, false};
     if (IsWord(L"at") && IsWord(L"time", 1)) {
         pos += 2;
         auto e = Make(ExprKind::AtTime, line);
@@ -128,13 +143,29 @@ ExprPtr Parser::Expression() {
         Adopt(*e, Expression());
         return e;
     }
-    if (IsWord(L"with") && (IsWord(L"animate", 1) || IsWord(L"quiet", 1))) Take();
-    if ((IsWord(L"animate") || IsWord(L"quiet")) && (IsWord(L"on", 1) || IsWord(L"off", 1))) {
-        const std::wstring name = platform::ToLowerAscii(Take().text);
-        return ContextExpr(name, line);
+    static const wchar_t* const kContexts[] = {L"animate", L"quiet", L"redraw", L"undo"};
+    for (const wchar_t* context : kContexts) {
+        const bool with = IsWord(L"with") && IsWord(context, 1);
+        const size_t at = with ? 1 : 0;
+        if (!IsWord(context, at)) continue;
+        // undo "label" on: the label names the undo record, which this host does not keep
+        const size_t label = Peek(at + 1).kind == TokenKind::String ? 1 : 0;
+        if (IsWord(L"on", at + 1 + label) || IsWord(L"off", at + 1 + label)) {
+            pos += at + 1 + label;
+            return ContextExpr(context, line);
+        }
     }
     if (IsWord(L"if")) return IfExpr();
     if (IsWord(L"for")) return ForExpr();
+    if (IsWord(L"while")) return WhileExpr();
+    if (IsWord(L"do")) return DoExpr();
+    if (IsWord(L"case")) return CaseExpr();
+    if (IsWord(L"try")) return TryExpr();
+    if (IsWord(L"fn") || IsWord(L"function")) return FunctionExpr();
+    if (IsWord(L"local") || IsWord(L"global")) return DeclareExpr();
+    if (IsWord(L"exit")) return ExitExpr();
+    if (IsWord(L"return")) return ReturnExpr();
+    if (IsWord(L"continue")) return Make(ExprKind::Continue, Take().line);
     return Assignment();
 }
 
@@ -142,9 +173,7 @@ ExprPtr Parser::ContextExpr(const std::wstring& name, int line) {
     auto e = Make(ExprKind::Context, line);
     e->name = name;
     e->flag = platform::EqualsNoCase(Take().text, L"on");
-    const Token& next = Peek();
-    if (next.kind != TokenKind::NewLine && next.kind != TokenKind::End && !IsPunct(L";") && !IsPunct(L")"))
-        Adopt(*e, Expression());
+    if (!EndsExpression()) Adopt(*e, Expression());
     return e;
 }
 
@@ -152,7 +181,12 @@ ExprPtr Parser::IfExpr() {
     auto e = Make(ExprKind::If, Take().line);
     Adopt(*e, Expression());
     SkipNewLines();
-    ExpectWord(L"then");
+    if (AcceptWord(L"do")) {
+        SkipNewLines();
+        Adopt(*e, Expression());
+        return e;
+    }
+    if (!AcceptWord(L"then")) Fail(L"then or do");
     SkipNewLines();
     Adopt(*e, Expression());
     size_t ahead = 0;
@@ -165,13 +199,37 @@ ExprPtr Parser::IfExpr() {
     return e;
 }
 
+void Parser::LoopBody(Expr& loop) {
+    SkipNewLines();
+    if (AcceptWord(L"where")) {
+        loop.filter = Expression();
+        Deepen(loop, *loop.filter);
+        SkipNewLines();
+    }
+    if (AcceptWord(L"collect"))
+        loop.collect = true;
+    else if (!AcceptWord(L"do"))
+        Fail(L"do or collect");
+    SkipNewLines();
+    loop.body = Expression();
+    Deepen(loop, *loop.body);
+}
+
 ExprPtr Parser::ForExpr() {
     auto e = Make(ExprKind::For, Take().line);
     if (Peek().kind != TokenKind::Name) Fail(L"<loop variable>");
     e->name = Take().text;
+    e->key = platform::ToLowerAscii(e->name);
     if (AcceptWord(L"in")) {
-        e->flag = true;
-        Adopt(*e, Expression());
+        ExprPtr first = Sum();
+        if (AcceptWord(L"to")) {  // for i in 1 to n
+            Adopt(*e, std::move(first));
+            Adopt(*e, Sum());
+            if (AcceptWord(L"by")) Adopt(*e, Sum());
+        } else {
+            e->flag = true;
+            Adopt(*e, std::move(first));
+        }
     } else {
         ExpectPunct(L"=", L"= or in");
         Adopt(*e, Sum());
@@ -179,6 +237,13 @@ ExprPtr Parser::ForExpr() {
         Adopt(*e, Sum());
         if (AcceptWord(L"by")) Adopt(*e, Sum());
     }
+    LoopBody(*e);
+    return e;
+}
+
+ExprPtr Parser::WhileExpr() {
+    auto e = Make(ExprKind::While, Take().line);
+    Adopt(*e, Expression());
     SkipNewLines();
     ExpectWord(L"do");
     SkipNewLines();
@@ -187,12 +252,131 @@ ExprPtr Parser::ForExpr() {
     return e;
 }
 
+ExprPtr Parser::DoExpr() {
+    auto e = Make(ExprKind::DoWhile, Take().line);
+    SkipNewLines();
+    e->body = Expression();
+    Deepen(*e, *e->body);
+    SkipNewLines();
+    ExpectWord(L"while");
+    Adopt(*e, Expression());
+    return e;
+}
+
+ExprPtr Parser::CaseExpr() {
+    auto e = Make(ExprKind::Case, Take().line);
+    e->kids.emplace_back();
+    if (!IsWord(L"of")) {
+        e->flag = true;
+        ExprPtr subject = Expression();
+        Deepen(*e, *subject);
+        e->kids[0] = std::move(subject);
+    }
+    SkipNewLines();
+    ExpectWord(L"of");
+    SkipNewLines();
+    ExpectPunct(L"(", L"(");
+    for (;;) {
+        while (Peek().kind == TokenKind::NewLine || IsPunct(L";")) Take();
+        if (AcceptPunct(L")")) return e;
+        ExprPtr label;
+        if (Peek().kind == TokenKind::Keyword) {
+            const Token& t = Take();
+            if (!platform::EqualsNoCase(t.text, L"default")) {
+                label = Make(ExprKind::Variable, t.line);
+                label->name = t.text;
+                label->key = platform::ToLowerAscii(t.text);
+            }
+        } else {
+            label = Sum();
+            ExpectPunct(L":", L":");
+        }
+        if (label) Adopt(*e, std::move(label));
+        else e->kids.emplace_back();
+        SkipNewLines();
+        Adopt(*e, Expression());
+        if (!EndsExpression()) Fail(L")");
+    }
+}
+
+ExprPtr Parser::TryExpr() {
+    auto e = Make(ExprKind::Try, Take().line);
+    SkipNewLines();
+    Adopt(*e, Expression());
+    SkipNewLines();
+    ExpectWord(L"catch");
+    SkipNewLines();
+    Adopt(*e, Expression());
+    return e;
+}
+
+ExprPtr Parser::FunctionExpr() {
+    auto e = Make(ExprKind::Function, Take().line);
+    if (Peek().kind != TokenKind::Name) Fail(L"<function name>");
+    e->name = Take().text;
+    e->key = platform::ToLowerAscii(e->name);
+    while (!IsPunct(L"=")) {
+        if (Peek().kind == TokenKind::Name) {
+            e->params.push_back(platform::ToLowerAscii(Take().text));
+        } else if (Peek().kind == TokenKind::Keyword) {
+            std::wstring name = platform::ToLowerAscii(Take().text);
+            ExprPtr value;
+            if (!IsPunct(L"=") && Peek().kind != TokenKind::Keyword && Peek().kind != TokenKind::Name) {
+                value = SignedOperand();
+                Deepen(*e, *value);
+            }
+            e->keywords.push_back({std::move(name), std::move(value)});
+        } else {
+            Fail(L"<parameter> or =");
+        }
+    }
+    Take();
+    SkipNewLines();
+    e->body = Expression();
+    Deepen(*e, *e->body);
+    return e;
+}
+
+ExprPtr Parser::DeclareExpr() {
+    auto e = Make(ExprKind::Declare, Peek().line);
+    e->flag = IsWord(L"global");
+    Take();
+    for (;;) {
+        if (Peek().kind != TokenKind::Name) Fail(L"<variable name>");
+        std::wstring name = platform::ToLowerAscii(Take().text);
+        ExprPtr value;
+        if (AcceptPunct(L"=")) {
+            SkipNewLines();
+            value = Expression();
+            Deepen(*e, *value);
+        }
+        e->keywords.push_back({std::move(name), std::move(value)});
+        if (!AcceptPunct(L",")) return e;
+        SkipNewLines();
+    }
+}
+
+ExprPtr Parser::ExitExpr() {
+    auto e = Make(ExprKind::Exit, Take().line);
+    if (AcceptWord(L"with")) Adopt(*e, Expression());
+    return e;
+}
+
+ExprPtr Parser::ReturnExpr() {
+    auto e = Make(ExprKind::Return, Take().line);
+    if (!EndsExpression()) Adopt(*e, Expression());
+    return e;
+}
+
 ExprPtr Parser::Assignment() {
     ExprPtr target = Or();
-    if (!IsPunct(L"=")) return target;
+    const wchar_t* op = IsPunct(L"=") ? L"" : IsPunct(L"+=") ? L"+" : IsPunct(L"-=") ? L"-" : IsPunct(L"*=") ? L"*"
+                                                                   : IsPunct(L"/=") ? L"/" : nullptr;
+    if (!op) return target;
     if (target->kind != ExprKind::Variable && target->kind != ExprKind::Property && target->kind != ExprKind::Index)
         Fail(L"<end of expression>");
     auto e = Make(ExprKind::Assign, Take().line);
+    e->op = op;
     SkipNewLines();
     Adopt(*e, std::move(target));
     Adopt(*e, Expression());
@@ -213,16 +397,25 @@ ExprPtr Parser::Or() {
 }
 
 ExprPtr Parser::And() {
-    ExprPtr left = Comparison();
+    ExprPtr left = NotExpr();
     while (IsWord(L"and")) {
         auto e = Make(ExprKind::Binary, Take().line);
         e->op = L"and";
         SkipNewLines();
         Adopt(*e, std::move(left));
-        Adopt(*e, Comparison());
+        Adopt(*e, NotExpr());
         left = std::move(e);
     }
     return left;
+}
+
+// not binds more loosely than comparisons: not a == b is not (a == b).
+ExprPtr Parser::NotExpr() {
+    Nesting nest(*this);
+    if (!IsWord(L"not")) return Comparison();
+    auto e = Make(ExprKind::Not, Take().line);
+    Adopt(*e, NotExpr());
+    return e;
 }
 
 ExprPtr Parser::Comparison() {
@@ -272,12 +465,28 @@ ExprPtr Parser::Unary() {
         Adopt(*e, Unary());
         return e;
     }
-    if (IsWord(L"not")) {
-        auto e = Make(ExprKind::Not, Take().line);
-        Adopt(*e, Unary());
-        return e;
+    return Power();
+}
+
+ExprPtr Parser::Power() {
+    ExprPtr left = AsExpr();
+    if (!IsPunct(L"^")) return left;
+    auto e = Make(ExprKind::Binary, Take().line);
+    e->op = L"^";
+    Adopt(*e, std::move(left));
+    Adopt(*e, Unary());
+    return e;
+}
+
+ExprPtr Parser::AsExpr() {
+    ExprPtr left = CallOrOperand();
+    while (IsWord(L"as")) {
+        auto e = Make(ExprKind::As, Take().line);
+        Adopt(*e, std::move(left));
+        Adopt(*e, Operand());
+        left = std::move(e);
     }
-    return CallOrOperand();
+    return left;
 }
 
 bool Parser::StartsOperand() const {
@@ -287,6 +496,7 @@ bool Parser::StartsOperand() const {
         case TokenKind::Float:
         case TokenKind::Time:
         case TokenKind::String:
+        case TokenKind::NameLiteral:
         case TokenKind::Path: return true;
         case TokenKind::Name:
             for (const wchar_t* word : kNotArguments)
@@ -297,7 +507,7 @@ bool Parser::StartsOperand() const {
             if (t.text == L"-" && t.spaceBefore && !Peek(1).spaceBefore)
                 return Peek(1).kind == TokenKind::Integer || Peek(1).kind == TokenKind::Float ||
                        Peek(1).kind == TokenKind::Time;
-            return t.text == L"(" || t.text == L"#(";
+            return t.text == L"(" || t.text == L"#(" || (t.text == L"[" && t.spaceBefore);
         default: return false;
     }
 }
@@ -346,9 +556,10 @@ ExprPtr Parser::Operand() {
             auto p = Make(ExprKind::Property, Take().line);
             if (Peek().kind != TokenKind::Name) Fail(L"<property name>");
             p->name = Take().text;
+            p->key = platform::ToLowerAscii(p->name);
             Adopt(*p, std::move(e));
             e = std::move(p);
-        } else if (IsPunct(L"[")) {
+        } else if (IsPunct(L"[") && !Peek().spaceBefore) {
             auto p = Make(ExprKind::Index, Take().line);
             Adopt(*p, std::move(e));
             Adopt(*p, Expression());
@@ -358,6 +569,18 @@ ExprPtr Parser::Operand() {
             return e;
         }
     }
+}
+
+ExprPtr Parser::PointLiteral() {
+    auto e = Make(ExprKind::PointLit, Take().line);
+    for (int n = 0; n < 3; ++n) {
+        SkipNewLines();
+        Adopt(*e, Expression());
+        SkipNewLines();
+        if (n < 2) ExpectPunct(L",", L", (a point has three coordinates)");
+    }
+    ExpectPunct(L"]", L"] (a point has three coordinates)");
+    return e;
 }
 
 ExprPtr Parser::Factor() {
@@ -372,9 +595,14 @@ ExprPtr Parser::Factor() {
     switch (t.kind) {
         case TokenKind::Integer: return literal(Value::Int(static_cast<int>(t.number)));
         case TokenKind::Float: return literal(Value::Float(static_cast<float>(t.number)));
-        case TokenKind::Time:
-            return literal(Value::Time(static_cast<TimeValue>(std::lround(t.number * GetTicksPerFrame()))));
+        case TokenKind::Time: {
+            TimeValue ticks = 0;
+            if (!FramesToTicks(t.number, &ticks))
+                throw SyntaxError{L"time out of range: " + t.text, line, false};
+            return literal(Value::Time(ticks));
+        }
         case TokenKind::String: return literal(Value::String(t.text));
+        case TokenKind::NameLiteral: return literal(Value::Name(t.text));
         case TokenKind::Path: {
             auto e = Make(ExprKind::Path, line);
             e->name = Take().text;
@@ -389,10 +617,12 @@ ExprPtr Parser::Factor() {
                 if (IsWord(word)) Fail(L"<factor>");
             auto e = Make(ExprKind::Variable, line);
             e->name = Take().text;
+            e->key = platform::ToLowerAscii(e->name);
             return e;
         }
         case TokenKind::Punct:
             if (t.text == L"(") return Parenthesised();
+            if (t.text == L"[") return PointLiteral();
             if (t.text == L"#(") {
                 auto e = Make(ExprKind::ArrayLit, Take().line);
                 SkipNewLines();
@@ -418,7 +648,7 @@ ExprPtr Parser::Parenthesised() {
         if (AcceptPunct(L")")) return e;
         if (Peek().kind == TokenKind::End) Fail(L")");
         Adopt(*e, Expression());
-        if (Peek().kind != TokenKind::NewLine && !IsPunct(L";") && !IsPunct(L")")) Fail(L")");
+        if (!EndsExpression()) Fail(L")");
     }
 }
 

@@ -44,10 +44,13 @@ private:
     ExprPtr Assignment();
     ExprPtr Or();
     ExprPtr And();
+    ExprPtr NotExpr();
     ExprPtr Comparison();
     ExprPtr Sum();
     ExprPtr Product();
     ExprPtr Unary();
+    ExprPtr Power();
+    ExprPtr AsExpr();
     ExprPtr CallOrOperand();
     ExprPtr Operand();
     // A keyword argument's value: an operand, optionally negated (playbackRate:-1).
@@ -57,7 +60,19 @@ private:
     ExprPtr ContextExpr(const std::wstring& name, int line);
     ExprPtr IfExpr();
     ExprPtr ForExpr();
+    ExprPtr WhileExpr();
+    ExprPtr DoExpr();
+    ExprPtr CaseExpr();
+    ExprPtr TryExpr();
+    ExprPtr FunctionExpr();
+    ExprPtr DeclareExpr();
+    ExprPtr ExitExpr();
+    ExprPtr ReturnExpr();
+    ExprPtr PointLiteral();
+    // The body after do or collect, with any where filter before it.
+    void LoopBody(Expr& loop);
     bool StartsOperand() const;
+    bool EndsExpression() const;
 
     // Counts the nesting of expressions; a text nested deeper than the limit is refused rather
     // than overflowing the stack of the parser and the interpreter.

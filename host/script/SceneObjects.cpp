@@ -101,6 +101,20 @@ bool SetNodeProperty(INode* node, const std::wstring& name, const Value& value, 
     return true;
 }
 
+std::vector<std::wstring> NodePropertyNames(INode* node) {
+    std::vector<std::wstring> names;
+    Object* obj = node->GetObjectRef();
+    auto* cd = dynamic_cast<ClassDesc2*>(ClassOfNode(node));
+    if (!obj || !cd) return names;
+    for (int n = 0; n < cd->NumParamBlockDescs(); ++n) {
+        ParamBlockDesc2* desc = cd->GetParamBlockDesc(n);
+        if (!obj->GetParamBlockByID(desc->ID)) continue;
+        for (const ParamDef& def : desc->Params())
+            if (!def.internalName.empty()) names.push_back(def.internalName);
+    }
+    return names;
+}
+
 std::vector<FPInterfaceDesc*> MixinInterfaces(INode* node) {
     std::vector<FPInterfaceDesc*> mixins;
     if (auto* cd = dynamic_cast<ClassDesc2*>(ClassOfNode(node)))

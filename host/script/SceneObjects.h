@@ -24,6 +24,9 @@ std::optional<Value> GetNodeProperty(INode* node, const std::wstring& name, Time
 // parameter's range fails the script.
 bool SetNodeProperty(INode* node, const std::wstring& name, const Value& value, TimeValue t);
 
+// The parameter names of the node's object, block by block.
+std::vector<std::wstring> NodePropertyNames(INode* node);
+
 // The descriptors of the mixin interfaces of the node's object class.
 std::vector<FPInterfaceDesc*> MixinInterfaces(INode* node);
 // The interface that the node's object hands out for desc, or none.

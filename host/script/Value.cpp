@@ -1,9 +1,12 @@
 #include "host/script/Value.h"
 
+#include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 #include "host/ClassDirectory.h"
 #include "host/Interface.h"
+#include "platform/Text.h"
 
 namespace mxs {
 
@@ -32,9 +35,25 @@ Value Value::String(std::wstring v) {
     x.s = std::move(v);
     return x;
 }
+Value Value::Name(std::wstring v) {
+    Value x = Make(Kind::Name);
+    x.s = std::move(v);
+    return x;
+}
+Value Value::Point(const ::Point3& v) {
+    Value x = Make(Kind::Point3);
+    x.p = v;
+    return x;
+}
+Value Value::Interval(TimeValue start, TimeValue end) {
+    Value x = Make(Kind::Interval);
+    x.ticks = start;
+    x.ticks2 = end;
+    return x;
+}
 Value Value::Array(ValueList v) {
     Value x = Make(Kind::Array);
-    x.items = std::make_shared<ValueList>(std::move(v));
+    x.items = std::make_shared<ArrayData>(std::move(v));
     return x;
 }
 Value Value::Node(INode* n) {
@@ -52,13 +71,63 @@ Value Value::TypeName(std::wstring name) {
     x.s = std::move(name);
     return x;
 }
-Value Value::Function(std::wstring name) {
+Value Value::Function(int builtin, std::wstring name) {
     Value x = Make(Kind::Function);
+    x.builtin = builtin;
     x.s = std::move(name);
     return x;
 }
+Value Value::Shared(Kind kind, std::shared_ptr<SharedData> data) {
+    Value x = Make(kind);
+    x.ref = std::move(data);
+    return x;
+}
+
+ValueList& Value::List() const { return items->items; }
 
 INode* Value::GetNode() const { return GetCOREInterface()->GetINodeByHandle(node); }
+
+ArrayData::~ArrayData() {
+    // While one array is being freed, the arrays it held are queued instead of freed inside it.
+    thread_local std::vector<std::shared_ptr<ArrayData>>* queue = nullptr;
+    std::vector<std::shared_ptr<ArrayData>> nested;
+    for (Value& v : items)
+        if (v.items) nested.push_back(std::move(v.items));
+    if (queue) {
+        for (auto& a : nested) queue->push_back(std::move(a));
+        return;
+    }
+    queue = &nested;
+    while (!nested.empty()) {
+        std::shared_ptr<ArrayData> next = std::move(nested.back());
+        nested.pop_back();
+        next.reset();
+    }
+    queue = nullptr;
+}
+
+void BreakArrayCycles(const std::vector<const Value*>& roots) {
+    std::vector<std::shared_ptr<ArrayData>> found, pending;
+    std::unordered_set<ArrayData*> seen;
+    for (const Value* v : roots)
+        if (v->items) pending.push_back(v->items);
+    while (!pending.empty()) {
+        std::shared_ptr<ArrayData> a = std::move(pending.back());
+        pending.pop_back();
+        if (!seen.insert(a.get()).second) continue;
+        for (const Value& item : a->items)
+            if (item.items) pending.push_back(item.items);
+        found.push_back(std::move(a));
+    }
+    for (auto& a : found) a->items.clear();
+}
+
+bool FramesToTicks(double frames, TimeValue* ticks) {
+    const double t = std::round(frames * GetTicksPerFrame());
+    if (!(t > double(TIME_NegInfinity) && t < double(TIME_PosInfinity))) return false;
+    *ticks = static_cast<TimeValue>(t);
+    return true;
+}
 
 namespace {
 
@@ -70,12 +139,20 @@ std::wstring FloatText(double v) {
     return s;
 }
 
+// A point's coordinates: whole numbers without a decimal point, as the listener shows them.
+std::wstring CoordinateText(float v) {
+    wchar_t text[64];
+    std::swprintf(text, 64, L"%g", double(v));
+    return text;
+}
+
 std::wstring Quoted(const std::wstring& s) {
     std::wstring out = L"\"";
-    for (wchar_t c : s) {
+    for (size_t n = 0; n < s.size(); ++n) {
+        const wchar_t c = s[n];
         switch (c) {
             case L'"': out += L"\\\""; break;
-            case L'\\': out += L"\\\\"; break;
+            case L'\\': out += n + 1 < s.size() && s[n + 1] == L'%' ? L"\\" : L"\\\\"; break;
             case L'\n': out += L"\\n"; break;
             case L'\t': out += L"\\t"; break;
             case L'\r': out += L"\\r"; break;
@@ -88,47 +165,72 @@ std::wstring Quoted(const std::wstring& s) {
 std::wstring NodeText(const Value& v) {
     INode* node = v.GetNode();
     if (!node) return L"<Deleted scene node>";
-    const Point3 p = node->GetNodeTM(GetCOREInterface()->GetTime()).GetTrans();
+    const ::Point3 p = node->GetNodeTM(GetCOREInterface()->GetTime()).GetTrans();
     wchar_t pos[128];
     std::swprintf(pos, 128, L" @ [%f,%f,%f]", p.x, p.y, p.z);
     ClassDesc* cd = ClassOfNode(node);
     return L"$" + (cd ? ClassScriptName(cd) : std::wstring(L"Node")) + L":" + node->GetName() + pos;
 }
 
-std::wstring Text(const Value& v, bool quoteStrings) {
-    using K = Value::Kind;
-    switch (v.kind) {
-        case K::Undefined: return L"undefined";
-        case K::Ok: return L"OK";
-        case K::Boolean: return v.b ? L"true" : L"false";
-        case K::Integer: return std::to_wstring(v.i);
-        case K::Float: return FloatText(v.f);
-        case K::Time: {
-            const double frames = double(v.ticks) / GetTicksPerFrame();
-            if (v.ticks % GetTicksPerFrame() == 0) return std::to_wstring(v.ticks / GetTicksPerFrame()) + L"f";
-            return FloatText(frames) + L"f";
-        }
-        case K::String: return quoteStrings ? Quoted(v.s) : v.s;
-        case K::Array: {
-            std::wstring out = L"#(";
-            for (size_t n = 0; n < v.items->size(); ++n) out += (n ? L", " : L"") + PrintForm((*v.items)[n]);
-            return out + L")";
-        }
-        case K::Node: return NodeText(v);
-        case K::Class: return ClassScriptName(v.cls);
-        case K::TypeName: return v.s;
-        case K::Function: return v.s + L"()";
-        case K::Interface:
-            return (v.node ? L"<MixinInterface:" : L"<Interface:") + (v.desc ? v.desc->internalName : L"") + L">";
-        case K::InterfaceFunction: return L"<Interface function:" + v.s + L">";
-    }
-    return {};
+std::wstring TimeText(TimeValue ticks) {
+    if (ticks % GetTicksPerFrame() == 0) return std::to_wstring(ticks / GetTicksPerFrame()) + L"f";
+    return FloatText(double(ticks) / GetTicksPerFrame()) + L"f";
 }
+
+constexpr int kMaxPrintDepth = 100;
+
+class Printer {
+public:
+    explicit Printer(bool quote) : quoteStrings(quote) {}
+
+    std::wstring Text(const Value& v) {
+        using K = Value::Kind;
+        switch (v.kind) {
+            case K::Undefined: return L"undefined";
+            case K::Ok: return L"OK";
+            case K::Boolean: return v.b ? L"true" : L"false";
+            case K::Integer: return std::to_wstring(v.i);
+            case K::Float: return FloatText(v.f);
+            case K::Time: return TimeText(v.ticks);
+            case K::String: return quoteStrings ? Quoted(v.s) : v.s;
+            case K::Name: return quoteStrings ? L"#" + v.s : v.s;
+            case K::Point3:
+                return L"[" + CoordinateText(v.p.x) + L"," + CoordinateText(v.p.y) + L"," + CoordinateText(v.p.z) + L"]";
+            case K::Interval: return L"(interval " + TimeText(v.ticks) + L" " + TimeText(v.ticks2) + L")";
+            case K::Array: return ArrayText(v);
+            case K::Node: return NodeText(v);
+            case K::Class: return ClassScriptName(v.cls);
+            case K::TypeName: return v.s;
+            case K::Function: return v.s + L"()";
+            case K::ScriptFunction: return v.s + L"()";
+            case K::Stream: return L"<" + v.s + L">";
+            case K::Namespace: return L"<Struct:" + v.s + L">";
+            case K::Interface:
+                return (v.node ? L"<MixinInterface:" : L"<Interface:") + (v.desc ? v.desc->internalName : L"") + L">";
+            case K::InterfaceFunction: return L"<Interface function:" + v.s + L">";
+        }
+        return {};
+    }
+
+private:
+    std::wstring ArrayText(const Value& v) {
+        if (open.size() >= kMaxPrintDepth || !open.insert(v.items.get()).second) return L"#(...)";
+        quoteStrings = true;
+        std::wstring out = L"#(";
+        const ValueList& list = v.List();
+        for (size_t n = 0; n < list.size(); ++n) out += (n ? L", " : L"") + Text(list[n]);
+        open.erase(v.items.get());
+        return out + L")";
+    }
+
+    bool quoteStrings;
+    std::unordered_set<const ArrayData*> open;  // the arrays being printed, outermost first
+};
 
 }  // namespace
 
-std::wstring PrintForm(const Value& v) { return Text(v, true); }
-std::wstring FormatForm(const Value& v) { return Text(v, false); }
+std::wstring PrintForm(const Value& v) { return Printer(true).Text(v); }
+std::wstring FormatForm(const Value& v) { return Printer(false).Text(v); }
 
 std::wstring ClassScriptName(ClassDesc* cd) {
     if (!cd) return {};
@@ -148,18 +250,26 @@ bool Equal(const Value& a, const Value& b) {
     switch (a.kind) {
         case K::Undefined:
         case K::Ok: return true;
+        case K::Integer:
+        case K::Float: return false;  // compared as numbers above
         case K::Boolean: return a.b == b.b;
         case K::Time: return a.ticks == b.ticks;
+        case K::Interval: return a.ticks == b.ticks && a.ticks2 == b.ticks2;
+        case K::Point3: return a.p.x == b.p.x && a.p.y == b.p.y && a.p.z == b.p.z;
+        case K::Name: return platform::EqualsNoCase(a.s, b.s);
         case K::String:
         case K::TypeName:
-        case K::Function: return a.s == b.s;
+        case K::Namespace: return a.s == b.s;
+        case K::Function: return a.builtin == b.builtin;
+        case K::ScriptFunction:
+        case K::Stream: return a.ref == b.ref;
         case K::Array: return a.items == b.items;
         case K::Node: return a.node == b.node;
         case K::Class: return a.cls == b.cls;
         case K::Interface: return a.desc == b.desc && a.node == b.node;
         case K::InterfaceFunction: return a.desc == b.desc && a.node == b.node && a.fid == b.fid;
-        default: return false;
     }
+    return false;
 }
 
 }  // namespace mxs

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/FPInterface.h"
+#include "host/Point3.h"
 #include "host/Time.h"
 
 class ClassDesc;
@@ -15,6 +16,12 @@ namespace mxs {
 
 struct Value;
 using ValueList = std::vector<Value>;
+struct ArrayData;
+
+// What a value shares by reference besides arrays: a script function, a file or string stream.
+struct SharedData {
+    virtual ~SharedData() = default;
+};
 
 struct Value {
     enum class Kind {
@@ -25,11 +32,17 @@ struct Value {
         Float,
         Time,
         String,
+        Name,       // #name: compares ignoring case
+        Point3,
+        Interval,   // ticks to ticks2
         Array,
         Node,
         Class,      // a creatable class: calling it constructs
         TypeName,   // what classOf answers for values that are not scene objects
-        Function,   // a built-in function, by name
+        Function,   // a built-in function: builtin is its index
+        ScriptFunction,
+        Stream,
+        Namespace,  // a struct of built-ins such as pathConfig: s is its name
         Interface,  // a mixin interface of a node's object, or a static interface
         InterfaceFunction,
     };
@@ -39,8 +52,12 @@ struct Value {
     int i = 0;
     float f = 0.0f;
     TimeValue ticks = 0;
-    std::wstring s;                     // string, type name, function name, interface member name
-    std::shared_ptr<ValueList> items;   // array
+    TimeValue ticks2 = 0;
+    ::Point3 p;
+    std::wstring s;                     // string, name, type name, function name, interface member
+    std::shared_ptr<ArrayData> items;   // array
+    std::shared_ptr<SharedData> ref;    // script function or stream
+    int builtin = -1;
     uint32_t node = 0;                  // node handle (nodes, mixin interfaces and their functions)
     ClassDesc* cls = nullptr;
     FPInterfaceDesc* desc = nullptr;    // interface and its functions
@@ -54,14 +71,19 @@ struct Value {
     static Value Float(float v);
     static Value Time(TimeValue t);
     static Value String(std::wstring v);
+    static Value Name(std::wstring v);
+    static Value Point(const ::Point3& v);
+    static Value Interval(TimeValue start, TimeValue end);
     static Value Array(ValueList v);
     static Value Node(INode* node);
     static Value Class(ClassDesc* cd);
     static Value TypeName(std::wstring name);
-    static Value Function(std::wstring name);
+    static Value Function(int builtin, std::wstring name);
+    static Value Shared(Kind kind, std::shared_ptr<SharedData> data);
 
     bool IsNumber() const { return kind == Kind::Integer || kind == Kind::Float; }
     double AsDouble() const { return kind == Kind::Integer ? i : f; }
+    ValueList& List() const;
     // The node of a node value, or none when it was deleted.
     INode* GetNode() const;
 
@@ -73,7 +95,22 @@ private:
     }
 };
 
-// The text print and the listener show: strings quoted with escapes.
+// An array's elements. Freeing a deeply nested array frees its nested arrays one after another,
+// not by recursion, so no depth of nesting overflows the stack.
+struct ArrayData {
+    ValueList items;
+    ArrayData() = default;
+    explicit ArrayData(ValueList v) : items(std::move(v)) {}
+    ~ArrayData();
+    ArrayData(const ArrayData&) = delete;
+    ArrayData& operator=(const ArrayData&) = delete;
+};
+
+// Empties every array reachable from roots, so arrays that hold themselves are freed too.
+void BreakArrayCycles(const std::vector<const Value*>& roots);
+
+// The text print and the listener show: strings quoted with escapes. An array that holds itself
+// shows "#(...)" where it repeats, as does nesting deeper than the printer follows.
 std::wstring PrintForm(const Value& v);
 // The text format inserts: strings as they are.
 std::wstring FormatForm(const Value& v);
@@ -82,5 +119,7 @@ std::wstring ClassScriptName(ClassDesc* cd);
 // The class of the object a node holds, or none.
 ClassDesc* ClassOfNode(INode* node);
 bool Equal(const Value& a, const Value& b);
+// Frames as ticks; none when the time does not fit the host's time.
+bool FramesToTicks(double frames, TimeValue* ticks);
 
 }  // namespace mxs

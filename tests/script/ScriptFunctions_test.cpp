@@ -82,9 +82,11 @@ TEST_F(ScriptTest, VerboseWithALevelLogsLaterCacheOperations) {
     EXPECT_NE(logged.find("Korvane001:    2 cached meshes\n"), std::string::npos) << logged;
 }
 
-TEST_F(ScriptTest, MissingArgumentRaisesTheHostArrayException) {
+// A script gets the language's count error; the dispatch itself, called without the argument,
+// raises the host array's exception.
+TEST_F(ScriptTest, MissingArgumentIsACountErrorAndTheDispatchRaisesTheHostArrayException) {
     EXPECT_EQ(Run("k = Korvane()\nk.fn.LoadCache()\nprint \"not reached\"\n"),
-              "-- Runtime error: Argument index out of bounds, passed into a MaxSDK::Array::operator[]\n"
+              "-- Runtime error: Argument count error: LoadCache wanted 1, got 0\n"
               "--  In line 2: k.fn.LoadCache()\n");
     EXPECT_FALSE(lastOk);
 

@@ -1,0 +1,126 @@
+// Paths and files: getFiles, getDirectories, the file name parts, pathConfig.appendPath,
+// doesFileExist, makeDir, deleteFile, and the file streams (createFile, openFile, readLine, eof,
+// close).
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "host/script/BuiltinSupport.h"
+#include "host/script/Streams.h"
+#include "host/script/Wildcard.h"
+#include "platform/Path.h"
+#include "platform/Text.h"
+
+namespace mxs {
+
+namespace {
+
+size_t FileNameStart(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? 0 : slash + 1;
+}
+
+std::wstring FileName(const std::wstring& path) { return path.substr(FileNameStart(path)); }
+
+size_t ExtensionStart(const std::wstring& path) {
+    const size_t dot = path.find_last_of(L'.');
+    return dot == std::wstring::npos || dot < FileNameStart(path) ? path.size() : dot;
+}
+
+wchar_t SeparatorOf(const std::wstring& path) { return path.find(L'\\') != std::wstring::npos ? L'\\' : L'/'; }
+
+// The entries of the folder of pattern whose names match its last part, folders or files,
+// sorted, each as the folder part of pattern followed by the name.
+Value FolderEntries(const std::wstring& pattern, bool folders) {
+    const std::wstring folder = pattern.substr(0, FileNameStart(pattern));
+    const std::wstring namePattern = FileName(pattern);
+    ValueList found;
+    const std::optional<std::string> onDisk = platform::ResolvePath(folder.empty() ? L"." : folder);
+    if (!onDisk) return Value::Array({});
+    std::vector<std::wstring> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(*onDisk, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_directory(ec) != folders) continue;
+        const std::wstring name = platform::Utf8ToWide(it->path().filename().string());
+        if (MatchesPattern(name, namePattern, true)) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::wstring& name : names)
+        found.push_back(Value::String(folder + name + (folders ? std::wstring(1, SeparatorOf(pattern)) : L"")));
+    return Value::Array(std::move(found));
+}
+
+
+}  // namespace
+
+void AddFileFunctions(BuiltinTable& t) {
+    t.push_back({L"getFiles", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     return FolderEntries(TextArg(a.positional[0]), false);
+                 }});
+    t.push_back({L"getDirectories", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     return FolderEntries(TextArg(a.positional[0]), true);
+                 }});
+    t.push_back({L"filenameFromPath", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     return Value::String(FileName(TextArg(a.positional[0])));
+                 }});
+    t.push_back({L"getFilenamePath", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     const std::wstring& path = TextArg(a.positional[0]);
+                     return Value::String(path.substr(0, FileNameStart(path)));
+                 }});
+    t.push_back({L"getFilenameFile", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     const std::wstring& path = TextArg(a.positional[0]);
+                     const size_t start = FileNameStart(path);
+                     return Value::String(path.substr(start, ExtensionStart(path) - start));
+                 }});
+    t.push_back({L"getFilenameType", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     const std::wstring& path = TextArg(a.positional[0]);
+                     return Value::String(path.substr(ExtensionStart(path)));
+                 }});
+    t.push_back({L"pathConfig.appendPath", 2, 2, L"", [](Interpreter&, const CallArguments& a) {
+                     std::wstring path = TextArg(a.positional[0]);
+                     std::wstring more = TextArg(a.positional[1]);
+                     while (!more.empty() && (more[0] == L'/' || more[0] == L'\\')) more.erase(0, 1);
+                     if (!path.empty() && path.back() != L'/' && path.back() != L'\\') path += SeparatorOf(path);
+                     return Value::String(path + more);
+                 }});
+    t.push_back({L"doesFileExist", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     return Value::Bool(platform::DoesFileExist(TextArg(a.positional[0]), true));
+                 }});
+    t.push_back({L"makeDir", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     std::error_code ec;
+                     std::filesystem::create_directories(platform::WideToUtf8(TextArg(a.positional[0])), ec);
+                     return Value::Bool(!ec);
+                 }});
+    t.push_back({L"deleteFile", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     const std::optional<std::string> path = platform::ResolveFilePath(TextArg(a.positional[0]));
+                     std::error_code ec;
+                     return Value::Bool(path && std::filesystem::remove(*path, ec));
+                 }});
+    t.push_back({L"createFile", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     return OpenFileStream(TextArg(a.positional[0]), L"w");
+                 }});
+    t.push_back({L"openFile", 1, 1, L"mode:", [](Interpreter&, const CallArguments& a) {
+                     const Value* mode = a.Keyword(L"mode");
+                     return OpenFileStream(TextArg(a.positional[0]), mode ? TextArg(*mode) : L"r");
+                 }});
+    t.push_back({L"readLine", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     Stream* s = StreamOf(a.positional[0]);
+                     if (s->readPos >= s->text.size()) Interpreter::Fail(L"Read past end of stream");
+                     size_t end = s->text.find(L'\n', s->readPos);
+                     if (end == std::wstring::npos) end = s->text.size();
+                     std::wstring lineText = s->text.substr(s->readPos, end - s->readPos);
+                     if (!lineText.empty() && lineText.back() == L'\r') lineText.pop_back();
+                     s->readPos = std::min(end + 1, s->text.size());
+                     return Value::String(lineText);
+                 }});
+    t.push_back({L"eof", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     Stream* s = StreamOf(a.positional[0]);
+                     return Value::Bool(s->readPos >= s->text.size());
+                 }});
+    t.push_back({L"close", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     StreamOf(a.positional[0])->Close();
+                     return Value::OkValue();
+                 }});
+}
+
+}  // namespace mxs

@@ -1,0 +1,234 @@
+#include "host/script/Operators.h"
+
+#include <climits>
+#include <cmath>
+#include <cwchar>
+
+#include "host/ClassDesc.h"
+#include "host/INode.h"
+#include "host/script/Interpreter.h"
+#include "host/script/Streams.h"
+
+namespace mxs {
+
+namespace {
+
+using K = Value::Kind;
+
+double Frames(const Value& v) { return v.kind == K::Time ? double(v.ticks) / GetTicksPerFrame() : v.AsDouble(); }
+
+[[noreturn]] void NotANumber(const Value& v) {
+    Interpreter::Fail(L"Unable to convert: " + PrintForm(v) + L" to type: Number");
+}
+
+Value Compare(const std::wstring& op, int order) {
+    if (op == L"<") return Value::Bool(order < 0);
+    if (op == L">") return Value::Bool(order > 0);
+    if (op == L"<=") return Value::Bool(order <= 0);
+    return Value::Bool(order >= 0);
+}
+
+bool IsComparison(const std::wstring& op) { return op == L"<" || op == L">" || op == L"<=" || op == L">="; }
+
+Value IntegerResult(const std::wstring& op, long long x, long long y) {
+    long long r = 0;
+    if (op == L"+") r = x + y;
+    if (op == L"-") r = x - y;
+    if (op == L"*") r = x * y;
+    if (op == L"/") {
+        if (y == 0) Interpreter::Fail(L"Divide by zero");
+        r = x / y;
+    }
+    if (op == L"^") {
+        r = 1;
+        for (long long n = 0; n < y && r <= INT_MAX; ++n) r *= x < 0 ? -x : x;
+        if (x < 0 && y % 2) r = -r;
+    }
+    if (r > INT_MAX || r < INT_MIN)
+        Interpreter::Fail(L"Integer overflow: " + std::to_wstring(x) + L" " + op + L" " + std::to_wstring(y));
+    return Value::Int(static_cast<int>(r));
+}
+
+Value PointResult(const std::wstring& op, const Value& a, const Value& b) {
+    if (a.kind == K::Point3 && b.kind == K::Point3) {
+        if (op == L"+") return Value::Point(a.p + b.p);
+        if (op == L"-") return Value::Point(a.p - b.p);
+        if (op == L"*") return Value::Point({a.p.x * b.p.x, a.p.y * b.p.y, a.p.z * b.p.z});
+    } else {
+        const bool pointFirst = a.kind == K::Point3;
+        const Value& number = pointFirst ? b : a;
+        if (!number.IsNumber()) NotANumber(number);
+        const float n = static_cast<float>(number.AsDouble());
+        const ::Point3& p = pointFirst ? a.p : b.p;
+        if (op == L"*") return Value::Point(p * n);
+        if (op == L"/" && pointFirst) {
+            if (n == 0.0f) Interpreter::Fail(L"Divide by zero");
+            return Value::Point(p * (1.0f / n));
+        }
+    }
+    Interpreter::Fail(L"No \"" + op + L"\" function for " + PrintForm(a) + L" and " + PrintForm(b));
+}
+
+std::optional<double> ParseNumber(const std::wstring& s) {
+    const wchar_t* begin = s.c_str();
+    wchar_t* end = nullptr;
+    const double v = std::wcstod(begin, &end);
+    if (end == begin) return std::nullopt;
+    while (*end == L' ' || *end == L'\t') ++end;
+    if (*end != L'\0') return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+Value Arithmetic(const std::wstring& op, const Value& a, const Value& b) {
+    if (op == L"==") return Value::Bool(Equal(a, b));
+    if (op == L"!=") return Value::Bool(!Equal(a, b));
+    if (a.kind == K::String && b.kind == K::String) {
+        if (op == L"+") return Value::String(a.s + b.s);
+        if (IsComparison(op)) return Compare(op, a.s.compare(b.s));
+    }
+    if (a.kind == K::Point3 || b.kind == K::Point3) return PointResult(op, a, b);
+    const bool aNumeric = a.IsNumber() || a.kind == K::Time, bNumeric = b.IsNumber() || b.kind == K::Time;
+    if (!aNumeric) NotANumber(a);
+    if (!bNumeric) NotANumber(b);
+    const double x = Frames(a), y = Frames(b);
+    if (IsComparison(op)) return Compare(op, x < y ? -1 : x > y ? 1 : 0);
+    if (a.kind == K::Integer && b.kind == K::Integer && !(op == L"^" && b.i < 0)) return IntegerResult(op, a.i, b.i);
+    if (op == L"/" && y == 0.0) Interpreter::Fail(L"Divide by zero");
+    double r = 0.0;
+    if (op == L"+") r = x + y;
+    if (op == L"-") r = x - y;
+    if (op == L"*") r = x * y;
+    if (op == L"/") r = x / y;
+    if (op == L"^") r = std::pow(x, y);
+    if (a.kind == K::Time || b.kind == K::Time) {
+        TimeValue ticks = 0;
+        if (!FramesToTicks(r, &ticks)) Interpreter::Fail(L"Time out of range: " + PrintForm(Value::Float(float(r))) + L"f");
+        return Value::Time(ticks);
+    }
+    return Value::Float(static_cast<float>(r));
+}
+
+Value Convert(const Value& v, const Value& type) {
+    if (type.kind != K::TypeName) Interpreter::Fail(L"Unable to convert: " + PrintForm(v) + L" to type: " + PrintForm(type));
+    const std::wstring& to = type.s;
+    auto fail = [&]() -> Value { Interpreter::Fail(L"Unable to convert: " + PrintForm(v) + L" to type: " + to); };
+    if (to == L"String") {
+        if (v.kind == K::Stream) return Value::String(StreamOf(v)->text);
+        return Value::String(FormatForm(v));
+    }
+    if (to == L"Name") {
+        if (v.kind == K::String || v.kind == K::Name) return Value::Name(v.s);
+        return fail();
+    }
+    if (to == L"Integer" || to == L"Float" || to == L"Number") {
+        std::optional<double> number;
+        if (v.IsNumber()) number = v.AsDouble();
+        if (v.kind == K::Time) number = Frames(v);
+        if (v.kind == K::String) {
+            number = ParseNumber(v.s);
+            if (!number) return Value::Undefined();  // the language's answer for text that is no number
+        }
+        if (!number) return fail();
+        if (to == L"Float" || (to == L"Number" && v.kind == K::Float)) return Value::Float(static_cast<float>(*number));
+        const double whole = std::trunc(*number);
+        if (!(whole >= INT_MIN && whole <= INT_MAX)) Interpreter::Fail(L"Integer overflow: " + PrintForm(v) + L" as integer");
+        return Value::Int(static_cast<int>(whole));
+    }
+    if (to == L"Time") {
+        TimeValue ticks = 0;
+        if (v.kind == K::Time) return v;
+        if (v.IsNumber() && FramesToTicks(v.AsDouble(), &ticks)) return Value::Time(ticks);
+        return fail();
+    }
+    if (to == L"Array") {
+        if (v.kind == K::Array) return Value::Array(v.List());
+        if (v.kind == K::String) {
+            ValueList chars;
+            for (wchar_t c : v.s) chars.push_back(Value::String(std::wstring(1, c)));
+            return Value::Array(std::move(chars));
+        }
+        return fail();
+    }
+    if (to == L"BooleanClass" && v.kind == K::String) {
+        if (v.s == L"true") return Value::Bool(true);
+        if (v.s == L"false") return Value::Bool(false);
+    }
+    if (ClassOfValue(v).s == to) return v;
+    return fail();
+}
+
+std::optional<Value> ValueProperty(const Value& v, const std::wstring& key) {
+    switch (v.kind) {
+        case K::Array:
+            if (key == L"count") return Value::Int(static_cast<int>(v.List().size()));
+            break;
+        case K::String:
+            if (key == L"count") return Value::Int(static_cast<int>(v.s.size()));
+            break;
+        case K::Point3:
+            if (key == L"x") return Value::Float(v.p.x);
+            if (key == L"y") return Value::Float(v.p.y);
+            if (key == L"z") return Value::Float(v.p.z);
+            break;
+        case K::Interval:
+            if (key == L"start") return Value::Time(v.ticks);
+            if (key == L"end") return Value::Time(v.ticks2);
+            break;
+        case K::Time:
+            if (key == L"frame") return Value::Float(static_cast<float>(Frames(v)));
+            if (key == L"ticks") return Value::Int(v.ticks);
+            break;
+        default: break;
+    }
+    return std::nullopt;
+}
+
+Value ClassOfValue(const Value& v) {
+    switch (v.kind) {
+        case K::Undefined: return Value::TypeName(L"UndefinedClass");
+        case K::Ok: return Value::TypeName(L"OkClass");
+        case K::Boolean: return Value::TypeName(L"BooleanClass");
+        case K::Integer: return Value::TypeName(L"Integer");
+        case K::Float: return Value::TypeName(L"Float");
+        case K::Time: return Value::TypeName(L"Time");
+        case K::String: return Value::TypeName(L"String");
+        case K::Name: return Value::TypeName(L"Name");
+        case K::Point3: return Value::TypeName(L"Point3");
+        case K::Interval: return Value::TypeName(L"Interval");
+        case K::Array: return Value::TypeName(L"Array");
+        case K::Node: {
+            INode* node = v.GetNode();
+            ClassDesc* cd = node ? ClassOfNode(node) : nullptr;
+            return cd ? Value::Class(cd) : Value::TypeName(L"Node");
+        }
+        case K::Class:
+            return Value::TypeName(v.cls->SuperClassID() == GEOMOBJECT_CLASS_ID ? L"GeometryClass" : L"MAXClass");
+        case K::TypeName: return Value::TypeName(L"Class");
+        case K::Function: return Value::TypeName(L"Primitive");
+        case K::ScriptFunction: return Value::TypeName(L"MAXScriptFunction");
+        case K::Stream: return Value::TypeName(v.s);
+        case K::Namespace: return Value::TypeName(L"StructDef");
+        case K::Interface: return Value::TypeName(v.node ? L"MixinInterface" : L"Interface");
+        case K::InterfaceFunction: return Value::TypeName(L"InterfaceFunction");
+    }
+    return {};
+}
+
+Value SuperClassOfValue(const Value& v) {
+    switch (v.kind) {
+        case K::Integer:
+        case K::Float: return Value::TypeName(L"Number");
+        case K::Node: {
+            INode* node = v.GetNode();
+            ClassDesc* cd = node ? ClassOfNode(node) : nullptr;
+            if (cd && cd->SuperClassID() == GEOMOBJECT_CLASS_ID) return Value::TypeName(L"GeometryClass");
+            return Value::TypeName(L"Node");
+        }
+        case K::Class: return Value::TypeName(L"MAXWrapper");
+        default: return Value::TypeName(L"Value");
+    }
+}
+
+}  // namespace mxs

@@ -1,0 +1,23 @@
+#pragma once
+// The language's operators on values: arithmetic and comparison, "as" conversions, and the
+// properties every value of a kind has (count, x, start, ...).
+#include <optional>
+#include <string>
+
+#include "host/script/Value.h"
+
+namespace mxs {
+
+// a op b for + - * / ^ == != < > <= >=. Integer results that do not fit an integer, times
+// outside the host's time and division by zero fail the script.
+Value Arithmetic(const std::wstring& op, const Value& a, const Value& b);
+// v as type (a type name value: String, Integer, Float, Name, Array, Time).
+Value Convert(const Value& v, const Value& type);
+// The property key (lower case) that values of v's kind have, or none.
+std::optional<Value> ValueProperty(const Value& v, const std::wstring& key);
+// What classOf answers.
+Value ClassOfValue(const Value& v);
+// What superClassOf answers.
+Value SuperClassOfValue(const Value& v);
+
+}  // namespace mxs

@@ -1,0 +1,63 @@
+#include "host/script/Streams.h"
+
+#include <memory>
+
+#include "host/script/Interpreter.h"
+#include "platform/Path.h"
+#include "platform/Text.h"
+
+namespace mxs {
+
+Stream::~Stream() { Close(); }
+
+void Stream::Write(const std::wstring& s) {
+    if (inMemory) {
+        text += s;
+        return;
+    }
+    if (!file) Interpreter::Fail(L"Stream is not open for writing: " + path);
+    const std::string bytes = platform::WideToUtf8(s);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+}
+
+void Stream::Close() {
+    if (file) std::fclose(file);
+    file = nullptr;
+    closed = !inMemory;
+}
+
+Stream* StreamOf(const Value& v) {
+    if (v.kind != Value::Kind::Stream) Interpreter::Fail(L"Unable to convert: " + PrintForm(v) + L" to type: FileStream");
+    auto* stream = static_cast<Stream*>(v.ref.get());
+    if (stream->closed) Interpreter::Fail(L"Stream is closed: " + stream->path);
+    return stream;
+}
+
+Value NewStringStream(std::wstring text) {
+    auto stream = std::make_shared<Stream>();
+    stream->inMemory = true;
+    stream->text = std::move(text);
+    Value v = Value::Shared(Value::Kind::Stream, stream);
+    v.s = L"StringStream";
+    return v;
+}
+
+Value OpenFileStream(const std::wstring& path, const std::wstring& mode) {
+    auto stream = std::make_shared<Stream>();
+    stream->path = path;
+    if (mode.find_first_of(L"wa") == std::wstring::npos) {
+        std::optional<std::string> bytes = platform::ReadFileBytes(path);
+        if (!bytes) return Value::Undefined();
+        stream->text = platform::Utf8ToWide(*bytes);
+        if (!stream->text.empty() && stream->text[0] == 0xFEFF) stream->text.erase(0, 1);
+    } else {
+        const std::optional<std::string> target = platform::ResolvePathForCreation(path);
+        stream->file = target ? std::fopen(target->c_str(), mode.find(L'a') != std::wstring::npos ? "ab" : "wb") : nullptr;
+        if (!stream->file) return Value::Undefined();
+    }
+    Value v = Value::Shared(Value::Kind::Stream, stream);
+    v.s = L"FileStream";
+    return v;
+}
+
+}  // namespace mxs

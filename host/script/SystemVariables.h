@@ -1,0 +1,21 @@
+#pragma once
+// The names the language gives the scene and its types: sliderTime, currentTime, objects,
+// selection, frameRate, animationRange, maxFilePath, maxFileName, pathConfig and the type names
+// (Integer, String, Point3, ...). A script's own variable of the same name hides them.
+#include <optional>
+#include <string>
+
+#include "host/script/Value.h"
+
+namespace mxs {
+
+class Interpreter;
+
+// The value of the system variable key (lower case), or none.
+std::optional<Value> SystemVariable(Interpreter& in, const std::wstring& key);
+// Sets a settable system variable; false when key is none. A wrong value fails the script.
+bool SetSystemVariable(Interpreter& in, const std::wstring& key, const Value& value);
+// Names of the full language that this host does not offer: using one is an error, not undefined.
+bool IsUnsupportedName(const std::wstring& key);
+
+}  // namespace mxs
