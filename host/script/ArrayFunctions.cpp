@@ -17,7 +17,7 @@ int FindIndex(const ValueList& list, const Value& v) {
 
 // Sorting and amin/amax compare numbers with numbers and strings with strings.
 bool Less(const Value& a, const Value& b) {
-    const Value less = Arithmetic(L"<", a, b);
+    const Value less = Arithmetic(Op::Lt, a, b);
     return less.b;
 }
 

@@ -39,6 +39,9 @@ enum class ExprKind {
     Declare,   // local or global (flag) keywords (name = initial value or none)
 };
 
+// The operators of Binary and of compound Assign.
+enum class Op { None, Add, Sub, Mul, Div, Pow, Eq, Ne, Lt, Gt, Le, Ge, And, Or };
+
 struct Expr;
 using ExprPtr = std::unique_ptr<Expr>;
 
@@ -54,7 +57,9 @@ struct Expr {
     Value literal;
     std::wstring name;
     std::wstring key;  // name in lower case: variables, loop variables, functions, properties
-    std::wstring op;
+    std::wstring op;  // the operator as written
+    Op binary = Op::None;
+    mutable int builtin = -1;  // a variable found to name a built-in function, once looked up
     bool flag = false;
     bool collect = false;  // for ... collect
     std::vector<ExprPtr> kids;

@@ -157,6 +157,8 @@ Interpreter::Outcome Interpreter::Run(const std::wstring& original, const Option
     };
     const std::shared_ptr<const Expr> outerRoot = root;
     std::shared_ptr<Scope> outerScope = std::move(scope);
+    const bool outerPending = blockPending;
+    blockPending = false;
     for (;;) {
         std::optional<ExprPtr> expr;
         try {
@@ -186,6 +188,7 @@ Interpreter::Outcome Interpreter::Run(const std::wstring& original, const Option
         break;
     }
     scope = std::move(outerScope);
+    blockPending = outerPending;
     root = outerRoot;
     line = outerLine;
     if (outermost) stackBase = nullptr;
@@ -198,6 +201,8 @@ Value Interpreter::Execute(const std::wstring& text) {
     const std::shared_ptr<const Expr> outerRoot = root;
     std::shared_ptr<Scope> outerScope = std::move(scope);
     Restore restoreScope(std::move(outerScope), [this](std::shared_ptr<Scope>& s) { scope = std::move(s); });
+    Restore restorePending(blockPending, [this](bool pending) { blockPending = pending; });
+    blockPending = false;
     Restore restoreRoot(outerRoot, [this](const std::shared_ptr<const Expr>& r) { root = r; });
     for (;;) {
         std::optional<ExprPtr> expr;
@@ -236,47 +241,78 @@ void Interpreter::SetVariable(const std::wstring& key, Value value) {
         *v = std::move(value);
         return;
     }
-    if (scope)
-        scope->vars.emplace_back(key, std::move(value));
+    if (scope || blockPending)
+        InnermostScope().vars.emplace_back(key, std::move(value));
     else
         globals[key] = std::move(value);
 }
 
 void Interpreter::DeclareLocal(const std::wstring& key, Value value) {
-    if (!scope) {
+    if (!scope && !blockPending) {
         globals[key] = std::move(value);
         return;
     }
-    if (Value* v = scope->Find(key))
+    Scope& inner = InnermostScope();
+    if (Value* v = inner.Find(key))
         *v = std::move(value);
     else
-        scope->vars.emplace_back(key, std::move(value));
+        inner.vars.emplace_back(key, std::move(value));
 }
 
-namespace {
-// Runs a body in a new scope inside the current one, and leaves it again on any exit.
-class ScopeGuard {
+// Runs a loop or a function call in a new scope, and leaves it again on any exit.
+class Interpreter::ScopeGuard {
 public:
-    explicit ScopeGuard(std::shared_ptr<Scope>& current, std::shared_ptr<Scope> parent) : slot(current) {
-        outer = std::move(current);
-        current = std::make_shared<Scope>();
-        current->parent = std::move(parent);
+    ScopeGuard(Interpreter& in, std::shared_ptr<Scope> parent) : interpreter(in), pending(in.blockPending) {
+        outer = std::move(in.scope);
+        in.scope = std::make_shared<Scope>();
+        in.scope->parent = std::move(parent);
+        in.blockPending = false;
     }
-    explicit ScopeGuard(std::shared_ptr<Scope>& current) : slot(current) {
-        outer = current;
-        auto inner = std::make_shared<Scope>();
-        inner->parent = outer;
-        current = std::move(inner);
+    ~ScopeGuard() {
+        interpreter.scope = std::move(outer);
+        interpreter.blockPending = pending;
     }
-    ~ScopeGuard() { slot = std::move(outer); }
     ScopeGuard(const ScopeGuard&) = delete;
     ScopeGuard& operator=(const ScopeGuard&) = delete;
 
 private:
-    std::shared_ptr<Scope>& slot;
+    Interpreter& interpreter;
     std::shared_ptr<Scope> outer;
+    bool pending;
 };
-}  // namespace
+
+// A block's scope is made only when a local is first bound in it (most blocks bind none), and
+// dropped when the block ends.
+class Interpreter::BlockGuard {
+public:
+    explicit BlockGuard(Interpreter& in) : interpreter(in), entry(in.scope.get()), pending(in.blockPending) {
+        in.blockPending = true;
+    }
+    ~BlockGuard() {
+        if (interpreter.scope.get() != entry) {
+            std::shared_ptr<Scope> parent = interpreter.scope->parent;
+            interpreter.scope = std::move(parent);
+        }
+        interpreter.blockPending = pending;
+    }
+    BlockGuard(const BlockGuard&) = delete;
+    BlockGuard& operator=(const BlockGuard&) = delete;
+
+private:
+    Interpreter& interpreter;
+    Scope* entry;
+    bool pending;
+};
+
+Scope& Interpreter::InnermostScope() {
+    if (blockPending || !scope) {
+        auto inner = std::make_shared<Scope>();
+        inner->parent = std::move(scope);
+        scope = std::move(inner);
+        blockPending = false;
+    }
+    return *scope;
+}
 
 Value Interpreter::Evaluate(const Expr& e) {
     Step();
@@ -313,10 +349,10 @@ Value Interpreter::Evaluate(const Expr& e) {
             Fail(L"Unable to convert: " + PrintForm(v) + L" to type: Number");
         }
         case ExprKind::Block: {
-            ScopeGuard inner(scope);
-            Value last;
-            for (const ExprPtr& kid : e.kids) last = Evaluate(*kid);
-            return last;
+            if (e.kids.empty()) return {};
+            BlockGuard inner(*this);
+            for (size_t n = 0; n + 1 < e.kids.size(); ++n) Perform(*e.kids[n]);
+            return Evaluate(*e.kids.back());
         }
         case ExprKind::ArrayLit: {
             ValueList items;
@@ -353,11 +389,41 @@ Value Interpreter::Evaluate(const Expr& e) {
     return {};
 }
 
+void Interpreter::Perform(const Expr& e) {
+    switch (e.kind) {
+        case ExprKind::Block: {
+            Step();
+            BlockGuard inner(*this);
+            for (const ExprPtr& kid : e.kids) Perform(*kid);
+            return;
+        }
+        case ExprKind::If:
+            Step();
+            line = e.line;
+            if (Truth(Evaluate(*e.kids[0])))
+                Perform(*e.kids[1]);
+            else if (e.kids.size() > 2)
+                Perform(*e.kids[2]);
+            return;
+        case ExprKind::Assign:
+            if (e.binary != Op::None && e.kids[0]->kind == ExprKind::Variable) {
+                Step();
+                line = e.line;
+                CompoundAssignVariable(e);
+                return;
+            }
+            break;
+        default: break;
+    }
+    Evaluate(e);
+}
+
 Value Interpreter::EvaluateVariable(const Expr& e) {
     if (Value* v = FindVariable(e.key)) return *v;
+    if (e.builtin >= 0) return Value::Function(e.builtin);
     if (std::optional<Value> v = SystemVariable(*this, e.key)) return *v;
-    const int builtin = FindBuiltin(e.key);
-    if (builtin >= 0) return Value::Function(builtin, BuiltinName(builtin));
+    e.builtin = FindBuiltin(e.key);
+    if (e.builtin >= 0) return Value::Function(e.builtin);
     if (FPInterfaceDesc* desc = GetStaticInterface(e.name)) {
         Value v;
         v.kind = Value::Kind::Interface;
@@ -434,6 +500,7 @@ Value Interpreter::DefineFunction(const Expr& e) {
     auto fn = std::make_shared<ScriptFunction>();
     fn->def = &e;
     fn->root = root;
+    DeclareLocal(e.key, Value());  // the function reaches itself, so it may call itself
     fn->closure = scope;
     Value v = Value::Shared(Value::Kind::ScriptFunction, fn);
     v.s = e.name;
@@ -456,7 +523,7 @@ Value Interpreter::CallScriptFunction(const Value& function, const CallArguments
     const int callLine = line;
     ++callDepth;
     Restore depth(callDepth - 1, [this](int d) { callDepth = d; });
-    ScopeGuard frame(scope, fn.closure.lock());
+    ScopeGuard frame(*this, fn.closure.lock());
     for (size_t n = 0; n < def.params.size(); ++n) scope->vars.emplace_back(def.params[n], args.positional[n]);
     for (const Keyword& k : def.keywords) {
         const Value* given = args.Keyword(k.name.c_str());
@@ -536,60 +603,64 @@ Value Interpreter::CallInterfaceFunction(const Value& function, const CallArgume
 }
 
 Value Interpreter::EvaluateBinary(const Expr& e) {
-    if (e.op == L"and" || e.op == L"or") {
+    if (e.binary == Op::And || e.binary == Op::Or) {
         const bool left = Truth(Evaluate(*e.kids[0]));
-        if (e.op == L"and" ? !left : left) return Value::Bool(left);
+        if (e.binary == Op::And ? !left : left) return Value::Bool(left);
         return Value::Bool(Truth(Evaluate(*e.kids[1])));
     }
     const Value a = Evaluate(*e.kids[0]);
     const Value b = Evaluate(*e.kids[1]);
     line = e.line;
-    return Arithmetic(e.op, a, b);
+    return Arithmetic(e.binary, a, b);
 }
 
 Value Interpreter::EvaluateAssign(const Expr& e) {
-    if (e.op.empty()) {
+    if (e.binary == Op::None) {
         Value value = Evaluate(*e.kids[1]);
         line = e.line;
         return Assign(*e.kids[0], std::move(value));
     }
     const Expr& target = *e.kids[0];
-    if (target.kind == ExprKind::Variable) {
-        const Value right = Evaluate(*e.kids[1]);
-        line = e.line;
-        Value* slot = FindVariable(target.key);
-        if (!slot) Fail(L"Unable to convert: undefined to type: Number");
-        // s += "x" appends in place, so building a string in a loop stays linear.
-        if (e.op == L"+" && slot->kind == Value::Kind::String && right.kind == Value::Kind::String) {
-            slot->s += right.s;
-            return *slot;
-        }
-        *slot = Arithmetic(e.op, *slot, right);
-        return *slot;
-    }
+    if (target.kind == ExprKind::Variable) return *CompoundAssignVariable(e);
     const Value left = Evaluate(target);
     const Value right = Evaluate(*e.kids[1]);
     line = e.line;
-    return Assign(target, Arithmetic(e.op, left, right));
+    return Assign(target, Arithmetic(e.binary, left, right));
 }
 
-Value Interpreter::EvaluateLoopBody(const Expr& e, ValueList* collected, bool* exited, Value* exitValue) {
+Value* Interpreter::CompoundAssignVariable(const Expr& e) {
+    const Value right = Evaluate(*e.kids[1]);
+    line = e.line;
+    Value* slot = FindVariable(e.kids[0]->key);
+    if (!slot) Fail(L"Unable to convert: undefined to type: Number");
+    // s += "x" appends in place, so building a string in a loop stays linear.
+    if (e.binary == Op::Add && slot->kind == Value::Kind::String && right.kind == Value::Kind::String)
+        slot->s += right.s;
+    else
+        *slot = Arithmetic(e.binary, *slot, right);
+    return slot;
+}
+
+void Interpreter::EvaluateLoopBody(const Expr& e, ValueList* collected, bool* exited, Value* exitValue) {
     try {
-        if (e.filter && !Truth(Evaluate(*e.filter))) return {};
-        Value v = Evaluate(*e.body);
-        if (collected) collected->push_back(v);
-        return v;
+        if (e.filter && !Truth(Evaluate(*e.filter))) return;
+        if (!collected) {
+            Perform(*e.body);
+            return;
+        }
+        collected->push_back(Evaluate(*e.body));
+        return;
     } catch (const ContinueSignal&) {
-        return {};
+        return;
     } catch (ExitSignal& x) {
         *exited = true;
         *exitValue = std::move(x.value);
-        return {};
+        return;
     }
 }
 
 Value Interpreter::EvaluateFor(const Expr& e) {
-    ScopeGuard loopScope(scope);
+    ScopeGuard loopScope(*this, scope);
     scope->vars.emplace_back(e.key, Value());
     auto variable = [this]() -> Value& { return scope->vars.front().second; };
     ValueList collected;
@@ -650,10 +721,10 @@ Value Interpreter::EvaluateFor(const Expr& e) {
 
 Value Interpreter::EvaluateWhile(const Expr& e) {
     bool exited = false;
-    Value exitValue, last;
+    Value exitValue;
     auto step = [&] {
         try {
-            last = Evaluate(*e.body);
+            Perform(*e.body);
         } catch (const ContinueSignal&) {
         } catch (ExitSignal& x) {
             exited = true;
@@ -669,7 +740,7 @@ Value Interpreter::EvaluateWhile(const Expr& e) {
             if (exited) break;
         }
     }
-    return exited ? exitValue : last;
+    return exited ? exitValue : Value::Undefined();
 }
 
 Value Interpreter::EvaluateCase(const Expr& e) {
@@ -688,6 +759,7 @@ Value Interpreter::EvaluateCase(const Expr& e) {
 Value Interpreter::EvaluateTry(const Expr& e) {
     const int depth = callDepth;
     const std::shared_ptr<Scope> inner = scope;
+    const bool pending = blockPending;
     const std::optional<TimeValue> time = atTime;
     std::wstring message;
     try {
@@ -700,6 +772,7 @@ Value Interpreter::EvaluateTry(const Expr& e) {
     }
     callDepth = depth;
     scope = inner;
+    blockPending = pending;
     atTime = time;
     Restore restore(currentException, [this](const std::wstring& old) { currentException = old; });
     currentException = message;
@@ -793,7 +866,7 @@ Value Interpreter::GetProperty(const Value& target, const std::wstring& name) {
         }
         case K::Namespace: {
             const int builtin = FindBuiltin(platform::ToLowerAscii(target.s) + L"." + key);
-            if (builtin >= 0) return Value::Function(builtin, BuiltinName(builtin));
+            if (builtin >= 0) return Value::Function(builtin);
             break;
         }
         case K::Interface: {

@@ -88,13 +88,17 @@ public:
 
 private:
     Value Evaluate(const Expr& e);
+    // Evaluates e for its effect only: a value nobody reads is not copied (s += "x" in a loop
+    // stays linear however long s grows).
+    void Perform(const Expr& e);
     Value EvaluateVariable(const Expr& e);
     Value EvaluatePath(const Expr& e);
     Value EvaluateCall(const Expr& e);
     Value EvaluateBinary(const Expr& e);
     Value EvaluateIndex(const Expr& e);
     Value EvaluateFor(const Expr& e);
-    Value EvaluateLoopBody(const Expr& e, ValueList* collected, bool* exited, Value* exitValue);
+    void EvaluateLoopBody(const Expr& e, ValueList* collected, bool* exited, Value* exitValue);
+    Value* CompoundAssignVariable(const Expr& e);
     Value EvaluateWhile(const Expr& e);
     Value EvaluateCase(const Expr& e);
     Value EvaluateTry(const Expr& e);
@@ -109,6 +113,10 @@ private:
     bool Truth(const Value& v) const;
     void Step();
 
+    class ScopeGuard;
+    class BlockGuard;
+    // The scope of the innermost block, loop or call, made now when the block has none yet.
+    Scope& InnermostScope();
     // The variable called key in the scopes in effect, else the global, or none.
     Value* FindVariable(const std::wstring& key);
     // Binds key in the innermost scope, or as a global outside every block.
@@ -117,6 +125,7 @@ private:
 
     std::unordered_map<std::wstring, Value> globals;  // by lower-case name
     std::shared_ptr<Scope> scope;                      // the innermost scope; none at top level
+    bool blockPending = false;                         // the innermost block has no scope of its own yet
     std::shared_ptr<const Expr> root;                  // the top-level expression running
     std::optional<TimeValue> atTime;
     std::wstring currentException;

@@ -21,52 +21,52 @@ double Frames(const Value& v) { return v.kind == K::Time ? double(v.ticks) / Get
     Interpreter::Fail(L"Unable to convert: " + PrintForm(v) + L" to type: Number");
 }
 
-Value Compare(const std::wstring& op, int order) {
-    if (op == L"<") return Value::Bool(order < 0);
-    if (op == L">") return Value::Bool(order > 0);
-    if (op == L"<=") return Value::Bool(order <= 0);
+Value Compare(Op op, int order) {
+    if (op == Op::Lt) return Value::Bool(order < 0);
+    if (op == Op::Gt) return Value::Bool(order > 0);
+    if (op == Op::Le) return Value::Bool(order <= 0);
     return Value::Bool(order >= 0);
 }
 
-bool IsComparison(const std::wstring& op) { return op == L"<" || op == L">" || op == L"<=" || op == L">="; }
+bool IsComparison(Op op) { return op == Op::Lt || op == Op::Gt || op == Op::Le || op == Op::Ge; }
 
-Value IntegerResult(const std::wstring& op, long long x, long long y) {
+Value IntegerResult(Op op, long long x, long long y) {
     long long r = 0;
-    if (op == L"+") r = x + y;
-    if (op == L"-") r = x - y;
-    if (op == L"*") r = x * y;
-    if (op == L"/") {
+    if (op == Op::Add) r = x + y;
+    if (op == Op::Sub) r = x - y;
+    if (op == Op::Mul) r = x * y;
+    if (op == Op::Div) {
         if (y == 0) Interpreter::Fail(L"Divide by zero");
         r = x / y;
     }
-    if (op == L"^") {
+    if (op == Op::Pow) {
         r = 1;
         for (long long n = 0; n < y && r <= INT_MAX; ++n) r *= x < 0 ? -x : x;
         if (x < 0 && y % 2) r = -r;
     }
     if (r > INT_MAX || r < INT_MIN)
-        Interpreter::Fail(L"Integer overflow: " + std::to_wstring(x) + L" " + op + L" " + std::to_wstring(y));
+        Interpreter::Fail(L"Integer overflow: " + std::to_wstring(x) + L" " + OperatorText(op) + L" " + std::to_wstring(y));
     return Value::Int(static_cast<int>(r));
 }
 
-Value PointResult(const std::wstring& op, const Value& a, const Value& b) {
+Value PointResult(Op op, const Value& a, const Value& b) {
     if (a.kind == K::Point3 && b.kind == K::Point3) {
-        if (op == L"+") return Value::Point(a.p + b.p);
-        if (op == L"-") return Value::Point(a.p - b.p);
-        if (op == L"*") return Value::Point({a.p.x * b.p.x, a.p.y * b.p.y, a.p.z * b.p.z});
+        if (op == Op::Add) return Value::Point(a.p + b.p);
+        if (op == Op::Sub) return Value::Point(a.p - b.p);
+        if (op == Op::Mul) return Value::Point({a.p.x * b.p.x, a.p.y * b.p.y, a.p.z * b.p.z});
     } else {
         const bool pointFirst = a.kind == K::Point3;
         const Value& number = pointFirst ? b : a;
         if (!number.IsNumber()) NotANumber(number);
         const float n = static_cast<float>(number.AsDouble());
         const ::Point3& p = pointFirst ? a.p : b.p;
-        if (op == L"*") return Value::Point(p * n);
-        if (op == L"/" && pointFirst) {
+        if (op == Op::Mul) return Value::Point(p * n);
+        if (op == Op::Div && pointFirst) {
             if (n == 0.0f) Interpreter::Fail(L"Divide by zero");
             return Value::Point(p * (1.0f / n));
         }
     }
-    Interpreter::Fail(L"No \"" + op + L"\" function for " + PrintForm(a) + L" and " + PrintForm(b));
+    Interpreter::Fail(L"No \"" + std::wstring(OperatorText(op)) + L"\" function for " + PrintForm(a) + L" and " + PrintForm(b));
 }
 
 std::optional<double> ParseNumber(const std::wstring& s) {
@@ -79,13 +79,24 @@ std::optional<double> ParseNumber(const std::wstring& s) {
     return v;
 }
 
+const wchar_t* const kOperatorTexts[] = {L"", L"+", L"-", L"*", L"/", L"^", L"==", L"!=",
+                                          L"<", L">", L"<=", L">=", L"and", L"or"};
+
 }  // namespace
 
-Value Arithmetic(const std::wstring& op, const Value& a, const Value& b) {
-    if (op == L"==") return Value::Bool(Equal(a, b));
-    if (op == L"!=") return Value::Bool(!Equal(a, b));
+Op OperatorOf(const std::wstring& op) {
+    for (size_t n = 1; n < std::size(kOperatorTexts); ++n)
+        if (op == kOperatorTexts[n]) return static_cast<Op>(n);
+    return Op::None;
+}
+
+const wchar_t* OperatorText(Op op) { return kOperatorTexts[static_cast<size_t>(op)]; }
+
+Value Arithmetic(Op op, const Value& a, const Value& b) {
+    if (op == Op::Eq) return Value::Bool(Equal(a, b));
+    if (op == Op::Ne) return Value::Bool(!Equal(a, b));
     if (a.kind == K::String && b.kind == K::String) {
-        if (op == L"+") return Value::String(a.s + b.s);
+        if (op == Op::Add) return Value::String(a.s + b.s);
         if (IsComparison(op)) return Compare(op, a.s.compare(b.s));
     }
     if (a.kind == K::Point3 || b.kind == K::Point3) return PointResult(op, a, b);
@@ -94,14 +105,14 @@ Value Arithmetic(const std::wstring& op, const Value& a, const Value& b) {
     if (!bNumeric) NotANumber(b);
     const double x = Frames(a), y = Frames(b);
     if (IsComparison(op)) return Compare(op, x < y ? -1 : x > y ? 1 : 0);
-    if (a.kind == K::Integer && b.kind == K::Integer && !(op == L"^" && b.i < 0)) return IntegerResult(op, a.i, b.i);
-    if (op == L"/" && y == 0.0) Interpreter::Fail(L"Divide by zero");
+    if (a.kind == K::Integer && b.kind == K::Integer && !(op == Op::Pow && b.i < 0)) return IntegerResult(op, a.i, b.i);
+    if (op == Op::Div && y == 0.0) Interpreter::Fail(L"Divide by zero");
     double r = 0.0;
-    if (op == L"+") r = x + y;
-    if (op == L"-") r = x - y;
-    if (op == L"*") r = x * y;
-    if (op == L"/") r = x / y;
-    if (op == L"^") r = std::pow(x, y);
+    if (op == Op::Add) r = x + y;
+    if (op == Op::Sub) r = x - y;
+    if (op == Op::Mul) r = x * y;
+    if (op == Op::Div) r = x / y;
+    if (op == Op::Pow) r = std::pow(x, y);
     if (a.kind == K::Time || b.kind == K::Time) {
         TimeValue ticks = 0;
         if (!FramesToTicks(r, &ticks)) Interpreter::Fail(L"Time out of range: " + PrintForm(Value::Float(float(r))) + L"f");

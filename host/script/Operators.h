@@ -4,13 +4,17 @@
 #include <optional>
 #include <string>
 
+#include "host/script/Ast.h"
 #include "host/script/Value.h"
 
 namespace mxs {
 
 // a op b for + - * / ^ == != < > <= >=. Integer results that do not fit an integer, times
 // outside the host's time and division by zero fail the script.
-Value Arithmetic(const std::wstring& op, const Value& a, const Value& b);
+Value Arithmetic(Op op, const Value& a, const Value& b);
+// The operator written op ("+", "<=", "and", ...), or Op::None.
+Op OperatorOf(const std::wstring& op);
+const wchar_t* OperatorText(Op op);
 // v as type (a type name value: String, Integer, Float, Name, Array, Time).
 Value Convert(const Value& v, const Value& type);
 // The property key (lower case) that values of v's kind have, or none.

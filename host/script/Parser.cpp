@@ -4,11 +4,18 @@
 #include <cmath>
 
 #include "host/Time.h"
+#include "host/script/Operators.h"
 #include "platform/Text.h"
 
 namespace mxs {
 
 namespace {
+
+void SetOperator(Expr& e, const std::wstring& op) {
+    e.op = op;
+    e.binary = OperatorOf(op);
+}
+
 // Words that end a function's argument list instead of being an argument.
 const wchar_t* const kNotArguments[] = {L"and",   L"or",      L"not",     L"then",  L"else",  L"do",    L"to",
                                         L"by",    L"in",      L"if",      L"for",   L"at",    L"with",  L"of",
@@ -288,7 +295,7 @@ ExprPtr Parser::CaseExpr() {
                 label->key = platform::ToLowerAscii(t.text);
             }
         } else {
-            label = Sum();
+            label = Or();
             ExpectPunct(L":", L":");
         }
         if (label) Adopt(*e, std::move(label));
@@ -376,7 +383,7 @@ ExprPtr Parser::Assignment() {
     if (target->kind != ExprKind::Variable && target->kind != ExprKind::Property && target->kind != ExprKind::Index)
         Fail(L"<end of expression>");
     auto e = Make(ExprKind::Assign, Take().line);
-    e->op = op;
+    SetOperator(*e, op);
     SkipNewLines();
     Adopt(*e, std::move(target));
     Adopt(*e, Expression());
@@ -387,7 +394,7 @@ ExprPtr Parser::Or() {
     ExprPtr left = And();
     while (IsWord(L"or")) {
         auto e = Make(ExprKind::Binary, Take().line);
-        e->op = L"or";
+        SetOperator(*e, L"or");
         SkipNewLines();
         Adopt(*e, std::move(left));
         Adopt(*e, And());
@@ -400,7 +407,7 @@ ExprPtr Parser::And() {
     ExprPtr left = NotExpr();
     while (IsWord(L"and")) {
         auto e = Make(ExprKind::Binary, Take().line);
-        e->op = L"and";
+        SetOperator(*e, L"and");
         SkipNewLines();
         Adopt(*e, std::move(left));
         Adopt(*e, NotExpr());
@@ -423,7 +430,7 @@ ExprPtr Parser::Comparison() {
     for (const wchar_t* op : {L"==", L"!=", L"<", L">", L"<=", L">="}) {
         if (!IsPunct(op)) continue;
         auto e = Make(ExprKind::Binary, Take().line);
-        e->op = op;
+        SetOperator(*e, op);
         SkipNewLines();
         Adopt(*e, std::move(left));
         Adopt(*e, Sum());
@@ -436,7 +443,7 @@ ExprPtr Parser::Sum() {
     ExprPtr left = Product();
     while (IsPunct(L"+") || IsPunct(L"-")) {
         auto e = Make(ExprKind::Binary, Peek().line);
-        e->op = Take().text;
+        SetOperator(*e, Take().text);
         SkipNewLines();
         Adopt(*e, std::move(left));
         Adopt(*e, Product());
@@ -449,7 +456,7 @@ ExprPtr Parser::Product() {
     ExprPtr left = Unary();
     while (IsPunct(L"*") || IsPunct(L"/")) {
         auto e = Make(ExprKind::Binary, Peek().line);
-        e->op = Take().text;
+        SetOperator(*e, Take().text);
         SkipNewLines();
         Adopt(*e, std::move(left));
         Adopt(*e, Unary());
@@ -472,7 +479,7 @@ ExprPtr Parser::Power() {
     ExprPtr left = AsExpr();
     if (!IsPunct(L"^")) return left;
     auto e = Make(ExprKind::Binary, Take().line);
-    e->op = L"^";
+    SetOperator(*e, L"^");
     Adopt(*e, std::move(left));
     Adopt(*e, Unary());
     return e;

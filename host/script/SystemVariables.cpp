@@ -38,6 +38,15 @@ TimeValue TimeOf(const Value& v) {
 }  // namespace
 
 std::optional<Value> SystemVariable(Interpreter& in, const std::wstring& key) {
+    // Most names a script reads are its own or functions: one look-up turns them away.
+    static const std::unordered_set<std::wstring> known = [] {
+        std::unordered_set<std::wstring> keys = {L"slidertime",  L"currenttime", L"objects",    L"selection",
+                                                 L"framerate",   L"animationrange", L"maxfilepath", L"maxfilename",
+                                                 L"pathconfig"};
+        for (const wchar_t* type : kTypeNames) keys.insert(platform::ToLowerAscii(type));
+        return keys;
+    }();
+    if (!known.count(key)) return std::nullopt;
     Interface* core = GetCOREInterface();
     if (key == L"slidertime") return Value::Time(core->GetTime());
     if (key == L"currenttime") return Value::Time(in.Time());

@@ -6,6 +6,7 @@
 
 #include "host/ClassDirectory.h"
 #include "host/Interface.h"
+#include "host/script/Builtins.h"
 #include "platform/Text.h"
 
 namespace mxs {
@@ -71,10 +72,9 @@ Value Value::TypeName(std::wstring name) {
     x.s = std::move(name);
     return x;
 }
-Value Value::Function(int builtin, std::wstring name) {
+Value Value::Function(int builtin) {
     Value x = Make(Kind::Function);
     x.builtin = builtin;
-    x.s = std::move(name);
     return x;
 }
 Value Value::Shared(Kind kind, std::shared_ptr<SharedData> data) {
@@ -201,7 +201,7 @@ public:
             case K::Node: return NodeText(v);
             case K::Class: return ClassScriptName(v.cls);
             case K::TypeName: return v.s;
-            case K::Function: return v.s + L"()";
+            case K::Function: return BuiltinName(v.builtin) + L"()";
             case K::ScriptFunction: return v.s + L"()";
             case K::Stream: return L"<" + v.s + L">";
             case K::Namespace: return L"<Struct:" + v.s + L">";

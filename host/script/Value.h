@@ -78,7 +78,7 @@ struct Value {
     static Value Node(INode* node);
     static Value Class(ClassDesc* cd);
     static Value TypeName(std::wstring name);
-    static Value Function(int builtin, std::wstring name);
+    static Value Function(int builtin);
     static Value Shared(Kind kind, std::shared_ptr<SharedData> data);
 
     bool IsNumber() const { return kind == Kind::Integer || kind == Kind::Float; }
