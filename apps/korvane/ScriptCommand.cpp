@@ -1,12 +1,16 @@
 #include "ScriptCommand.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "HostSession.h"
+#include "Interrupt.h"
 #include "host/Interface.h"
 #include "host/script/Listener.h"
 #include "host/script/ScriptEngine.h"
@@ -39,6 +43,38 @@ private:
     HostSession session;
 };
 
+// Turns Ctrl-C into a stop request of the running script while it lives. Ctrl-C is caught by the
+// program's one interrupt handler (which the plug-in's progress display shares); this watcher
+// hands it on to the interpreter, whose steps check for it.
+class InterruptWatch {
+public:
+    explicit InterruptWatch(mxs::Interpreter& in) : interpreter(in) {
+        InstallInterruptHandler();
+        watcher = std::thread([this] {
+            while (!done.load()) {
+                if (Interrupted()) interpreter.RequestStop();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~InterruptWatch() {
+        done = true;
+        watcher.join();
+    }
+    // Forgets an earlier Ctrl-C, before the listener runs a new line.
+    void Clear() {
+        ClearInterrupt();
+        interpreter.ClearStop();
+    }
+    InterruptWatch(const InterruptWatch&) = delete;
+    InterruptWatch& operator=(const InterruptWatch&) = delete;
+
+private:
+    mxs::Interpreter& interpreter;
+    std::atomic<bool> done{false};
+    std::thread watcher;
+};
+
 int RunScriptFile(const std::string& file, const std::string& pluginDir, bool quiet) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -48,14 +84,27 @@ int RunScriptFile(const std::string& file, const std::string& pluginDir, bool qu
     std::ostringstream bytes;
     bytes << in.rdbuf();
     ScriptSession session(pluginDir, quiet);
+    InterruptWatch interrupt(mxs::GetInterpreter());
     return mxs::GetInterpreter().Run(platform::Utf8ToWide(bytes.str())).ok ? 0 : 1;
 }
 
 int RunListener(const std::string& pluginDir, bool quiet) {
     ScriptSession session(pluginDir, quiet);
+    InterruptWatch interrupt(mxs::GetInterpreter());
     mxs::Listener listener(mxs::GetInterpreter());
     std::string line;
-    while (std::getline(std::cin, line)) listener.Feed(platform::Utf8ToWide(line));
+    // Ctrl-C stops the line that runs, not the listener; at the prompt it drops nothing and the
+    // listener reads on. Pressed twice before anything takes it, it ends the program.
+    for (;;) {
+        if (!std::getline(std::cin, line)) {
+            if (!Interrupted()) break;
+            std::cin.clear();  // the read was interrupted, not at its end
+            interrupt.Clear();
+            continue;
+        }
+        if (!listener.Pending()) interrupt.Clear();
+        listener.Feed(platform::Utf8ToWide(line));
+    }
     listener.Flush();
     return 0;
 }

@@ -16,6 +16,7 @@ struct Builtin {
     int maxArgs;           // -1: any number
     std::wstring keywords;  // the keyword arguments it takes, as "to:" or "mode: splitEmptyTokens:"
     BuiltinBody body;
+    bool writesFiles = false;  // refused while the interpreter may not write files
 };
 using BuiltinTable = std::vector<Builtin>;
 

@@ -95,6 +95,7 @@ Value CallBuiltin(Interpreter& interpreter, int index, const CallArguments& args
         if ((L" " + platform::ToLowerAscii(b.keywords)).find(L" " + platform::ToLowerAscii(name) + L":") ==
             std::wstring::npos)
             Interpreter::Fail(L"Unexpected keyword argument: " + name + L": for " + b.name);
+    if (b.writesFiles && !interpreter.FileWriting()) Interpreter::Fail(L"Not allowed here: " + b.name + L" writes files");
     return b.body(interpreter, args);
 }
 

@@ -90,18 +90,21 @@ void AddFileFunctions(BuiltinTable& t) {
                      std::error_code ec;
                      std::filesystem::create_directories(platform::WideToUtf8(TextArg(a.positional[0])), ec);
                      return Value::Bool(!ec);
-                 }});
+                 }, true});
     t.push_back({L"deleteFile", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
                      const std::optional<std::string> path = platform::ResolveFilePath(TextArg(a.positional[0]));
                      std::error_code ec;
                      return Value::Bool(path && std::filesystem::remove(*path, ec));
-                 }});
+                 }, true});
     t.push_back({L"createFile", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
                      return OpenFileStream(TextArg(a.positional[0]), L"w");
-                 }});
-    t.push_back({L"openFile", 1, 1, L"mode:", [](Interpreter&, const CallArguments& a) {
+                 }, true});
+    t.push_back({L"openFile", 1, 1, L"mode:", [](Interpreter& in, const CallArguments& a) {
                      const Value* mode = a.Keyword(L"mode");
-                     return OpenFileStream(TextArg(a.positional[0]), mode ? TextArg(*mode) : L"r");
+                     const std::wstring how = mode ? TextArg(*mode) : L"r";
+                     if (how.find_first_of(L"wa+") != std::wstring::npos && !in.FileWriting())
+                         Interpreter::Fail(L"Not allowed here: openFile writes files");
+                     return OpenFileStream(TextArg(a.positional[0]), how);
                  }});
     t.push_back({L"readLine", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
                      Stream* s = StreamOf(a.positional[0]);

@@ -65,6 +65,9 @@ public:
     void ClearStop() { stopRequested.store(false, std::memory_order_relaxed); }
     // Limits the steps of each Run (0: no limit); a script that takes more stops with an error.
     void SetInstructionBudget(uint64_t steps) { budget = steps; }
+    // Off: functions that write or delete files or scene files fail instead (for untrusted text).
+    void SetFileWriting(bool allowed) { fileWriting = allowed; }
+    bool FileWriting() const { return fileWriting; }
 
     // ---- for the built-in functions
     [[noreturn]] static void Fail(const std::wstring& message);
@@ -132,6 +135,7 @@ private:
     int line = 0;
     int callDepth = 0;
     uint64_t budget = 0;
+    bool fileWriting = true;
     uint64_t steps = 0;
     std::atomic<bool> stopRequested{false};
 };

@@ -107,9 +107,8 @@ void AddSceneFunctions(BuiltinTable& t) {
                      return Value::Node(node);
                  }});
     for (const wchar_t* name : {L"saveScene", L"saveMaxFile"})
-        t.push_back({name, 1, 1, L"quiet:", [](Interpreter&, const CallArguments& a) {
-                         return SceneFileCall(SaveSceneFile, a);
-                     }});
+        t.push_back({name, 1, 1, L"quiet:",
+                     [](Interpreter&, const CallArguments& a) { return SceneFileCall(SaveSceneFile, a); }, true});
     for (const wchar_t* name : {L"loadScene", L"loadMaxFile"})
         t.push_back({name, 1, 1, L"quiet:", [](Interpreter&, const CallArguments& a) {
                          return SceneFileCall(LoadSceneFile, a);
