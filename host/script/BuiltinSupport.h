@@ -31,6 +31,8 @@ void AddSceneFunctions(BuiltinTable& table);
 const std::wstring& TextArg(const Value& v);
 int IntArg(const Value& v);
 double NumberArg(const Value& v);
+// A number argument as an integer (truncated); fails for numbers beyond the integers.
+int WholeNumberArg(const Value& v);
 bool BoolArg(const Value& v);
 ValueList& ArrayArg(const Value& v);
 INode* NodeArg(const Value& v);

@@ -1,5 +1,7 @@
 #include "host/script/Builtins.h"
 
+#include <climits>
+#include <cmath>
 #include <unordered_map>
 
 #include "host/script/BuiltinSupport.h"
@@ -48,6 +50,12 @@ int IntArg(const Value& v) {
 double NumberArg(const Value& v) {
     if (!v.IsNumber()) WrongType(v, L"Number");
     return v.AsDouble();
+}
+
+int WholeNumberArg(const Value& v) {
+    const double whole = std::trunc(NumberArg(v));
+    if (!(whole >= INT_MIN && whole <= INT_MAX)) Interpreter::Fail(L"Integer overflow: " + PrintForm(v));
+    return static_cast<int>(whole);
 }
 
 bool BoolArg(const Value& v) {

@@ -1,5 +1,6 @@
 #include "host/script/Interpreter.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -365,7 +366,7 @@ Value Interpreter::Evaluate(const Expr& e) {
             for (int n = 0; n < 3; ++n) {
                 const Value v = Evaluate(*e.kids[n]);
                 if (!v.IsNumber()) Fail(L"Unable to convert: " + PrintForm(v) + L" to type: Float");
-                xyz[n] = static_cast<float>(v.AsDouble());
+                xyz[n] = NarrowToFloat(v.AsDouble());
             }
             return Value::Point({xyz[0], xyz[1], xyz[2]});
         }
@@ -468,8 +469,11 @@ Value Interpreter::EvaluateIndex(const Expr& e) {
 }
 
 Value Interpreter::EvaluateCall(const Expr& e) {
-    const Value callee = Evaluate(*e.kids[0]);
+    Value callee = Evaluate(*e.kids[0]);
     using K = Value::Kind;
+    // Type names that make values of their type (interval, stringStream) call their maker.
+    if (callee.kind == K::TypeName)
+        if (const int maker = FindBuiltin(platform::ToLowerAscii(callee.s)); maker >= 0) callee = Value::Function(maker);
     // Nothing of the call runs when there is nothing to call.
     if (callee.kind != K::Function && callee.kind != K::ScriptFunction && callee.kind != K::InterfaceFunction &&
         callee.kind != K::Class) {
@@ -699,7 +703,10 @@ Value Interpreter::EvaluateFor(const Expr& e) {
         if (!v->IsNumber()) Fail(L"Unable to convert: " + PrintForm(*v) + L" to type: Number");
     if (from.kind == Value::Kind::Integer && by.kind == Value::Kind::Integer) {
         if (by.i == 0) Fail(L"Loop step of zero");
-        const long long step = by.i, last = static_cast<long long>(std::floor(to.AsDouble()));
+        const double end = std::floor(to.AsDouble());
+        if (std::isnan(end)) return finish();
+        // An end beyond the integers ends the loop where the integers end.
+        const long long step = by.i, last = static_cast<long long>(std::clamp(end, double(INT_MIN) - 1, double(INT_MAX) + 1));
         for (long long x = from.i; step > 0 ? x <= last : x >= last; x += step) {
             if (x > INT_MAX || x < INT_MIN) break;
             variable() = Value::Int(static_cast<int>(x));
@@ -711,8 +718,8 @@ Value Interpreter::EvaluateFor(const Expr& e) {
     const double step = by.AsDouble(), last = to.AsDouble();
     if (step == 0.0 || !std::isfinite(step)) Fail(L"Loop step of " + PrintForm(by));
     for (double x = from.AsDouble(); step > 0 ? x <= last : x >= last; x += step) {
-        if (x + step == x) Fail(L"Loop step too small: " + PrintForm(by) + L" does not change " + PrintForm(Value::Float(float(x))));
-        variable() = Value::Float(static_cast<float>(x));
+        if (x + step == x) Fail(L"Loop step too small: " + PrintForm(by) + L" does not change " + PrintForm(Value::Float(x)));
+        variable() = Value::Float(x);
         EvaluateLoopBody(e, collect, &exited, &exitValue);
         if (exited) break;
     }

@@ -16,7 +16,7 @@ std::mt19937& Generator() {
 
 Value FloatResult(double r, const wchar_t* function) {
     if (!std::isfinite(r)) Interpreter::Fail(std::wstring(function) + L" has no number for this argument");
-    return Value::Float(static_cast<float>(r));
+    return Value::Float(r);
 }
 
 }  // namespace
@@ -28,13 +28,13 @@ void AddMathFunctions(BuiltinTable& t) {
                          if (v.i == INT_MIN) Interpreter::Fail(L"Integer overflow: abs " + std::to_wstring(v.i));
                          return Value::Int(std::abs(v.i));
                      }
-                     return Value::Float(static_cast<float>(std::fabs(NumberArg(v))));
+                     return Value::Float(std::fabs(NumberArg(v)));
                  }});
     t.push_back({L"floor", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
-                     return Value::Float(static_cast<float>(std::floor(NumberArg(a.positional[0]))));
+                     return Value::Float(std::floor(NumberArg(a.positional[0])));
                  }});
     t.push_back({L"ceil", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
-                     return Value::Float(static_cast<float>(std::ceil(NumberArg(a.positional[0]))));
+                     return Value::Float(std::ceil(NumberArg(a.positional[0])));
                  }});
     t.push_back({L"sqrt", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
                      return FloatResult(std::sqrt(NumberArg(a.positional[0])), L"sqrt");
@@ -62,7 +62,7 @@ void AddMathFunctions(BuiltinTable& t) {
                      const double x = NumberArg(low), y = NumberArg(high);
                      if (!std::isfinite(x) || !std::isfinite(y)) Interpreter::Fail(L"random needs finite numbers");
                      std::uniform_real_distribution<double> pick(std::min(x, y), std::max(x, y));
-                     return Value::Float(static_cast<float>(pick(Generator())));
+                     return Value::Float(pick(Generator()));
                  }});
     t.push_back({L"seed", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
                      Generator().seed(static_cast<unsigned>(IntArg(a.positional[0])));

@@ -40,8 +40,9 @@ Value IntegerResult(Op op, long long x, long long y) {
         r = x / y;
     }
     if (op == Op::Pow) {
-        r = 1;
-        for (long long n = 0; n < y && r <= INT_MAX; ++n) r *= x < 0 ? -x : x;
+        const long long base = x < 0 ? -x : x;
+        r = base <= 1 ? (y == 0 ? 1 : base) : 1;
+        for (long long n = 0; base > 1 && n < y && r <= INT_MAX; ++n) r *= base;
         if (x < 0 && y % 2) r = -r;
     }
     if (r > INT_MAX || r < INT_MIN)
@@ -58,7 +59,7 @@ Value PointResult(Op op, const Value& a, const Value& b) {
         const bool pointFirst = a.kind == K::Point3;
         const Value& number = pointFirst ? b : a;
         if (!number.IsNumber()) NotANumber(number);
-        const float n = static_cast<float>(number.AsDouble());
+        const float n = NarrowToFloat(number.AsDouble());
         const ::Point3& p = pointFirst ? a.p : b.p;
         if (op == Op::Mul) return Value::Point(p * n);
         if (op == Op::Div && pointFirst) {
@@ -115,10 +116,10 @@ Value Arithmetic(Op op, const Value& a, const Value& b) {
     if (op == Op::Pow) r = std::pow(x, y);
     if (a.kind == K::Time || b.kind == K::Time) {
         TimeValue ticks = 0;
-        if (!FramesToTicks(r, &ticks)) Interpreter::Fail(L"Time out of range: " + PrintForm(Value::Float(float(r))) + L"f");
+        if (!FramesToTicks(r, &ticks)) Interpreter::Fail(L"Time out of range: " + PrintForm(Value::Float(r)) + L"f");
         return Value::Time(ticks);
     }
-    return Value::Float(static_cast<float>(r));
+    return Value::Float(r);
 }
 
 Value Convert(const Value& v, const Value& type) {
@@ -142,7 +143,7 @@ Value Convert(const Value& v, const Value& type) {
             if (!number) return Value::Undefined();  // the language's answer for text that is no number
         }
         if (!number) return fail();
-        if (to == L"Float" || (to == L"Number" && v.kind == K::Float)) return Value::Float(static_cast<float>(*number));
+        if (to == L"Float" || (to == L"Number" && v.kind == K::Float)) return Value::Float(*number);
         const double whole = std::trunc(*number);
         if (!(whole >= INT_MIN && whole <= INT_MAX)) Interpreter::Fail(L"Integer overflow: " + PrintForm(v) + L" as integer");
         return Value::Int(static_cast<int>(whole));
@@ -188,7 +189,7 @@ std::optional<Value> ValueProperty(const Value& v, const std::wstring& key) {
             if (key == L"end") return Value::Time(v.ticks2);
             break;
         case K::Time:
-            if (key == L"frame") return Value::Float(static_cast<float>(Frames(v)));
+            if (key == L"frame") return Value::Float(Frames(v));
             if (key == L"ticks") return Value::Int(v.ticks);
             break;
         default: break;

@@ -601,7 +601,7 @@ ExprPtr Parser::Factor() {
     };
     switch (t.kind) {
         case TokenKind::Integer: return literal(Value::Int(static_cast<int>(t.number)));
-        case TokenKind::Float: return literal(Value::Float(static_cast<float>(t.number)));
+        case TokenKind::Float: return literal(Value::Float(t.number));
         case TokenKind::Time: {
             TimeValue ticks = 0;
             if (!FramesToTicks(t.number, &ticks))

@@ -1,6 +1,7 @@
 #include "host/script/SceneObjects.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 
 #include "host/ClassDesc.h"
@@ -88,7 +89,7 @@ bool SetNodeProperty(INode* node, const std::wstring& name, const Value& value, 
     if (type == TYPE_INT) {
         p.block->SetValue(p.def->id, t, static_cast<int>(number));
     } else if (IsFloatType(type)) {
-        p.block->SetValue(p.def->id, t, static_cast<float>(number));
+        p.block->SetValue(p.def->id, t, NarrowToFloat(number));
     } else if (type == TYPE_BOOL) {
         if (value.kind != Value::Kind::Boolean) CannotConvert(value, type);
         p.block->SetValue(p.def->id, t, value.b ? 1 : 0);
@@ -132,8 +133,9 @@ FPInterface* FindMixinInterface(INode* node, FPInterfaceDesc* desc) {
 
 FPValue ToFPValue(const Value& v, int type) {
     if (type == TYPE_INT) {
-        if (!v.IsNumber()) CannotConvert(v, type);
-        return FPValue::Int(static_cast<int>(v.AsDouble()));
+        const double whole = v.IsNumber() ? std::trunc(v.AsDouble()) : 0.0;
+        if (!v.IsNumber() || !(whole >= INT_MIN && whole <= INT_MAX)) CannotConvert(v, type);
+        return FPValue::Int(static_cast<int>(whole));
     }
     if (type == TYPE_BOOL) {
         if (v.kind != Value::Kind::Boolean) CannotConvert(v, type);
@@ -141,7 +143,7 @@ FPValue ToFPValue(const Value& v, int type) {
     }
     if (IsFloatType(type)) {
         if (!v.IsNumber()) CannotConvert(v, type);
-        return FPValue::Float(static_cast<float>(v.AsDouble()));
+        return FPValue::Float(v.AsDouble());
     }
     if (type == TYPE_STRING || type == TYPE_FILENAME) {
         if (v.kind != Value::Kind::String) CannotConvert(v, type);

@@ -37,7 +37,7 @@ Value FormattedPrint(const CallArguments& a) {
     const std::wstring pattern = L"%" + spec;
     int written = -1;
     if (std::wstring(L"dixXo").find(type) != std::wstring::npos)
-        written = std::swprintf(out, 512, pattern.c_str(), static_cast<int>(NumberArg(v)));
+        written = std::swprintf(out, 512, pattern.c_str(), WholeNumberArg(v));
     else if (std::wstring(L"feEgG").find(type) != std::wstring::npos)
         written = std::swprintf(out, 512, pattern.c_str(), NumberArg(v));
     else if (type == L's')

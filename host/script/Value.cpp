@@ -1,6 +1,7 @@
 #include "host/script/Value.h"
 
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <unordered_set>
 
@@ -21,10 +22,16 @@ Value Value::Int(int v) {
     x.i = v;
     return x;
 }
-Value Value::Float(float v) {
+Value Value::Float(double v) {
     Value x = Make(Kind::Float);
-    x.f = v;
+    x.f = NarrowToFloat(v);
     return x;
+}
+
+float NarrowToFloat(double v) {
+    if (v > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+    if (v < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(v);
 }
 Value Value::Time(TimeValue t) {
     Value x = Make(Kind::Time);

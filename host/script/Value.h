@@ -68,7 +68,7 @@ struct Value {
     static Value OkValue() { return Make(Kind::Ok); }
     static Value Bool(bool v);
     static Value Int(int v);
-    static Value Float(float v);
+    static Value Float(double v);  // beyond a float's range: infinity
     static Value Time(TimeValue t);
     static Value String(std::wstring v);
     static Value Name(std::wstring v);
@@ -119,6 +119,8 @@ std::wstring ClassScriptName(ClassDesc* cd);
 // The class of the object a node holds, or none.
 ClassDesc* ClassOfNode(INode* node);
 bool Equal(const Value& a, const Value& b);
+// v as a float; beyond a float's range, infinity of its sign.
+float NarrowToFloat(double v);
 // Frames as ticks; none when the time does not fit the host's time.
 bool FramesToTicks(double frames, TimeValue* ticks);
 
