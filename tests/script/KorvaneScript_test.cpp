@@ -54,6 +54,48 @@ TEST(KorvaneScript, PipelineScriptWritesItsExpectedOutput) {
     EXPECT_TRUE(std::filesystem::exists(folder.Path() + "/pipeline.kvs"));
 }
 
+// Whole scripts of the kind pipelines run, each with the listener output it must give.
+class PipelineScript : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PipelineScript, WritesItsExpectedOutput) {
+    TempFolder folder;
+    const std::string fixtures = std::string(KORVANE_FIXTURES) + "/scripts";
+    const std::string script = std::string(GetParam()) + ".ms";
+    std::filesystem::copy(fixtures + "/shots", folder.Path() + "/shots");
+    std::filesystem::copy(fixtures + "/" + script, folder.Path() + "/" + script);
+    const RunResult run = RunKorvane(folder.Path(), "script " + script);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, ReadFile(fixtures + "/" + GetParam() + ".expected"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, PipelineScript, ::testing::Values("collect", "retime", "report"));
+
+TEST(KorvaneScript, CtrlCStopsARunningScript) {
+    TempFolder folder;
+    folder.Write("forever.ms", "print \"started\"\ni = 0\nwhile true do i += 1\n");
+    const std::string command = "cd '" + folder.Path() + "' || exit 9; '" KORVANE_CLI "' --quiet --plugins '" KORVANE_PLUGIN_DIR
+                                "' script forever.ms > out.txt 2>/dev/null & pid=$!; "
+                                "while [ ! -s out.txt ]; do sleep 0.05; done; kill -INT $pid; wait $pid";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadFile(folder.Path() + "/out.txt"),
+              "\"started\"\n-- Runtime error: ** interrupted **\n--  In line 3: while true do i += 1\n");
+}
+
+TEST(KorvaneScript, CtrlCInTheListenerStopsTheRunningLineOnly) {
+    TempFolder folder;
+    folder.Write("input.txt", "print \"looping\"; while true do ()\n");
+    const std::string command =
+        "cd '" + folder.Path() + "' || exit 9; mkfifo in; '" KORVANE_CLI "' --quiet --plugins '" KORVANE_PLUGIN_DIR
+        "' listener < in > out.txt 2>/dev/null & pid=$!; exec 3>in; cat input.txt >&3; "
+        "while [ ! -s out.txt ]; do sleep 0.05; done; kill -INT $pid; echo 'print 5' >&3; exec 3>&-; wait $pid";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFile(folder.Path() + "/out.txt"),
+              "\"looping\"\n\"looping\"\n-- Runtime error: ** interrupted **\n"
+              "--  In line 1: print \"looping\"; while true do ()\n5\n5\n");
+}
+
 TEST(KorvaneScript, ExitCodeIsNonZeroAfterAnError) {
     TempFolder folder;
     folder.Write("bad.ms", "print 1\nk = Korvane scale:20000\nprint 2\n");
