@@ -28,7 +28,7 @@ struct Scope {
 
     Value* Find(const std::wstring& key) {
         for (auto& [name, value] : vars)
-            if (name == key) return &value;
+            if (name.size() == key.size() && name[0] == key[0] && name == key) return &value;
         return nullptr;
     }
 };
@@ -230,6 +230,27 @@ void Interpreter::Step() {
                            L"Runtime error", false};
 }
 
+Value* Interpreter::FindVariable(const Expr& e) {
+    for (Scope* s = scope.get(); s; s = s->parent.get())
+        if (Value* v = s->Find(e.key)) return v;
+    // Globals are never removed, so where one was found it stays.
+    if (e.globalOwner == this) {
+        if (e.global) return e.global;
+        if (e.globalsSeen == globalsMade) return nullptr;  // no global was made since it was missing
+    }
+    e.globalOwner = this;
+    e.globalsSeen = globalsMade;
+    auto it = globals.find(e.key);
+    e.global = it == globals.end() ? nullptr : &it->second;
+    return e.global;
+}
+
+Value& Interpreter::MakeGlobal(const std::wstring& key) {
+    auto [it, made] = globals.try_emplace(key);
+    if (made) ++globalsMade;
+    return it->second;
+}
+
 Value* Interpreter::FindVariable(const std::wstring& key) {
     for (Scope* s = scope.get(); s; s = s->parent.get())
         if (Value* v = s->Find(key)) return v;
@@ -245,12 +266,12 @@ void Interpreter::SetVariable(const std::wstring& key, Value value) {
     if (scope || blockPending)
         InnermostScope().vars.emplace_back(key, std::move(value));
     else
-        globals[key] = std::move(value);
+        MakeGlobal(key) = std::move(value);
 }
 
 void Interpreter::DeclareLocal(const std::wstring& key, Value value) {
     if (!scope && !blockPending) {
-        globals[key] = std::move(value);
+        MakeGlobal(key) = std::move(value);
         return;
     }
     Scope& inner = InnermostScope();
@@ -420,7 +441,7 @@ void Interpreter::Perform(const Expr& e) {
 }
 
 Value Interpreter::EvaluateVariable(const Expr& e) {
-    if (Value* v = FindVariable(e.key)) return *v;
+    if (Value* v = FindVariable(e)) return *v;
     if (e.builtin >= 0) return Value::Function(e.builtin);
     if (std::optional<Value> v = SystemVariable(*this, e.key)) return *v;
     e.builtin = FindBuiltin(e.key);
@@ -553,7 +574,7 @@ Value Interpreter::Declare(const Expr& e) {
         last = k.value ? Evaluate(*k.value) : Value::Undefined();
         if (e.flag) {
             if (!k.value && globals.count(k.name)) continue;  // global x keeps an existing value
-            globals[k.name] = last;
+            MakeGlobal(k.name) = last;
         } else {
             DeclareLocal(k.name, last);
         }
@@ -635,7 +656,7 @@ Value Interpreter::EvaluateAssign(const Expr& e) {
 Value* Interpreter::CompoundAssignVariable(const Expr& e) {
     const Value right = Evaluate(*e.kids[1]);
     line = e.line;
-    Value* slot = FindVariable(e.kids[0]->key);
+    Value* slot = FindVariable(*e.kids[0]);
     if (!slot) Fail(L"Unable to convert: undefined to type: Number");
     // s += "x" appends in place, so building a string in a loop stays linear.
     if (e.binary == Op::Add && slot->kind == Value::Kind::String && right.kind == Value::Kind::String)
@@ -822,7 +843,11 @@ Value Interpreter::EvaluateContext(const Expr& e) {
 Value Interpreter::Assign(const Expr& target, Value value) {
     switch (target.kind) {
         case ExprKind::Variable: {
-            if (!FindVariable(target.key) && SetSystemVariable(*this, target.key, value)) return value;
+            if (Value* v = FindVariable(target)) {
+                *v = std::move(value);
+                return *v;
+            }
+            if (SetSystemVariable(*this, target.key, value)) return value;
             SetVariable(target.key, value);
             return value;
         }

@@ -122,11 +122,15 @@ private:
     Scope& InnermostScope();
     // The variable called key in the scopes in effect, else the global, or none.
     Value* FindVariable(const std::wstring& key);
+    Value* FindVariable(const Expr& variable);
     // Binds key in the innermost scope, or as a global outside every block.
     void SetVariable(const std::wstring& key, Value value);
     void DeclareLocal(const std::wstring& key, Value value);
+    // The global called key, made (undefined) when there is none.
+    Value& MakeGlobal(const std::wstring& key);
 
-    std::unordered_map<std::wstring, Value> globals;  // by lower-case name
+    std::unordered_map<std::wstring, Value> globals;  // by lower-case name; never removed
+    uint64_t globalsMade = 0;                          // how many globals were made so far
     std::shared_ptr<Scope> scope;                      // the innermost scope; none at top level
     bool blockPending = false;                         // the innermost block has no scope of its own yet
     std::shared_ptr<const Expr> root;                  // the top-level expression running

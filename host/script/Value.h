@@ -49,20 +49,24 @@ struct Value {
 
     Kind kind = Kind::Undefined;
     bool b = false;
-    int i = 0;
-    float f = 0.0f;
-    TimeValue ticks = 0;
-    TimeValue ticks2 = 0;
-    ::Point3 p;
-    std::wstring s;                     // string, name, type name, function name, interface member
-    std::shared_ptr<ArrayData> items;   // array
-    std::shared_ptr<SharedData> ref;    // script function or stream
-    int builtin = -1;
-    uint32_t node = 0;                  // node handle (nodes, mixin interfaces and their functions)
-    ClassDesc* cls = nullptr;
-    FPInterfaceDesc* desc = nullptr;    // interface and its functions
+    bool action = false;  // an interface function that is an action
+    union {               // by kind: integer, float, time (an interval's start), built-in's index
+        int i = 0;
+        float f;
+        TimeValue ticks;
+        int builtin;
+    };
+    TimeValue ticks2 = 0;  // an interval's end
+    uint32_t node = 0;     // node handle (nodes, mixin interfaces and their functions)
     FunctionID fid = FP_NO_FUNCTION;
-    bool action = false;                // an interface function that is an action
+    union {
+        ClassDesc* cls = nullptr;
+        FPInterfaceDesc* desc;  // interface and its functions
+    };
+    ::Point3 p;
+    std::wstring s;                    // string, name, type name, interface member
+    std::shared_ptr<ArrayData> items;  // array
+    std::shared_ptr<SharedData> ref;   // script function or stream
 
     static Value Undefined() { return {}; }
     static Value OkValue() { return Make(Kind::Ok); }
