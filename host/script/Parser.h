@@ -77,7 +77,7 @@ private:
     // Counts the nesting of expressions; a text nested deeper than the limit is refused rather
     // than overflowing the stack of the parser and the interpreter.
     class Nesting;
-    static constexpr int kMaxNesting = 200;
+    static constexpr int kMaxNesting = 300;
     static constexpr int kMaxDepth = 1000;
 
     std::vector<Token> tokens;
