@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <mutex>
 
+#include "CompleteMeshFile.h"
 #include "GlobalOptions.h"
 #include "Interrupt.h"
 #include "MeshWriter.h"
 #include "PlaybackOptions.h"
+#include "TableOutput.h"
 #include "host/Interface.h"
+#include "platform/AtomicFile.h"
 #include "platform/SystemInfo.h"
 #include "platform/Text.h"
 
@@ -22,6 +25,8 @@ struct BakeArgs {
     std::string frames;
     std::string out;
     bool cache = false;
+    bool skipExisting = false;
+    OutputFormat format = OutputFormat::Table;
     PlaybackOptions playback;
 };
 
@@ -48,9 +53,10 @@ public:
         Record(WriteNow(mesh, path), false);
     }
     // Waits for every file; the first failure, or empty.
-    std::string Finish(int& count) {
+    std::string Finish(int& count, int& failures) {
         group.wait();
         count = written;
+        failures = failed;
         return firstError;
     }
     bool Failed() {
@@ -67,7 +73,7 @@ private:
         std::lock_guard lock(mutex);
         if (queued) --pending;
         if (error.empty()) ++written;
-        else if (firstError.empty()) firstError = error;
+        else if (++failed == 1) firstError = error;
     }
 
     MeshFileType type;
@@ -76,8 +82,30 @@ private:
     std::mutex mutex;
     size_t pending = 0;
     int written = 0;
+    int failed = 0;
     std::string firstError;
 };
+
+// One line for a person, or one JSON object or CSV row for a scheduler's log.
+void PrintSummary(const BakeArgs& args, int written, int skipped, int failed, IKorvaneState& state, int hits,
+                  double seconds) {
+    auto plural = [](int n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); };
+    if (args.format == OutputFormat::Table) {
+        std::printf("baked %s to %s (%d skipped as complete, %d failed): %s imported, %s, %.2f s\n",
+                    plural(written, "frame").c_str(), args.out.c_str(), skipped, failed,
+                    plural(state.ImportCount(), "file").c_str(), plural(hits, "cache hit").c_str(), seconds);
+        return;
+    }
+    TableOutput summary({"written", "skipped", "failed", "imported", "cache_hits", "seconds"});
+    summary.AddRow({std::to_string(written), std::to_string(skipped), std::to_string(failed),
+                    std::to_string(state.ImportCount()), std::to_string(hits), FormatFloat(seconds, 2)});
+    if (args.format == OutputFormat::Csv) {
+        summary.Print(OutputFormat::Csv);
+    } else {
+        const std::string array = summary.Json();  // one object in an array
+        std::printf("%s\n", array.substr(array.find('{'), array.rfind('}') - array.find('{') + 1).c_str());
+    }
+}
 
 int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
     const auto range = ParseFrameRange(args.frames);
@@ -108,28 +136,31 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
     ParallelWriter writer(type, static_cast<size_t>(2 * platform::ProcessorCount()));
     Interface* core = GetCOREInterface();
     int hits = 0;
-    int frames = 0;
+    int skipped = 0;
     bool cancelled = false;
     for (int frame = range->first; frame <= range->last; frame += range->step) {
         if (Interrupted() || writer.Failed()) {
             cancelled = Interrupted();
             break;
         }
+        std::string path = FramePath(args.out, frame);
+        if (args.skipExisting && IsCompleteMeshFile(path, type)) {
+            std::remove(platform::AtomicTempPath(path).c_str());  // what a run killed while writing it left
+            ++skipped;
+            continue;
+        }
         const TimeValue t = frame * GetTicksPerFrame();
         core->SetTime(t, false);
         const int importsBefore = state.ImportCount();
         const Mesh& mesh = link->MeshAt(t);
         if (state.ImportCount() == importsBefore && mesh.getNumVerts() > 0) ++hits;
-        writer.Write(mesh, FramePath(args.out, frame));
-        ++frames;
+        writer.Write(mesh, std::move(path));
     }
-    int written = 0;
-    const std::string writeError = writer.Finish(written);
+    int written = 0, failed = 0;
+    const std::string writeError = writer.Finish(written, failed);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    PrintSummary(args, written, skipped, failed, state, hits, seconds);
     if (!writeError.empty()) return Fail(kExitFailure, writeError);
-    std::printf("baked %d frame%s to %s: %d file%s imported, %d cache hit%s, %.2f s\n", written,
-                written == 1 ? "" : "s", args.out.c_str(), state.ImportCount(), state.ImportCount() == 1 ? "" : "s",
-                hits, hits == 1 ? "" : "s", seconds);
     if (cancelled) return Fail(kExitFailure, "cancelled: the " + std::to_string(written) + " frames written so far are kept");
     return kExitOk;
 }
@@ -156,6 +187,9 @@ void AddBakeCommand(CLI::App& app, const GlobalOptions& globals) {
     cmd->add_option("--out", args->out, "Output path; a run of '#' becomes the zero-padded frame (out/f####.ply)")
         ->required();
     cmd->add_flag("--cache", args->cache, "Cache the whole sequence on worker threads first");
+    cmd->add_flag("--skip-existing", args->skipExisting,
+                  "Keep frames a bake already wrote completely and write the rest (resumes a chunk)");
+    AddFormatOption(*cmd, args->format);
     args->playback.AddTo(*cmd);
     cmd->callback([args, &globals] { throw CLI::RuntimeError(RunBake(*args, globals)); });
 }

@@ -1,5 +1,6 @@
 #include "MapCommand.h"
 
+#include "FloatText.h"
 #include "GlobalOptions.h"
 #include "PlaybackOptions.h"
 #include "TableOutput.h"
@@ -33,7 +34,7 @@ int RunMap(const MapArgs& args, const GlobalOptions& globals) {
         const std::optional<std::wstring> shown = link->Fn().GetCurrentFile();
         auto index = [](int i) { return i == kNoFile ? std::string("-") : std::to_string(i); };
         table.AddRow({std::to_string(frame), index(p.index == kNoFile ? kNoFile : p.indexA), index(p.index == kNoFile ? kNoFile : p.indexB),
-                      FormatFloat(p.fraction), p.beforeRange ? "true" : "false", p.afterRange ? "true" : "false",
+                      FloatText(p.fraction), p.beforeRange ? "true" : "false", p.afterRange ? "true" : "false",
                       shown ? DisplayPath(*shown) : std::string("-")});
     }
     table.Print(args.format);

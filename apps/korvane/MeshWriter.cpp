@@ -7,6 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "FloatText.h"
+#include "platform/AtomicFile.h"
+
 namespace {
 
 class Output {
@@ -32,14 +35,6 @@ private:
     FILE* file;
     bool failed = false;
 };
-
-// Appends a float in the shortest form that reads back exactly.
-void AppendFloat(std::string& out, float v) {
-    if (v == 0.0f) v = 0.0f;  // no "-0"
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
-}
 
 void AppendInt(std::string& out, uint64_t v) {
     char buf[24];
@@ -77,7 +72,7 @@ bool WriteObj(const Mesh& mesh, Output& out) {
             AppendFloat(text, p[k]);
         }
     };
-    text += "# written by korvane\n";
+    text += kObjFirstLine;
     for (int i = 0; i < nv; ++i) {
         text += "v";
         append(mesh.verts[i], 3);
@@ -113,6 +108,7 @@ bool WriteObj(const Mesh& mesh, Output& out) {
         text += '\n';
         if (text.size() > (1 << 20)) flush();
     }
+    text += kObjEndLine;
     flush();
     return out.Ok();
 }
@@ -142,7 +138,7 @@ bool WritePly(const Mesh& mesh, Output& out) {
                         (!hasColor || sameIndexing([&](int f, int k) { return int64_t(colorFaces[f].t[k]); }));
     const int64_t vertexCount = shared ? nv : int64_t(nf) * 3;
 
-    std::string header = "ply\nformat binary_little_endian 1.0\ncomment written by korvane\nelement vertex ";
+    std::string header = std::string(kPlyFirstLines) + "element vertex ";
     AppendInt(header, uint64_t(vertexCount));
     header += "\nproperty float x\nproperty float y\nproperty float z\n";
     if (hasNormals) header += "property float nx\nproperty float ny\nproperty float nz\n";
@@ -217,15 +213,15 @@ bool MeshFileTypeFor(const std::string& path, MeshFileType& type) {
 }
 
 bool WriteMeshFile(const Mesh& mesh, const std::string& path, MeshFileType type, std::string& error) {
-    Output out(path);
+    platform::AtomicFile file(path);
+    Output out(file.TempPath());
     if (!out.Ok()) {
         error = path + ": " + std::strerror(errno);
         return false;
     }
     const bool written = type == MeshFileType::Obj ? WriteObj(mesh, out) : WritePly(mesh, out);
-    if (!out.Close() || !written) {
+    if (!out.Close() || !written || !file.Commit()) {
         error = path + ": write failed (" + std::strerror(errno) + ")";
-        std::remove(path.c_str());
         return false;
     }
     return true;

@@ -1,12 +1,18 @@
 #pragma once
 // Writes a host mesh as OBJ (text) or PLY (binary little-endian): positions, specified normals,
 // UVs (map channel 1) and vertex colours (channel 0). Attributes with their own indexing are
-// written per face corner where the format needs one index per corner.
+// written per face corner where the format needs one index per corner. Floats are written in the
+// shortest text that reads back to the same float. A file appears under its name only complete.
 #include <string>
 
 #include "host/Mesh.h"
 
 enum class MeshFileType { Obj, Ply };
+
+// The first and last lines of every OBJ file written here.
+inline constexpr const char* kObjFirstLine = "# written by korvane\n";
+inline constexpr const char* kObjEndLine = "# end of file written by korvane\n";
+inline constexpr const char* kPlyFirstLines = "ply\nformat binary_little_endian 1.0\ncomment written by korvane\n";
 
 // The type for a path's extension (.obj or .ply, any case); none for others.
 bool MeshFileTypeFor(const std::string& path, MeshFileType& type);

@@ -12,6 +12,7 @@
 #include "PlaybackOptions.h"
 #include "Rasterizer.h"
 #include "host/Interface.h"
+#include "platform/AtomicFile.h"
 #include "platform/Text.h"
 
 namespace {
@@ -76,7 +77,9 @@ int RunPreview(const PreviewArgs& args, const GlobalOptions& globals) {
     }
     painter.end();
     if (Interrupted()) return Fail(kExitFailure, "cancelled; no sheet written");
-    if (!sheet.save(QString::fromStdString(args.out), "PNG")) return Fail(kExitFailure, args.out + ": cannot write the image");
+    platform::AtomicFile file(args.out);
+    if (!sheet.save(QString::fromStdString(file.TempPath()), "PNG") || !file.Commit())
+        return Fail(kExitFailure, args.out + ": cannot write the image");
     std::printf("wrote %s: %d thumbnail%s of %dx%d\n", args.out.c_str(), count, count == 1 ? "" : "s", args.size, args.size);
     return kExitOk;
 }

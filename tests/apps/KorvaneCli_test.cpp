@@ -114,8 +114,8 @@ TEST_F(KorvaneCli, MapShowsWhatPlaysWhen) {
     EXPECT_EQ(line, "frame,index_a,index_b,fraction,before_range,after_range,file");
     std::vector<std::string> rows;
     while (std::getline(lines, line)) rows.push_back(line.substr(0, line.rfind(',')));
-    const std::vector<std::string> expected = {"0,0,0,0.000,false,false", "2,1,1,0.000,false,false",
-                                               "4,2,2,0.000,false,false", "6,1,1,0.000,false,false"};
+    const std::vector<std::string> expected = {"0,0,0,0,false,false", "2,1,1,0,false,false",
+                                               "4,2,2,0,false,false", "6,1,1,0,false,false"};
     EXPECT_EQ(rows, expected);
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+// A file that appears under its final name only when it is complete. The caller writes
+// TempPath(), a fixed name beside the final one ("." + name + ".tmp" in the same folder, so the
+// rename never crosses a file system and a later run that writes the same file overwrites what a
+// killed one left), then Commit flushes it to disk and renames it over the final name. Without a
+// commit the temporary file is deleted. Paths are on-disk UTF-8 paths (ResolvePathForCreation
+// gives one for Windows-style text).
+#include <string>
+
+namespace platform {
+
+// The temporary name AtomicFile writes for finalPath.
+std::string AtomicTempPath(const std::string& finalPath);
+
+class AtomicFile {
+public:
+    explicit AtomicFile(std::string finalPath);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    const std::string& FinalPath() const { return finalPath; }
+    const std::string& TempPath() const { return tempPath; }
+    // Flushes the written temporary file to disk, renames it to the final name and flushes the
+    // folder. False (errno says why) when any step fails; the temporary file is then deleted.
+    bool Commit();
+
+private:
+    std::string finalPath, tempPath;
+    bool committed = false;
+};
+
+}  // namespace platform
