@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "GlobalOptions.h"
+#include "KvcMerge.h"
 #include "PlaybackOptions.h"
 #include "Interrupt.h"
 #include "TableOutput.h"
@@ -17,6 +18,12 @@ namespace {
 
 struct CacheArgs {
     std::string name;
+    std::string out;
+    std::string files;  // A..B: sequence positions; empty for all
+};
+
+struct MergeArgs {
+    std::vector<std::string> parts;
     std::string out;
 };
 
@@ -42,13 +49,42 @@ private:
     std::string lines;
 };
 
+// Imports the files at positions A..B into the object's cache alone: with the playback as linked
+// (original range, rate 1, whole files) position i plays at frame i, and each import is cached.
+int CachePositions(KorvaneLink& link, const std::string& files) {
+    const auto range = ParseFrameRange(files);
+    const int count = link.State().FileCount();
+    if (!range || range->step != 1 || range->first < 0)
+        return Fail(kExitUsage, "--files wants A..B with 0 <= A <= B, got '" + files + "'");
+    if (range->last >= count)
+        return Fail(kExitUsage, "--files " + files + " goes past the last position, " + std::to_string(count - 1));
+    // Linking imported and cached the file at frame 0; the object keeps it as its current mesh, so
+    // asking for frame 0 again imports nothing.
+    if (range->first > 0) link.Fn().ClearCache();
+    for (int i = range->first; i <= range->last && !Interrupted(); ++i) {
+        const TimeValue t = i * GetTicksPerFrame();
+        if (link.State().PositionAt(t).index != i) return Fail(kExitFailure, "position " + std::to_string(i) + " does not play at frame " + std::to_string(i));
+        GetCOREInterface()->SetTime(t, false);
+        link.MeshAt(t);
+    }
+    const std::vector<int32_t> cached = link.State().CachedIndices();
+    if (!Interrupted() && (cached.size() != size_t(range->Count()) || cached.front() != range->first))
+        return Fail(kExitFailure, "only " + std::to_string(cached.size()) + " of " + std::to_string(range->Count()) +
+                                      " files could be cached (unreadable files, or too little free memory)");
+    return kExitOk;
+}
+
 int RunCache(const CacheArgs& args, const GlobalOptions& globals) {
     int code = kExitOk;
     auto linked = globals.OpenLinked(args.name, PlaybackOptions{}, code);
     if (!linked) return code;
     KorvaneLink* link = linked->link.get();
     InstallInterruptHandler();
-    link->Fn().CacheMeshes();
+    if (args.files.empty()) {
+        link->Fn().CacheMeshes();
+    } else if (const int code = CachePositions(*link, args.files); code != kExitOk) {
+        return code;
+    }
     if (Interrupted()) return Fail(kExitFailure, "cancelled while caching; no cache file written");
     const int cached = link->Fn().GetCacheSize();
     if (cached == 0) return Fail(kExitFailure, args.name + ": nothing could be cached");
@@ -146,6 +182,14 @@ int RunKvcVerify(const KvcArgs& args, const GlobalOptions& globals) {
     return kExitOk;
 }
 
+int RunKvcMerge(const MergeArgs& args) {
+    const KvcMergeResult merged = MergeKvcFiles(args.parts, args.out);
+    if (!merged.ok) return Fail(kExitFailure, merged.error + "; nothing was written");
+    std::printf("merged %zu part%s into %s: %d records of %d entries\n", args.parts.size(),
+                args.parts.size() == 1 ? "" : "s", args.out.c_str(), merged.records, merged.entries);
+    return kExitOk;
+}
+
 }  // namespace
 
 void AddCacheCommands(CLI::App& app, const GlobalOptions& globals) {
@@ -153,9 +197,11 @@ void AddCacheCommands(CLI::App& app, const GlobalOptions& globals) {
     CLI::App* cache = app.add_subcommand("cache", "Cache a whole sequence on worker threads and save it as a .kvc file");
     cache->add_option("NAME", cacheArgs->name, "A mesh file, one file of a numbered sequence, or an .ofl list")->required();
     cache->add_option("-o,--out", cacheArgs->out, "The .kvc file to write")->required();
+    cache->add_option("--files", cacheArgs->files,
+                      "Sequence positions A..B only (0-based), for a part that kvc merge joins with others");
     cache->callback([cacheArgs, &globals] { throw CLI::RuntimeError(RunCache(*cacheArgs, globals)); });
 
-    CLI::App* kvc = app.add_subcommand("kvc", "Inspect .kvc cache files");
+    CLI::App* kvc = app.add_subcommand("kvc", "Inspect and merge .kvc cache files");
     kvc->require_subcommand(1);
     auto infoArgs = std::make_shared<KvcArgs>();
     CLI::App* info = kvc->add_subcommand("info", "The base path, the entries, each record's counts and materials");
@@ -166,4 +212,9 @@ void AddCacheCommands(CLI::App& app, const GlobalOptions& globals) {
     CLI::App* verify = kvc->add_subcommand("verify", "Check every marker and count; exit code 0 only for a sound file");
     verify->add_option("FILE", verifyArgs->file, "A .kvc file")->required();
     verify->callback([verifyArgs, &globals] { throw CLI::RuntimeError(RunKvcVerify(*verifyArgs, globals)); });
+    auto mergeArgs = std::make_shared<MergeArgs>();
+    CLI::App* merge = kvc->add_subcommand("merge", "Join caches of parts of one sequence (cache --files) into one file");
+    merge->add_option("PARTS", mergeArgs->parts, "The .kvc parts, in any order")->required();
+    merge->add_option("-o,--out", mergeArgs->out, "The .kvc file to write")->required();
+    merge->callback([mergeArgs] { throw CLI::RuntimeError(RunKvcMerge(*mergeArgs)); });
 }

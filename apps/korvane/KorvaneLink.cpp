@@ -72,6 +72,7 @@ FPValue KorvaneFunctions::Call(FunctionID id, std::optional<FPValue> argument) {
 
 std::optional<std::wstring> KorvaneFunctions::GetCurrentFile() { return Call(kFnGetCurrentFile).s; }
 void KorvaneFunctions::CacheMeshes() { Call(kFnCacheMeshes); }
+void KorvaneFunctions::ClearCache() { Call(kFnClearCache); }
 int KorvaneFunctions::GetCacheSize() { return Call(kFnGetCacheSize).i; }
 bool KorvaneFunctions::LoadCache(const std::wstring& file) {
     return Call(kFnLoadCache, FPValue::Text(TYPE_FILENAME, file)).i != 0;

@@ -22,6 +22,7 @@ public:
     // The file shown at the last time mapping; none when nothing is shown.
     std::optional<std::wstring> GetCurrentFile();
     void CacheMeshes();
+    void ClearCache();
     int GetCacheSize();
     bool LoadCache(const std::wstring& file);
     bool SaveCache(const std::wstring& file);

@@ -1,0 +1,15 @@
+#pragma once
+// Joins .kvc files cached from parts of one sequence into one file, as one cache of all the
+// parts' records would be written. The parts must describe the same sequence (equal base path
+// and entries); an index held by several parts must hold the same bytes in each.
+#include <string>
+#include <vector>
+
+struct KvcMergeResult {
+    bool ok = false;
+    std::string error;  // names the part and what is wrong with it
+    int records = 0, entries = 0;
+};
+
+// The output appears under its name only when complete.
+KvcMergeResult MergeKvcFiles(const std::vector<std::string>& parts, const std::string& out);
