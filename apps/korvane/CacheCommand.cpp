@@ -116,6 +116,9 @@ std::optional<LinkedObject> OpenKvc(const std::string& file, const GlobalOptions
     Interface* core = GetCOREInterface();
     const bool quiet = core->GetQuietMode();
     core->SetQuietMode(false);
+    // The object rebuilds at the scene time after loading; with its cache on, that import would
+    // join the file's records (a part cached without position 0 would show one record too many).
+    link->Params().SetValue(kParamUseCache, 0, 0);
     loaded = link->Fn().LoadCache(std::filesystem::absolute(file).wstring());
     core->SetQuietMode(quiet);
     log = capture->Lines();

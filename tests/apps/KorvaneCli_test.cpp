@@ -1,45 +1,22 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <thread>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "CliRun.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Result {
-    int code = -1;
-    std::string out, err;
-};
-
-// Runs the program with args (shell words, quoted by the caller where needed).
-Result RunKorvane(const std::string& args) {
-    const fs::path errFile = fs::temp_directory_path() / ("korvane-cli-err-" + std::to_string(::getpid()));
-    const std::string command = std::string(KORVANE_CLI) + " " + args + " 2>" + errFile.string();
-    Result r;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
-    const int status = ::pclose(pipe);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream err(errFile);
-    r.err.assign(std::istreambuf_iterator<char>(err), {});
-    fs::remove(errFile);
-    return r;
-}
 
 // A quad whose x coordinates are shifted by k: frames of equal topology.
 void WriteQuad(const fs::path& path, float k) {
@@ -80,14 +57,14 @@ TEST_F(KorvaneCli, UsageAndFailures) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        const Result r = RunKorvane(c.args);
+        const CliResult r = RunKorvane(c.args);
         EXPECT_EQ(r.code, c.code) << r.err;
         EXPECT_NE(r.err.find(c.inErr), std::string::npos) << r.err;
     }
 }
 
 TEST_F(KorvaneCli, InfoListsTheFilesInOrder) {
-    const Result r = RunKorvane("info " + P("q0002.obj") + " --meshes --format csv");
+    const CliResult r = RunKorvane("info " + P("q0002.obj") + " --meshes --format csv");
     ASSERT_EQ(r.code, 0) << r.err;
     std::istringstream lines(r.out);
     std::string header, row;
@@ -99,14 +76,14 @@ TEST_F(KorvaneCli, InfoListsTheFilesInOrder) {
     EXPECT_NE(rows[0].find("q0001.obj,yes,0,1.000,Wavefront OBJ,4,2,yes"), std::string::npos) << rows[0];
     EXPECT_NE(rows[2].find("q0003.obj,yes,0,1.000,Wavefront OBJ,4,2,"), std::string::npos) << rows[2];
 
-    const Result list = RunKorvane("info " + P("list.ofl") + " --format json");
+    const CliResult list = RunKorvane("info " + P("list.ofl") + " --format json");
     ASSERT_EQ(list.code, 0) << list.err;
     EXPECT_NE(list.out.find("\"kind\": \"object file list\""), std::string::npos) << list.out;
     EXPECT_NE(list.out.find("\"turns\": 1, \"scale\": 2.000"), std::string::npos) << list.out;
 }
 
 TEST_F(KorvaneCli, MapShowsWhatPlaysWhen) {
-    const Result r = RunKorvane("map " + P("q0001.obj") + " --frames 0..6:2 --rate 0.5 --blend --out-of-range pingpong --format csv");
+    const CliResult r = RunKorvane("map " + P("q0001.obj") + " --frames 0..6:2 --rate 0.5 --blend --out-of-range pingpong --format csv");
     ASSERT_EQ(r.code, 0) << r.err;
     std::istringstream lines(r.out);
     std::string line;
@@ -119,8 +96,51 @@ TEST_F(KorvaneCli, MapShowsWhatPlaysWhen) {
     EXPECT_EQ(rows, expected);
 }
 
+TEST_F(KorvaneCli, MapPrintsFractionsExactly) {
+    for (const char* format : {"csv", "json"}) {
+        const CliResult r = RunKorvane("map " + P("q0001.obj") + " --frames 1..1 --rate 0.203125 --blend --format " + format);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out.find("0.203125"), std::string::npos) << r.out;
+    }
+}
+
+// Every float of an OBJ frame reads back as the float the PLY frame of the same mesh holds.
+TEST_F(KorvaneCli, BakedTextFloatsReadBackExactly) {
+    std::ofstream(dir / "fine.obj") << "v 0.1 -0.000812345678 3.14159265\nv 1e-7 2 0\nv 0 1 123456.789\n"
+                                    << "vt 0.333333333 0.666666667\nvn -0.000812345678 0.99999 0.0123456789\n"
+                                    << "f 1/1/1 2/1/1 3/1/1\n";
+    ASSERT_EQ(RunKorvane("--quiet bake " + P("fine.obj") + " --frames 0..0 --out " + P("fine_out.obj")).code, 0);
+    ASSERT_EQ(RunKorvane("--quiet bake " + P("fine.obj") + " --frames 0..0 --out " + P("fine_out.ply")).code, 0);
+    std::ifstream obj(dir / "fine_out.obj");
+    std::vector<float> text;
+    std::string line;
+    while (std::getline(obj, line)) {
+        std::istringstream words(line);
+        std::string tag, word;
+        words >> tag;
+        if (tag == "v" || tag == "vt" || tag == "vn")
+            while (words >> word) text.push_back(std::strtof(word.c_str(), nullptr));
+    }
+    std::ifstream plyFile(dir / "fine_out.ply", std::ios::binary);
+    const std::string ply((std::istreambuf_iterator<char>(plyFile)), {});
+    const size_t body = ply.find("end_header\n") + 11;
+    ASSERT_NE(ply.find("property float nx"), std::string::npos);
+    std::vector<float> binary;
+    for (int v = 0; v < 3; ++v) {  // x y z nx ny nz u v per vertex, all corners sharing one normal
+        float f[8];
+        std::memcpy(f, ply.data() + body + v * 32, 32);
+        binary.insert(binary.end(), f, f + 3);
+    }
+    float uv[2], n[3];
+    std::memcpy(uv, ply.data() + body + 24, 8);
+    std::memcpy(n, ply.data() + body + 12, 12);
+    binary.insert(binary.end(), uv, uv + 2);
+    binary.insert(binary.end(), n, n + 3);
+    EXPECT_EQ(text, binary);
+}
+
 TEST_F(KorvaneCli, BakeWritesTheBlendOfNeighbours) {
-    const Result r = RunKorvane("--quiet bake " + P("q0001.obj") + " --frames 0..4 --rate 0.5 --blend --cache --out " +
+    const CliResult r = RunKorvane("--quiet bake " + P("q0001.obj") + " --frames 0..4 --rate 0.5 --blend --cache --out " +
                          P("out/b####.obj"));
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("baked 5 frames"), std::string::npos) << r.out;
@@ -131,7 +151,7 @@ TEST_F(KorvaneCli, BakeWritesTheBlendOfNeighbours) {
     }
     EXPECT_EQ(first, "v 5 0 0");
 
-    const Result ply = RunKorvane("--quiet bake " + P("q0001.obj") + " --frames 2..2 --out " + P("out/one.ply"));
+    const CliResult ply = RunKorvane("--quiet bake " + P("q0001.obj") + " --frames 2..2 --out " + P("out/one.ply"));
     ASSERT_EQ(ply.code, 0) << ply.err;
     std::ifstream header(dir / "out" / "one.ply");
     std::string magic;
@@ -140,11 +160,11 @@ TEST_F(KorvaneCli, BakeWritesTheBlendOfNeighbours) {
 }
 
 TEST_F(KorvaneCli, CacheFileRoundTripAndVerify) {
-    const Result cache = RunKorvane("--quiet cache " + P("q0001.obj") + " -o " + P("seq.kvc"));
+    const CliResult cache = RunKorvane("--quiet cache " + P("q0001.obj") + " -o " + P("seq.kvc"));
     ASSERT_EQ(cache.code, 0) << cache.err;
     EXPECT_NE(cache.out.find("cached 3 of 3 files"), std::string::npos) << cache.out;
 
-    const Result info = RunKorvane("--quiet kvc info " + P("seq.kvc") + " --format csv");
+    const CliResult info = RunKorvane("--quiet kvc info " + P("seq.kvc") + " --format csv");
     ASSERT_EQ(info.code, 0) << info.err;
     EXPECT_NE(info.out.find("index,file,vertices,faces,normals,map_channels,materials\n0,q0001.obj,4,2,0,1,0"),
               std::string::npos)
@@ -156,7 +176,7 @@ TEST_F(KorvaneCli, CacheFileRoundTripAndVerify) {
     for (auto cut : {size - 1, size / 2, uintmax_t(40), uintmax_t(3)}) {
         fs::copy_file(dir / "seq.kvc", dir / "cut.kvc", fs::copy_options::overwrite_existing);
         fs::resize_file(dir / "cut.kvc", cut);
-        const Result verify = RunKorvane("--quiet kvc verify " + P("cut.kvc"));
+        const CliResult verify = RunKorvane("--quiet kvc verify " + P("cut.kvc"));
         EXPECT_EQ(verify.code, 1) << cut;
         EXPECT_NE(verify.err.find("damaged"), std::string::npos) << verify.err;
     }
@@ -165,7 +185,7 @@ TEST_F(KorvaneCli, CacheFileRoundTripAndVerify) {
 }
 
 TEST_F(KorvaneCli, PreviewDrawsTheMeshes) {
-    const Result r = RunKorvane("--quiet preview " + P("q0001.obj") + " --frames 0..2 --size 64 --out " + P("sheet.png"));
+    const CliResult r = RunKorvane("--quiet preview " + P("q0001.obj") + " --frames 0..2 --size 64 --out " + P("sheet.png"));
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("3 thumbnails"), std::string::npos) << r.out;
     ASSERT_TRUE(fs::exists(dir / "sheet.png"));
@@ -222,7 +242,7 @@ TEST_F(KorvaneCli, InfoTellsWhatAnotherDigitCountLeavesOut) {
         fs::create_directories(folder);
         for (const std::string& file : c.files) WriteQuad(folder / file, 0);
         const std::string name = "'" + (folder / c.name).string() + "'";
-        const Result r = RunKorvane("--quiet info " + name);
+        const CliResult r = RunKorvane("--quiet info " + name);
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_NE(r.out.find("numbered sequence, " + c.count + "\n"), std::string::npos) << r.out;
         if (c.leftOut.empty()) {
@@ -235,7 +255,7 @@ TEST_F(KorvaneCli, InfoTellsWhatAnotherDigitCountLeavesOut) {
                   std::string::npos)
             << r.out;
         // Beside CSV the line goes to stderr: the output stays one table.
-        const Result csv = RunKorvane("--quiet info " + name + " --format csv");
+        const CliResult csv = RunKorvane("--quiet info " + name + " --format csv");
         EXPECT_EQ(csv.out.find("more file"), std::string::npos) << csv.out;
         EXPECT_NE(csv.err.find(c.leftOut), std::string::npos) << csv.err;
     }
@@ -253,7 +273,7 @@ TEST_F(KorvaneCli, OflListThenInfoPlaysTheFilesInNaturalOrder) {
     WriteQuad(dir / "other" / "#x.obj", 0);
     std::ofstream(dir / "waves" / "list.ofl") << "old list\n";
 
-    const Result made = RunKorvane("--quiet ofl" + files + " " + P("other/#x.obj") + " --turns -1 --scale 2.54 -o " +
+    const CliResult made = RunKorvane("--quiet ofl" + files + " " + P("other/#x.obj") + " --turns -1 --scale 2.54 -o " +
                                    P("waves/list.ofl"));
     ASSERT_EQ(made.code, 0) << made.err;
     std::ifstream list(dir / "waves" / "list.ofl");
@@ -267,7 +287,7 @@ TEST_F(KorvaneCli, OflListThenInfoPlaysTheFilesInNaturalOrder) {
     for (const auto& entry : fs::directory_iterator(dir / "waves"))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 
-    const Result info = RunKorvane("--quiet info " + P("waves/list.ofl") + " --format csv");
+    const CliResult info = RunKorvane("--quiet info " + P("waves/list.ofl") + " --format csv");
     ASSERT_EQ(info.code, 0) << info.err;
     std::istringstream rows(info.out);
     std::string row;
@@ -319,7 +339,7 @@ TEST_F(KorvaneCli, OflUsageAndFailures) {
     WriteQuad(dir / "a|b.obj", 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        const Result r = RunKorvane("--quiet " + c.args);
+        const CliResult r = RunKorvane("--quiet " + c.args);
         EXPECT_EQ(r.code, c.code) << r.err;
         EXPECT_NE(r.err.find(c.inErr), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(dir / "l.ofl"));

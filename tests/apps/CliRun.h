@@ -1,0 +1,21 @@
+#pragma once
+// The built korvane program run as a user runs it: to its end, or started and killed.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+struct CliResult {
+    int code = -1;
+    std::string out, err;
+};
+
+// Runs the program with args (shell words, quoted by the caller where needed).
+CliResult RunKorvane(const std::string& args);
+
+// Starts the program with the given arguments (no shell), its output discarded.
+pid_t StartKorvane(const std::vector<std::string>& args);
+// Kills a started program with SIGKILL (when still running) and reaps it.
+void KillKorvane(pid_t pid);
+// Whether the started program has ended (reaped when it has).
+bool KorvaneEnded(pid_t pid);
