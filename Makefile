@@ -14,8 +14,9 @@ PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev pkg-config \
             qtbase5-dev libqt5opengl5-dev libgl1-mesa-dev libgl1-mesa-dri xvfb xauth \
             libtbb-dev libassimp-dev libgtest-dev libgmock-dev libcli11-dev
 BENCH_PACKAGES := libbenchmark-dev libtinyobjloader-dev
+FARM_PACKAGES := slurmctld slurmd slurm-client munge
 
-.PHONY: all run test bench deps bench-deps build build-asan build-tsan build-fuzz unit-tests asan-tests tsan-tests fuzz-smoke clean
+.PHONY: all run test bench farm-test deps bench-deps build build-asan build-tsan build-fuzz unit-tests asan-tests tsan-tests fuzz-smoke clean
 
 all: build
 
@@ -102,6 +103,12 @@ fuzz-smoke: build-fuzz
 	@echo "fuzz: all targets ran clean"
 
 test: unit-tests asan-tests tsan-tests fuzz-smoke
+
+# The farm example on a one-node Slurm cluster started as root in a temporary folder (never part of
+# make test: it needs root and the Slurm packages).
+farm-test: build
+	$(call install_packages,$(FARM_PACKAGES))
+	tests/apps/farm-test.sh $(BUILD)
 
 bench: bench-deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_BUILD_BENCH=ON >/dev/null
