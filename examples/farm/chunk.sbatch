@@ -6,13 +6,14 @@
 #
 # Environment (submit.sh sets it): KORVANE (the program), SEQUENCE (one file of the sequence, the
 # same path on every node), SHARED (the shared output folder), FRAMES (A..B), PLAYBACK (options
-# of bake, e.g. "--rate 0.5 --blend"), FORMAT (ply or obj).
+# of bake, e.g. "--rate 0.5 --blend"), FORMAT (ply or obj). Under another scheduler, set TASK (0
+# to TASKS-1) and TASKS from its own array variables; the script needs nothing else of Slurm.
 #SBATCH --job-name=korvane-chunk
 #SBATCH --cpus-per-task=1
 set -euo pipefail
 
-task=$((SLURM_ARRAY_TASK_ID - ${SLURM_ARRAY_TASK_MIN:-0}))
-tasks=${SLURM_ARRAY_TASK_COUNT:-1}
+task=${TASK:-$((SLURM_ARRAY_TASK_ID - ${SLURM_ARRAY_TASK_MIN:-0}))}
+tasks=${TASKS:-${SLURM_ARRAY_TASK_COUNT:-1}}
 
 # share FIRST LAST: this task's part of FIRST..LAST as "A..B", nothing when it has none.
 share() {
