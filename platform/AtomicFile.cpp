@@ -34,7 +34,8 @@ std::string AtomicTempPath(const std::string& finalPath) {
     return finalPath.substr(0, nameStart) + "." + finalPath.substr(nameStart) + ".tmp";
 }
 
-AtomicFile::AtomicFile(std::string path) : finalPath(std::move(path)), tempPath(AtomicTempPath(finalPath)) {}
+AtomicFile::AtomicFile(std::string path)
+    : finalPath(std::move(path)), tempPath(AtomicTempPath(finalPath)) {}
 
 AtomicFile::~AtomicFile() {
     if (!committed) std::remove(tempPath.c_str());

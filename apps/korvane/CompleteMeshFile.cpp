@@ -44,10 +44,14 @@ bool IsCompletePly(std::ifstream& in, uintmax_t size) {
             if (!count(line.substr(13), faces)) return false;
             inFaces = true;
         } else if (line.rfind("property ", 0) == 0) {
-            if (inFaces) faceList = faceList || line == "property list uchar int vertex_indices";
-            else if (line.rfind("property float ", 0) == 0) stride += 4;
-            else if (line.rfind("property uchar ", 0) == 0) stride += 1;
-            else return false;
+            if (inFaces)
+                faceList = faceList || line == "property list uchar int vertex_indices";
+            else if (line.rfind("property float ", 0) == 0)
+                stride += 4;
+            else if (line.rfind("property uchar ", 0) == 0)
+                stride += 1;
+            else
+                return false;
         }
     }
     if (!faceList || vertices > size || faces > size) return false;

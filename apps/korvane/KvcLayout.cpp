@@ -4,8 +4,9 @@
 
 namespace {
 
-constexpr int32_t kRecordMarker = 0xFF00, kNormalMarker = 0xFF0000, kChannelMarker = int32_t(0xFF000000),
-                  kMaterialBlock = 170, kMaterialMarker = 0xAA00, kMaterialEnd = 0x7700AA00, kTransform = 100;
+constexpr int32_t kRecordMarker = 0xFF00, kNormalMarker = 0xFF0000,
+                  kChannelMarker = int32_t(0xFF000000), kMaterialBlock = 170,
+                  kMaterialMarker = 0xAA00, kMaterialEnd = 0x7700AA00, kTransform = 100;
 
 // Reads items front to back; the first short read marks the cursor failed.
 class Cursor {
@@ -54,10 +55,14 @@ bool SkipMaterial(Cursor& in) {
         const int32_t code = in.Int();
         if (in.Failed()) return false;
         if (code == kMaterialEnd) return true;
-        if (code >= 1 && code <= 3) in.Skip(3, 4);
-        else if (code >= 4 && code <= 7) in.Skip(4);
-        else if (code >= 11 && code <= 17) SkipTexture(in, code);
-        else return in.Fail();
+        if (code >= 1 && code <= 3)
+            in.Skip(3, 4);
+        else if (code >= 4 && code <= 7)
+            in.Skip(4);
+        else if (code >= 11 && code <= 17)
+            SkipTexture(in, code);
+        else
+            return in.Fail();
         if (in.Failed()) return false;
     }
 }
@@ -104,7 +109,8 @@ std::optional<KvcLayout> ParseKvcLayout(std::string_view bytes, std::string& err
         error = what + " (at byte " + std::to_string(in.Offset()) + ")";
         return std::nullopt;
     };
-    if (bytes.substr(0, kKvcMagic.size()) != kKvcMagic || !in.Skip(kKvcMagic.size())) return fail("not a cache file");
+    if (bytes.substr(0, kKvcMagic.size()) != kKvcMagic || !in.Skip(kKvcMagic.size()))
+        return fail("not a cache file");
     const uint32_t version = uint32_t(in.Int());
     if (in.Failed() || version > uint32_t(kKvcVersion)) return fail("unknown cache file version");
     KvcLayout layout;
@@ -121,9 +127,13 @@ std::optional<KvcLayout> ParseKvcLayout(std::string_view bytes, std::string& err
         const size_t start = in.Offset();
         int32_t index = -1;
         std::string what;
-        if (!SkipRecord(in, index, what)) return fail("record " + std::to_string(r + 1) + " of " + std::to_string(count) + ": damaged " + what);
-        if (index < 0 || index >= layout.entryCount || (!layout.records.empty() && index <= layout.records.rbegin()->first))
-            return fail("record " + std::to_string(r + 1) + ": index " + std::to_string(index) + " out of order or range");
+        if (!SkipRecord(in, index, what))
+            return fail("record " + std::to_string(r + 1) + " of " + std::to_string(count) +
+                        ": damaged " + what);
+        if (index < 0 || index >= layout.entryCount ||
+            (!layout.records.empty() && index <= layout.records.rbegin()->first))
+            return fail("record " + std::to_string(r + 1) + ": index " + std::to_string(index) +
+                        " out of order or range");
         layout.records.emplace(index, bytes.substr(start, in.Offset() - start));
     }
     if (in.Int() != kKvcEndOfChunk || in.Int() != kKvcEndOfFile) return fail("end markers missing");

@@ -10,7 +10,7 @@
 #include <string_view>
 
 struct KvcLayout {
-    std::string_view sequence;                     // base path, entry count and entries
+    std::string_view sequence;  // base path, entry count and entries
     int32_t entryCount = 0;
     std::map<int32_t, std::string_view> records;  // ascending index, one whole record each
 };
@@ -20,4 +20,5 @@ std::optional<KvcLayout> ParseKvcLayout(std::string_view bytes, std::string& err
 
 // The items around the sequence bytes and the records in a file the plug-in writes.
 inline constexpr std::string_view kKvcMagic = "KVCACHE";
-constexpr int32_t kKvcVersion = 2, kKvcCacheChunk = 255, kKvcEndOfChunk = 0x770000FF, kKvcEndOfFile = 0x77777777;
+constexpr int32_t kKvcVersion = 2, kKvcCacheChunk = 255, kKvcEndOfChunk = 0x770000FF,
+                  kKvcEndOfFile = 0x77777777;

@@ -43,9 +43,13 @@ private:
     bool opened = false;
 };
 
-bool WriteAll(FILE* file, std::string_view bytes) { return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(); }
+bool WriteAll(FILE* file, std::string_view bytes) {
+    return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
 
-bool WriteInt(FILE* file, int32_t v) { return WriteAll(file, {reinterpret_cast<const char*>(&v), 4}); }
+bool WriteInt(FILE* file, int32_t v) {
+    return WriteAll(file, {reinterpret_cast<const char*>(&v), 4});
+}
 
 }  // namespace
 
@@ -71,14 +75,15 @@ KvcMergeResult MergeKvcFiles(const std::vector<std::string>& parts, const std::s
             return result;
         }
         if (p > 0 && layout->sequence != layouts[0].sequence) {
-            result.error = parts[p] + " and " + parts[0] + " describe different sequences (base path or entries differ)";
+            result.error = parts[p] + " and " + parts[0] +
+                           " describe different sequences (base path or entries differ)";
             return result;
         }
         for (const auto& [index, bytes] : layout->records) {
             const auto [it, added] = records.emplace(index, std::make_pair(bytes, p));
             if (!added && it->second.first != bytes) {
-                result.error = parts[p] + " and " + parts[it->second.second] + " hold different records for index " +
-                               std::to_string(index);
+                result.error = parts[p] + " and " + parts[it->second.second] +
+                               " hold different records for index " + std::to_string(index);
                 return result;
             }
         }
@@ -92,9 +97,11 @@ KvcMergeResult MergeKvcFiles(const std::vector<std::string>& parts, const std::s
         return result;
     }
     std::setvbuf(output, nullptr, _IOFBF, 1 << 20);
-    bool written = WriteAll(output, kKvcMagic) && WriteInt(output, kKvcVersion) && WriteAll(output, layouts[0].sequence) &&
-                   WriteInt(output, kKvcCacheChunk) && WriteInt(output, int32_t(records.size()));
-    for (auto it = records.begin(); written && it != records.end(); ++it) written = WriteAll(output, it->second.first);
+    bool written = WriteAll(output, kKvcMagic) && WriteInt(output, kKvcVersion) &&
+                   WriteAll(output, layouts[0].sequence) && WriteInt(output, kKvcCacheChunk) &&
+                   WriteInt(output, int32_t(records.size()));
+    for (auto it = records.begin(); written && it != records.end(); ++it)
+        written = WriteAll(output, it->second.first);
     written = written && WriteInt(output, kKvcEndOfChunk) && WriteInt(output, kKvcEndOfFile);
     const bool closed = std::fclose(output) == 0;
     if (!written || !closed || !file.Commit()) {

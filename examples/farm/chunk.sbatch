@@ -11,6 +11,7 @@
 #SBATCH --job-name=korvane-chunk
 #SBATCH --cpus-per-task=1
 set -euo pipefail
+: "${KORVANE:?}" "${SEQUENCE:?}" "${SHARED:?}" "${FRAMES:?A..B}"
 
 task=${TASK:-$((SLURM_ARRAY_TASK_ID - ${SLURM_ARRAY_TASK_MIN:-0}))}
 tasks=${TASKS:-${SLURM_ARRAY_TASK_COUNT:-1}}

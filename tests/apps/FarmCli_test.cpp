@@ -31,7 +31,8 @@ bool IsTemporary(const std::string& name) {
 std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
     std::map<std::string, std::string> files;
     if (!fs::exists(folder)) return files;
-    for (const auto& e : fs::directory_iterator(folder)) files[e.path().filename().string()] = ReadBytes(e.path());
+    for (const auto& e : fs::directory_iterator(folder))
+        files[e.path().filename().string()] = ReadBytes(e.path());
     return files;
 }
 
@@ -47,14 +48,17 @@ void WriteGrid(const fs::path& path, int n, float k) {
     std::string text;
     for (int y = 0; y <= n; ++y)
         for (int x = 0; x <= n; ++x)
-            text += "v " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(k * (x % 7)) + "\n";
+            text += "v " + std::to_string(x) + " " + std::to_string(y) + " " +
+                    std::to_string(k * (x % 7)) + "\n";
     for (int y = 0; y <= n; ++y)
         for (int x = 0; x <= n; ++x) text += "vn 0 " + std::to_string(0.001f * x) + " 1\n";
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             const int a = y * (n + 1) + x + 1, b = a + 1, c = a + n + 2, d = a + n + 1;
-            const std::string A = std::to_string(a), B = std::to_string(b), C = std::to_string(c), D = std::to_string(d);
-            text += "f " + A + "//" + A + " " + B + "//" + B + " " + C + "//" + C + " " + D + "//" + D + "\n";
+            const std::string A = std::to_string(a), B = std::to_string(b), C = std::to_string(c),
+                              D = std::to_string(d);
+            text += "f " + A + "//" + A + " " + B + "//" + B + " " + C + "//" + C + " " + D + "//" +
+                    D + "\n";
         }
     std::ofstream(path) << text;
 }
@@ -70,11 +74,14 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
     static std::string Q(const fs::path& path) { return "'" + path.string() + "'"; }
-    static fs::path Example(const std::string& name = "wave0001.obj") { return fs::path(KORVANE_EXAMPLE_DIR) / name; }
+    static fs::path Example(const std::string& name = "wave0001.obj") {
+        return fs::path(KORVANE_EXAMPLE_DIR) / name;
+    }
     fs::path dir;
 };
 
-// Chunks in any order, over every playback type, write the bytes one run over the whole range writes.
+// Chunks in any order, over every playback type, write the bytes one run over the whole range
+// writes.
 TEST_F(FarmCli, ChunksWriteTheFramesOfOneRun) {
     struct Case {
         std::string name, options, input, whole;
@@ -85,25 +92,36 @@ TEST_F(FarmCli, ChunksWriteTheFramesOfOneRun) {
     const std::vector<Case> cases = {
         {"original range", "", "wave0001.obj", "-6..69", chunks, "ply"},
         {"half rate, blended", "--rate 0.5 --blend", "wave0001.obj", "-6..69", chunks, "obj"},
-        {"backwards, ping-pong", "--rate -0.7 --blend --out-of-range pingpong", "wave0001.obj", "-6..69", chunks, "ply"},
-        {"custom start, hold", "--type custom-start --start 5 --rate 0.3 --blend --out-of-range hold", "wave0001.obj",
+        {"backwards, ping-pong", "--rate -0.7 --blend --out-of-range pingpong", "wave0001.obj",
+         "-6..69", chunks, "ply"},
+        {"custom start, hold",
+         "--type custom-start --start 5 --rate 0.3 --blend --out-of-range hold", "wave0001.obj",
          "-6..69", chunks, "obj"},
-        {"custom range, blank", "--type custom-range --start 3 --end 9 --out-of-range blank", "wave0001.obj", "-6..69",
-         chunks, "ply"},
-        {"graph", "--type graph --graph 0:0,30:47,60:2 --blend", "wave0001.obj", "-6..69", chunks, "obj"},
-        {"loop, cached first", "--rate 1.5 --blend --out-of-range loop --cache", "wave0001.obj", "-6..69", chunks, "ply"},
+        {"custom range, blank", "--type custom-range --start 3 --end 9 --out-of-range blank",
+         "wave0001.obj", "-6..69", chunks, "ply"},
+        {"graph", "--type graph --graph 0:0,30:47,60:2 --blend", "wave0001.obj", "-6..69", chunks,
+         "obj"},
+        {"loop, cached first", "--rate 1.5 --blend --out-of-range loop --cache", "wave0001.obj",
+         "-6..69", chunks, "ply"},
         {"object file list", "--rate 0.5 --blend", "wave.ofl", "-6..69", chunks, "obj"},
-        {"stepped", "--rate 0.25 --blend", "wave0001.obj", "0..60:3", {"30..60:3", "0..27:3"}, "ply"},
+        {"stepped",
+         "--rate 0.25 --blend",
+         "wave0001.obj",
+         "0..60:3",
+         {"30..60:3", "0..27:3"},
+         "ply"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path one = dir / "one", parts = dir / "parts";
         fs::remove_all(one);
         fs::remove_all(parts);
-        const std::string base = "--quiet bake " + Q(Example(c.input)) + " " + c.options + " --frames ";
+        const std::string base =
+            "--quiet bake " + Q(Example(c.input)) + " " + c.options + " --frames ";
         ASSERT_EQ(RunKorvane(base + c.whole + " --out " + Q(one / ("f####." + c.ext))).code, 0);
         for (const std::string& chunk : c.chunks) {
-            const CliResult r = RunKorvane(base + chunk + " --out " + Q(parts / ("f####." + c.ext)));
+            const CliResult r =
+                RunKorvane(base + chunk + " --out " + Q(parts / ("f####." + c.ext)));
             ASSERT_EQ(r.code, 0) << r.err;
         }
         const auto expected = FolderBytes(one);
@@ -118,16 +136,20 @@ TEST_F(FarmCli, SkipExistingRewritesWhatIsNotAWholeFrame) {
     for (const std::string ext : {"ply", "obj"}) {
         SCOPED_TRACE(ext);
         const fs::path one = dir / ("one_" + ext), resume = dir / ("resume_" + ext);
-        const std::string bake = "--quiet bake " + Q(Example()) + " --rate 0.5 --blend --frames 0..9 --out ";
+        const std::string bake =
+            "--quiet bake " + Q(Example()) + " --rate 0.5 --blend --frames 0..9 --out ";
         ASSERT_EQ(RunKorvane(bake + Q(one / ("f####." + ext))).code, 0);
         fs::copy(one, resume);
         fs::resize_file(resume / ("f0002." + ext), fs::file_size(resume / ("f0002." + ext)) / 2);
-        std::ofstream(resume / ("f0003." + ext)) << (ext == "obj" ? "# another tool\nv 0 0 0\n" : "ply\nformat ascii 1.0\nend_header\n");
+        std::ofstream(resume / ("f0003." + ext))
+            << (ext == "obj" ? "# another tool\nv 0 0 0\n" : "ply\nformat ascii 1.0\nend_header\n");
         fs::remove(resume / ("f0004." + ext));
         std::ofstream(resume / (".f0005." + ext + ".tmp")) << "left by a killed run";
-        const CliResult r = RunKorvane(bake + Q(resume / ("f####." + ext)) + " --skip-existing --format json");
+        const CliResult r =
+            RunKorvane(bake + Q(resume / ("f####." + ext)) + " --skip-existing --format json");
         ASSERT_EQ(r.code, 0) << r.err;
-        EXPECT_NE(r.out.find("\"written\": 3, \"skipped\": 7, \"failed\": 0"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\"written\": 3, \"skipped\": 7, \"failed\": 0"), std::string::npos)
+            << r.out;
         EXPECT_TRUE(FolderBytes(one) == FolderBytes(resume));
     }
 }
@@ -138,18 +160,24 @@ TEST_F(FarmCli, SkipExistingRewritesWhatIsNotAWholeFrame) {
 TEST_F(FarmCli, KilledRunsLeaveOnlyWholeFiles) {
     const fs::path seq = dir / "seq";
     fs::create_directories(seq);
-    for (int i = 1; i <= 3; ++i) WriteGrid(seq / ("g000" + std::to_string(i) + ".obj"), 300, float(i));
+    for (int i = 1; i <= 3; ++i)
+        WriteGrid(seq / ("g000" + std::to_string(i) + ".obj"), 300, float(i));
     const std::string first = (seq / "g0001.obj").string();
-    const std::vector<std::string> bakeArgs = {"--quiet", "bake", first, "--rate", "0.5", "--blend", "--cache", "--frames", "0..7"};
+    const std::vector<std::string> bakeArgs = {"--quiet", "bake",    first,      "--rate", "0.5",
+                                               "--blend", "--cache", "--frames", "0..7"};
     const fs::path ref = dir / "ref";
     for (const std::string ext : {"ply", "obj"}) {
-        const std::string args = "--quiet bake " + Q(first) + " --rate 0.5 --blend --cache --frames 0..7 --out ";
+        const std::string args =
+            "--quiet bake " + Q(first) + " --rate 0.5 --blend --cache --frames 0..7 --out ";
         ASSERT_EQ(RunKorvane(args + Q(ref / ("bake_" + ext) / ("f####." + ext))).code, 0);
     }
     fs::create_directories(ref / "merge");
-    ASSERT_EQ(RunKorvane("--quiet cache " + Q(first) + " -o " + Q(ref / "merge" / "all.kvc")).code, 0);
-    ASSERT_EQ(RunKorvane("--quiet cache " + Q(first) + " --files 0..1 -o " + Q(dir / "p1.kvc")).code, 0);
-    ASSERT_EQ(RunKorvane("--quiet cache " + Q(first) + " --files 2..2 -o " + Q(dir / "p2.kvc")).code, 0);
+    ASSERT_EQ(RunKorvane("--quiet cache " + Q(first) + " -o " + Q(ref / "merge" / "all.kvc")).code,
+              0);
+    ASSERT_EQ(
+        RunKorvane("--quiet cache " + Q(first) + " --files 0..1 -o " + Q(dir / "p1.kvc")).code, 0);
+    ASSERT_EQ(
+        RunKorvane("--quiet cache " + Q(first) + " --files 2..2 -o " + Q(dir / "p2.kvc")).code, 0);
     const uintmax_t frameSize = fs::file_size(ref / "bake_obj" / "f0000.obj");
 
     using Moment = std::function<bool(const std::map<std::string, uintmax_t>&)>;
@@ -192,7 +220,13 @@ TEST_F(FarmCli, KilledRunsLeaveOnlyWholeFiles) {
         fs::create_directories(out);
         std::vector<std::string> args;
         if (c.kind == "merge") {
-            args = {"--quiet", "kvc", "merge", (dir / "p2.kvc").string(), (dir / "p1.kvc").string(), "-o", (out / "all.kvc").string()};
+            args = {"--quiet",
+                    "kvc",
+                    "merge",
+                    (dir / "p2.kvc").string(),
+                    (dir / "p1.kvc").string(),
+                    "-o",
+                    (out / "all.kvc").string()};
         } else {
             args = bakeArgs;
             args.insert(args.end(), {"--out", (out / ("f####." + c.kind.substr(5))).string()});
@@ -202,7 +236,8 @@ TEST_F(FarmCli, KilledRunsLeaveOnlyWholeFiles) {
         for (bool ended = false; !ended;) {
             std::map<std::string, uintmax_t> files;
             std::error_code ec;
-            for (const auto& e : fs::directory_iterator(out, ec)) files[e.path().filename().string()] = e.file_size(ec);
+            for (const auto& e : fs::directory_iterator(out, ec))
+                files[e.path().filename().string()] = e.file_size(ec);
             if (c.when(files)) {
                 KillKorvane(pid);
                 break;
@@ -212,8 +247,11 @@ TEST_F(FarmCli, KilledRunsLeaveOnlyWholeFiles) {
         }
         const auto expected = FolderBytes(ref / c.kind);
         for (const auto& [name, bytes] : FolderBytes(out)) {
-            if (IsTemporary(name)) EXPECT_TRUE(expected.count(name.substr(1, name.size() - 5))) << name;
-            else EXPECT_TRUE(expected.count(name) && expected.at(name) == bytes) << name << " is not the one-run file";
+            if (IsTemporary(name))
+                EXPECT_TRUE(expected.count(name.substr(1, name.size() - 5))) << name;
+            else
+                EXPECT_TRUE(expected.count(name) && expected.at(name) == bytes)
+                    << name << " is not the one-run file";
         }
         // The next run: a resumed bake, or the merge again.
         if (c.kind != "merge") args.push_back("--skip-existing");
@@ -226,10 +264,12 @@ TEST_F(FarmCli, KilledRunsLeaveOnlyWholeFiles) {
 }
 
 TEST_F(FarmCli, CachePartsMergeIntoTheOneRunCache) {
-    for (int i = 1; i <= 3; ++i) WriteQuad(dir / ("q000" + std::to_string(i) + ".obj"), float(i - 1) * 10);
+    for (int i = 1; i <= 3; ++i)
+        WriteQuad(dir / ("q000" + std::to_string(i) + ".obj"), float(i - 1) * 10);
     const std::string seq = Q(dir / "q0001.obj");
     auto cache = [&](const std::string& files, const std::string& out) {
-        return RunKorvane("--quiet cache " + seq + (files.empty() ? "" : " --files " + files) + " -o " + Q(dir / out));
+        return RunKorvane("--quiet cache " + seq + (files.empty() ? "" : " --files " + files) +
+                          " -o " + Q(dir / out));
     };
     ASSERT_EQ(cache("", "all.kvc").code, 0);
     ASSERT_EQ(cache("0..0", "a.kvc").code, 0);
@@ -237,7 +277,8 @@ TEST_F(FarmCli, CachePartsMergeIntoTheOneRunCache) {
     ASSERT_EQ(cache("0..1", "c.kvc").code, 0);
     const std::string all = ReadBytes(dir / "all.kvc");
 
-    for (const std::string parts : {"b.kvc a.kvc", "a.kvc b.kvc", "c.kvc b.kvc", "a.kvc c.kvc b.kvc"}) {
+    for (const std::string parts :
+         {"b.kvc a.kvc", "a.kvc b.kvc", "c.kvc b.kvc", "a.kvc c.kvc b.kvc"}) {
         SCOPED_TRACE(parts);
         std::string quoted;
         for (size_t pos = 0; pos < parts.size();) {
@@ -245,7 +286,8 @@ TEST_F(FarmCli, CachePartsMergeIntoTheOneRunCache) {
             quoted += Q(dir / parts.substr(pos, space - pos)) + " ";
             pos = space + 1;
         }
-        const CliResult r = RunKorvane("--quiet kvc merge " + quoted + "-o " + Q(dir / "merged.kvc"));
+        const CliResult r =
+            RunKorvane("--quiet kvc merge " + quoted + "-o " + Q(dir / "merged.kvc"));
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_NE(r.out.find("3 records of 3 entries"), std::string::npos) << r.out;
         EXPECT_TRUE(ReadBytes(dir / "merged.kvc") == all);
@@ -259,7 +301,9 @@ TEST_F(FarmCli, CachePartsMergeIntoTheOneRunCache) {
     struct Usage {
         std::string files, inErr;
     };
-    for (const Usage& u : std::vector<Usage>{{"2..3", "past the last position"}, {"0..2:2", "--files wants"}, {"-1..1", "--files wants"}}) {
+    for (const Usage& u : std::vector<Usage>{{"2..3", "past the last position"},
+                                             {"0..2:2", "--files wants"},
+                                             {"-1..1", "--files wants"}}) {
         const CliResult r = cache(u.files, "bad.kvc");
         EXPECT_EQ(r.code, 2) << u.files;
         EXPECT_NE(r.err.find(u.inErr), std::string::npos) << r.err;
@@ -267,11 +311,16 @@ TEST_F(FarmCli, CachePartsMergeIntoTheOneRunCache) {
 }
 
 TEST_F(FarmCli, MergeRefusesPartsThatDoNotFit) {
-    for (int i = 1; i <= 3; ++i) WriteQuad(dir / ("q000" + std::to_string(i) + ".obj"), float(i - 1) * 10);
+    for (int i = 1; i <= 3; ++i)
+        WriteQuad(dir / ("q000" + std::to_string(i) + ".obj"), float(i - 1) * 10);
     fs::create_directories(dir / "other");
-    for (int i = 1; i <= 3; ++i) fs::copy(dir / ("q000" + std::to_string(i) + ".obj"), dir / "other");
+    for (int i = 1; i <= 3; ++i)
+        fs::copy(dir / ("q000" + std::to_string(i) + ".obj"), dir / "other");
     auto cache = [&](const fs::path& seq, const std::string& files, const std::string& out) {
-        ASSERT_EQ(RunKorvane("--quiet cache " + Q(seq) + " --files " + files + " -o " + Q(dir / out)).code, 0);
+        ASSERT_EQ(
+            RunKorvane("--quiet cache " + Q(seq) + " --files " + files + " -o " + Q(dir / out))
+                .code,
+            0);
     };
     cache(dir / "q0001.obj", "0..1", "a.kvc");
     cache(dir / "other" / "q0001.obj", "2..2", "elsewhere.kvc");
@@ -293,7 +342,8 @@ TEST_F(FarmCli, MergeRefusesPartsThatDoNotFit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const CliResult r = RunKorvane("--quiet kvc merge " + Q(dir / "a.kvc") + " " + Q(dir / c.second) + " -o " + Q(dir / "all.kvc"));
+        const CliResult r = RunKorvane("--quiet kvc merge " + Q(dir / "a.kvc") + " " +
+                                       Q(dir / c.second) + " -o " + Q(dir / "all.kvc"));
         EXPECT_EQ(r.code, 1);
         EXPECT_NE(r.err.find(c.inErr), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(dir / "all.kvc"));

@@ -17,7 +17,10 @@ playback="--rate 0.5 --blend"
 chunks=4
 
 [ "$(id -u)" = 0 ] || { echo "farm-test: the one-node cluster runs as root; run it as root" >&2; exit 1; }
-[ -x "$korvane" ] && [ -f "$sequence" ] || { echo "farm-test: build first ($korvane, $sequence)" >&2; exit 1; }
+if [ ! -x "$korvane" ] || [ ! -f "$sequence" ]; then
+    echo "farm-test: build first ($korvane, $sequence)" >&2
+    exit 1
+fi
 
 work=$(mktemp -d /tmp/korvane-farm.XXXXXX)
 chmod 700 "$work"
@@ -132,4 +135,7 @@ diff -r "$local_out/frames" "$shared/frames" >/dev/null ||
 cmp "$local_out/cache.kvc" "$shared/cache.kvc" ||
     { echo "farm-test: the merged cache differs from one local cache run" >&2; exit 1; }
 passed=1
-echo "farm-test: passed: $(ls "$shared/frames" | wc -l) frames from $chunks chunks equal one local bake; the cache merged from $(ls "$shared/parts" | wc -l) parts equals one cache run"
+frame_count=$(find "$shared/frames" -type f | wc -l)
+part_count=$(find "$shared/parts" -name 'part-*.kvc' | wc -l)
+echo "farm-test: passed: $frame_count frames from $chunks chunks equal one local bake;" \
+    "the cache merged from $part_count parts equals one cache run"
