@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 namespace platform {
 
@@ -18,12 +19,6 @@ bool SyncPath(const std::string& path, int flags) {
     ::close(fd);
     errno = error;
     return synced;
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -50,7 +45,8 @@ bool AtomicFile::Commit() {
     }
     committed = true;
     // The rename itself is durable only once the folder is; a failure here leaves a complete file.
-    SyncPath(FolderOf(finalPath), O_RDONLY | O_DIRECTORY);
+    const std::string folder = std::filesystem::path(finalPath).parent_path().string();
+    SyncPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
     return true;
 }
 

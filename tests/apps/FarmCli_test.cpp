@@ -1,7 +1,6 @@
 // What a render farm relies on: chunks of frames that add up to one run, frames that are whole
 // or absent whatever moment a task is killed at, and caches made in parts that merge into one.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "CliRun.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -65,19 +65,12 @@ void WriteGrid(const fs::path& path, int n, float k) {
 
 class FarmCli : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("korvane-farm-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
     static std::string Q(const fs::path& path) { return "'" + path.string() + "'"; }
     static fs::path Example(const std::string& name = "wave0001.obj") {
         return fs::path(KORVANE_EXAMPLE_DIR) / name;
     }
-    fs::path dir;
+    ScratchFolder scratch;
+    fs::path dir = scratch.Path();
 };
 
 // Chunks in any order, over every playback type, write the bytes one run over the whole range

@@ -1,11 +1,12 @@
 #include "platform/AtomicFile.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tests/support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -18,13 +19,8 @@ std::string Read(const fs::path& path) {
 
 class AtomicFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("korvane-atomic-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    ScratchFolder scratch;
+    fs::path dir = scratch.Path();
 };
 
 TEST_F(AtomicFileTest, TheTemporaryNameIsHiddenBesideTheFinalOne) {
