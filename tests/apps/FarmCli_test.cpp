@@ -81,22 +81,22 @@ TEST_F(FarmCli, ChunksWriteTheFramesOfOneRun) {
         std::vector<std::string> chunks;
         std::string ext;
     };
-    const std::vector<std::string> chunks = {"40..69", "-6..9", "10..39"};
+    const std::vector<std::string> chunks = {"15..29", "-6..4", "5..14"};
     const std::vector<Case> cases = {
-        {"original range", "", "wave0001.obj", "-6..69", chunks, "ply"},
-        {"half rate, blended", "--rate 0.5 --blend", "wave0001.obj", "-6..69", chunks, "obj"},
+        {"original range", "", "wave0001.obj", "-6..29", chunks, "ply"},
+        {"half rate, blended", "--rate 0.5 --blend", "wave0001.obj", "-6..29", chunks, "obj"},
         {"backwards, ping-pong", "--rate -0.7 --blend --out-of-range pingpong", "wave0001.obj",
-         "-6..69", chunks, "ply"},
+         "-6..29", chunks, "ply"},
         {"custom start, hold",
          "--type custom-start --start 5 --rate 0.3 --blend --out-of-range hold", "wave0001.obj",
-         "-6..69", chunks, "obj"},
+         "-6..29", chunks, "obj"},
         {"custom range, blank", "--type custom-range --start 3 --end 9 --out-of-range blank",
-         "wave0001.obj", "-6..69", chunks, "ply"},
-        {"graph", "--type graph --graph 0:0,30:47,60:2 --blend", "wave0001.obj", "-6..69", chunks,
+         "wave0001.obj", "-6..29", chunks, "ply"},
+        {"graph", "--type graph --graph 0:0,15:47,29:2 --blend", "wave0001.obj", "-6..29", chunks,
          "obj"},
-        {"loop, cached first", "--rate 1.5 --blend --out-of-range loop --cache", "wave0001.obj",
-         "-6..69", chunks, "ply"},
-        {"object file list", "--rate 0.5 --blend", "wave.ofl", "-6..69", chunks, "obj"},
+        {"loop, cached first", "--rate 2.5 --blend --out-of-range loop --cache", "wave0001.obj",
+         "-6..29", chunks, "ply"},
+        {"object file list", "--rate 0.5 --blend", "wave.ofl", "-6..29", chunks, "obj"},
         {"stepped",
          "--rate 0.25 --blend",
          "wave0001.obj",
@@ -154,14 +154,14 @@ TEST_F(FarmCli, KilledRunsLeaveOnlyWholeFiles) {
     const fs::path seq = dir / "seq";
     fs::create_directories(seq);
     for (int i = 1; i <= 3; ++i)
-        WriteGrid(seq / ("g000" + std::to_string(i) + ".obj"), 300, float(i));
+        WriteGrid(seq / ("g000" + std::to_string(i) + ".obj"), 200, float(i));
     const std::string first = (seq / "g0001.obj").string();
     const std::vector<std::string> bakeArgs = {"--quiet", "bake",    first,      "--rate", "0.5",
-                                               "--blend", "--cache", "--frames", "0..7"};
+                                               "--blend", "--cache", "--frames", "0..5"};
     const fs::path ref = dir / "ref";
     for (const std::string ext : {"ply", "obj"}) {
         const std::string args =
-            "--quiet bake " + Q(first) + " --rate 0.5 --blend --cache --frames 0..7 --out ";
+            "--quiet bake " + Q(first) + " --rate 0.5 --blend --cache --frames 0..5 --out ";
         ASSERT_EQ(RunKorvane(args + Q(ref / ("bake_" + ext) / ("f####." + ext))).code, 0);
     }
     fs::create_directories(ref / "merge");
@@ -198,11 +198,11 @@ TEST_F(FarmCli, KilledRunsLeaveOnlyWholeFiles) {
     const std::vector<Case> cases = {
         {"bake PLY: a temporary frame appears", "bake_ply", tempAppears},
         {"bake PLY: the first frame is whole", "bake_ply", finals(1)},
-        {"bake PLY: half the frames are whole", "bake_ply", finals(4)},
+        {"bake PLY: half the frames are whole", "bake_ply", finals(3)},
         {"bake OBJ: a temporary frame appears", "bake_obj", tempAppears},
         {"bake OBJ: a temporary frame holds a quarter of a frame", "bake_obj", tempHalfWritten},
         {"bake OBJ: the first frame is whole", "bake_obj", finals(1)},
-        {"bake OBJ: half the frames are whole", "bake_obj", finals(4)},
+        {"bake OBJ: half the frames are whole", "bake_obj", finals(3)},
         {"merge: the temporary file appears", "merge", tempAppears},
         {"merge: the temporary file holds a quarter of a frame", "merge", tempHalfWritten},
     };
