@@ -63,7 +63,8 @@ int CachePositions(KorvaneLink& link, const std::string& files) {
     if (range->first > 0) link.Fn().ClearCache();
     for (int i = range->first; i <= range->last && !Interrupted(); ++i) {
         const TimeValue t = i * GetTicksPerFrame();
-        if (link.State().PositionAt(t).index != i) return Fail(kExitFailure, "position " + std::to_string(i) + " does not play at frame " + std::to_string(i));
+        if (link.State().PositionAt(t).index != i)
+            return Fail(kExitFailure, "position " + std::to_string(i) + " does not play at frame " + std::to_string(i));
         GetCOREInterface()->SetTime(t, false);
         link.MeshAt(t);
     }
