@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <vector>
 
 #include "host/HostClasses.h"
 #include "host/Interface.h"
 #include "host/ParamBlock2.h"
+#include "platform/AtomicFile.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 
@@ -574,18 +574,15 @@ void SetError(std::wstring* error, std::wstring text) {
 }  // namespace
 
 bool SaveSceneFile(const std::wstring& path, std::wstring* error) {
-    const auto target = platform::ResolvePathForCreation(path);
-    if (!target) {
-        SetError(error, L"cannot create " + path);
-        return false;
-    }
+    bool existed = false;
+    const auto target = platform::ResolvePathForCreation(path, &existed);
     ISave save;
-    SceneWriter(save, FolderOf(*target)).Write();
-    std::ofstream out(*target, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(save.Bytes().data()), static_cast<std::streamsize>(save.Bytes().size()));
-    out.close();
-    if (!out) {
-        SetError(error, L"cannot write " + path);
+    SceneWriter(save, target ? FolderOf(*target) : std::wstring()).Write();
+    const auto& bytes = save.Bytes();
+    std::string reason;
+    if (!platform::ReplaceFileContents(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, &reason)) {
+        SetError(error, L"cannot write " + path + L": " + platform::Utf8ToWide(reason) +
+                            (existed ? L"; the previous scene file is unchanged" : L""));
         return false;
     }
     SetError(error, L"");

@@ -13,7 +13,9 @@
 // The first bytes of every scene file.
 inline constexpr char kSceneFileMagic[8] = {'K', 'V', 'S', 'C', 'E', 'N', 'E', '\0'};
 
-// Writes the scene to path (replacing the file). false with a reason in error (may be null).
+// Writes the scene to path. The file is replaced in one step once the new one is complete, so a
+// failed or killed save keeps the previous file whole. false with the file and the system's reason
+// in error (may be null).
 bool SaveSceneFile(const std::wstring& path, std::wstring* error);
 // Replaces the scene by the one in path. A file name parameter naming a file that is missing
 // under the folder the scene was saved in names the same file under the scene's folder when it

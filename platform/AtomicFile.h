@@ -6,8 +6,21 @@
 // commit the temporary file is deleted. Paths are on-disk UTF-8 paths (ResolvePathForCreation
 // gives one for Windows-style text).
 #include <string>
+#include <string_view>
 
 namespace platform {
+
+// The system's text for an error number ("No space left on device").
+std::string SystemErrorText(int error);
+
+// Where ReplaceFileContents writes a replacement of path before renaming it over path.
+std::wstring PartialPathOf(std::wstring_view path);
+
+// Writes bytes as the new content of path (created when missing; its folder must exist), through
+// PartialPathOf(path), keeping the old file's mode and writing through a link to the link's
+// target. A ".partial" left by an earlier write that was killed is replaced. false with the
+// system's reason in reason (may be null): the previous file is then unchanged, no ".partial" left.
+bool ReplaceFileContents(std::wstring_view path, std::string_view bytes, std::string* reason);
 
 // The temporary name AtomicFile writes for finalPath.
 std::string AtomicTempPath(const std::string& finalPath);

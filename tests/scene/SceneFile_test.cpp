@@ -224,4 +224,31 @@ TEST_F(SceneFile, EveryTruncationLoadsOrIsRefusedCleanly) {
     EXPECT_NE(KorvaneOf(L"Korvane001"), nullptr);
 }
 
+TEST_F(SceneFile, ASaveReplacesTheFileWholeOrNotAtAll) {
+    AddKorvane(WriteMesh("a.obj", 4));
+    const std::wstring scene = PathOf("scene.kvs");
+    ASSERT_TRUE(SaveSceneFile(scene, nullptr));
+    const auto before = platform::ReadFileBytes(scene);
+    ASSERT_TRUE(before);
+    AddKorvane(WriteMesh("b.obj", 5));
+
+    // A save that cannot write its new file leaves the previous one as it was and says why.
+    std::filesystem::create_directory(folder / "scene.kvs.partial");
+    std::wstring error;
+    EXPECT_FALSE(SaveSceneFile(scene, &error));
+    EXPECT_EQ(error, L"cannot write " + scene + L": Is a directory; the previous scene file is unchanged");
+    EXPECT_EQ(platform::ReadFileBytes(scene), before);
+    std::filesystem::remove(folder / "scene.kvs.partial");
+
+    EXPECT_FALSE(SaveSceneFile(PathOf("missing/scene.kvs"), &error));
+    EXPECT_EQ(error, L"cannot write " + PathOf("missing/scene.kvs") + L": No such file or directory");
+
+    // What a killed save left beside the file goes with the next save.
+    std::ofstream(folder / "scene.kvs.partial") << "half a scene";
+    ASSERT_TRUE(SaveSceneFile(scene, &error)) << platform::WideToUtf8(error);
+    EXPECT_FALSE(std::filesystem::exists(folder / "scene.kvs.partial"));
+    ASSERT_TRUE(LoadSceneFile(scene, nullptr));
+    EXPECT_EQ(GetCOREInterface()->GetScene().AllNodes().size(), 2u);
+}
+
 }  // namespace
