@@ -11,6 +11,8 @@
 
 using ULONG = uint32_t;
 
+class Scene;
+
 class INode : public ReferenceTarget {
 public:
     INode();
@@ -21,7 +23,7 @@ public:
 
     ULONG GetHandle() const { return handle; }
     const std::wstring& GetName() const { return name; }
-    void SetName(std::wstring n) { name = std::move(n); }
+    void SetName(std::wstring n);
 
     INode* GetParentNode() const { return parent; }
     int NumberOfChildren() const { return static_cast<int>(children.size()); }
@@ -67,6 +69,8 @@ protected:
 
 private:
     friend class Scene;
+    Scene* scene = nullptr;  // the scene that indexes the node, none for the root
+    bool changePending = false;
     ULONG handle = 0;
     std::wstring name;
     INode* parent = nullptr;

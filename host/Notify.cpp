@@ -1,48 +1,70 @@
 #include "host/Notify.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <map>
 #include <vector>
 
 namespace {
+
+// A handler by what identifies it; registered in order, found in log time (every object
+// registers a few, so a scene of many objects must not search a list).
 struct Handler {
     NOTIFYPROC proc;
     void* param;
-    int code;
-    bool operator==(const Handler&) const = default;
+    auto operator<=>(const Handler& other) const {
+        return std::pair(reinterpret_cast<uintptr_t>(proc), reinterpret_cast<uintptr_t>(param)) <=>
+               std::pair(reinterpret_cast<uintptr_t>(other.proc), reinterpret_cast<uintptr_t>(other.param));
+    }
 };
-std::vector<Handler>& Handlers() {
-    static std::vector<Handler> handlers;
+
+struct CodeHandlers {
+    std::map<Handler, uint64_t> order;     // the handler's place in registration order
+    std::map<uint64_t, Handler> inOrder;
+};
+
+std::map<int, CodeHandlers>& Handlers() {
+    static std::map<int, CodeHandlers> handlers;
     return handlers;
 }
+
+uint64_t nextPlace = 0;
+
 }  // namespace
 
 int RegisterNotification(NOTIFYPROC proc, void* param, int code) {
     if (!proc) return 0;
-    const Handler h{proc, param, code};
-    auto& handlers = Handlers();
-    if (std::find(handlers.begin(), handlers.end(), h) == handlers.end()) handlers.push_back(h);
+    CodeHandlers& handlers = Handlers()[code];
+    const auto [it, added] = handlers.order.try_emplace(Handler{proc, param}, nextPlace);
+    if (added) handlers.inOrder.emplace(nextPlace++, it->first);
     return 1;
 }
 
 int UnRegisterNotification(NOTIFYPROC proc, void* param, int code) {
-    const Handler h{proc, param, code};
-    const auto removed = std::erase(Handlers(), h);
-    return removed ? 1 : 0;
+    auto codeIt = Handlers().find(code);
+    if (codeIt == Handlers().end()) return 0;
+    CodeHandlers& handlers = codeIt->second;
+    auto it = handlers.order.find(Handler{proc, param});
+    if (it == handlers.order.end()) return 0;
+    handlers.inOrder.erase(it->second);
+    handlers.order.erase(it);
+    return 1;
 }
 
 void BroadcastNotification(int code, void* callParam) {
+    auto codeIt = Handlers().find(code);
+    if (codeIt == Handlers().end()) return;
     // A handler may register or unregister others: call a snapshot, skipping the removed.
-    const auto snapshot = Handlers();
-    for (const Handler& h : snapshot) {
-        if (h.code != code) continue;
-        const auto& now = Handlers();
-        if (std::find(now.begin(), now.end(), h) == now.end()) continue;
+    std::vector<std::pair<uint64_t, Handler>> snapshot(codeIt->second.inOrder.begin(), codeIt->second.inOrder.end());
+    for (const auto& [place, h] : snapshot) {
+        const auto& order = Handlers()[code].order;
+        auto now = order.find(h);
+        if (now == order.end() || now->second != place) continue;
         NotifyInfo info{code, callParam};
         h.proc(h.param, &info);
     }
 }
 
 int NotificationHandlerCount(int code) {
-    return static_cast<int>(std::count_if(Handlers().begin(), Handlers().end(),
-                                          [code](const Handler& h) { return h.code == code; }));
+    auto codeIt = Handlers().find(code);
+    return codeIt == Handlers().end() ? 0 : static_cast<int>(codeIt->second.order.size());
 }

@@ -4,16 +4,6 @@
 
 namespace {
 
-// Records the object at the bottom of a pipeline.
-class GetBaseObject : public GeomPipelineEnumProc {
-public:
-    PipeEnumResult proc(ReferenceTarget* object, IDerivedObject* derObj, int) override {
-        if (!derObj && object && object->ClassID() != DERIVOB_CLASS_ID) base = object;
-        return PIPE_ENUM_CONTINUE;
-    }
-    ReferenceTarget* base = nullptr;
-};
-
 // Finds an active cache modifier.
 class CheckCacheMod : public GeomPipelineEnumProc {
 public:
@@ -29,28 +19,28 @@ public:
     bool found = false;
 };
 
-INode* SearchChildren(INode* parent, ReferenceTarget* target) {
-    for (int i = 0; i < parent->NumberOfChildren(); ++i) {
-        INode* child = parent->GetChildNode(i);
-        Object* obj = child->GetObjectRef();
-        if (obj && obj->ClassID() == DERIVOB_CLASS_ID) {
-            GetBaseObject base;
-            EnumGeomPipeline(&base, obj);
-            if (base.base == target) return child;
-            continue;
-        }
-        if (obj == target) return child;
-        if (INode* found = SearchChildren(child, target)) return found;
+// Finds the scene node whose pipeline holds the object, through the object's dependents (its
+// node, or the derived object its node holds): no walk over the whole scene.
+class FindSceneNode : public DependentEnumProc {
+public:
+    int proc(ReferenceMaker* maker) override {
+        auto* candidate = maker->SuperClassID() == BASENODE_CLASS_ID ? static_cast<INode*>(maker) : nullptr;
+        if (!candidate || GetCOREInterface()->GetINodeByHandle(candidate->GetHandle()) != candidate)
+            return DEP_ENUM_CONTINUE;
+        found = candidate;
+        return DEP_ENUM_HALT;
     }
-    return nullptr;
-}
+    INode* found = nullptr;
+};
 
 }  // namespace
 
 INode* Korvane::FindNode() {
     Interface* core = GetCOREInterface();
-    node = nodeHandle != 0 ? core->GetINodeByHandle(nodeHandle) : SearchChildren(core->GetRootNode(), this);
-    return node;
+    if (nodeHandle != 0) return node = core->GetINodeByHandle(nodeHandle);
+    FindSceneNode search;
+    DoEnumDependents(&search);
+    return node = search.found;
 }
 
 bool Korvane::IsNodeHidden(INode* n) {

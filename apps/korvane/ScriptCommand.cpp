@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -19,17 +20,16 @@
 namespace {
 
 // A session for scripts: the plug-ins loaded, the shared interpreter as the host's script engine.
-// The command line has no viewports, so a redraw evaluates every object at the current time as
-// drawing it would; scripts that move the time slider then see what a viewport would show.
+// The command line has no viewports, so a redraw evaluates the objects at the current time as
+// drawing them would; scripts that move the time slider then see what a viewport would show.
+// As a viewport keeps what it drew, a redraw at an unchanged time evaluates only the nodes that
+// changed since the last one, so a script that builds a large scene does not evaluate it anew
+// for every object it adds.
 class ScriptSession {
 public:
     ScriptSession(const std::string& pluginDir, bool quiet) : session(pluginDir, quiet) {
         mxs::InstallScriptEngine();
-        GetCOREInterface()->SetRedrawHandler([](bool) {
-            Interface* core = GetCOREInterface();
-            for (INode* node : core->GetScene().AllNodes())
-                if (Object* obj = node->GetObjectRef()) obj->ObjectValidity(core->GetTime());
-        });
+        GetCOREInterface()->SetRedrawHandler([this](bool complete) { Redraw(complete); });
     }
     // The scene's objects belong to the plug-ins: they go before the plug-ins are unloaded.
     ~ScriptSession() {
@@ -40,7 +40,19 @@ public:
     ScriptSession& operator=(const ScriptSession&) = delete;
 
 private:
+    void Redraw(bool complete) {
+        Interface* core = GetCOREInterface();
+        Scene& scene = core->GetScene();
+        const TimeValue t = core->GetTime();
+        std::vector<INode*> nodes = scene.TakeChangedNodes();
+        if (complete || !drawnTime || *drawnTime != t) nodes = scene.AllNodes();
+        drawnTime = t;
+        for (INode* node : nodes)
+            if (Object* obj = node->GetObjectRef()) obj->ObjectValidity(t);
+    }
+
     HostSession session;
+    std::optional<TimeValue> drawnTime;  // none before the first redraw
 };
 
 // Turns Ctrl-C into a stop request of the running script while it lives. Ctrl-C is caught by the
