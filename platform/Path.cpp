@@ -36,7 +36,20 @@ std::string FindNoCase(const std::string& folder, std::wstring_view component) {
 // ResolvePath that also fills info with the stat of the result. A component found with its exact
 // case was stat'ed on the way, so only the other endings stat the result again.
 std::optional<std::string> Resolve(std::wstring_view path, struct stat* info) {
-    if (path.empty() || HasDriveLetter(path)) return std::nullopt;
+    if (path.empty() || HasDriveLetter(path) || path.find(L'\0') != std::wstring_view::npos) return std::nullopt;
+    // Most paths exist as they are spelt: one stat then, not one per component.
+    std::string spelt = IsSeparator(path[0]) ? "/" : "";
+    for (size_t pos = 0; pos < path.size();) {
+        while (pos < path.size() && IsSeparator(path[pos])) ++pos;
+        size_t end = pos;
+        while (end < path.size() && !IsSeparator(path[end])) ++end;
+        if (end == pos) break;
+        if (!spelt.empty() && spelt.back() != '/') spelt += '/';
+        spelt += WideToUtf8(path.substr(pos, end - pos));
+        pos = end;
+    }
+    if (Exists(spelt, info)) return spelt.empty() ? std::string(".") : spelt;
+
     std::string out = IsSeparator(path[0]) ? "/" : "";
     size_t pos = 0;
     bool known = false;  // info is the stat of out
@@ -47,7 +60,6 @@ std::optional<std::string> Resolve(std::wstring_view path, struct stat* info) {
         if (end == pos) break;
         const std::wstring_view component = path.substr(pos, end - pos);
         pos = end;
-        if (component.find(L'\0') != std::wstring_view::npos) return std::nullopt;
         const std::string folder = out;
         if (!out.empty() && out.back() != '/') out += '/';
         const std::string exact = WideToUtf8(component);

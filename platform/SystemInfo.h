@@ -11,7 +11,8 @@ struct MemoryStatus {
     uint64_t totalPhysical = 0;      // bytes (MemTotal)
 };
 
-// The kernel's figures, unless a test has set its own with SetMemoryStatusOverride.
+// The kernel's figures (a reading at most 10 ms old), unless a test has set its own with
+// SetMemoryStatusOverride.
 MemoryStatus GetMemoryStatus();
 void SetMemoryStatusOverride(std::optional<MemoryStatus> status);
 

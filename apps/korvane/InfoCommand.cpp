@@ -78,11 +78,13 @@ int RunInfo(const InfoArgs& args, const GlobalOptions& globals) {
     }
     std::vector<std::pair<int, int>> counts(count, {-1, -1});
     std::vector<std::string> blends(count, "");
+    std::vector<char> exists(count, 0);  // the import looked already; a second look costs as much again
     if (args.meshes) {
         const int tpf = GetTicksPerFrame();
         for (int i = 0; i < count; ++i) {
             const Mesh& mesh = link->MeshAt(i * tpf);
-            if (state.FileExists() && mesh.getNumVerts() > 0) counts[i] = {mesh.getNumVerts(), mesh.getNumFaces()};
+            exists[i] = state.FileExists();
+            if (exists[i] && mesh.getNumVerts() > 0) counts[i] = {mesh.getNumVerts(), mesh.getNumFaces()};
         }
         IParamBlock2& pb = link->Params();
         pb.SetValue(kParamPlaybackSnapFrames, 0, 0);
@@ -94,7 +96,8 @@ int RunInfo(const InfoArgs& args, const GlobalOptions& globals) {
     }
     for (int i = 0; i < count; ++i) {
         const std::wstring path = state.FilePath(i);
-        std::vector<std::string> row = {std::to_string(i), DisplayPath(path), platform::DoesFileExist(path) ? "yes" : "no",
+        const bool found = args.meshes ? exists[i] != 0 : platform::DoesFileExist(path);
+        std::vector<std::string> row = {std::to_string(i), DisplayPath(path), found ? "yes" : "no",
                                         std::to_string(state.QuarterTurns(i)), FormatFloat(state.FileScale(i)),
                                         importerFor(path)};
         if (args.meshes) {
