@@ -1,5 +1,6 @@
 #include "host/SceneFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -615,7 +616,12 @@ bool LoadSceneBytes(std::span<const uint8_t> bytes, const std::wstring& scenePat
 bool LoadSceneFile(const std::wstring& path, std::wstring* error) {
     const auto bytes = platform::ReadFileBytes(path, kMaxSceneBytes + 1);
     if (!bytes) {
-        SetError(error, L"cannot read " + path);
+        // The reason as the system gives it for the name as the host spells it.
+        const auto onDisk = platform::ResolvePath(path);
+        errno = 0;
+        if (FILE* file = onDisk ? std::fopen(onDisk->c_str(), "rb") : nullptr) std::fclose(file);
+        const int reason = !onDisk ? ENOENT : std::filesystem::is_directory(*onDisk) ? EISDIR : errno;
+        SetError(error, L"cannot read " + path + (reason ? L": " + platform::Utf8ToWide(platform::SystemErrorText(reason)) : L""));
         return false;
     }
     if (bytes->size() > kMaxSceneBytes) {

@@ -1,13 +1,13 @@
 #include "BakeCommand.h"
 
 #include <tbb/task_group.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <mutex>
 
 #include "CompleteMeshFile.h"
+#include "FileProblem.h"
 #include "GlobalOptions.h"
 #include "Interrupt.h"
 #include "MeshWriter.h"
@@ -115,10 +115,9 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
     if (args.out.find('#') == std::string::npos && range->Count() > 1)
         return Fail(kExitUsage, "--out needs a run of '#' for the frame number when baking several frames");
     const std::filesystem::path folder = std::filesystem::path(args.out).parent_path();
-    std::error_code ec;
-    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-    if (ec || access(folder.empty() ? "." : folder.c_str(), W_OK) != 0)
-        return Fail(kExitFailure, (folder.empty() ? std::string(".") : folder.string()) + ": output folder is not writable");
+    if (const std::string problem = PrepareOutput(FramePath(args.out, range->first)); !problem.empty())
+        return Fail(kExitFailure, (folder.empty() ? std::string(".") : folder.string()) +
+                                      ": output folder is not writable: " + problem);
 
     int code = kExitOk;
     auto linked = globals.OpenLinked(args.name, args.playback, code);

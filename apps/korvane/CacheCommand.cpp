@@ -4,6 +4,7 @@
 #include <mutex>
 #include <regex>
 
+#include "FileProblem.h"
 #include "GlobalOptions.h"
 #include "KvcMerge.h"
 #include "PlaybackOptions.h"
@@ -73,9 +74,24 @@ int CachePositions(KorvaneLink& link, const std::string& files) {
         return Fail(kExitFailure, "only " + std::to_string(cached.size()) + " of " + std::to_string(range->Count()) +
                                       " files could be cached (unreadable files, or too little free memory)");
     return kExitOk;
+// A save keeps this much space free beyond the cache's size and refuses otherwise.
+constexpr unsigned long long kSaveSpareBytes = 200ull << 20;
+
+// About the bytes the cached meshes take in a cache file.
+unsigned long long CachedBytes(IKorvaneState& state) {
+    unsigned long long bytes = 0;
+    for (int32_t index : state.CachedIndices())
+        if (const Mesh* mesh = state.CachedMesh(index))
+            bytes += 12ull * mesh->getNumVerts() + 20ull * mesh->getNumFaces();
+    return bytes;
 }
 
 int RunCache(const CacheArgs& args, const GlobalOptions& globals) {
+    // The folder is made as bake makes its own, and a file that cannot be written is said before
+    // the caching, not after it.
+    const std::string out = std::filesystem::absolute(args.out).string();
+    if (const std::string problem = PrepareOutput(out); !problem.empty())
+        return Fail(kExitFailure, args.out + ": cannot write the cache file: " + problem);
     int code = kExitOk;
     auto linked = globals.OpenLinked(args.name, PlaybackOptions{}, code);
     if (!linked) return code;
@@ -89,12 +105,15 @@ int RunCache(const CacheArgs& args, const GlobalOptions& globals) {
     if (Interrupted()) return Fail(kExitFailure, "cancelled while caching; no cache file written");
     const int cached = link->Fn().GetCacheSize();
     if (cached == 0) return Fail(kExitFailure, args.name + ": nothing could be cached");
-    const bool saved = link->Fn().SaveCache(std::filesystem::absolute(args.out).wstring());
+    const bool saved = link->Fn().SaveCache(platform::Utf8ToWide(out));
     if (Interrupted()) return Fail(kExitFailure, "cancelled: " + args.out + " was not written");
-    if (!saved || !platform::DoesFileExist(platform::Utf8ToWide(args.out)))
-        return Fail(kExitFailure, args.out + ": the cache file could not be written (run with --verbose 2 for why)");
+    if (!saved || !platform::DoesFileExist(platform::Utf8ToWide(out))) {
+        const std::string problem = WriteProblem(out, CachedBytes(link->State()), kSaveSpareBytes);
+        return Fail(kExitFailure, args.out + ": the cache file could not be written: " +
+                                      (problem.empty() ? "run with --verbose 2 for the plug-in's reason" : problem));
+    }
     std::printf("cached %d of %d files into %s (%s)\n", cached, link->State().FileCount(), args.out.c_str(),
-                FormatFloat(std::filesystem::file_size(args.out) / 1048576.0, 1).append(" MiB").c_str());
+                FormatFloat(std::filesystem::file_size(out) / 1048576.0, 1).append(" MiB").c_str());
     return kExitOk;
 }
 
@@ -102,8 +121,8 @@ int RunCache(const CacheArgs& args, const GlobalOptions& globals) {
 std::optional<LinkedObject> OpenKvc(const std::string& file, const GlobalOptions& globals, std::string& log,
                                     bool& loaded, int& code) {
     code = kExitFailure;
-    if (!platform::DoesFileExist(platform::Utf8ToWide(file))) {
-        Fail(kExitFailure, file + ": no such file");
+    if (const std::string problem = ReadProblem(file); !problem.empty()) {
+        Fail(kExitFailure, file + ": " + problem);
         return std::nullopt;
     }
     LinkedObject opened{globals.OpenSession(), globals.CreateObject()};

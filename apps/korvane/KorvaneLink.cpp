@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "FileProblem.h"
 #include "host/ClassDirectory.h"
 #include "host/Interface.h"
 #include "platform/Path.h"
@@ -51,7 +52,8 @@ bool KorvaneLink::Link(const std::wstring& given, std::string& error) {
         return false;
     }
     if (state->FileCount() == 0) {
-        error = Utf8(name) + (platform::DoesFileExist(name) ? ": no files to import" : ": no such file");
+        const std::string problem = ReadProblem(Utf8(name));
+        error = Utf8(name) + ": " + (problem.empty() ? "no files to import" : problem);
         return false;
     }
     return true;

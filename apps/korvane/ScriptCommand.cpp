@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "FileProblem.h"
 #include "HostSession.h"
 #include "Interrupt.h"
 #include "host/Interface.h"
@@ -89,8 +90,8 @@ private:
 
 int RunScriptFile(const std::string& file, const std::string& pluginDir, bool quiet) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "korvane: cannot read %s\n", file.c_str());
+    if (const std::string problem = ReadProblem(file); !in || !problem.empty()) {
+        std::fprintf(stderr, "korvane: %s: %s\n", file.c_str(), problem.empty() ? "cannot read it" : problem.c_str());
         return 1;
     }
     std::ostringstream bytes;

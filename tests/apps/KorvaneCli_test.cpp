@@ -46,7 +46,7 @@ TEST_F(KorvaneCli, UsageAndFailures) {
     const std::vector<Case> cases = {
         {"", 2, "subcommand"},
         {"frobnicate", 2, ""},
-        {"info " + P("missing0001.obj"), 1, "no such file"},
+        {"info " + P("missing0001.obj"), 1, "missing0001.obj: No such file or directory"},
         {"info " + P("model.xyz"), 1, "not a supported"},
         {"map " + P("q0001.obj") + " --frames 5..1", 2, "--frames"},
         {"map " + P("q0001.obj") + " --frames 0..3 --out-of-range sideways", 2, "out-of-range"},

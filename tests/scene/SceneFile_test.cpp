@@ -196,7 +196,7 @@ TEST_F(SceneFile, FilesThatAreNoScenesAreRefused) {
     }
     std::wstring error;
     EXPECT_FALSE(LoadSceneFile(PathOf("missing.kvs"), &error));
-    EXPECT_EQ(error, L"cannot read " + PathOf("missing.kvs"));
+    EXPECT_EQ(error, L"cannot read " + PathOf("missing.kvs") + L": No such file or directory");
 }
 
 TEST_F(SceneFile, EveryTruncationLoadsOrIsRefusedCleanly) {

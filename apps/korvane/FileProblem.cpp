@@ -1,0 +1,54 @@
+#include "FileProblem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/AtomicFile.h"
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
+}  // namespace
+
+std::string ReadProblem(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return platform::SystemErrorText(errno);
+    struct stat info {};
+    const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+    ::close(fd);
+    return folder ? platform::SystemErrorText(EISDIR) : std::string();
+}
+
+std::string PrepareOutput(const std::string& path) {
+    std::error_code ec;
+    const std::string folder = FolderOf(path);
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return platform::SystemErrorText(ec.value());
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return platform::SystemErrorText(EISDIR);
+    // A probe beside the file, where the save writes first; it may be a leftover, which goes.
+    const std::string probe = path + ".partial";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return platform::SystemErrorText(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return {};
+}
+
+std::string WriteProblem(const std::string& path, unsigned long long bytes, unsigned long long spareBytes) {
+    if (std::string problem = PrepareOutput(path); !problem.empty()) return problem;
+    struct statvfs volume {};
+    if (::statvfs(FolderOf(path).c_str(), &volume) != 0) return platform::SystemErrorText(errno);
+    const unsigned long long freeBytes = static_cast<unsigned long long>(volume.f_bavail) * volume.f_frsize;
+    if (freeBytes >= bytes + spareBytes) return {};
+    return platform::SystemErrorText(ENOSPC) + " (" + std::to_string(freeBytes >> 20) + " MiB free)";
+}

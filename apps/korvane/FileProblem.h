@@ -1,0 +1,14 @@
+#pragma once
+// What the system says about a file named on the command line, for the one error line that
+// names the file and the reason ("No such file or directory", "Permission denied",
+// "No space left on device").
+#include <string>
+
+// Why path cannot be read; empty when it can.
+std::string ReadProblem(const std::string& path);
+// Creates the folder path lies in when it is missing (as bake does for its frames); why that or
+// creating a file at path cannot be done; empty when it can. Leaves no file behind.
+std::string PrepareOutput(const std::string& path);
+// Why a file of about bytes could not be written at path: PrepareOutput's reason, or no space
+// when the volume has less than spareBytes beyond them; empty when neither.
+std::string WriteProblem(const std::string& path, unsigned long long bytes, unsigned long long spareBytes);
