@@ -2,13 +2,13 @@
 
 #include <filesystem>
 #include <mutex>
-#include <regex>
 
 #include "FileProblem.h"
 #include "GlobalOptions.h"
 #include "KvcMerge.h"
 #include "PlaybackOptions.h"
 #include "Interrupt.h"
+#include "KvcCheck.h"
 #include "TableOutput.h"
 #include "host/Interface.h"
 #include "host/Services.h"
@@ -155,6 +155,7 @@ int RunKvcInfo(const KvcArgs& args, const GlobalOptions& globals) {
     if (!opened) return code;
     KorvaneLink* link = opened->link.get();
     if (!loaded) return Fail(kExitFailure, args.file + ": not a readable cache file\n" + log);
+    const KvcCheck check = CheckKvcFile(args.file);
     IKorvaneState& state = link->State();
     TableOutput records({"index", "file", "vertices", "faces", "normals", "map_channels", "materials"});
     for (int32_t index : state.CachedIndices()) {
@@ -179,29 +180,39 @@ int RunKvcInfo(const KvcArgs& args, const GlobalOptions& globals) {
         std::printf("records: %zu\n", state.CachedIndices().size());
         records.Print(OutputFormat::Table);
     }
+    // What was listed is what could be read; a damaged file says where reading stopped.
+    if (!check.damage.empty())
+        return Fail(kExitFailure, args.file + ": damaged, reading stops " + StopsAfter(check) + ": " + check.damage);
     return kExitOk;
 }
 
 int RunKvcVerify(const KvcArgs& args, const GlobalOptions& globals) {
+    if (const std::string problem = ReadProblem(args.file); !problem.empty())
+        return Fail(kExitFailure, args.file + ": " + problem);
+    const KvcCheck check = CheckKvcFile(args.file);
+    for (const std::string& warning : check.warnings)
+        std::fprintf(stderr, "korvane: %s: warning: %s\n", args.file.c_str(), warning.c_str());
+    if (!check.damage.empty())
+        return Fail(kExitFailure, args.file + ": damaged: " + check.damage + " (" + std::to_string(check.soundRecords) +
+                                      " of " + std::to_string(check.announced) + " meshes readable, reading stops " +
+                                      StopsAfter(check) + ")");
+
+    // The plug-in's reader must read what the check found: every record, without a complaint.
     std::string log;
     bool loaded = false;
     int code = kExitOk;
     auto opened = OpenKvc(args.file, globals, log, loaded, code);
     if (!opened) return code;
-    KorvaneLink* link = opened->link.get();
-    // The reader announces how many meshes it reads and names every marker or count it misses.
-    std::smatch announced;
-    const bool counted = std::regex_search(log, announced, std::regex("reading (-?[0-9]+) cached meshes"));
-    const int expected = counted ? std::stoi(announced[1]) : -1;
-    const int read = link->Fn().GetCacheSize();
+    const int read = opened->link->Fn().GetCacheSize();
     const bool complaints = log.find("not found") != std::string::npos || log.find("wrong") != std::string::npos ||
                             log.find("unknown") != std::string::npos || log.find("Illegal") != std::string::npos;
-    if (!loaded || !counted || complaints || read != expected) {
+    if (!loaded || complaints || read != check.announced) {
         std::fprintf(stderr, "%s", log.c_str());
         return Fail(kExitFailure, args.file + ": damaged (" + std::to_string(read) + " of " +
-                                      std::to_string(std::max(expected, 0)) + " meshes readable)");
+                                      std::to_string(check.announced) + " meshes readable)");
     }
-    std::printf("%s: sound, %d meshes, %d entries\n", args.file.c_str(), read, link->State().FileCount());
+    std::printf("%s: sound, %d meshes, %d entries%s\n", args.file.c_str(), read, check.entries,
+                check.warnings.empty() ? "" : (", " + std::to_string(check.warnings.size()) + " warnings").c_str());
     return kExitOk;
 }
 
