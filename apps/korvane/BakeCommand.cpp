@@ -128,7 +128,7 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
     const auto started = std::chrono::steady_clock::now();
     if (args.cache) {
         link->Fn().CacheMeshes();
-        if (Interrupted()) return Fail(kExitFailure, "cancelled while caching; nothing was written");
+        if (Interrupted()) return Fail(InterruptExitCode(), "cancelled while caching; nothing was written");
     }
 
     IKorvaneState& state = link->State();
@@ -160,7 +160,9 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     PrintSummary(args, written, skipped, failed, state, hits, seconds);
     if (!writeError.empty()) return Fail(kExitFailure, writeError);
-    if (cancelled) return Fail(kExitFailure, "cancelled: the " + std::to_string(written) + " frames written so far are kept");
+    // An interrupt while the last frames were written still ends the run as interrupted.
+    if (cancelled || Interrupted())
+        return Fail(InterruptExitCode(), "cancelled: the " + std::to_string(written) + " frames written so far are kept");
     return kExitOk;
 }
 

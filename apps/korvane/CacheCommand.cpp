@@ -1,6 +1,9 @@
 #include "CacheCommand.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <optional>
 #include <mutex>
 
 #include "FileProblem.h"
@@ -74,6 +77,20 @@ int CachePositions(KorvaneLink& link, const std::string& files) {
         return Fail(kExitFailure, "only " + std::to_string(cached.size()) + " of " + std::to_string(range->Count()) +
                                       " files could be cached (unreadable files, or too little free memory)");
     return kExitOk;
+
+// What tells one file from another at a path: a save replaces the file by another one.
+struct FileStamp {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> StampOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileStamp{info.st_dev, info.st_ino};
+}
+
 // A save keeps this much space free beyond the cache's size and refuses otherwise.
 constexpr unsigned long long kSaveSpareBytes = 200ull << 20;
 
@@ -102,11 +119,19 @@ int RunCache(const CacheArgs& args, const GlobalOptions& globals) {
     } else if (const int code = CachePositions(*link, args.files); code != kExitOk) {
         return code;
     }
-    if (Interrupted()) return Fail(kExitFailure, "cancelled while caching; no cache file written");
+    if (Interrupted()) return Fail(InterruptExitCode(), "cancelled while caching; no cache file written");
     const int cached = link->Fn().GetCacheSize();
     if (cached == 0) return Fail(kExitFailure, args.name + ": nothing could be cached");
+    const std::optional<FileStamp> before = StampOf(out);
     const bool saved = link->Fn().SaveCache(platform::Utf8ToWide(out));
-    if (Interrupted()) return Fail(kExitFailure, "cancelled: " + args.out + " was not written");
+    if (Interrupted()) {
+        // The save may have ended just before it saw the interrupt: say what is on disk.
+        const std::optional<FileStamp> after = StampOf(out);
+        if (after && after != before)
+            return Fail(InterruptExitCode(), "cancelled after the save had ended: " + args.out + " was written whole");
+        return Fail(InterruptExitCode(), "cancelled: " + args.out + " was not written" +
+                                             (before ? "; the previous file is kept" : ""));
+    }
     if (!saved || !platform::DoesFileExist(platform::Utf8ToWide(out))) {
         const std::string problem = WriteProblem(out, CachedBytes(link->State()), kSaveSpareBytes);
         return Fail(kExitFailure, args.out + ": the cache file could not be written: " +

@@ -9,6 +9,7 @@
 
 #include "Interrupt.h"
 #include "host/ProgressDialogService.h"
+#include "host/Services.h"
 #include "platform/Text.h"
 
 namespace {
@@ -109,8 +110,16 @@ public:
     bool HostIsForeground() override { return true; }
 };
 
+// Quiet mode: no dialog has a Cancel button, so an interrupt is the Escape key that caching and
+// the cache-file work look at between files and records.
+class InterruptAsEscape : public IKeyStateService {
+public:
+    bool IsKeyDown(int key) override { return key == VK_ESCAPE && Interrupted(); }
+};
+
 }  // namespace
 
 void InstallConsoleProgress(bool quiet) {
     SetProgressDialogService(quiet ? nullptr : std::make_unique<ConsoleProgressService>());
+    if (quiet) GetHostServices().SetKeyState(std::make_unique<InterruptAsEscape>());
 }

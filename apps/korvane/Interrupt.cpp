@@ -6,10 +6,11 @@
 #include <atomic>
 
 namespace {
-std::atomic<bool> interrupted{false};
+std::atomic<int> pendingSignal{0};
 
-void OnInterrupt(int) {
-    if (interrupted.exchange(true)) _exit(130);
+void OnInterrupt(int signal) {
+    int none = 0;
+    if (!pendingSignal.compare_exchange_strong(none, signal)) _exit(128 + signal);
 }
 }  // namespace
 
@@ -19,10 +20,12 @@ void InstallInterruptHandler() {
         action.sa_handler = OnInterrupt;
         sigemptyset(&action.sa_mask);
         sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
         return true;
     }();
     (void)installed;
 }
 
-bool Interrupted() { return interrupted.load(); }
-void ClearInterrupt() { interrupted = false; }
+bool Interrupted() { return pendingSignal.load() != 0; }
+void ClearInterrupt() { pendingSignal = 0; }
+int InterruptExitCode() { return 128 + (pendingSignal.load() != 0 ? pendingSignal.load() : SIGINT); }
