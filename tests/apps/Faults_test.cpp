@@ -1,0 +1,251 @@
+// The command-line host under faults, on real files: killed with SIGKILL at several points of a
+// cache save and a scene save, interrupted with SIGINT in quiet and normal mode (the time to exit
+// is printed, not asserted), and writing to a full disk. Whatever happens, the file at the target
+// is the previous one, byte for byte, or a complete new one; what a kill leaves beside it goes
+// with the next save.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/apps/CliRun.h"
+#include "tests/support/ScratchFolder.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// A grid of n × n vertices shifted by k: large enough that caching and saving take a moment.
+void WriteGrid(const fs::path& path, int n, float k) {
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) text += "v " + std::to_string(i + k) + " " + std::to_string(j) + " 0\n";
+    for (int i = 0; i + 1 < n; ++i)
+        for (int j = 0; j + 1 < n; ++j) {
+            const int a = i * n + j + 1;
+            text += "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + n + 1) + " " +
+                    std::to_string(a + n) + "\n";
+        }
+    std::ofstream(path) << text;
+}
+
+// The program started with args (argument words), its output going to files in folder.
+struct Running {
+    pid_t pid = -1;
+    Clock::time_point started;
+
+    // Waits for the end; the exit code, or 128 + the signal that ended it.
+    int Wait() const {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+};
+
+Running Start(const std::vector<std::string>& args, const fs::path& folder) {
+    std::vector<char*> argv;
+    const std::string program = KORVANE_CLI;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const std::string out = (folder / "stdout.txt").string(), err = (folder / "stderr.txt").string();
+    Running run;
+    std::fflush(stdout);  // nothing buffered goes to the child
+    run.started = Clock::now();
+    run.pid = ::fork();
+    if (run.pid == 0) {
+        std::freopen(out.c_str(), "w", stdout);
+        std::freopen(err.c_str(), "w", stderr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return run;
+}
+
+void SleepFor(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+class Faults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int i = 1; i <= 3; ++i) WriteGrid(dir / "small" / ("s000" + std::to_string(i) + ".obj"), 2, float(i));
+        for (int i = 1; i <= 8; ++i) WriteGrid(dir / "big" / ("b000" + std::to_string(i) + ".obj"), 250, float(i));
+    }
+    static void WriteGrid(const fs::path& path, int n, float k) {
+        fs::create_directories(path.parent_path());
+        ::WriteGrid(path, n, k);
+    }
+    std::string P(const std::string& name) const { return "'" + (dir / name).string() + "'"; }
+    std::string Q(const std::string& name) const { return (dir / name).string(); }
+    // A previous cache file at name, of the small sequence; its bytes.
+    std::string PreviousCache(const std::string& name) {
+        EXPECT_EQ(RunKorvane("--quiet cache " + P("small/s0001.obj") + " -o " + P(name)).code, 0);
+        return Bytes(dir / name);
+    }
+    // The file at name is the previous one or a sound new cache of the big sequence.
+    void ExpectWholeCache(const std::string& name, const std::string& previous) {
+        const std::string now = Bytes(dir / name);
+        if (now == previous) return;
+        const CliResult verify = RunKorvane("--quiet kvc verify " + P(name));
+        EXPECT_EQ(verify.code, 0) << verify.err;
+        EXPECT_NE(verify.out.find("sound, 8 meshes"), std::string::npos) << verify.out;
+    }
+    ScratchFolder scratch;
+    fs::path dir = scratch.Path();
+};
+
+TEST_F(Faults, AKilledCacheSaveLeavesThePreviousFileOrTheNewOne) {
+    const std::string previous = PreviousCache("seq.kvc");
+    bool leftover = false;
+    for (double delay : {0.05, 0.15, 0.25, 0.4, 0.6}) {
+        SCOPED_TRACE(delay);
+        const Running run = Start({"--quiet", "cache", Q("big/b0001.obj"), "-o", Q("seq.kvc")}, dir);
+        SleepFor(delay);
+        ::kill(run.pid, SIGKILL);
+        run.Wait();
+        ExpectWholeCache("seq.kvc", previous);
+        leftover = leftover || fs::exists(dir / "seq.kvc.partial");
+        std::ofstream(dir / "seq.kvc", std::ios::binary) << previous;
+    }
+    // Whatever a kill left beside the file goes with the next save of it.
+    std::ofstream(dir / "seq.kvc.partial") << "left by a killed save";
+    ASSERT_EQ(RunKorvane("--quiet cache " + P("big/b0001.obj") + " -o " + P("seq.kvc")).code, 0);
+    EXPECT_FALSE(fs::exists(dir / "seq.kvc.partial"));
+    ExpectWholeCache("seq.kvc", previous);
+    std::printf("a kill left a .partial beside the file: %s\n", leftover ? "yes, once at least" : "never");
+}
+
+TEST_F(Faults, AKilledSceneSaveLeavesThePreviousSceneOrTheNewOne) {
+    const std::string scene = Q("shot.kvs");
+    std::ofstream(dir / "small.ms") << "k = Korvane filename:\"" << Q("small/s0001.obj") << "\"\nsaveScene \"" << scene
+                                    << "\"\n";
+    ASSERT_EQ(RunKorvane("--quiet script " + P("small.ms")).code, 0);
+    const std::string previous = Bytes(scene);
+    // Many objects make the scene file large enough to be caught while it is written.
+    std::ofstream(dir / "many.ms") << "for i = 1 to 1000 do (k = Korvane filename:\"" << Q("small/s0001.obj")
+                                   << "\" playbackRate:0.5)\nsaveScene \"" << scene << "\"\n";
+    for (double delay : {0.1, 0.3, 0.6}) {
+        SCOPED_TRACE(delay);
+        const Running run = Start({"--quiet", "script", Q("many.ms")}, dir);
+        SleepFor(delay);
+        ::kill(run.pid, SIGKILL);
+        run.Wait();
+        if (Bytes(scene) != previous) {
+            EXPECT_EQ(RunKorvane("--quiet assets " + P("shot.kvs")).code, 0);
+        }
+        std::ofstream(scene, std::ios::binary) << previous;
+    }
+    std::ofstream(dir / "shot.kvs.partial") << "left by a killed save";
+    ASSERT_EQ(RunKorvane("--quiet script " + P("small.ms")).code, 0);
+    EXPECT_FALSE(fs::exists(dir / "shot.kvs.partial"));
+    EXPECT_EQ(Bytes(scene), previous);
+}
+
+TEST_F(Faults, AnInterruptCancelsCachingAndSavingInEveryMode) {
+    const std::string previous = PreviousCache("seq.kvc");
+    for (const char* mode : {"--quiet", "--verbose=0"}) {
+        for (double delay : {0.1, 0.25, 0.4}) {
+            SCOPED_TRACE(std::string(mode) + " " + std::to_string(delay));
+            const Running run = Start({mode, "cache", Q("big/b0001.obj"), "-o", Q("seq.kvc")}, dir);
+            SleepFor(delay);
+            const auto sent = Clock::now();
+            ::kill(run.pid, SIGINT);
+            const int code = run.Wait();
+            const double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
+            const std::string err = Bytes(dir / "stderr.txt");
+            const size_t said = err.rfind("korvane:");
+            std::printf("%-11s SIGINT at %.2f s: ended %.3f s later, exit %d: %s\n", mode, delay, seconds, code,
+                        said == std::string::npos ? "(nothing said)" : err.substr(said, err.find('\n', said) - said).c_str());
+            if (code == 0) {  // the run had ended before the signal came
+                ExpectWholeCache("seq.kvc", previous);
+            } else if (err.find("korvane:") == std::string::npos) {  // it came before the program listened
+                EXPECT_EQ(code, 128 + SIGINT);
+                EXPECT_EQ(Bytes(dir / "seq.kvc"), previous);
+            } else {
+                EXPECT_EQ(code, 130) << err;
+                EXPECT_NE(err.find("cancelled"), std::string::npos) << err;
+                if (err.find("was written whole") == std::string::npos) {
+                    EXPECT_EQ(Bytes(dir / "seq.kvc"), previous);
+                }
+            }
+            EXPECT_FALSE(fs::exists(dir / "seq.kvc.partial"));
+            std::ofstream(dir / "seq.kvc", std::ios::binary) << previous;
+        }
+    }
+}
+
+// A small file system of its own that a filler has filled; none when this is not root's to mount.
+class FullDisk {
+public:
+    explicit FullDisk(const fs::path& at) : mountPoint(at) {
+        fs::create_directories(at);
+        if (::geteuid() != 0) return;
+        if (::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=512k") != 0) return;
+        mounted = true;
+    }
+    ~FullDisk() {
+        if (mounted) ::umount2(mountPoint.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted; }
+    void Fill() const {
+        std::ofstream filler(mountPoint / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size())) {
+        }
+    }
+
+private:
+    fs::path mountPoint;
+    bool mounted = false;
+};
+
+TEST_F(Faults, AFullDiskKeepsThePreviousFilesAndSaysSo) {
+    PreviousCache("seq.kvc");
+    const FullDisk disk(dir / "full");
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root (this test runs as uid " << ::geteuid() << ")";
+    // The previous files, written while there was room (a cache save wants 200 MiB to spare, so
+    // that one is written elsewhere and copied in).
+    fs::copy_file(dir / "seq.kvc", dir / "full/seq.kvc");
+    std::ofstream(dir / "scene.ms") << "k = Korvane filename:\"" << Q("small/s0001.obj") << "\"\nsaveScene \""
+                                    << Q("full/shot.kvs") << "\"\n";
+    ASSERT_EQ(RunKorvane("--quiet script " + P("scene.ms")).code, 0);
+    const std::string cache = Bytes(dir / "full/seq.kvc"), scene = Bytes(dir / "full/shot.kvs");
+    disk.Fill();
+
+    const CliResult save = RunKorvane("--quiet cache " + P("big/b0001.obj") + " -o " + P("full/seq.kvc"));
+    EXPECT_EQ(save.code, 1);
+    EXPECT_NE(save.err.find("full/seq.kvc: the cache file could not be written: No space left on device"),
+              std::string::npos)
+        << save.err;
+    EXPECT_EQ(Bytes(dir / "full/seq.kvc"), cache);
+
+    std::ofstream(dir / "bigscene.ms") << "for i = 1 to 500 do (k = Korvane filename:\"" << Q("small/s0001.obj")
+                                       << "\")\nsaveScene \"" << Q("full/shot.kvs") << "\"\n";
+    const CliResult sceneSave = RunKorvane("--quiet script " + P("bigscene.ms"));
+    EXPECT_EQ(sceneSave.code, 1);
+    EXPECT_NE((sceneSave.out + sceneSave.err).find("No space left on device; the previous scene file is unchanged"),
+              std::string::npos)
+        << sceneSave.out << sceneSave.err;
+    EXPECT_EQ(Bytes(dir / "full/shot.kvs"), scene);
+
+    const CliResult bake = RunKorvane("--quiet bake " + P("big/b0001.obj") + " --frames 0..2 --out " + P("full/f##.ply"));
+    EXPECT_EQ(bake.code, 1);
+    EXPECT_NE(bake.err.find("No space left on device"), std::string::npos) << bake.err;
+    for (const char* leftover : {"full/seq.kvc.partial", "full/shot.kvs.partial"}) EXPECT_FALSE(fs::exists(dir / leftover));
+}
+
+}  // namespace
