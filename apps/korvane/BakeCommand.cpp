@@ -119,12 +119,12 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
         return Fail(kExitFailure, (folder.empty() ? std::string(".") : folder.string()) +
                                       ": output folder is not writable: " + problem);
 
+    InstallInterruptHandler();  // from the start: an early Ctrl-C cancels at once
     int code = kExitOk;
     auto linked = globals.OpenLinked(args.name, args.playback, code);
     if (!linked) return code;
     KorvaneLink* link = linked->link.get();
 
-    InstallInterruptHandler();
     const auto started = std::chrono::steady_clock::now();
     if (args.cache) {
         link->Fn().CacheMeshes();

@@ -109,11 +109,11 @@ int RunCache(const CacheArgs& args, const GlobalOptions& globals) {
     const std::string out = std::filesystem::absolute(args.out).string();
     if (const std::string problem = PrepareOutput(out); !problem.empty())
         return Fail(kExitFailure, args.out + ": cannot write the cache file: " + problem);
+    InstallInterruptHandler();  // from the start: an early Ctrl-C cancels the caching at once
     int code = kExitOk;
     auto linked = globals.OpenLinked(args.name, PlaybackOptions{}, code);
     if (!linked) return code;
     KorvaneLink* link = linked->link.get();
-    InstallInterruptHandler();
     if (args.files.empty()) {
         link->Fn().CacheMeshes();
     } else if (const int code = CachePositions(*link, args.files); code != kExitOk) {
