@@ -27,6 +27,26 @@ const wchar_t* RecordFailureText(CacheFileReader::Record result) {
     }
 }
 
+// A record whose index is outside the entries or out of order, or whose faces name vertices,
+// normals or map vertices past their arrays, is damaged as a record without its marker is: the
+// build would read past an array.
+bool SoundRecord(const CacheFileReader::MeshRecord& record, int32_t entries, int32_t previousIndex) {
+    if (record.index < 0 || record.index >= entries || record.index <= previousIndex) return false;
+    const Mesh& mesh = *record.mesh;
+    auto within = [](const DWORD* ids, uint32_t limit) { return ids[0] < limit && ids[1] < limit && ids[2] < limit; };
+    for (int f = 0; f < mesh.getNumFaces(); ++f)
+        if (!within(mesh.faces[f].v, uint32_t(mesh.getNumVerts()))) return false;
+    if (const MeshNormalSpec* normals = mesh.GetSpecifiedNormals())
+        for (int f = 0; f < normals->GetNumFaces(); ++f)
+            for (int id : normals->GetFaceArray()[f].n)
+                if (id < -1 || id >= normals->GetNumNormals()) return false;
+    for (int c = -NUM_HIDDENMAPS; c < MAX_MESHMAPS; ++c)
+        if (mesh.mapSupport(c))
+            for (int f = 0; f < mesh.getNumMapFaces(c); ++f)
+                if (!within(mesh.mapFaces(c)[f].t, uint32_t(mesh.getNumMapVerts(c)))) return false;
+    return true;
+}
+
 // The object takes the file list the cache was written with.
 void AdoptStoredList(Korvane& object, const std::wstring& basePath, const std::vector<std::wstring>& entries) {
     object.sequence.singleFile = object.pblock2 && object.pblock2->GetInt(kParamSingleFile, 0) != 0;
@@ -78,6 +98,8 @@ bool ReadCacheFile(Korvane& object) {
     object.loadTotal = meshCount;
 
     const int32_t progressStep = (meshCount + 100) / 100 + 1;
+    bool damaged = false;  // the sound records before the damage stay cached, but the load failed
+    int32_t previousIndex = -1;
     for (int32_t i = 0; i < meshCount; ++i) {
         CheckEscape(object, L"Cancel Loading Cache");
         if (object.cancelRequested) {
@@ -86,11 +108,13 @@ bool ReadCacheFile(Korvane& object) {
         }
         CacheFileReader::MeshRecord record;
         const CacheFileReader::Record result = reader.ReadMeshRecord(record);
-        if (result != CacheFileReader::Record::Read) {
+        if (result != CacheFileReader::Record::Read || !SoundRecord(record, int32_t(entries.size()), previousIndex)) {
             log.Print(1, 1, node, RecordFailureText(result));
             reader.Close();
+            damaged = true;
             break;
         }
+        previousIndex = record.index;
         {
             std::lock_guard lock(object.cacheLock);
             const uint64_t index = uint64_t(int64_t(record.index));
@@ -99,8 +123,15 @@ bool ReadCacheFile(Korvane& object) {
         }
         if (++object.loadedCount % progressStep == 0) UpdateProgress(object, -1);
     }
-    if (reader.ReadInt() != kCacheChunkEnd) log.Print(1, 1, node, L"Cache-file - end of cache-chunk not found");
-    if (reader.ReadInt() != kCacheFileEnd) log.Print(1, 1, node, L"Cache-file - EOF-marker not found");
+    const bool cancelled = object.cancelRequested;
+    if (reader.ReadInt() != kCacheChunkEnd) {
+        log.Print(1, 1, node, L"Cache-file - end of cache-chunk not found");
+        damaged = damaged || !cancelled;
+    }
+    if (reader.ReadInt() != kCacheFileEnd) {
+        log.Print(1, 1, node, L"Cache-file - EOF-marker not found");
+        damaged = damaged || !cancelled;
+    }
     reader.Close();
 
     // The list belongs to the main thread; the dialog's loop runs this before it returns.
@@ -108,7 +139,7 @@ bool ReadCacheFile(Korvane& object) {
         host::PostToMainThread([&object, basePath, entries] { AdoptStoredList(object, basePath, entries); });
     else
         AdoptStoredList(object, basePath, entries);
-    return true;
+    return !damaged;
 }
 
 bool Korvane::LoadCache(const std::wstring& file) {

@@ -179,9 +179,12 @@ int RunKvcInfo(const KvcArgs& args, const GlobalOptions& globals) {
     auto opened = OpenKvc(args.file, globals, log, loaded, code);
     if (!opened) return code;
     KorvaneLink* link = opened->link.get();
-    if (!loaded) return Fail(kExitFailure, args.file + ": not a readable cache file\n" + log);
     const KvcCheck check = CheckKvcFile(args.file);
     IKorvaneState& state = link->State();
+    // A damaged file whose entries were read lists the records before the damage, then fails.
+    if (!loaded && (check.damage.empty() || state.FileCount() == 0))
+        return Fail(kExitFailure, args.file + ": not a readable cache file" +
+                                      (check.damage.empty() ? std::string() : ": " + check.damage) + "\n" + log);
     TableOutput records({"index", "file", "vertices", "faces", "normals", "map_channels", "materials"});
     for (int32_t index : state.CachedIndices()) {
         const Mesh* mesh = state.CachedMesh(index);

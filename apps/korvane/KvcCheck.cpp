@@ -182,7 +182,17 @@ private:
             const int32_t normalFaces = in.Count("normal face", 16);
             if (normalFaces != faces)
                 throw Damage{std::to_string(normalFaces) + " normal faces for " + std::to_string(faces) + " faces"};
-            Indexed(normalFaces, 16, uint32_t(normals), "normal face", "normal");
+            // A corner without a specified normal holds -1.
+            in.Array(normalFaces, 16, [&](const char* data, int32_t count, int32_t first) {
+                for (int32_t f = 0; f < count; ++f)
+                    for (int k = 0; k < 3; ++k) {
+                        int32_t id;
+                        std::memcpy(&id, data + f * 16 + 4 * k, 4);
+                        if (id < -1 || id >= normals)
+                            throw Damage{"normal face " + std::to_string(first + f) + " names normal " +
+                                         std::to_string(id) + " of " + std::to_string(normals)};
+                    }
+            });
             marker = in.Int();
         }
         if (marker == kChannelBlock) {

@@ -277,7 +277,8 @@ TEST_F(CacheFileTest, LoadAdoptsTheStoredList) {
     delete a;
 }
 
-// Each row: a file's bytes, what the load logs, its quiet result and the meshes kept.
+// Each row: a file's bytes, what the load logs, its quiet result and the meshes kept. A damaged
+// file keeps the records before the damage and reports false: the cache is incomplete.
 TEST_F(CacheFileTest, EveryFailureOfALoad) {
     Mesh* m = MakeMesh(3);
     const Bytes good = Bytes().Geometry(0, *m).Int(170).Int(0);
@@ -295,6 +296,11 @@ TEST_F(CacheFileTest, EveryFailureOfALoad) {
     wrongMaterialMarker.Int(1).Int(0xAB00);
     Bytes unknownProperty = material;
     unknownProperty.Int(1).Int(0xAA00).Str(L"m").Int(9).Float(1);
+    Mesh* badFace = MakeMesh(3);
+    badFace->faces[0].v[2] = 1u << 30;
+    const Bytes faceOutside = Bytes(good).Geometry(1, *badFace).Int(170).Int(0);
+    const Bytes indexOutside = Bytes(good).Geometry(5, *m).Int(170).Int(0);
+    const Bytes indexTwice = Bytes(good).Geometry(0, *m).Int(170).Int(0);
 
     struct Row {
         const char* what;
@@ -310,16 +316,21 @@ TEST_F(CacheFileTest, EveryFailureOfALoad) {
         {"version 1 reads as 2", file(good, 1, 1).End().data, L"reading 1 cached meshes", true, 1},
         {"cut after its entries", cutAfterEntries.data, L"cache-file - cache-chunk not found", false, 0},
         {"no record marker", file(Bytes(good).Int(0x1234), 2).End().data, L"cache-file - geometry-chunk not found",
-         true, 1},
+         false, 1},
         {"no material marker", file(Bytes(good).Raw(wrongMaterialMarker.data.data(), wrongMaterialMarker.data.size()), 2)
                                    .End().data,
-         L"Cache-file - submaterial-chunk not found", true, 1},
+         L"Cache-file - submaterial-chunk not found", false, 1},
         {"unknown material property",
          file(Bytes(good).Raw(unknownProperty.data.data(), unknownProperty.data.size()), 2).End().data,
-         L"Cache-file - unknown material property", true, 1},
+         L"Cache-file - unknown material property", false, 1},
+        {"a face naming a vertex past the mesh", file(faceOutside, 2).End().data,
+         L"cache-file - geometry-chunk not found", false, 1},
+        {"an index outside the entries", file(indexOutside, 2).End().data, L"cache-file - geometry-chunk not found",
+         false, 1},
+        {"an index twice", file(indexTwice, 2).End().data, L"cache-file - geometry-chunk not found", false, 1},
         {"no end of chunk", file(good, 1).Int(0x770000FE).Int(0x77777777).data,
-         L"Cache-file - end of cache-chunk not found", true, 1},
-        {"no end of file", file(good, 1).Int(0x770000FF).data, L"Cache-file - EOF-marker not found", true, 1},
+         L"Cache-file - end of cache-chunk not found", false, 1},
+        {"no end of file", file(good, 1).Int(0x770000FF).data, L"Cache-file - EOF-marker not found", false, 1},
         {"missing file", "", L"", false, 0},
     };
     for (const Row& row : rows) {
@@ -344,6 +355,7 @@ TEST_F(CacheFileTest, EveryFailureOfALoad) {
         EXPECT_EQ(Load(row.bytes, true), row.result);
         EXPECT_EQ(object->meshCache.Count(), row.meshes);
     }
+    delete badFace;
     delete m;
 }
 
@@ -351,7 +363,7 @@ TEST_F(CacheFileTest, AFailedRecordLogsBothMissingMarkers) {
     Mesh* m = MakeMesh(3);
     Bytes file;
     file.Header(Path("list.ofl"), Entries(2), 2).Geometry(0, *m).Int(170).Int(0).Int(0x4444);
-    EXPECT_TRUE(Load(file.data, false));
+    EXPECT_FALSE(Load(file.data, false));
     for (const wchar_t* line : {L"cache-file - geometry-chunk not found", L"Cache-file - end of cache-chunk not found",
                                 L"Cache-file - EOF-marker not found"})
         EXPECT_TRUE(Logged(line)) << platform::WideToUtf8(line);
@@ -388,7 +400,7 @@ TEST_F(CacheFileTest, DamagedCountsStopReadingAndKeepWhatWasRead) {
         file.data += std::string(64, '\0');
         file.End();
         listener->lines.clear();
-        EXPECT_TRUE(Load(file.data, false));
+        EXPECT_FALSE(Load(file.data, false));
         EXPECT_TRUE(Logged(L"cache-file - geometry-chunk not found"));
         EXPECT_EQ(object->meshCache.Count(), 1);
     }
@@ -408,6 +420,7 @@ TEST_F(CacheFileTest, TruncatedAtEveryLengthKeepsTheRecordsBeforeTheCut) {
         Mesh* m = MakeMesh(4 + i, float(i));
         m->setNumTVerts(2);
         m->setNumTVFaces(m->getNumFaces());
+        for (int f = 0; f < m->getNumFaces(); ++f) m->mapFaces(1)[f].setTVerts(0, 1, 1);  // new faces hold nothing
         k.meshCache.PutMesh(i, m);
         MaterialRecord material;
         material.name = L"m";
@@ -424,7 +437,7 @@ TEST_F(CacheFileTest, TruncatedAtEveryLengthKeepsTheRecordsBeforeTheCut) {
         const int count = object->meshCache.Count();
         EXPECT_GE(count, previous) << length;
         EXPECT_LE(count, 3) << length;
-        EXPECT_EQ(ok, length >= 7 + 4 + 4 + Path("list.ofl").size() * 2 + 4 + 3 * (4 + 22) + 4) << length;
+        EXPECT_EQ(ok, length == whole.size()) << length;  // every cut is damage
         previous = count;
     }
     EXPECT_EQ(previous, 3);
