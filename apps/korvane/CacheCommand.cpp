@@ -77,6 +77,7 @@ int CachePositions(KorvaneLink& link, const std::string& files) {
         return Fail(kExitFailure, "only " + std::to_string(cached.size()) + " of " + std::to_string(range->Count()) +
                                       " files could be cached (unreadable files, or too little free memory)");
     return kExitOk;
+}
 
 // What tells one file from another at a path: a save replaces the file by another one.
 struct FileStamp {
