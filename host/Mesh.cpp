@@ -1,6 +1,13 @@
 #include "host/Mesh.h"
 
+#include <atomic>
+
 #include "host/ArrayCopy.h"
+
+uint64_t ChangeStamp::Next() {
+    static std::atomic<uint64_t> counter{0};
+    return ++counter;
+}
 
 Mesh::Mesh() = default;
 Mesh::~Mesh() = default;
@@ -28,6 +35,8 @@ Mesh& Mesh::operator=(const Mesh& other) {
     copy.Run();
     boundsCache = other.boundsCache;
     boundsValid = other.boundsValid;
+    geomStamp.Renew();
+    topoStamp.Renew();
     return *this;
 }
 
@@ -44,11 +53,13 @@ bool ValidChannel(int mp) { return mp >= -NUM_HIDDENMAPS && mp < MAX_MESHMAPS; }
 bool Mesh::setNumVerts(int n, bool keep) {
     Resize(verts, n, keep);
     boundsValid = false;
+    geomStamp.Renew();
     return true;
 }
 
 bool Mesh::setNumFaces(int n, bool keep) {
     Resize(faces, n, keep);
+    topoStamp.Renew();
     return true;
 }
 
@@ -78,6 +89,7 @@ bool Mesh::mapSupport(int mp) const {
 
 void Mesh::setMapSupport(int mp, bool support) {
     if (!ValidChannel(mp)) return;
+    topoStamp.Renew();
     if (!support) {
         const size_t index = static_cast<size_t>(mp + NUM_HIDDENMAPS);
         if (index < maps.size()) maps[index] = MeshMap{};
@@ -100,6 +112,7 @@ void Mesh::setNumMapVerts(int mp, int n, bool keep) {
     if (!map) return;
     map->support = true;
     Resize(map->tv, n, keep);
+    topoStamp.Renew();
 }
 
 int Mesh::getNumMapFaces(int mp) const {
@@ -112,6 +125,7 @@ void Mesh::setNumMapFaces(int mp, int n, bool keep, int /*oldCount*/) {
     if (!map) return;
     map->support = true;
     Resize(map->tf, n, keep);
+    topoStamp.Renew();
 }
 
 UVVert* Mesh::mapVerts(int mp) {
@@ -165,10 +179,18 @@ void Mesh::FreeAll() {
     maps = {};
     normalSpec.reset();
     boundsValid = false;
+    geomStamp.Renew();
+    topoStamp.Renew();
 }
 
-void Mesh::InvalidateGeomCache() { boundsValid = false; }
-void Mesh::InvalidateTopologyCache() { boundsValid = false; }
+void Mesh::InvalidateGeomCache() {
+    boundsValid = false;
+    geomStamp.Renew();
+}
+void Mesh::InvalidateTopologyCache() {
+    boundsValid = false;
+    topoStamp.Renew();
+}
 
 Box3 Mesh::getBoundingBox(const Matrix3* tm) const {
     if (tm) {

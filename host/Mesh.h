@@ -82,6 +82,31 @@ public:
     MeshArray<MeshNormalFace> faces;
 };
 
+// A number that changes whenever what it stamps may have changed, unique in the process (a new
+// mesh at a freed mesh's address gets a new one): display caches compare it to know when to
+// upload again. Copies and moves renew it on both sides.
+class ChangeStamp {
+public:
+    ChangeStamp() : value(Next()) {}
+    ChangeStamp(const ChangeStamp&) : value(Next()) {}
+    ChangeStamp(ChangeStamp&& other) noexcept : value(Next()) { other.Renew(); }
+    ChangeStamp& operator=(const ChangeStamp&) {
+        Renew();
+        return *this;
+    }
+    ChangeStamp& operator=(ChangeStamp&& other) noexcept {
+        Renew();
+        other.Renew();
+        return *this;
+    }
+    void Renew() { value = Next(); }
+    uint64_t Value() const { return value; }
+
+private:
+    static uint64_t Next();
+    uint64_t value;
+};
+
 struct MeshMap {
     bool support = false;
     MeshArray<UVVert> tv;
@@ -141,6 +166,11 @@ public:
     void InvalidateTopologyCache();
     // Bounds of the vertices, transformed by tm when given; cached until the geometry changes.
     Box3 getBoundingBox(const Matrix3* tm = nullptr) const;
+    // Change stamps for display caches: the geometry's changes with the vertices (resizes,
+    // InvalidateGeomCache), the topology's with the faces and maps (resizes, FreeAll,
+    // InvalidateTopologyCache); both with copies. Writers of the public arrays invalidate.
+    uint64_t GeomStamp() const { return geomStamp.Value(); }
+    uint64_t TopoStamp() const { return topoStamp.Value(); }
 
     MeshArray<Point3> verts;
     MeshArray<Face> faces;
@@ -153,4 +183,5 @@ private:
     std::unique_ptr<MeshNormalSpec> normalSpec;
     mutable Box3 boundsCache;
     mutable bool boundsValid = false;
+    ChangeStamp geomStamp, topoStamp;
 };

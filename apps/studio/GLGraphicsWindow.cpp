@@ -7,7 +7,6 @@
 #include <cmath>
 #include <map>
 #include <optional>
-#include <ranges>
 
 #include "host/BitmapTex.h"
 #include "host/INode.h"
@@ -22,14 +21,14 @@ QColor ToQColor(const Point3& c) {
                             std::clamp(c.z, 0.0f, 1.0f));
 }
 
-// A headlight: faces towards the camera are bright, faces seen edge-on dark.
+// The headlight's share of a face seen edge-on.
 constexpr float kAmbient = 0.25f;
-
-// The sub-material a face shows: a multi-material picks by the face's material id.
-Mtl* FaceMaterial(Mtl* mtl, MtlID id) {
-    if (!mtl || mtl->NumSubMtls() == 0) return mtl;
-    return mtl->GetSubMtl(id % mtl->NumSubMtls());
-}
+// Shader variants.
+constexpr int kShadeColors = 1, kShadeTexture = 2;
+// The screen area a selected mesh needs per face for its wireframe to show, in square pixels.
+constexpr float kWirePixelsPerFace = 16.0f;
+// Vertex ticks of a selected mesh, in pixels.
+constexpr float kTickSize = 2.0f;
 
 }  // namespace
 
@@ -120,8 +119,92 @@ QOpenGLTexture* GLGraphicsWindow::Texture(const std::wstring& file) {
     return textures.emplace(file, std::move(texture)).first->second.get();
 }
 
-void GLGraphicsWindow::ReleaseTextures() {
+void GLGraphicsWindow::ReleaseGL() {
     textures.clear();
+    buffers.clear();
+    for (Shader& shader : shaders) shader = {};
+}
+
+QOpenGLShaderProgram* GLGraphicsWindow::Shading(int variant) {
+    Shader& shader = shaders[variant];
+    if (shader.tried) return shader.program.get();
+    shader.tried = true;
+    // Only what the variant needs is interpolated: each varying costs set-up work per triangle.
+    QByteArray defines = "#version 120\n";
+    if (variant & kShadeColors) defines += "#define COLORS\n";
+    if (variant & kShadeTexture) defines += "#define TEXTURE\n";
+    auto program = std::make_unique<QOpenGLShaderProgram>();
+    // A headlight on each face, from the face's own plane in camera space: faces towards the
+    // camera are bright, faces seen edge-on dark.
+    program->addShaderFromSourceCode(QOpenGLShader::Vertex, defines + R"(
+        varying vec3 cameraPos;
+        #ifdef COLORS
+        varying vec3 color;
+        #endif
+        #ifdef TEXTURE
+        varying vec2 uv;
+        #endif
+        void main() {
+            cameraPos = (gl_ModelViewMatrix * gl_Vertex).xyz;
+        #ifdef COLORS
+            color = gl_Color.rgb;
+        #endif
+        #ifdef TEXTURE
+            uv = gl_MultiTexCoord0.st;
+        #endif
+            gl_Position = ftransform();
+        })");
+    program->addShaderFromSourceCode(QOpenGLShader::Fragment, defines + R"(
+        varying vec3 cameraPos;
+        uniform float ambient;
+        #ifdef COLORS
+        varying vec3 color;
+        #else
+        uniform vec3 color;
+        #endif
+        #ifdef TEXTURE
+        varying vec2 uv;
+        uniform sampler2D diffuse;
+        #endif
+        void main() {
+            vec3 n = normalize(cross(dFdx(cameraPos), dFdy(cameraPos)));
+            float light = ambient + (1.0 - ambient) * abs(n.z);
+            vec3 c = color;
+        #ifdef TEXTURE
+            c *= texture2D(diffuse, uv).rgb;
+        #endif
+            gl_FragColor = vec4(c * light, 1.0);
+        })");
+    if (program->link()) shader.program = std::move(program);
+    return shader.program.get();
+}
+
+MeshBuffers& GLGraphicsWindow::BuffersOf(const Mesh& mesh) {
+    Buffers& entry = buffers[&mesh];
+    if (!entry.buffers) entry.buffers = std::make_unique<MeshBuffers>(gl);
+    entry.frame = frame;
+    return *entry.buffers;
+}
+
+void GLGraphicsWindow::EndFrame() {
+    // A mesh not drawn this frame is gone or hidden: its buffers go with it.
+    std::erase_if(buffers, [this](const auto& entry) { return entry.second.frame != frame; });
+}
+
+float GLGraphicsWindow::ScreenArea(const Box3& box) const {
+    const ViewProjection& p = getProjection();
+    float x0 = float(p.width), y0 = float(p.height), x1 = 0, y1 = 0;
+    for (int i = 0; i < 8; ++i) {
+        const Point3 corner(i & 1 ? box.pmax.x : box.pmin.x, i & 2 ? box.pmax.y : box.pmin.y,
+                            i & 4 ? box.pmax.z : box.pmin.z);
+        const Point3 s = transPoint(corner);
+        // A corner behind the camera: the box fills the view.
+        if (s.z <= 0) return float(p.width) * float(p.height);
+        x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
+    }
+    x0 = std::max(x0, 0.0f), y0 = std::max(y0, 0.0f);
+    x1 = std::min(x1, float(p.width)), y1 = std::min(y1, float(p.height));
+    return x1 > x0 && y1 > y0 ? (x1 - x0) * (y1 - y0) : 0.0f;
 }
 
 void GLGraphicsWindow::DrawMesh(const Mesh& mesh, int) {
@@ -129,94 +212,70 @@ void GLGraphicsWindow::DrawMesh(const Mesh& mesh, int) {
     LoadTransform();
     const Color wireColor = Color::FromRGB(current ? current->GetWireColor() : 0x00808080);
     const Point3 wire(wireColor.r, wireColor.g, wireColor.b);
-    const bool vertexColors = current && current->GetCVertMode() &&
-                              mesh.mapSupport(VERTEX_COLOR_CHANNEL) &&
-                              mesh.getNumMapFaces(VERTEX_COLOR_CHANNEL) == mesh.getNumFaces();
-    const VertColor* colors = vertexColors ? mesh.mapVerts(VERTEX_COLOR_CHANNEL) : nullptr;
-    const TVFace* colorFaces = vertexColors ? mesh.mapFaces(VERTEX_COLOR_CHANNEL) : nullptr;
-    const int numColors = vertexColors ? mesh.getNumMapVerts(VERTEX_COLOR_CHANNEL) : 0;
-    const bool uvs = mesh.mapSupport(1) && mesh.getNumMapFaces(1) == mesh.getNumFaces();
-    const UVVert* uvVerts = uvs ? mesh.mapVerts(1) : nullptr;
-    const TVFace* uvFaces = uvs ? mesh.mapFaces(1) : nullptr;
-    const int numUVs = uvs ? mesh.getNumMapVerts(1) : 0;
-    // The camera's view direction in object space, for the headlight.
-    const Matrix3 objectToCamera = getTransform() * getProjection().viewTM;
-    const int numVerts = mesh.getNumVerts();
+    MeshBuffers::Look want;
+    want.colors = current && current->GetCVertMode() && mesh.mapSupport(VERTEX_COLOR_CHANNEL) &&
+                  mesh.getNumMapFaces(VERTEX_COLOR_CHANNEL) == mesh.getNumFaces();
+    want.material = getMaterial();
+    want.subMaterials = want.material ? want.material->NumSubMtls() : 0;
+    // Coordinates only where a face shows a texture, which vertex colours replace.
+    if (!want.colors && mesh.mapSupport(1) && mesh.getNumMapFaces(1) == mesh.getNumFaces()) {
+        const int n = want.subMaterials;
+        for (int m = 0; m < std::max(n, 1) && !want.uvs; ++m)
+            want.uvs = LookOf(n > 0 ? want.material->GetSubMtl(m) : want.material, wire).texture;
+    }
+    MeshBuffers& meshBuffers = BuffersOf(mesh);
+    lastUpload = meshBuffers.Sync(mesh, want);
+
+    // A light tint of the wire colour marks the selection: the icon keeps pure white for itself.
+    // Where the faces are too small on screen for their edges to be told apart, the wireframe
+    // would cover them entirely, at great cost: the faces take on the tint instead.
+    const bool selected = current && current->Selected();
+    const Point3 tint(0.5f + 0.5f * wire.x, 0.5f + 0.5f * wire.y, 0.5f + 0.5f * wire.z);
+    const bool wireframe =
+        selected && ScreenArea(mesh.getBoundingBox()) >= kWirePixelsPerFace * mesh.getNumFaces();
+    const bool tinted = selected && !wireframe;
 
     gl->glEnable(GL_DEPTH_TEST);
     gl->glEnable(GL_POLYGON_OFFSET_FILL);
     gl->glPolygonOffset(1.0f, 1.0f);
-    // The faces of the given indices with the look of material, in one pass.
-    const auto drawFaces = [&](Mtl* material, const auto& faces) {
-        const Look look = LookOf(material, wire);
-        QOpenGLTexture* texture = uvs && !vertexColors ? look.texture : nullptr;
+    meshBuffers.Bind(want.colors, want.uvs);
+    for (const MeshBuffers::Group& group : meshBuffers.Groups()) {
+        const Look look = LookOf(group.material, wire);
+        QOpenGLTexture* texture = want.uvs ? look.texture : nullptr;
+        Point3 c = texture ? Point3(1, 1, 1) : look.color;
+        if (tinted) c = (c + tint) * 0.5f;
+        QOpenGLShaderProgram* program =
+            Shading((want.colors ? kShadeColors : 0) | (texture ? kShadeTexture : 0));
+        if (program) {
+            program->bind();
+            program->setUniformValue("ambient", kAmbient);
+            if (!want.colors) program->setUniformValue("color", c.x, c.y, c.z);
+            if (texture) program->setUniformValue("diffuse", 0);
+        }
         if (texture) {
             gl->glEnable(GL_TEXTURE_2D);
             texture->bind();
-            gl->glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         }
-        gl->glBegin(GL_TRIANGLES);
-        for (int f : faces) {
-            const Face& face = mesh.faces[f];
-            if (face.v[0] >= DWORD(numVerts) || face.v[1] >= DWORD(numVerts) ||
-                face.v[2] >= DWORD(numVerts))
-                continue;
-            const Point3& a = mesh.verts[face.v[0]];
-            const Point3& b = mesh.verts[face.v[1]];
-            const Point3& c = mesh.verts[face.v[2]];
-            const Point3 n = objectToCamera.VectorTransform(CrossProd(b - a, c - a)).Normalize();
-            const float light = kAmbient + (1.0f - kAmbient) * std::fabs(n.z);
-            for (int corner = 0; corner < 3; ++corner) {
-                Point3 color = texture ? Point3(1, 1, 1) : look.color;
-                if (colorFaces) {
-                    const DWORD ci = colorFaces[f].t[corner];
-                    if (ci < DWORD(numColors)) color = colors[ci];
-                }
-                if (texture) {
-                    const DWORD ti = uvFaces[f].t[corner];
-                    if (ti < DWORD(numUVs)) gl->glTexCoord2f(uvVerts[ti].x, uvVerts[ti].y);
-                }
-                gl->glColor3f(color.x * light, color.y * light, color.z * light);
-                const Point3& p = mesh.verts[face.v[corner]];
-                gl->glVertex3f(p.x, p.y, p.z);
-            }
-        }
-        gl->glEnd();
+        gl->glColor3f(c.x, c.y, c.z);
+        meshBuffers.DrawGroup(group);
         if (texture) {
             texture->release();
             gl->glDisable(GL_TEXTURE_2D);
         }
-    };
-    Mtl* const mtl = getMaterial();
-    if (!mtl || mtl->NumSubMtls() == 0) {
-        // Every face shows the one material: no grouping to build on each paint.
-        drawFaces(mtl, std::views::iota(0, mesh.getNumFaces()));
-    } else {
-        std::map<Mtl*, std::vector<int>> groups;
-        for (int f = 0; f < mesh.getNumFaces(); ++f)
-            groups[FaceMaterial(mtl, mesh.faces[f].getMatID())].push_back(f);
-        for (const auto& [material, faces] : groups) drawFaces(material, faces);
+        if (program) program->release();
     }
     gl->glDisable(GL_POLYGON_OFFSET_FILL);
 
-    const Point3 tint(0.5f + 0.5f * wire.x, 0.5f + 0.5f * wire.y, 0.5f + 0.5f * wire.z);
-    if (current && current->Selected()) {
-        // A light tint of the wire colour: the icon keeps pure white for itself.
+    if (wireframe) {
+        meshBuffers.Unbind();
+        meshBuffers.Bind(false, false);
         gl->glColor3f(tint.x, tint.y, tint.z);
-        gl->glBegin(GL_LINES);
-        for (const Face& face : mesh.faces) {
-            if (face.v[0] >= DWORD(numVerts) || face.v[1] >= DWORD(numVerts) ||
-                face.v[2] >= DWORD(numVerts))
-                continue;
-            for (int e = 0; e < 3; ++e) {
-                const Point3& p = mesh.verts[face.v[e]];
-                const Point3& q = mesh.verts[face.v[(e + 1) % 3]];
-                gl->glVertex3f(p.x, p.y, p.z);
-                gl->glVertex3f(q.x, q.y, q.z);
-            }
-        }
-        gl->glEnd();
+        meshBuffers.DrawWire();
+        gl->glPointSize(kTickSize);
+        meshBuffers.DrawTicks();
+        gl->glPointSize(1.0f);
     }
+    meshBuffers.Unbind();
 }
 
 void GLGraphicsWindow::PaintOverlay(QPainter& painter) const {

@@ -1,17 +1,21 @@
 #pragma once
 // The studio's graphics window: lines, triangles and shaded meshes in OpenGL, markers and texts
 // collected and painted over the frame afterwards. The viewport sets the node being drawn, from
-// which the mesh takes its wire colour and vertex-colour mode.
+// which the mesh takes its wire colour and vertex-colour mode. Meshes are drawn from buffer
+// objects kept per mesh between frames (see MeshBuffers).
 #include <QColor>
 #include <QOpenGLFunctions_2_1>
+#include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
 #include <QPointF>
 #include <QString>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "apps/studio/MeshBuffers.h"
 #include "host/GraphicsWindow.h"
 
 class INode;
@@ -25,12 +29,19 @@ class GLGraphicsWindow : public GraphicsWindow {
 public:
     void SetFunctions(QOpenGLFunctions_2_1* functions) { gl = functions; }
     void SetNode(INode* node) { current = node; }
-    // A new frame forgets the markers and texts of the last one.
-    void BeginFrame() { overlay.clear(); }
+    // A new frame forgets the markers and texts of the last one; its end frees the buffers of
+    // the meshes it did not draw.
+    void BeginFrame() {
+        overlay.clear();
+        ++frame;
+    }
+    void EndFrame();
     // Paints the markers and texts of the last frame.
     void PaintOverlay(QPainter& painter) const;
-    // Frees the diffuse textures (with the context current).
-    void ReleaseTextures();
+    // Frees the textures, buffers and shaders (with the context current).
+    void ReleaseGL();
+    // What the last mesh drawn uploaded.
+    MeshBuffers::Upload LastUpload() const { return lastUpload; }
 
 protected:
     void DrawPolyline(int ct, const Point3* xyz, bool closed, const int* edgeVis) override;
@@ -51,6 +62,12 @@ private:
     // The texture of an image file, loaded once; none when it cannot be read.
     QOpenGLTexture* Texture(const std::wstring& file);
     void LoadTransform();
+    // The faces' shading program of a variant (vertex colours, texture); none where the context
+    // offers no shaders.
+    QOpenGLShaderProgram* Shading(int variant);
+    MeshBuffers& BuffersOf(const Mesh& mesh);
+    // Pixels of the view covered by the screen rectangle of a box in object space.
+    float ScreenArea(const Box3& box) const;
     struct Overlay {
         QPointF at;
         QColor color;
@@ -61,4 +78,16 @@ private:
     std::vector<Overlay> overlay;
     bool inTriangles = false;
     std::map<std::wstring, std::unique_ptr<QOpenGLTexture>> textures;
+    struct Buffers {
+        std::unique_ptr<MeshBuffers> buffers;
+        int frame = 0;  // the last frame that drew the mesh
+    };
+    std::unordered_map<const Mesh*, Buffers> buffers;
+    int frame = 0;
+    MeshBuffers::Upload lastUpload = MeshBuffers::Upload::None;
+    struct Shader {
+        std::unique_ptr<QOpenGLShaderProgram> program;
+        bool tried = false;
+    };
+    Shader shaders[4];
 };

@@ -55,7 +55,7 @@ Viewport::Viewport(QWidget* parent) : QOpenGLWidget(parent) {
 
 Viewport::~Viewport() {
     makeCurrent();
-    gw.ReleaseTextures();
+    gw.ReleaseGL();
     doneCurrent();
 }
 
@@ -151,6 +151,7 @@ void Viewport::paintGL() {
         obj->Display(t, node, &view, 0);
     }
     gw.SetNode(nullptr);
+    gw.EndFrame();
     glDisable(GL_DEPTH_TEST);
     overlay->update();
 }
