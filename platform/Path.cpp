@@ -98,6 +98,13 @@ bool SamePathText(std::wstring_view a, std::wstring_view b) {
     return true;
 }
 
+std::wstring PathForDisplay(std::wstring_view path) {
+    std::wstring text(path);
+    for (wchar_t& c : text)
+        if (IsSeparator(c)) c = L'/';
+    return text;
+}
+
 std::optional<std::string> ResolvePath(std::wstring_view path) {
     struct stat info {};
     return Resolve(path, &info);

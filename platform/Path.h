@@ -24,6 +24,10 @@ std::wstring FolderOf(std::wstring_view path);
 // Path texts equal as Windows compares them: without regard to ASCII case, "\" and "/" alike.
 bool SamePathText(std::wstring_view a, std::wstring_view b);
 
+// A path as this system writes it for people to read: its separators are the system's ("/" here).
+// Stored forms keep theirs; this is for labels, status lines and messages only.
+std::wstring PathForDisplay(std::wstring_view path);
+
 // The on-disk UTF-8 path of an existing file or folder; nullopt when some component is missing.
 std::optional<std::string> ResolvePath(std::wstring_view path);
 

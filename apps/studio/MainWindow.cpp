@@ -5,17 +5,22 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "apps/studio/CurrentFile.h"
+#include "apps/studio/ListenerInput.h"
+#include "apps/studio/ScriptInterrupt.h"
 #include "apps/studio/StatusPanel.h"
+#include "apps/studio/StudioServices.h"
 #include "apps/studio/Viewport.h"
 #include "host/ClassDirectory.h"
 #include "host/EditPanel.h"
@@ -24,10 +29,12 @@
 #include "host/ParamBlock2.h"
 #include "host/SceneFile.h"
 #include "host/Services.h"
+#include "platform/Path.h"
 #ifdef KORVANE_STUDIO_ROLLUPS
 #include "host/qt/RollupPanel.h"
 #endif
 #ifdef KORVANE_STUDIO_SCRIPT
+#include "host/script/Interpreter.h"
 #include "host/script/Listener.h"
 #include "host/script/ScriptEngine.h"
 #endif
@@ -50,6 +57,27 @@ private:
     IPoint2 at;
     bool done = false;
 };
+
+// A click on the slider's track goes to the clicked frame (and a drag follows), instead of
+// stepping a page towards it.
+class ClickToFrameStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == QStyle::SH_Slider_AbsoluteSetButtons) return Qt::LeftButton;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+int FrameOf(TimeValue t) {
+    const int tpf = GetTicksPerFrame();
+    return t >= 0 ? t / tpf : -((-t + tpf - 1) / tpf);
+}
+
+// Playback samples the clock this many times per frame, so a frame shows close to its time.
+constexpr int kPlaySamplesPerFrame = 2;
+// Paints are counted for this long before the frame rate is shown again.
+constexpr int kFpsWindowMs = 500;
 
 }  // namespace
 
@@ -93,14 +121,14 @@ MainWindow::MainWindow() {
     BuildMenus();
 
     connect(viewport, &Viewport::NodeClicked, this, &MainWindow::Select);
+    connect(viewport, &Viewport::Painted, this, &MainWindow::Painted);
     connect(viewport, &Viewport::FilesDropped, this,
             [this](const QStringList& paths, const IPoint2& at) {
                 for (const QString& path : paths) CreateLinkedObject(path, &at);
             });
-    connect(&playTimer, &QTimer::timeout, this, [this] {
-        const int next = timeSlider->value() + 1;
-        SetFrame(next > timeSlider->maximum() ? timeSlider->minimum() : next);
-    });
+    playTimer.setTimerType(Qt::PreciseTimer);
+    connect(&playTimer, &QTimer::timeout, this, &MainWindow::PlayStep);
+    SyncTimeBar();
 }
 
 MainWindow::~MainWindow() {
@@ -140,30 +168,96 @@ QWidget* MainWindow::BuildTimeBar() {
     auto* bar = new QWidget;
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(6, 2, 6, 2);
-    auto* play = new QPushButton(QStringLiteral("Play"));
-    play->setCheckable(true);
+    playButton = new QPushButton(QStringLiteral("Play"));
+    playButton->setCheckable(true);
     timeSlider = new QSlider(Qt::Horizontal);
-    const int tpf = GetTicksPerFrame();
-    timeSlider->setRange(GetCOREInterface()->GetAnimRangeStart() / tpf,
-                         GetCOREInterface()->GetAnimRangeEnd() / tpf);
+    timeSlider->setObjectName(QStringLiteral("timeSlider"));
+    auto* style = new ClickToFrameStyle;
+    style->setParent(timeSlider);
+    timeSlider->setStyle(style);
     frameLabel = new QLabel;
+    frameLabel->setObjectName(QStringLiteral("frameLabel"));
     frameLabel->setMinimumWidth(90);
-    layout->addWidget(play);
+    layout->addWidget(playButton);
     layout->addWidget(timeSlider, 1);
     layout->addWidget(frameLabel);
-    connect(timeSlider, &QSlider::valueChanged, this, [this](int frame) {
-        frameLabel->setText(QStringLiteral("%1 / %2").arg(frame).arg(timeSlider->maximum()));
-        GetCOREInterface()->SetTime(frame * GetTicksPerFrame());
-    });
-    connect(play, &QPushButton::toggled, this, [this, play](bool on) {
-        play->setText(on ? QStringLiteral("Stop") : QStringLiteral("Play"));
-        if (on)
-            playTimer.start(1000 / GetFrameRate());
-        else
-            playTimer.stop();
-    });
-    frameLabel->setText(QStringLiteral("0 / %1").arg(timeSlider->maximum()));
+    connect(timeSlider, &QSlider::valueChanged, this,
+            [](int frame) { GetCOREInterface()->SetTime(frame * GetTicksPerFrame()); });
+    connect(playButton, &QPushButton::toggled, this, &MainWindow::SetPlaying);
     return bar;
+}
+
+void MainWindow::SyncTimeBar() {
+    Interface* ip = GetCOREInterface();
+    const int start = FrameOf(ip->GetAnimRangeStart()), end = FrameOf(ip->GetAnimRangeEnd());
+    const int frame = FrameOf(ip->GetTime());
+    const QSignalBlocker block(timeSlider);
+    if (timeSlider->minimum() != start || timeSlider->maximum() != end)
+        timeSlider->setRange(start, end);
+    if (timeSlider->value() != frame) timeSlider->setValue(frame);
+    const QString label = QStringLiteral("%1 / %2").arg(frame).arg(end);
+    if (frameLabel->text() != label) frameLabel->setText(label);
+}
+
+void MainWindow::SceneChanged() {
+    SyncTimeBar();
+    // A new time is evaluated at once, as the host's redraw does: what scripts ask next (the
+    // file shown) is of that time, and imports run outside a paint.
+    const TimeValue t = GetCOREInterface()->GetTime();
+    if (t != evaluatedTime && !evaluating) {
+        evaluating = true;
+        viewport->EvaluateScene();
+        evaluating = false;
+        evaluatedTime = t;
+    }
+    viewport->update();
+}
+
+void MainWindow::SetPlaying(bool on) {
+    if (playButton->isChecked() != on) {
+        playButton->setChecked(on);  // toggles back into here
+        return;
+    }
+    playButton->setText(on ? QStringLiteral("Stop") : QStringLiteral("Play"));
+    fps.reset();
+    if (!on) {
+        playTimer.stop();
+        return;
+    }
+    playStart = FrameOf(GetCOREInterface()->GetTime());
+    playClock.start();
+    fpsClock.start();
+    paints = 0;
+    playTimer.start(std::max(1, 1000 / (GetFrameRate() * kPlaySamplesPerFrame)));
+}
+
+void MainWindow::PlayStep() {
+    // The frame due now at the scene's rate: after a slow frame, those it overran are skipped.
+    const int start = timeSlider->minimum(), length = timeSlider->maximum() - start + 1;
+    const qint64 elapsed = playClock.elapsed() * GetFrameRate() / 1000;
+    const qint64 offset = (std::max(0, playStart - start) + elapsed) % length;
+    const int frame = start + static_cast<int>(offset);
+    if (frame != timeSlider->value()) SetFrame(frame);
+}
+
+void MainWindow::Painted() {
+    SyncTimeBar();  // the time may have moved without a redraw request
+    if (Playing()) {
+        ++paints;
+        if (fpsClock.elapsed() >= kFpsWindowMs) {
+            fps = paints * 1000.0 / static_cast<double>(fpsClock.elapsed());
+            paints = 0;
+            fpsClock.restart();
+        }
+    }
+    INode* shown = edited;
+    if (!shown)
+        for (INode* node : GetCOREInterface()->GetScene().AllNodes())
+            if (node->GetObjectRef() && !shown) shown = node;
+    const std::optional<std::wstring> file =
+        shown ? CurrentFileOf(shown, GetCOREInterface()->GetTime()) : std::nullopt;
+    statusPanel->SetStatus(fps, file ? QString::fromStdWString(platform::PathForDisplay(*file))
+                                     : QString());
 }
 
 QWidget* MainWindow::BuildCommandPanel() {
@@ -214,24 +308,49 @@ QWidget* MainWindow::BuildListener() {
     listenerOutput->setObjectName(QStringLiteral("listener"));
     listenerOutput->setReadOnly(true);
     listenerOutput->setFont(QFont(QStringLiteral("Monospace"), 9));
-    listenerInput = new QLineEdit;
-    listenerInput->setPlaceholderText(QStringLiteral("script"));
+    listenerInput = new ListenerInput;
     layout->addWidget(listenerOutput, 1);
     layout->addWidget(listenerInput);
-    connect(listenerInput, &QLineEdit::returnPressed, this, &MainWindow::RunListenerLine);
+    connect(listenerInput, &ListenerInput::LineEntered, this, &MainWindow::RunListenerLine);
 #ifndef KORVANE_STUDIO_SCRIPT
     listenerInput->setEnabled(false);
 #endif
     return pane;
 }
 
-void MainWindow::RunListenerLine() {
+void MainWindow::RunListenerLine(const QString& line) {
 #ifdef KORVANE_STUDIO_SCRIPT
     static mxs::Listener listener(mxs::GetInterpreter());
-    const QString line = listenerInput->text();
-    listenerInput->clear();
-    listenerOutput->appendPlainText(line);
-    listener.Feed(line.toStdWString());
+    EchoListenerInput(line.toStdWString());
+    {
+        const ScriptInterrupt escape;
+        listener.Feed(line.toStdWString());
+    }
+    SceneChanged();
+#else
+    (void)line;
+#endif
+}
+
+bool MainWindow::RunScriptFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "korvane-studio: cannot read %s\n", qPrintable(path));
+        return false;
+    }
+#ifdef KORVANE_STUDIO_SCRIPT
+    const std::wstring text = QString::fromUtf8(file.readAll()).toStdWString();
+    SetListenerToStdout(true);
+    bool ok = false;
+    {
+        const ScriptInterrupt escape;
+        ok = mxs::GetInterpreter().Run(text).ok;
+    }
+    SetListenerToStdout(false);
+    SceneChanged();
+    return ok;
+#else
+    return false;
 #endif
 }
 
@@ -246,6 +365,9 @@ INode* MainWindow::Create(const IPoint2* at) {
 }
 
 INode* MainWindow::CreateLinkedObject(const QString& path, const IPoint2* at) {
+    bool first = true;
+    for (INode* n : GetCOREInterface()->GetScene().AllNodes())
+        if (n->GetObjectRef()) first = false;
     INode* node = Create(at);
     if (!node) return nullptr;
     Object* obj = node->GetObjectRef();
@@ -254,16 +376,21 @@ INode* MainWindow::CreateLinkedObject(const QString& path, const IPoint2* at) {
     if (filename)
         block->SetValue(filename->id, GetCOREInterface()->GetTime(), path.toStdWString().c_str());
     Select(node);
-    viewport->ZoomExtents();
+    // The first mesh in the scene is framed; later ones join the view as it is.
+    if (first) viewport->ZoomExtents();
     return node;
 }
 
 void MainWindow::SetFrame(int frame) {
-    timeSlider->setValue(frame);
+    GetCOREInterface()->SetTime(frame * GetTicksPerFrame());
+    SyncTimeBar();
 }
 
 void MainWindow::Select(INode* node) {
     for (INode* n : GetCOREInterface()->GetScene().AllNodes()) n->SetSelected(n == node);
+#ifdef KORVANE_STUDIO_SCRIPT
+    mxs::Interpreter::SetCurrentNode(node);
+#endif
     if (node != edited) {
         Interface* ip = GetCOREInterface();
         // The object opens its own rollups, so it can keep them up to date while it is edited.
@@ -289,11 +416,9 @@ bool MainWindow::OpenScene(const QString& path) {
     std::wstring report;
     const bool loaded = LoadSceneFile(path.toStdWString(), &report);
     if (!report.empty())
-        GetHostServices().Listener().Write(path.toStdWString() + L": " + report + L"\n");
-    Interface* ip = GetCOREInterface();
-    const int tpf = GetTicksPerFrame();
-    timeSlider->setRange(ip->GetAnimRangeStart() / tpf, ip->GetAnimRangeEnd() / tpf);
-    timeSlider->setValue(ip->GetTime() / tpf);
+        GetHostServices().Listener().Write(platform::PathForDisplay(path.toStdWString()) + L": " +
+                                           report + L"\n");
+    SyncTimeBar();
     viewport->ZoomExtents();
     return loaded;
 }
@@ -301,6 +426,5 @@ bool MainWindow::OpenScene(const QString& path) {
 void MainWindow::NewScene() {
     Select(nullptr);
     ResetScene();
-    SetFrame(0);
-    viewport->update();
+    SceneChanged();
 }

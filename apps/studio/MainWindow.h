@@ -1,16 +1,21 @@
 #pragma once
 // The studio's main window: the viewport with the time slider, the command panel (Create and
 // Modify), the listener and the status panel. Main thread only.
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTimer>
 
+#include <optional>
+
 #include "host/IPoint2.h"
+#include "host/Time.h"
 
 class ClassDesc2;
 class INode;
+class ListenerInput;
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QSlider;
 class QTabWidget;
 class QVBoxLayout;
@@ -33,7 +38,17 @@ public:
     bool OpenScene(const QString& path);
     // Moves the time slider to frame.
     void SetFrame(int frame);
+    // Selects node (none: nothing), whose rollups the Modify panel shows and which the scripts'
+    // $ and selection name.
     void Select(INode* node);
+    // The scene changed (a redraw request): the time bar follows the scene's time and range.
+    void SceneChanged();
+    // Runs a script file, with its output also on stdout; false when it failed or was stopped.
+    bool RunScriptFile(const QString& path);
+    // Runs one line typed into the listener.
+    void RunListenerLine(const QString& line);
+    void SetPlaying(bool on);
+    bool Playing() const { return playTimer.isActive(); }
 
 private:
     void BuildMenus();
@@ -41,17 +56,27 @@ private:
     QWidget* BuildTimeBar();
     QWidget* BuildListener();
     INode* Create(const IPoint2* at);
-    void RunListenerLine();
     void NewScene();
+    void SyncTimeBar();
+    void PlayStep();
+    void Painted();
 
     Viewport* viewport = nullptr;
     QSlider* timeSlider = nullptr;
     QLabel* frameLabel = nullptr;
+    QPushButton* playButton = nullptr;
     QTimer playTimer;
+    QElapsedTimer playClock;  // since playback started at playStart
+    int playStart = 0;
+    QElapsedTimer fpsClock;  // since paints were last counted
+    int paints = 0;
+    std::optional<double> fps;
+    TimeValue evaluatedTime = 0;  // the last time SceneChanged evaluated
+    bool evaluating = false;
     QTabWidget* commandPanel = nullptr;
     QWidget* modifyPage = nullptr;
     QPlainTextEdit* listenerOutput = nullptr;
-    QLineEdit* listenerInput = nullptr;
+    ListenerInput* listenerInput = nullptr;
     StatusPanel* statusPanel = nullptr;
     INode* edited = nullptr;
 };

@@ -7,12 +7,21 @@ namespace {
 constexpr int kPanelHeight = 54;
 }  // namespace
 
-StatusPanel::StatusPanel(QWidget* parent) : QWidget(parent), progressBar(new QProgressBar(this)) {
+StatusPanel::StatusPanel(QWidget* parent)
+    : QWidget(parent), status(new QLabel(this)), progressBar(new QProgressBar(this)) {
     setObjectName(QStringLiteral("StatusPanel"));
     setFixedHeight(kPanelHeight);
+    status->setObjectName(QStringLiteral("statusText"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 4);
+    layout->addWidget(status);
     layout->addStretch(1);
     layout->addWidget(progressBar);
     progressBar->hide();
+}
+
+void StatusPanel::SetStatus(std::optional<double> fps, const QString& file) {
+    QString text = fps ? QStringLiteral("%1 fps").arg(*fps, 0, 'f', 1) : QString();
+    if (!file.isEmpty()) text += (text.isEmpty() ? QString() : QStringLiteral("    ")) + file;
+    if (text != status->text()) status->setText(text);
 }

@@ -1,8 +1,11 @@
 #pragma once
-// The main window's status panel, of class "StatusPanel": it holds the host's own progress bar,
-// hidden while the host shows no progress. Plug-in dialogs lie over it.
+// The main window's status panel, of class "StatusPanel": a status line (the playback rate and
+// the file shown) and the host's own progress bar, hidden while the host shows no progress.
+// Plug-in dialogs lie over it.
+#include <QLabel>
 #include <QProgressBar>
 #include <QWidget>
+#include <optional>
 
 class StatusPanel : public QWidget {
     Q_OBJECT
@@ -10,7 +13,11 @@ public:
     explicit StatusPanel(QWidget* parent = nullptr);
 
     QProgressBar* ProgressBar() const { return progressBar; }
+    // Frames per second while playing (none: not playing) and the file shown (may be empty).
+    void SetStatus(std::optional<double> fps, const QString& file);
+    QString StatusText() const { return status->text(); }
 
 private:
+    QLabel* status;
     QProgressBar* progressBar;
 };

@@ -5,7 +5,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextBlock>
 #include <atomic>
+#include <cstdio>
 
 #include "apps/studio/ProgressDialog.h"
 #include "host/Interface.h"
@@ -93,18 +95,30 @@ private:
     std::atomic<bool> escapePressed{false};
 };
 
-// Log lines come from any thread; the pane is written on the main thread.
+std::atomic<bool> toStdout{false};
+
+// Log lines come from any thread; the pane is written on the main thread, in the order written.
 class PaneListener : public IListenerStream {
 public:
     explicit PaneListener(QPlainTextEdit* pane) : pane(pane) {}
     void Write(const std::wstring& text) override {
-        const QString s = QString::fromStdWString(text);
+        if (toStdout) {
+            const QByteArray bytes = QString::fromStdWString(text).toUtf8();
+            std::fwrite(bytes.data(), 1, size_t(bytes.size()), stdout);
+            std::fflush(stdout);
+        }
+        Append(QString::fromStdWString(text), false);
+    }
+    // ownLine: the text starts a line of its own.
+    void Append(const QString& s, bool ownLine) {
         QPointer<QPlainTextEdit> target = pane;
         QMetaObject::invokeMethod(
             qApp,
-            [target, s] {
+            [target, s, ownLine] {
                 if (!target) return;
                 target->moveCursor(QTextCursor::End);
+                if (ownLine && !target->document()->lastBlock().text().isEmpty())
+                    target->insertPlainText(QStringLiteral("\n"));
                 target->insertPlainText(s);
                 target->ensureCursorVisible();
             },
@@ -115,6 +129,8 @@ private:
     QPointer<QPlainTextEdit> pane;
 };
 
+PaneListener* paneListener = nullptr;
+
 }  // namespace
 
 void InstallStudioServices(QWidget* mainWindow, QPlainTextEdit* listenerPane,
@@ -122,7 +138,9 @@ void InstallStudioServices(QWidget* mainWindow, QPlainTextEdit* listenerPane,
     HostServices& services = GetHostServices();
     services.SetMessageBoxes(std::make_unique<QtMessageBoxes>());
     services.SetKeyState(std::make_unique<QtKeyState>());
-    services.SetListener(std::make_unique<PaneListener>(listenerPane));
+    auto listener = std::make_unique<PaneListener>(listenerPane);
+    paneListener = listener.get();
+    services.SetListener(std::move(listener));
     MaxSDK::InstallOptionsEditor(mainWindow);
     SetProgressDialogService(std::make_unique<StudioProgressDialogService>(mainWindow));
     host::SetMainThreadPoster([](std::function<void()> task) {
@@ -137,9 +155,18 @@ void ResetStudioServices() {
     services.SetMessageBoxes(nullptr);
     services.SetKeyState(nullptr);
     services.SetListener(nullptr);
+    paneListener = nullptr;
     services.SetOptionsEditor(nullptr);
     SetProgressDialogService(nullptr);
     host::SetMainThreadPoster(nullptr);
     GetCOREInterface()->SetMAXHWnd(nullptr);
     GetCOREInterface()->SetRedrawHandler(nullptr);
+}
+
+void SetListenerToStdout(bool on) {
+    toStdout = on;
+}
+
+void EchoListenerInput(const std::wstring& line) {
+    if (paneListener) paneListener->Append(QString::fromStdWString(line) + QLatin1Char('\n'), true);
 }

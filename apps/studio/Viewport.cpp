@@ -2,6 +2,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +11,7 @@
 
 #include "host/Interface.h"
 #include "host/MeshDisplay.h"
+#include "host/SimpleObject2.h"
 
 namespace {
 
@@ -46,7 +48,9 @@ std::vector<INode*> ObjectNodes() {
 }  // namespace
 
 Viewport::Viewport(QWidget* parent) : QOpenGLWidget(parent) {
+    setObjectName(QStringLiteral("viewport"));
     setAcceptDrops(true);
+    setFocusPolicy(Qt::ClickFocus);
     setMinimumSize(320, 240);
     view.SetGW(&gw);
     overlay = new Overlay(this, gw);
@@ -78,21 +82,29 @@ void Viewport::UpdateCamera() {
 }
 
 void Viewport::ZoomExtents() {
-    Box3 box;
+    Box3 meshes, whole;
     const TimeValue t = GetCOREInterface()->GetTime();
     for (INode* node : ObjectNodes()) {
         Object* obj = node->GetObjectRef();
         obj->ObjectValidity(t);
+        if (auto* simple = dynamic_cast<SimpleObjectBase*>(obj); simple && simple->mesh.getNumVerts() > 0)
+            meshes += TransformBox(simple->mesh.getBoundingBox(), node->GetObjectTM(t));
         Box3 world;
         obj->GetWorldBoundBox(t, node, &view, world);
-        box += world;
+        whole += world;
     }
+    const Box3 box = meshes.IsEmpty() ? whole : meshes;
     if (box.IsEmpty()) return;
     target = box.Center();
     const float radius = std::max(box.Width().Length() * 0.5f, 1.0f);
     distance = radius / std::tan(view.Projection().fov * 0.5f) * 1.3f;
     UpdateCamera();
     update();
+}
+
+void Viewport::EvaluateScene() {
+    const TimeValue t = GetCOREInterface()->GetTime();
+    for (INode* node : ObjectNodes()) node->GetObjectRef()->ObjectValidity(t);
 }
 
 void Viewport::initializeGL() {
@@ -154,6 +166,7 @@ void Viewport::paintGL() {
     gw.EndFrame();
     glDisable(GL_DEPTH_TEST);
     overlay->update();
+    Q_EMIT Painted();
 }
 
 INode* Viewport::Pick(const IPoint2& p) {
@@ -202,6 +215,14 @@ void Viewport::wheelEvent(QWheelEvent* event) {
     distance = std::clamp(distance, 1.0f, 50000.0f);
     UpdateCamera();
     update();
+}
+
+void Viewport::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Z && event->modifiers() == Qt::NoModifier) {
+        ZoomExtents();
+        return;
+    }
+    QOpenGLWidget::keyPressEvent(event);
 }
 
 void Viewport::dragEnterEvent(QDragEnterEvent* event) {

@@ -1,6 +1,6 @@
 #pragma once
 // The studio's viewport: a perspective camera orbiting a target (right drag orbits, middle drag
-// pans, the wheel zooms), a grid in the XY plane, every node's object drawn through its Display
+// pans, the wheel zooms, Z frames the meshes), a grid in the XY plane, every node's object drawn through its Display
 // with the view's graphics window, picking by HitTest, creation clicks and dropped mesh files.
 #include <QOpenGLFunctions_2_1>
 #include <QOpenGLWidget>
@@ -21,12 +21,16 @@ public:
     // The next left click creates through this instead of picking (once).
     void ArmCreation(std::function<void(const IPoint2&)> create) { creation = std::move(create); }
     bool CreationArmed() const { return static_cast<bool>(creation); }
-    // Frames the scene's nodes.
+    // Frames the meshes of the scene's objects (their icons where none has a mesh); Z does it.
     void ZoomExtents();
+    GLGraphicsWindow& GW() { return gw; }
+    // Brings every object up to the current time, as the next frame will show it.
+    void EvaluateScene();
 
 Q_SIGNALS:
     void NodeClicked(INode* node);  // none: the click hit nothing
     void FilesDropped(const QStringList& paths, const IPoint2& at);
+    void Painted();  // a frame was drawn
 
 protected:
     void initializeGL() override;
@@ -35,6 +39,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 

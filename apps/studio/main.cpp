@@ -1,5 +1,6 @@
-// korvane-studio: the desktop host. Loads the plug-ins beside the program, shows the main window;
-// with --screenshot it renders one frame of the window into a PNG file and exits.
+// korvane-studio: the desktop host. Loads the plug-ins beside the program, shows the main window,
+// opens the file given and runs the script given; with --screenshot it then renders one frame of
+// the window into a PNG file and exits.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -21,6 +22,7 @@ namespace {
 struct Options {
     QString screenshot;  // empty: interactive
     QString file;
+    QString script;  // empty: none
     int frame = -1;
 };
 
@@ -34,8 +36,13 @@ Options ParseOptions(const QApplication& app) {
         QStringLiteral("OUT.png"));
     const QCommandLineOption frame(QStringLiteral("frame"), QStringLiteral("The frame to show."),
                                    QStringLiteral("N"));
+    const QCommandLineOption script(QStringLiteral("script"),
+                         QStringLiteral("Run a script after the scene or file is opened (before "
+                                        "the screenshot); its output also goes to stdout."),
+                         QStringLiteral("FILE.ms"));
     parser.addOption(screenshot);
     parser.addOption(frame);
+    parser.addOption(script);
     parser.addPositionalArgument(
         QStringLiteral("FILE"),
         QStringLiteral("A scene file to open, or a mesh file or sequence to link."),
@@ -46,13 +53,13 @@ Options ParseOptions(const QApplication& app) {
     if (!parser.positionalArguments().isEmpty())
         options.file = QFileInfo(parser.positionalArguments().first()).absoluteFilePath();
     if (parser.isSet(frame)) options.frame = parser.value(frame).toInt();
+    if (parser.isSet(script)) options.script = QFileInfo(parser.value(script)).absoluteFilePath();
     return options;
 }
 
 int Run(const Options& options, PluginLoader& plugins) {
     MainWindow window;
-    InstallStudioServices(&window, window.ListenerPane(),
-                          [&window] { window.GetViewport()->update(); });
+    InstallStudioServices(&window, window.ListenerPane(), [&window] { window.SceneChanged(); });
 #ifdef KORVANE_STUDIO_SCRIPT
     mxs::InstallScriptEngine();
 #endif
@@ -60,6 +67,8 @@ int Run(const Options& options, PluginLoader& plugins) {
     PrintLoadFailures(plugins, "korvane-studio");
 
     window.show();
+    // Laid out (the viewport's size frames the file) before anything heavy is drawn.
+    QApplication::processEvents();
     if (!options.file.isEmpty()) {
         const bool opened = IsSceneFile(options.file)
                                 ? window.OpenScene(options.file)
@@ -68,14 +77,14 @@ int Run(const Options& options, PluginLoader& plugins) {
             std::fprintf(stderr, "korvane-studio: cannot open %s\n", qPrintable(options.file));
     }
     if (options.frame >= 0) window.SetFrame(options.frame);
+    if (!options.script.isEmpty()) window.RunScriptFile(options.script);
 
     int result = 0;
     if (options.screenshot.isEmpty()) {
         result = QApplication::exec();
     } else {
-        QApplication::processEvents();
-        window.GetViewport()->ZoomExtents();
-        QApplication::processEvents();
+        // The listener's text, without a paint: the grab draws the one frame the picture needs.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         if (!window.grab().save(options.screenshot)) {
             std::fprintf(stderr, "korvane-studio: cannot write %s\n",
                          qPrintable(options.screenshot));

@@ -14,6 +14,7 @@
 #include "host/script/Operators.h"
 #include "host/script/SystemVariables.h"
 #include "host/script/Wildcard.h"
+#include "host/script/Interrupt.h"
 #include "host/script/Parser.h"
 #include "host/script/SceneObjects.h"
 #include "platform/Text.h"
@@ -224,6 +225,7 @@ bool Interpreter::Truth(const Value& v) const {
 }
 
 void Interpreter::Step() {
+    PollInterrupt();
     if (stopRequested.load(std::memory_order_relaxed)) throw RuntimeError{L"** interrupted **", L"Runtime error", false};
     if (budget && ++steps > budget)
         throw RuntimeError{L"the script ran longer than its budget of " + std::to_wstring(budget) + L" steps",

@@ -167,3 +167,16 @@ TEST_F(PathTest, RelativePathsStartInTheWorkingFolder) {
 }
 
 }  // namespace
+
+TEST(Path, PathsForPeopleUseTheSystemSeparator) {
+    const struct {
+        const wchar_t* stored;
+        const wchar_t* shown;
+    } cases[] = {
+        {L"\\home\\me\\shots\\wave0001.obj", L"/home/me/shots/wave0001.obj"},
+        {L"/home/me/shots/wave0001.obj", L"/home/me/shots/wave0001.obj"},
+        {L"meshes\\sub folder/take.obj", L"meshes/sub folder/take.obj"},
+        {L"", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::PathForDisplay(c.stored), c.shown);
+}
