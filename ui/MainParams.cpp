@@ -155,10 +155,10 @@ void MainParams::UpdateFileButton() {
     if (!name.empty()) {
         std::wstring text = name;
         CompactPathToWidth(text, ui->filename->width() - 10, AppFontMetrics());
-        ui->filename->setText(QString::fromStdWString(text));
+        ui->filename->setText(QString::fromStdWString(platform::PathForDisplay(text)));
         const int limit = static_cast<int>(MaxSDK::GetUIScaleFactor() * 288);
-        ui->filename->setToolTip(owner->TooltipsShown() ? QString::fromStdWString(WrapPathAtSeparators(
-                                                            name, limit, AppFontMetrics())) + ResourceText(kStrFilenameProperty)
+        ui->filename->setToolTip(owner->TooltipsShown() ? QString::fromStdWString(platform::PathForDisplay(WrapPathAtSeparators(
+                                                            name, limit, AppFontMetrics()))) + ResourceText(kStrFilenameProperty)
                                                       : QString());
     } else {
         ui->filename->setText(ResourceText(kStrNoFileName));

@@ -1,63 +1,74 @@
 // korvane-studio --screenshot under xvfb-run: a linked sequence shows its mesh and the icon's
-// sequence number, read from the pixels of two frames.
+// sequence number, read from the pixels of two frames; a --script runs before the picture, its
+// output on stdout, and the time slider shows the frame it set.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <cmath>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "tests/studio/SphereFiles.h"
 #include "tests/studio/StudioApp.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A sphere of radius 30 about the origin, the same in every file, so that two frames differ only
-// in their status text.
-void WriteSphere(const fs::path& path) {
-    constexpr int kRings = 16, kSegments = 32;
-    constexpr double kPi = 3.14159265358979323846;
-    std::ofstream out(path);
-    for (int r = 0; r <= kRings; ++r)
-        for (int s = 0; s < kSegments; ++s) {
-            const double phi = kPi * r / kRings, theta = 2 * kPi * s / kSegments;
-            out << "v " << 30 * std::sin(phi) * std::cos(theta) << ' ' << 30 * std::cos(phi) << ' '
-                << 30 * std::sin(phi) * std::sin(theta) << '\n';
-        }
-    for (int r = 0; r < kRings; ++r)
-        for (int s = 0; s < kSegments; ++s) {
-            const int a = r * kSegments + s + 1, b = r * kSegments + (s + 1) % kSegments + 1;
-            out << "f " << a << ' ' << b << ' ' << b + kSegments << '\n';
-            out << "f " << a << ' ' << b + kSegments << ' ' << a + kSegments << '\n';
-        }
-}
-
 bool HaveXvfb() {
     return std::system("command -v xvfb-run > /dev/null 2>&1") == 0;
 }
 
-QImage Screenshot(const fs::path& dir, const fs::path& file, int frame) {
-    const fs::path out = dir / ("frame" + std::to_string(frame) + ".png");
+// Runs the studio with arguments under its own X server; returns its stdout.
+std::string RunStudio(const std::string& arguments) {
     // The test runs offscreen; the studio needs the X server's OpenGL.
     // Under the sanitizers, leaks of the X, D-Bus and GL libraries the real window loads (and
     // unloads) are not ours to judge here; the pixels are.
-    const std::string command = "env -u QT_QPA_PLATFORM ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" xvfb-run -a -s '-screen 0 1600x1000x24' '" +
-                                std::string(KORVANE_STUDIO_EXE) + "' --screenshot '" +
-                                out.string() + "' '" + file.string() + "' --frame " +
-                                std::to_string(frame) + " > /dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string command =
+        "env -u QT_QPA_PLATFORM ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" xvfb-run -a -s "
+        "'-screen 0 1600x1000x24' '" +
+        std::string(KORVANE_STUDIO_EXE) + "' " + arguments + " 2>/dev/null";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0) << command;
+    return output;
+}
+
+QImage Screenshot(const fs::path& dir, const fs::path& file, int frame) {
+    const fs::path out = dir / ("frame" + std::to_string(frame) + ".png");
+    RunStudio("--screenshot '" + out.string() + "' '" + file.string() + "' --frame " +
+              std::to_string(frame));
     return QImage(QString::fromStdString(out.string()));
+}
+
+// The time slider's filled groove, from its start to the handle: the longest run of the
+// highlight colour in a row of the time bar, below the viewport.
+int SliderFill(const QImage& image) {
+    int longest = 0;
+    for (int y = 590; y < 650 && y < image.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < 950 && x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            run = c.blue() > 150 && c.blue() - c.red() > 60 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
 }
 
 // The viewport lies in the window's upper left, left of the command panel and above the time bar.
 const QRect kViewport(0, 30, 900, 560);
 
 bool Shaded(const QColor& c) {
-    return c.blue() - c.red() > 40;
-}  // the default wire colour is blue
+    return ShadedPixel(c.red(), c.green(), c.blue());
+}
 bool White(const QColor& c) {
     return c.red() > 235 && c.green() > 235 && c.blue() > 235;
 }
@@ -67,12 +78,7 @@ TEST(Screenshot, ShowsTheMeshAndTheSequenceNumberOfTheFrame) {
     StudioApp();
     const fs::path dir =
         fs::temp_directory_path() / ("korvane_studio_shot_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    for (int i = 1; i <= 10; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "ball%04d.obj", i);
-        WriteSphere(dir / name);
-    }
+    WriteSphereSequence(dir, 10);
 
     const QImage a = Screenshot(dir, dir / "ball0001.obj", 3);
     const QImage b = Screenshot(dir, dir / "ball0001.obj", 7);
@@ -89,6 +95,45 @@ TEST(Screenshot, ShowsTheMeshAndTheSequenceNumberOfTheFrame) {
     // The sphere covers a good part of the view; the two frames differ in the white digits.
     EXPECT_GT(shaded, 5000);
     EXPECT_GT(changedWhite, 5);
+    fs::remove_all(dir);
+}
+
+TEST(Screenshot, AScriptRunsBeforeThePictureAndTheSliderShowsItsFrame) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    StudioApp();
+    const fs::path dir =
+        fs::temp_directory_path() / ("korvane_studio_script_" + std::to_string(::getpid()));
+    const fs::path first = WriteSphereSequence(dir, 40);
+    const auto shotAt = [&](int frame, std::string* output) {
+        const fs::path script = dir / ("s" + std::to_string(frame) + ".ms");
+        std::ofstream(script) << "format \"sel %\\n\" $.name\nsliderTime = " << frame
+                              << "\nf = $.fn.GetCurrentFile()\n"
+                              << "format \"file %\\n\" (if f == undefined then f else filenameFromPath f)\n";
+        const fs::path out = dir / ("script" + std::to_string(frame) + ".png");
+        *output = RunStudio("--script '" + script.string() + "' --screenshot '" + out.string() +
+                            "' '" + first.string() + "'");
+        return QImage(QString::fromStdString(out.string()));
+    };
+    std::string early, late;
+    const QImage at7 = shotAt(7, &early);
+    const QImage at70 = shotAt(70, &late);
+    EXPECT_EQ(early, "sel Korvane001\nfile ball0008.obj\n");
+    // Past the sequence's 40 files the default out-of-range type shows nothing.
+    EXPECT_EQ(late, "sel Korvane001\nfile undefined\n");
+    ASSERT_FALSE(at7.isNull());
+    ASSERT_FALSE(at70.isNull());
+    // The slider of 0 to 100 is filled to its frame: ten times as far at 70 as at 7.
+    const int fill7 = SliderFill(at7), fill70 = SliderFill(at70);
+    EXPECT_GT(fill7, 0);
+    EXPECT_NEAR(double(fill70) / std::max(fill7, 1), 10.0, 3.0) << fill7 << " " << fill70;
+    int shaded7 = 0, shaded70 = 0;
+    for (int y = kViewport.top(); y <= kViewport.bottom(); ++y)
+        for (int x = kViewport.left(); x <= kViewport.right(); ++x) {
+            if (Shaded(at7.pixelColor(x, y))) ++shaded7;
+            if (Shaded(at70.pixelColor(x, y))) ++shaded70;
+        }
+    EXPECT_GT(shaded7, 5000);
+    EXPECT_LT(shaded70, 100);
     fs::remove_all(dir);
 }
 

@@ -1,0 +1,225 @@
+// The studio's main window on a real X server (the program runs under xvfb-run), driven by
+// synthetic input events as a user drives it: a Create click, a dropped file, a drag on the time
+// slider, lines typed into the listener. Each is checked by the object's state and by simple
+// statistics of the viewport's picture.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <filesystem>
+
+#include "apps/studio/ListenerInput.h"
+#include "apps/studio/MainWindow.h"
+#include "apps/studio/ProgressCtrl.h"
+#include "apps/studio/StudioServices.h"
+#include "apps/studio/Viewport.h"
+#include "host/Interface.h"
+#include "host/ParamBlock2.h"
+#include "host/PluginLoader.h"
+#include "host/script/Interpreter.h"
+#include "host/script/ScriptEngine.h"
+#include "tests/studio/SphereFiles.h"
+#include "tests/studio/StudioApp.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class WindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        StudioApp();
+        RegisterProgressCtrlWidget();
+        plugins = new PluginLoader;
+        plugins->LoadFolder(KORVANE_PLUGIN_DIR);
+        folder = fs::temp_directory_path() / ("korvane_window_" + std::to_string(::getpid()));
+        first = WriteSphereSequence(folder, 10);
+    }
+    static void TearDownTestSuite() {
+        GetCOREInterface()->GetScene().Reset();
+        delete plugins;
+        plugins = nullptr;
+        fs::remove_all(folder);
+    }
+    void SetUp() override {
+        window = std::make_unique<MainWindow>();
+        InstallStudioServices(window.get(), window->ListenerPane(),
+                              [this] { window->SceneChanged(); });
+        mxs::InstallScriptEngine();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override {
+        window->Select(nullptr);
+        GetCOREInterface()->GetScene().Reset();
+        GetCOREInterface()->SetTime(0, false);
+        ResetStudioServices();
+        window.reset();
+    }
+
+    Viewport* View() { return window->GetViewport(); }
+    // Shaded pixels of the viewport as it draws the scene now.
+    int ShadedPixels() {
+        const QImage image = View()->grabFramebuffer();
+        int shaded = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (ShadedPixel(c.red(), c.green(), c.blue())) ++shaded;
+            }
+        return shaded;
+    }
+    void Settle() {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    }
+    QString ListenerText() {
+        Settle();
+        return window->ListenerPane()->toPlainText();
+    }
+    void Type(const QString& line) {
+        auto* input = window->findChild<ListenerInput*>(QStringLiteral("listenerInput"));
+        input->setFocus();
+        QTest::keyClicks(input, line);
+        QTest::keyClick(input, Qt::Key_Return);
+    }
+    INode* OnlyNode() {
+        const auto nodes = GetCOREInterface()->GetScene().AllNodes();
+        return nodes.size() == 1 ? nodes.front() : nullptr;
+    }
+
+    static PluginLoader* plugins;
+    static fs::path folder, first;
+    std::unique_ptr<MainWindow> window;
+};
+
+PluginLoader* WindowTest::plugins = nullptr;
+fs::path WindowTest::folder, WindowTest::first;
+
+TEST_F(WindowTest, ACreateClickInTheViewportCreatesASelectedObjectThatScriptsName) {
+    QPushButton* korvane = nullptr;
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Korvane")) korvane = button;
+    ASSERT_NE(korvane, nullptr);
+    QTest::mouseClick(korvane, Qt::LeftButton);
+    EXPECT_TRUE(View()->CreationArmed());
+    const QImage before = View()->grabFramebuffer();
+    QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, View()->rect().center());
+
+    INode* node = OnlyNode();
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->Selected());
+    EXPECT_EQ(mxs::Interpreter::CurrentNode(), node);
+    EXPECT_FALSE(korvane->isChecked());
+    // The new object's icon appears where the click was.
+    const QImage after = View()->grabFramebuffer();
+    int changed = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (after.pixel(x, y) != before.pixel(x, y)) ++changed;
+    EXPECT_GT(changed, 50);
+
+    // A click on empty space deselects; $ names nothing then.
+    QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_FALSE(node->Selected());
+    EXPECT_EQ(mxs::Interpreter::CurrentNode(), nullptr);
+}
+
+TEST_F(WindowTest, ADroppedFileIsLinkedSelectedAndFramed) {
+    EXPECT_LT(ShadedPixels(), 100);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(first.string()))});
+    const QPoint at = View()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(View(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(View(), &drop);
+
+    INode* node = OnlyNode();
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->Selected());
+    IParamBlock2* block = node->GetObjectRef()->GetParamBlockByID(0);
+    const ParamDef* filename = block->GetDesc()->FindParamByName(L"filename");
+    EXPECT_EQ(QString::fromWCharArray(block->GetStr(filename->id)),
+              QString::fromStdString(first.string()));
+    // Framed: the sphere fills a good part of the view.
+    EXPECT_GT(ShadedPixels(), View()->width() * View()->height() / 10);
+}
+
+TEST_F(WindowTest, DraggingTheTimeSliderMovesTheFrameAndTheMeshLeavesOutOfRange) {
+    ASSERT_NE(window->CreateLinkedObject(QString::fromStdString(first.string())), nullptr);
+    auto* slider = window->findChild<QSlider*>(QStringLiteral("timeSlider"));
+    ASSERT_NE(slider, nullptr);
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = Qt::Horizontal;
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = option.sliderValue = slider->value();
+    const QRect groove =
+        slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
+    const auto xOf = [&](double share) { return groove.left() + int(share * groove.width()); };
+    const int y = slider->height() / 2;
+
+    // A press on the track goes to that frame; a drag follows the mouse.
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, QPoint(xOf(0.05), y));
+    const int pressed = GetCOREInterface()->GetTime() / GetTicksPerFrame();
+    EXPECT_NEAR(pressed, 5, 2);
+    EXPECT_GT(ShadedPixels(), 2000);
+    QMouseEvent move(QEvent::MouseMove, QPoint(xOf(0.6), y), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(slider, &move);
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(xOf(0.6), y));
+    const int dragged = GetCOREInterface()->GetTime() / GetTicksPerFrame();
+    EXPECT_NEAR(dragged, 60, 3);
+    EXPECT_EQ(slider->value(), dragged);
+    // Past the ten files the default out-of-range type shows nothing.
+    EXPECT_LT(ShadedPixels(), 100);
+}
+
+TEST_F(WindowTest, TheListenerEchoesEachLineThenItsResultAndTheSliderFollowsTheTime) {
+    ASSERT_NE(window->CreateLinkedObject(QString::fromStdString(first.string())), nullptr);
+    Type(QStringLiteral("$.name"));
+    Type(QStringLiteral("sliderTime = 12"));
+    EXPECT_TRUE(ListenerText().contains(
+        QStringLiteral("$.name\n\"Korvane001\"\nsliderTime = 12\n12\n")))
+        << ListenerText().toStdString();
+    auto* slider = window->findChild<QSlider*>(QStringLiteral("timeSlider"));
+    EXPECT_EQ(slider->value(), 12);
+
+    // A block pasted in one go runs as typed; Up recalls the last line.
+    auto* input = window->findChild<ListenerInput*>(QStringLiteral("listenerInput"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("(\n  x = 40\n  x + 2\n)\n"));
+    input->setFocus();
+    QTest::keySequence(input, QKeySequence::Paste);
+    EXPECT_TRUE(ListenerText().endsWith(QStringLiteral("(\n  x = 40\n  x + 2\n)\n42\n")))
+        << ListenerText().toStdString();
+    QTest::keyClick(input, Qt::Key_Up);
+    EXPECT_EQ(input->text(), QStringLiteral(")"));
+    QTest::keyClick(input, Qt::Key_Down);
+    EXPECT_EQ(input->text(), QString());
+}
+
+TEST_F(WindowTest, EscapeStopsALongScript) {
+    // The key arrives while the script runs, as a user's would.
+    QTimer::singleShot(300, [this] {
+        QKeyEvent* escape = new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::postEvent(window->ListenerPane(), escape);
+    });
+    Type(QStringLiteral("for i = 1 to 100000000 do (x = i)"));
+    EXPECT_TRUE(ListenerText().contains(QStringLiteral("-- Runtime error: Interrupted")))
+        << ListenerText().toStdString();
+    Type(QStringLiteral("x < 100000000"));
+    EXPECT_TRUE(ListenerText().endsWith(QStringLiteral("x < 100000000\ntrue\n")));
+}
+
+}  // namespace
