@@ -4,15 +4,20 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 
 #include "GlobalOptions.h"
 #include "Interrupt.h"
 #include "PlaybackOptions.h"
 #include "Rasterizer.h"
+#include "host/DiffuseLook.h"
 #include "host/Interface.h"
+#include "host/Mtl.h"
 #include "platform/AtomicFile.h"
+#include "platform/Path.h"
 #include "platform/Text.h"
 
 namespace {
@@ -22,8 +27,34 @@ struct PreviewArgs {
     std::string frames;
     std::string out;
     int size = 256;
+    bool materials = false;
     PlaybackOptions playback;
 };
+
+// The looks of the node's material (the view's colour without one), with its textures loaded
+// once into images.
+FaceLooks LooksOf(Mtl* mtl, const QColor& fallback, std::map<std::wstring, QImage>& images) {
+    FaceLooks looks;
+    const Point3 color(float(fallback.redF()), float(fallback.greenF()), float(fallback.blueF()));
+    const int count = mtl ? std::max(1, mtl->NumSubMtls()) : 1;
+    for (int id = 0; id < count; ++id) {
+        const DiffuseLook look = DiffuseLookOf(FaceMaterial(mtl, MtlID(id)), color);
+        const QImage* texture = nullptr;
+        if (!look.textureFile.empty()) {
+            auto it = images.find(look.textureFile);
+            if (it == images.end()) {
+                const std::optional<std::string> path = platform::ResolvePath(look.textureFile);
+                it = images.emplace(look.textureFile, path ? QImage(QString::fromStdString(*path)) : QImage()).first;
+            }
+            if (!it->second.isNull()) texture = &it->second;
+        }
+        looks.byMaterialId.push_back({QColor::fromRgbF(std::clamp(look.color.x, 0.0f, 1.0f),
+                                                       std::clamp(look.color.y, 0.0f, 1.0f),
+                                                       std::clamp(look.color.z, 0.0f, 1.0f)),
+                                      texture});
+    }
+    return looks;
+}
 
 constexpr int kLabelHeight = 22;
 
@@ -45,6 +76,8 @@ int RunPreview(const PreviewArgs& args, const GlobalOptions& globals) {
     auto linked = globals.OpenLinked(args.name, args.playback, code);
     if (!linked) return code;
     KorvaneLink* link = linked->link.get();
+    if (args.materials) link->Params().SetValue(kParamUseSequenceMaterial, 0, 1);
+    std::map<std::wstring, QImage> textures;
 
     // One view for the whole sheet: the bounds of every frame shown.
     ThumbnailView view;
@@ -66,7 +99,14 @@ int RunPreview(const PreviewArgs& args, const GlobalOptions& globals) {
     for (int frame = range->first; frame <= range->last && !Interrupted(); frame += range->step, ++cell) {
         const TimeValue t = frame * GetTicksPerFrame();
         GetCOREInterface()->SetTime(t, false);
-        RenderThumbnail(link->MeshAt(t), view, thumb);
+        const Mesh& mesh = link->MeshAt(t);
+        // The materials the object put on its node, as the studio shows them.
+        if (link->Params().GetInt(kParamUseSequenceMaterial, 0)) {
+            const FaceLooks looks = LooksOf(link->Node().GetMtl(), view.color, textures);
+            RenderThumbnail(mesh, view, thumb, &looks);
+        } else {
+            RenderThumbnail(mesh, view, thumb);
+        }
         const int x = (cell % columns) * args.size, y = (cell / columns) * (args.size + kLabelHeight);
         painter.drawImage(x, y, thumb);
         const std::optional<std::wstring> shown = link->Fn().GetCurrentFile();
@@ -93,6 +133,8 @@ void AddPreviewCommand(CLI::App& app, const GlobalOptions& globals) {
     cmd->add_option("--frames", args->frames, "Scene frames A..B[:STEP]")->required();
     cmd->add_option("--out", args->out, "The PNG to write")->required();
     cmd->add_option("--size", args->size, "Edge of one thumbnail in pixels")->check(CLI::Range(32, 2048));
+    cmd->add_flag("--materials", args->materials,
+                  "Show the file's materials (diffuse colours and textures), as useSequenceMaterial does");
     args->playback.AddTo(*cmd);
     cmd->callback([args, &globals] { throw CLI::RuntimeError(RunPreview(*args, globals)); });
 }

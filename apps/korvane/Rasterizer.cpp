@@ -33,7 +33,7 @@ Camera MakeCamera(const Box3& bounds, int width, int height) {
 
 }  // namespace
 
-void RenderThumbnail(const Mesh& mesh, const ThumbnailView& view, QImage& image) {
+void RenderThumbnail(const Mesh& mesh, const ThumbnailView& view, QImage& image, const FaceLooks* looks) {
     const int w = image.width(), h = image.height();
     image.fill(view.background);
     const Camera cam = MakeCamera(view.bounds, w, h);
@@ -47,9 +47,13 @@ void RenderThumbnail(const Mesh& mesh, const ThumbnailView& view, QImage& image)
     }
     std::vector<float> depth(size_t(w) * h, std::numeric_limits<float>::infinity());
     const Point3 light = (cam.up * 0.6f - cam.forward + cam.right * 0.3f).Normalize();
-    const float base[3] = {float(view.color.redF()), float(view.color.greenF()), float(view.color.blueF())};
+    const bool uvs = mesh.mapSupport(1) && mesh.getNumMapFaces(1) == mesh.getNumFaces();
+    const UVVert* uvVerts = uvs ? mesh.mapVerts(1) : nullptr;
+    const DWORD numUVs = uvs ? DWORD(mesh.getNumMapVerts(1)) : 0;
+    const bool looked = looks && !looks->byMaterialId.empty();
 
-    for (const Face& f : mesh.faces) {
+    for (int fi = 0; fi < mesh.getNumFaces(); ++fi) {
+        const Face& f = mesh.faces[fi];
         const DWORD a = f.v[0], b = f.v[1], c = f.v[2];
         if (a >= DWORD(nv) || b >= DWORD(nv) || c >= DWORD(nv)) continue;
         const float x0 = sx[a], y0 = sy[a], x1 = sx[b], y1 = sy[b], x2 = sx[c], y2 = sy[c];
@@ -64,8 +68,23 @@ void RenderThumbnail(const Mesh& mesh, const ThumbnailView& view, QImage& image)
         const Point3 n = CrossProd(mesh.verts[b] - mesh.verts[a], mesh.verts[c] - mesh.verts[a]).Normalize();
         const float lambert = std::abs(DotProd(n, light));  // both sides lit
         const float shade = 0.25f + 0.75f * lambert;
-        const QRgb rgb = qRgb(int(std::min(1.0f, base[0] * shade) * 255), int(std::min(1.0f, base[1] * shade) * 255),
-                              int(std::min(1.0f, base[2] * shade) * 255));
+        const FaceLooks::Look look =
+            looked ? looks->byMaterialId[f.getMatID() % looks->byMaterialId.size()] : FaceLooks::Look{view.color};
+        const auto shaded = [shade](float r, float g, float b) {
+            return qRgb(int(std::min(1.0f, r * shade) * 255), int(std::min(1.0f, g * shade) * 255),
+                        int(std::min(1.0f, b * shade) * 255));
+        };
+        const QRgb rgb = shaded(float(look.color.redF()), float(look.color.greenF()), float(look.color.blueF()));
+        // The texture's corners, when the face shows one and has valid coordinates.
+        const QImage* texture = nullptr;
+        UVVert t0, t1, t2;
+        if (look.texture && !look.texture->isNull() && uvs) {
+            const TVFace& tf = mesh.mapFaces(1)[fi];
+            if (tf.t[0] < numUVs && tf.t[1] < numUVs && tf.t[2] < numUVs) {
+                texture = look.texture;
+                t0 = uvVerts[tf.t[0]], t1 = uvVerts[tf.t[1]], t2 = uvVerts[tf.t[2]];
+            }
+        }
         const float inv = 1.0f / area;
         for (int y = minY; y <= maxY; ++y) {
             QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -80,7 +99,17 @@ void RenderThumbnail(const Mesh& mesh, const ThumbnailView& view, QImage& image)
                 float& stored = depth[size_t(y) * w + x];
                 if (z < stored) {
                     stored = z;
-                    row[x] = rgb;
+                    if (texture) {
+                        // Wrapped as the viewport's textures repeat; v runs up the image.
+                        const float u = w0 * t0.x + w1 * t1.x + w2 * t2.x, v = w0 * t0.y + w1 * t1.y + w2 * t2.y;
+                        const int tw = texture->width(), th = texture->height();
+                        const int tx = int(std::floor((u - std::floor(u)) * tw)) % tw;
+                        const int ty = int(std::floor((1.0f - (v - std::floor(v))) * th)) % th;
+                        const QColor c = texture->pixelColor(std::max(0, tx), std::max(0, ty));
+                        row[x] = shaded(float(c.redF()), float(c.greenF()), float(c.blueF()));
+                    } else {
+                        row[x] = rgb;
+                    }
                 }
             }
         }

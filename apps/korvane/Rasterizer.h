@@ -2,6 +2,7 @@
 // A small software rasteriser for thumbnails: shaded triangles with a depth buffer into a QImage,
 // no display needed. One view for all meshes of a sheet, so they compare frame to frame.
 #include <QImage>
+#include <vector>
 
 #include "host/Box3.h"
 #include "host/Mesh.h"
@@ -12,5 +13,18 @@ struct ThumbnailView {
     QColor background{38, 40, 46};
 };
 
-// Renders mesh into image (already sized) from a three-quarter view above the bounds' front.
-void RenderThumbnail(const Mesh& mesh, const ThumbnailView& view, QImage& image);
+// What the faces show when the materials are on: the look of a face is byMaterialId[its material
+// id % the count], a diffuse colour or a texture (which wins, looked up through the face's
+// texture coordinates of channel 1, where the mesh has them).
+struct FaceLooks {
+    struct Look {
+        QColor color;
+        const QImage* texture = nullptr;  // the caller's; none: the colour
+    };
+    std::vector<Look> byMaterialId;
+};
+
+// Renders mesh into image (already sized) from a three-quarter view above the bounds' front, in
+// the view's colour or with looks (may be none or empty).
+void RenderThumbnail(const Mesh& mesh, const ThumbnailView& view, QImage& image,
+                     const FaceLooks* looks = nullptr);

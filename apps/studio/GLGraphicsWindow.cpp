@@ -8,10 +8,9 @@
 #include <map>
 #include <optional>
 
-#include "host/BitmapTex.h"
+#include "host/DiffuseLook.h"
 #include "host/INode.h"
 #include "host/Mesh.h"
-#include "host/PhysicalMaterial.h"
 #include "platform/Path.h"
 
 namespace {
@@ -96,16 +95,8 @@ void GLGraphicsWindow::EndTriangles() {
 }
 
 GLGraphicsWindow::Look GLGraphicsWindow::LookOf(Mtl* mtl, const Point3& wire) {
-    Look look{wire, nullptr};
-    if (!mtl || mtl->ClassID() != PHYSICAL_MATERIAL_CLASS_ID || !mtl->GetParamBlock(0)) return look;
-    IParamBlock2* block = mtl->GetParamBlock(0);
-    const Color base = block->GetColor(kPhysBaseColor);
-    look.color = Point3(base.r, base.g, base.b);
-    Texmap* map = block->GetTexmap(kPhysBaseColorMap);
-    if (map && map->ClassID() == BITMAP_TEXTURE_CLASS_ID &&
-        mtl->TestMtlFlag(MTL_TEX_DISPLAY_ENABLED))
-        look.texture = Texture(static_cast<BitmapTex*>(map)->GetMapName());
-    return look;
+    const DiffuseLook diffuse = DiffuseLookOf(mtl, wire);
+    return {diffuse.color, diffuse.textureFile.empty() ? nullptr : Texture(diffuse.textureFile)};
 }
 
 QOpenGLTexture* GLGraphicsWindow::Texture(const std::wstring& file) {

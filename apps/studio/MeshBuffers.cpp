@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "host/Mtl.h"
+#include "host/DiffuseLook.h"
 
 namespace {
 
@@ -125,7 +125,7 @@ void MeshBuffers::BuildAll(const Mesh& mesh) {
     for (int g = 0; g < numGroups; ++g) {
         const int count = counts[size_t(g) + 1] - counts[size_t(g)];
         if (count > 0)
-            groups.push_back({numGroups == 1 ? look.material : look.material->GetSubMtl(g),
+            groups.push_back({FaceMaterial(look.material, MtlID(g)),
                               counts[size_t(g)] * 3, count * 3});
     }
     std::vector<int> next(counts.begin(), counts.end() - 1);

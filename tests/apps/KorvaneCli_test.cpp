@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <QColor>
+#include <QImage>
 #include <unistd.h>
 
 #include <chrono>
@@ -193,6 +195,33 @@ TEST_F(KorvaneCli, PreviewDrawsTheMeshes) {
     char magic[8] = {};
     png.read(magic, 8);
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+}
+
+// Pixels of a sheet whose red is well above their green and blue.
+int RedPixels(const fs::path& png) {
+    const QImage image(QString::fromStdString(png.string()));
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 100 && c.red() > 2 * c.green() && c.red() > 2 * c.blue()) ++red;
+        }
+    return red;
+}
+
+TEST_F(KorvaneCli, PreviewShowsTheDiffuseColoursOfTheMaterialsWhenAsked) {
+    {
+        std::ofstream obj(dir / "red.obj");
+        obj << "mtllib red.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nusemtl red\nf 1 2 3 4\n";
+        std::ofstream(dir / "red.mtl") << "newmtl red\nKd 0.9 0.05 0.05\n";
+    }
+    const std::string base = "--quiet preview " + P("red.obj") + " --frames 0..0 --size 64 --out ";
+    const Result plain = RunKorvane(base + P("plain.png"));
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    const Result materials = RunKorvane(base + P("materials.png") + " --materials");
+    ASSERT_EQ(materials.code, 0) << materials.err;
+    EXPECT_EQ(RedPixels(dir / "plain.png"), 0);
+    EXPECT_GT(RedPixels(dir / "materials.png"), 200);
 }
 
 TEST_F(KorvaneCli, WatchReportsSaves) {
