@@ -186,15 +186,34 @@ TEST_F(WindowTest, DraggingTheTimeSliderMovesTheFrameAndTheMeshLeavesOutOfRange)
     EXPECT_LT(ShadedPixels(), 100);
 }
 
+TEST_F(WindowTest, MeshesUploadOnceAndNewFramesOfEqualTopologyOnlyTheirPositions) {
+    ASSERT_NE(window->CreateLinkedObject(QString::fromStdString(first.string())), nullptr);
+    using Upload = MeshBuffers::Upload;
+    View()->grabFramebuffer();
+    EXPECT_EQ(View()->GW().LastUpload(), Upload::All);
+    View()->grabFramebuffer();  // a repaint of the same frame
+    EXPECT_EQ(View()->GW().LastUpload(), Upload::None);
+    window->SetFrame(1);  // the next file: the same sphere
+    View()->grabFramebuffer();
+    EXPECT_EQ(View()->GW().LastUpload(), Upload::Geometry);
+    EXPECT_GT(ShadedPixels(), 2000);
+}
+
 TEST_F(WindowTest, TheListenerEchoesEachLineThenItsResultAndTheSliderFollowsTheTime) {
     ASSERT_NE(window->CreateLinkedObject(QString::fromStdString(first.string())), nullptr);
     Type(QStringLiteral("$.name"));
+    Type(QStringLiteral("selection[1].name"));
     Type(QStringLiteral("sliderTime = 12"));
-    EXPECT_TRUE(ListenerText().contains(
-        QStringLiteral("$.name\n\"Korvane001\"\nsliderTime = 12\n12\n")))
+    EXPECT_TRUE(ListenerText().contains(QStringLiteral(
+        "$.name\n\"Korvane001\"\nselection[1].name\n\"Korvane001\"\nsliderTime = 12\n12\n")))
         << ListenerText().toStdString();
     auto* slider = window->findChild<QSlider*>(QStringLiteral("timeSlider"));
     EXPECT_EQ(slider->value(), 12);
+    // The slider's range follows the scene's animation range.
+    GetCOREInterface()->SetAnimRange(0, 240 * GetTicksPerFrame());
+    GetCOREInterface()->RedrawViews(GetCOREInterface()->GetTime());
+    EXPECT_EQ(slider->maximum(), 240);
+    GetCOREInterface()->SetAnimRange(0, 100 * GetTicksPerFrame());
 
     // A block pasted in one go runs as typed; Up recalls the last line.
     auto* input = window->findChild<ListenerInput*>(QStringLiteral("listenerInput"));
@@ -216,7 +235,7 @@ TEST_F(WindowTest, EscapeStopsALongScript) {
         QCoreApplication::postEvent(window->ListenerPane(), escape);
     });
     Type(QStringLiteral("for i = 1 to 100000000 do (x = i)"));
-    EXPECT_TRUE(ListenerText().contains(QStringLiteral("-- Runtime error: Interrupted")))
+    EXPECT_TRUE(ListenerText().contains(QStringLiteral("-- Runtime error: ** interrupted **")))
         << ListenerText().toStdString();
     Type(QStringLiteral("x < 100000000"));
     EXPECT_TRUE(ListenerText().endsWith(QStringLiteral("x < 100000000\ntrue\n")));
