@@ -11,29 +11,29 @@ namespace {
 
 constexpr int kChunk = 1 << 16;
 
-// Element-wise equality of two arrays of equal length, in parallel: a new frame of a heavy
-// sequence compares tens of megabytes.
+// A 64-bit fingerprint of an array's bytes and length, in parallel chunks: a new frame of a heavy
+// sequence is told from the last one without keeping a copy of tens of megabytes of faces.
 template <class T>
-bool SameBytes(const T* a, const T* b, size_t n) {
-    std::atomic<bool> same{true};
-    tbb::parallel_for(size_t(0), (n + kChunk - 1) / kChunk, [&](size_t c) {
-        if (!same.load(std::memory_order_relaxed)) return;
-        const size_t begin = c * kChunk, count = std::min<size_t>(kChunk, n - begin);
-        if (std::memcmp(a + begin, b + begin, count * sizeof(T)) != 0) same = false;
+uint64_t Fingerprint(const T* data, int n) {
+    static_assert(sizeof(T) % 4 == 0);
+    const size_t words = size_t(n) * sizeof(T) / 4, chunks = (words + kChunk - 1) / kChunk;
+    std::vector<uint64_t> parts(chunks);
+    tbb::parallel_for(size_t(0), chunks, [&](size_t c) {
+        const size_t begin = c * kChunk, end = std::min(words, begin + kChunk);
+        uint64_t h = 0x9E3779B97F4A7C15ull ^ c;
+        for (size_t i = begin; i < end; ++i) {
+            uint32_t w;
+            std::memcpy(&w, reinterpret_cast<const char*>(data) + i * 4, 4);
+            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 29;
+        }
+        parts[c] = h;
     });
-    return same;
+    uint64_t h = uint64_t(n) * 0xC4CEB9FE1A85EC53ull;
+    for (const uint64_t part : parts) h = (h ^ part) * 0x9E3779B97F4A7C15ull + (h >> 31);
+    return h;
 }
 
-template <class Array>
-bool SameArray(const Array& kept, const typename Array::value_type* data, int n) {
-    return kept.size() == size_t(n) && SameBytes(kept.data(), data, kept.size());
-}
-
-template <class Array>
-void Keep(Array& kept, const typename Array::value_type* data, int n) {
-    kept.resize(size_t(n));
-    if (n > 0) std::memcpy(kept.data(), data, size_t(n) * sizeof(*data));
-}
 
 // The map channel's faces index exactly as the mesh's faces do, so its values can sit beside
 // the vertices.
@@ -80,25 +80,33 @@ MeshBuffers::Upload MeshBuffers::Sync(const Mesh& mesh, const Look& next) {
     const bool topologyMayDiffer = mesh.TopoStamp() != topoStamp || !(next == look);
     geomStamp = mesh.GeomStamp();
     topoStamp = mesh.TopoStamp();
-    if (topologyMayDiffer && !SameTopology(mesh, next)) {
-        look = next;
-        BuildAll(mesh);
-        return Upload::All;
+    if (topologyMayDiffer) {
+        const Topology now = TopologyOf(mesh, next);
+        if (!(next == look) || !(now == topology) || !positions.isCreated()) {
+            look = next;
+            topology = now;
+            BuildAll(mesh);
+            return Upload::All;
+        }
     }
     if (!geometryChanged && !topologyMayDiffer) return Upload::None;
     WriteGeometry(mesh);
     return Upload::Geometry;
 }
 
-bool MeshBuffers::SameTopology(const Mesh& mesh, const Look& next) const {
-    if (!(next == look) || !positions.isCreated() || mesh.getNumVerts() != numVerts) return false;
-    if (!SameArray(keptFaces, mesh.faces.data(), mesh.getNumFaces())) return false;
-    if (look.colors && (mesh.getNumMapVerts(VERTEX_COLOR_CHANNEL) < numVerts ||
-                        !SameArray(keptColorFaces, mesh.mapFaces(VERTEX_COLOR_CHANNEL),
-                                   mesh.getNumMapFaces(VERTEX_COLOR_CHANNEL))))
-        return false;
-    return !look.uvs || (mesh.getNumMapVerts(1) >= numVerts &&
-                         SameArray(keptUVFaces, mesh.mapFaces(1), mesh.getNumMapFaces(1)));
+MeshBuffers::Topology MeshBuffers::TopologyOf(const Mesh& mesh, const Look& of) {
+    Topology t;
+    t.numVerts = mesh.getNumVerts();
+    t.faces = Fingerprint(mesh.faces.data(), mesh.getNumFaces());
+    if (of.colors) {
+        t.colorVerts = mesh.getNumMapVerts(VERTEX_COLOR_CHANNEL);
+        t.colorFaces = Fingerprint(mesh.mapFaces(VERTEX_COLOR_CHANNEL), mesh.getNumMapFaces(VERTEX_COLOR_CHANNEL));
+    }
+    if (of.uvs) {
+        t.uvVerts = mesh.getNumMapVerts(1);
+        t.uvFaces = Fingerprint(mesh.mapFaces(1), mesh.getNumMapFaces(1));
+    }
+    return t;
 }
 
 void MeshBuffers::BuildAll(const Mesh& mesh) {
@@ -146,12 +154,6 @@ void MeshBuffers::BuildAll(const Mesh& mesh) {
         });
     }
     WriteGeometry(mesh);
-
-    Keep(keptFaces, mesh.faces.data(), numFaces);
-    if (look.colors)
-        Keep(keptColorFaces, mesh.mapFaces(VERTEX_COLOR_CHANNEL),
-             mesh.getNumMapFaces(VERTEX_COLOR_CHANNEL));
-    if (look.uvs) Keep(keptUVFaces, mesh.mapFaces(1), mesh.getNumMapFaces(1));
 }
 
 void MeshBuffers::WriteGeometry(const Mesh& mesh) {

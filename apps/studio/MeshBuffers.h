@@ -47,7 +47,13 @@ public:
     void Unbind();
 
 private:
-    bool SameTopology(const Mesh& mesh, const Look& next) const;
+    // What the buffers' layout depends on beyond the look: counts and fingerprints of the faces.
+    struct Topology {
+        int numVerts = -1, colorVerts = 0, uvVerts = 0;
+        uint64_t faces = 0, colorFaces = 0, uvFaces = 0;
+        bool operator==(const Topology&) const = default;
+    };
+    static Topology TopologyOf(const Mesh& mesh, const Look& of);
     void BuildAll(const Mesh& mesh);
     void WriteGeometry(const Mesh& mesh);
 
@@ -66,6 +72,5 @@ private:
     std::vector<Group> groups;
     int corners = 0;
     // What the buffers were built from, to tell a new frame of equal topology.
-    MeshArray<Face> keptFaces;
-    MeshArray<TVFace> keptColorFaces, keptUVFaces;
+    Topology topology;
 };
