@@ -78,7 +78,8 @@ struct Viewport {
 
         ViewProjection p;
         const Point3 target(50, 50, 0), back = Point3(-0.5f, -0.6f, 0.62f).Normalize();
-        const Point3 right = CrossProd(Point3(0, 0, 1), back).Normalize(), up = CrossProd(back, right);
+        const Point3 right = CrossProd(Point3(0, 0, 1), back).Normalize(),
+                     up = CrossProd(back, right);
         Matrix3 cameraToWorld;
         cameraToWorld.SetRow(0, right);
         cameraToWorld.SetRow(1, up);
@@ -169,7 +170,8 @@ void PaintBuffers(benchmark::State& state) {
         view.Begin();
         view.gw.drawMesh(grid, COMP_ALL);
         view.End();
-        if (view.gw.LastUpload() != MeshBuffers::Upload::None) state.SkipWithError("uploaded again");
+        if (view.gw.LastUpload() != MeshBuffers::Upload::None)
+            state.SkipWithError("uploaded again");
     }
 }
 
@@ -181,7 +183,8 @@ Korvane& Cached() {
         GetCOREInterface()->SetQuietMode(true);
         auto* object = new Korvane(false);
         std::vector<std::wstring> paths;
-        for (int i = 0; i < kFiles; ++i) paths.push_back(L"/nowhere/grid000" + std::to_wstring(i + 1) + L".obj");
+        for (int i = 0; i < kFiles; ++i)
+            paths.push_back(L"/nowhere/grid000" + std::to_wstring(i + 1) + L".obj");
         object->sequence.SetList(paths[0], paths);
         for (int i = 0; i < kFiles; ++i) object->meshCache.PutMesh(i, MakeGrid(float(i)));
         return object;
@@ -240,9 +243,10 @@ int main(int argc, char** argv) {
                 kGrid, kGrid, kWidth, kHeight, kFiles);
     TargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.AtMost("paint from buffers / immediate-mode paint", "PaintBuffers", "PaintImmediateMode", 0.5);
-    reporter.AtMost("frame change: build + upload + paint / build alone", "FrameChangeBuildUploadPaint",
-                    "FrameChangeBuild", 3.0);
+    reporter.AtMost("paint from buffers / immediate-mode paint", "PaintBuffers",
+                    "PaintImmediateMode", 0.5);
+    reporter.AtMost("frame change: build + upload + paint / build alone",
+                    "FrameChangeBuildUploadPaint", "FrameChangeBuild", 3.0);
     const double upload = reporter.Seconds("FrameChangeBuildUploadPaint") -
                           reporter.Seconds("FrameChangeBuild") - reporter.Seconds("PaintBuffers");
     TargetReporter::Print("frame change: upload of the positions / build alone",

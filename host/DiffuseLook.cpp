@@ -11,7 +11,8 @@ DiffuseLook DiffuseLookOf(Mtl* mtl, const Point3& fallback) {
     const Color base = block->GetColor(kPhysBaseColor);
     look.color = Point3(base.r, base.g, base.b);
     Texmap* map = block->GetTexmap(kPhysBaseColorMap);
-    if (map && map->ClassID() == BITMAP_TEXTURE_CLASS_ID && mtl->TestMtlFlag(MTL_TEX_DISPLAY_ENABLED))
+    if (map && map->ClassID() == BITMAP_TEXTURE_CLASS_ID &&
+        mtl->TestMtlFlag(MTL_TEX_DISPLAY_ENABLED))
         look.textureFile = static_cast<BitmapTex*>(map)->GetMapName();
     return look;
 }

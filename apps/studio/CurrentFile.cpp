@@ -9,13 +9,14 @@
 
 std::optional<std::wstring> CurrentFileOf(INode* node, TimeValue t) {
     Object* obj = node ? node->GetObjectRef() : nullptr;
-    auto* cd = obj ? dynamic_cast<ClassDesc2*>(GetClassDirectory().FindClass(
-                         obj->SuperClassID(), obj->ClassID()))
+    auto* cd = obj ? dynamic_cast<ClassDesc2*>(
+                         GetClassDirectory().FindClass(obj->SuperClassID(), obj->ClassID()))
                    : nullptr;
     if (!cd) return std::nullopt;
     for (int n = 0; n < cd->NumInterfaces(); ++n) {
         FPInterfaceDesc* desc = cd->GetInterfaceAt(n)->GetDesc();
-        if (!desc || !(desc->flags & FP_MIXIN) || !platform::EqualsNoCase(desc->internalName, L"fn"))
+        if (!desc || !(desc->flags & FP_MIXIN) ||
+            !platform::EqualsNoCase(desc->internalName, L"fn"))
             continue;
         const FPFunctionDef* def = desc->FindFunction(L"GetCurrentFile");
         auto* fn = static_cast<FPInterface*>(obj->GetInterface(desc->ID));

@@ -191,7 +191,8 @@ float GLGraphicsWindow::ScreenArea(const Box3& box) const {
         const Point3 s = transPoint(corner);
         // A corner behind the camera: the box fills the view.
         if (s.z <= 0) return float(p.width) * float(p.height);
-        x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
+        x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x),
+        y1 = std::max(y1, s.y);
     }
     x0 = std::max(x0, 0.0f), y0 = std::max(y0, 0.0f);
     x1 = std::min(x1, float(p.width)), y1 = std::min(y1, float(p.height));

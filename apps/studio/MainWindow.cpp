@@ -256,8 +256,8 @@ void MainWindow::Painted() {
             if (node->GetObjectRef() && !shown) shown = node;
     const std::optional<std::wstring> file =
         shown ? CurrentFileOf(shown, GetCOREInterface()->GetTime()) : std::nullopt;
-    statusPanel->SetStatus(fps, file ? QString::fromStdWString(platform::PathForDisplay(*file))
-                                     : QString());
+    statusPanel->SetStatus(
+        fps, file ? QString::fromStdWString(platform::PathForDisplay(*file)) : QString());
 }
 
 QWidget* MainWindow::BuildCommandPanel() {

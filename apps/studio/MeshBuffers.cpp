@@ -34,12 +34,12 @@ uint64_t Fingerprint(const T* data, int n) {
     return h;
 }
 
-
 // The map channel's faces index exactly as the mesh's faces do, so its values can sit beside
 // the vertices.
 bool IndexedLikeFaces(const Mesh& mesh, int channel) {
     const int numFaces = mesh.getNumFaces();
-    if (mesh.getNumMapFaces(channel) != numFaces || mesh.getNumMapVerts(channel) < mesh.getNumVerts())
+    if (mesh.getNumMapFaces(channel) != numFaces ||
+        mesh.getNumMapVerts(channel) < mesh.getNumVerts())
         return false;
     const TVFace* tf = mesh.mapFaces(channel);
     std::atomic<bool> same{true};
@@ -100,7 +100,8 @@ MeshBuffers::Topology MeshBuffers::TopologyOf(const Mesh& mesh, const Look& of) 
     t.faces = Fingerprint(mesh.faces.data(), mesh.getNumFaces());
     if (of.colors) {
         t.colorVerts = mesh.getNumMapVerts(VERTEX_COLOR_CHANNEL);
-        t.colorFaces = Fingerprint(mesh.mapFaces(VERTEX_COLOR_CHANNEL), mesh.getNumMapFaces(VERTEX_COLOR_CHANNEL));
+        t.colorFaces = Fingerprint(mesh.mapFaces(VERTEX_COLOR_CHANNEL),
+                                   mesh.getNumMapFaces(VERTEX_COLOR_CHANNEL));
     }
     if (of.uvs) {
         t.uvVerts = mesh.getNumMapVerts(1);
@@ -133,8 +134,8 @@ void MeshBuffers::BuildAll(const Mesh& mesh) {
     for (int g = 0; g < numGroups; ++g) {
         const int count = counts[size_t(g) + 1] - counts[size_t(g)];
         if (count > 0)
-            groups.push_back({FaceMaterial(look.material, MtlID(g)),
-                              counts[size_t(g)] * 3, count * 3});
+            groups.push_back(
+                {FaceMaterial(look.material, MtlID(g)), counts[size_t(g)] * 3, count * 3});
     }
     std::vector<int> next(counts.begin(), counts.end() - 1);
     for (int f = 0; f < numFaces; ++f)
@@ -188,9 +189,8 @@ void MeshBuffers::WriteGeometry(const Mesh& mesh) {
         const TVFace* tf = mesh.mapFaces(channel);
         const int numMapFaces = mesh.getNumMapFaces(channel);
         gather(channel == VERTEX_COLOR_CHANNEL ? colors : uvs, mesh.mapVerts(channel),
-               mesh.getNumMapVerts(channel), [&](int f, int k) {
-                   return f < numMapFaces ? tf[f].t[k] : DWORD(-1);
-               });
+               mesh.getNumMapVerts(channel),
+               [&](int f, int k) { return f < numMapFaces ? tf[f].t[k] : DWORD(-1); });
     }
 }
 

@@ -87,7 +87,8 @@ void Viewport::ZoomExtents() {
     for (INode* node : ObjectNodes()) {
         Object* obj = node->GetObjectRef();
         obj->ObjectValidity(t);
-        if (auto* simple = dynamic_cast<SimpleObjectBase*>(obj); simple && simple->mesh.getNumVerts() > 0)
+        if (auto* simple = dynamic_cast<SimpleObjectBase*>(obj);
+            simple && simple->mesh.getNumVerts() > 0)
             meshes += TransformBox(simple->mesh.getBoundingBox(), node->GetObjectTM(t));
         Box3 world;
         obj->GetWorldBoundBox(t, node, &view, world);

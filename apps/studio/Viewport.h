@@ -1,7 +1,8 @@
 #pragma once
 // The studio's viewport: a perspective camera orbiting a target (right drag orbits, middle drag
-// pans, the wheel zooms, Z frames the meshes), a grid in the XY plane, every node's object drawn through its Display
-// with the view's graphics window, picking by HitTest, creation clicks and dropped mesh files.
+// pans, the wheel zooms, Z frames the meshes), a grid in the XY plane, every node's object drawn
+// through its Display with the view's graphics window, picking by HitTest, creation clicks and
+// dropped mesh files.
 #include <QOpenGLFunctions_2_1>
 #include <QOpenGLWidget>
 #include <functional>

@@ -36,10 +36,11 @@ Options ParseOptions(const QApplication& app) {
         QStringLiteral("OUT.png"));
     const QCommandLineOption frame(QStringLiteral("frame"), QStringLiteral("The frame to show."),
                                    QStringLiteral("N"));
-    const QCommandLineOption script(QStringLiteral("script"),
-                         QStringLiteral("Run a script after the scene or file is opened (before "
-                                        "the screenshot); its output also goes to stdout."),
-                         QStringLiteral("FILE.ms"));
+    const QCommandLineOption script(
+        QStringLiteral("script"),
+        QStringLiteral("Run a script after the scene or file is opened (before "
+                       "the screenshot); its output also goes to stdout."),
+        QStringLiteral("FILE.ms"));
     parser.addOption(screenshot);
     parser.addOption(frame);
     parser.addOption(script);

@@ -165,8 +165,8 @@ TEST_F(WindowTest, DraggingTheTimeSliderMovesTheFrameAndTheMeshLeavesOutOfRange)
     option.minimum = slider->minimum();
     option.maximum = slider->maximum();
     option.sliderPosition = option.sliderValue = slider->value();
-    const QRect groove =
-        slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
+    const QRect groove = slider->style()->subControlRect(QStyle::CC_Slider, &option,
+                                                         QStyle::SC_SliderGroove, slider);
     const auto xOf = [&](double share) { return groove.left() + int(share * groove.width()); };
     const int y = slider->height() / 2;
 
