@@ -78,9 +78,10 @@ int Run(const Options& options, PluginLoader& plugins) {
             std::fprintf(stderr, "korvane-studio: cannot open %s\n", qPrintable(options.file));
     }
     if (options.frame >= 0) window.SetFrame(options.frame);
-    if (!options.script.isEmpty()) window.RunScriptFile(options.script);
+    // A failed script still leaves its picture; the exit code tells.
+    const bool scriptOk = options.script.isEmpty() || window.RunScriptFile(options.script);
 
-    int result = 0;
+    int result = scriptOk ? 0 : 1;
     if (options.screenshot.isEmpty()) {
         result = QApplication::exec();
     } else {
