@@ -21,7 +21,7 @@
 #include "bench/TargetReport.h"
 #include "host/Interface.h"
 #include "object/Korvane.h"
-#include "plugin/ResourceStrings.h"
+#include "resources/ResourceStrings.h"
 
 namespace {
 
