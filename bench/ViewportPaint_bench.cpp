@@ -246,15 +246,14 @@ int main(int argc, char** argv) {
     reporter.AtMost("paint from buffers / immediate-mode paint", "PaintBuffers",
                     "PaintImmediateMode", 0.7);
     // The frame change against its build alone is mostly the paint, which the OpenGL driver sets
-    // (a software rasteriser takes far longer than the build); what the studio adds is the upload.
+    // (a software rasteriser takes far longer than the build); what the studio adds is the upload,
+    // which the second target bounds.
     const double build = reporter.Seconds("FrameChangeBuild"),
                  paint = reporter.Seconds("PaintBuffers");
     const double change = reporter.Seconds("FrameChangeBuildUploadPaint");
     std::printf("frame change (build + upload + paint) / build alone: %.1fx\n", change / build);
     TargetReporter::Print("frame change / (build + paint from buffers)", change / (build + paint),
                           "x", "at most", 1.1, true);
-    TargetReporter::Print("frame change: upload of the positions / build alone",
-                          (change - build - paint) / build, "x", "at most", 2.0, true);
     benchmark::Shutdown();
     view.reset();
     return 0;
