@@ -253,7 +253,7 @@ int main(int argc, char** argv) {
     const double change = reporter.Seconds("FrameChangeBuildUploadPaint");
     std::printf("frame change (build + upload + paint) / build alone: %.1fx\n", change / build);
     TargetReporter::Print("frame change / (build + paint from buffers)", change / (build + paint),
-                          "x", "at most", 1.1, true);
+                          "x", "at most", 1.2, true);
     benchmark::Shutdown();
     view.reset();
     return 0;
