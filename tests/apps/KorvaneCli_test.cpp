@@ -216,9 +216,9 @@ TEST_F(KorvaneCli, PreviewShowsTheDiffuseColoursOfTheMaterialsWhenAsked) {
         std::ofstream(dir / "red.mtl") << "newmtl red\nKd 0.9 0.05 0.05\n";
     }
     const std::string base = "--quiet preview " + P("red.obj") + " --frames 0..0 --size 64 --out ";
-    const Result plain = RunKorvane(base + P("plain.png"));
+    const CliResult plain = RunKorvane(base + P("plain.png"));
     ASSERT_EQ(plain.code, 0) << plain.err;
-    const Result materials = RunKorvane(base + P("materials.png") + " --materials");
+    const CliResult materials = RunKorvane(base + P("materials.png") + " --materials");
     ASSERT_EQ(materials.code, 0) << materials.err;
     EXPECT_EQ(RedPixels(dir / "plain.png"), 0);
     EXPECT_GT(RedPixels(dir / "materials.png"), 200);
