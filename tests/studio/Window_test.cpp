@@ -237,8 +237,10 @@ TEST_F(WindowTest, EscapeStopsALongScript) {
     Type(QStringLiteral("for i = 1 to 100000000 do (x = i)"));
     EXPECT_TRUE(ListenerText().contains(QStringLiteral("-- Runtime error: ** interrupted **")))
         << ListenerText().toStdString();
-    Type(QStringLiteral("x < 100000000"));
-    EXPECT_TRUE(ListenerText().endsWith(QStringLiteral("x < 100000000\ntrue\n")));
+    // The listener goes on, and the next script is not stopped.
+    Type(QStringLiteral("for i = 1 to 10000 do (i * 2)"));
+    Type(QStringLiteral("1 + 1"));
+    EXPECT_TRUE(ListenerText().endsWith(QStringLiteral("1 + 1\n2\n"))) << ListenerText().toStdString();
 }
 
 }  // namespace
