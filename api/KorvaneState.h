@@ -10,6 +10,7 @@
 #include "host/Mesh.h"
 #include "host/Time.h"
 #include "import/MaterialSet.h"
+#include "mesh/BlendResult.h"
 #include "sequence/SequencePosition.h"
 
 constexpr Interface_ID KORVANE_STATE_INTERFACE_ID(0x4b565354, 0x0001);
@@ -31,6 +32,8 @@ public:
     virtual SequencePosition PositionAt(TimeValue t) = 0;
     // Of the last build: whether a wanted blend was made, and whether the file asked for exists.
     virtual bool InterpolationOk() = 0;
+    // How the last build's blend treated the normals; Blended when it made no blend.
+    virtual BlendResult LastBlend() = 0;
     virtual bool FileExists() = 0;
     // Files imported since the object was created.
     virtual int32_t ImportCount() = 0;

@@ -1,5 +1,7 @@
 #include "mesh/BlendMeshes.h"
 
+#include "mesh/BlendNormals.h"
+
 #include <algorithm>
 
 #include <tbb/blocked_range.h>
@@ -8,7 +10,9 @@
 
 namespace {
 
-inline Point3 Blend(const Point3& d, const Point3& s, float t) { return d * (1.0f - t) + s * t; }
+inline Point3 Blend(const Point3& d, const Point3& s, float t) {
+    return d * (1.0f - t) + s * t;
+}
 
 inline Point3 Clamp01(Point3 p) {
     for (int k = 0; k < 3; ++k) {
@@ -36,7 +40,8 @@ struct SetMeshVertsOp {
     const Mesh& source;
     float t;
     void operator()(const tbb::blocked_range<int>& r) const {
-        for (int i = r.begin(); i != r.end(); ++i) dest.verts[i] = Blend(dest.verts[i], source.verts[i], t);
+        for (int i = r.begin(); i != r.end(); ++i)
+            dest.verts[i] = Blend(dest.verts[i], source.verts[i], t);
     }
 };
 
@@ -58,7 +63,8 @@ struct SetMeshVtxColorChannelOp {
     void operator()(const tbb::blocked_range<int>& r) const {
         Point3* d = dest.vertCol();
         const Point3* s = source.mapVerts(VERTEX_COLOR_CHANNEL);
-        for (int i = r.begin(); i != r.end(); ++i) d[i] = BlendColor(d, s, i, destHasColors, sourceHasColors, t);
+        for (int i = r.begin(); i != r.end(); ++i)
+            d[i] = BlendColor(d, s, i, destHasColors, sourceHasColors, t);
     }
 };
 
@@ -71,7 +77,8 @@ struct SetVtxColorChannelOp {
     void operator()(const tbb::blocked_range<int>& r) const {
         Point3* d = dest.mapVerts(channel);
         const Point3* s = source.mapVerts(channel);
-        for (int i = r.begin(); i != r.end(); ++i) d[i] = BlendColor(d, s, i, destHasColors, sourceHasColors, t);
+        for (int i = r.begin(); i != r.end(); ++i)
+            d[i] = BlendColor(d, s, i, destHasColors, sourceHasColors, t);
     }
 };
 
@@ -82,17 +89,27 @@ int NormalCount(const Mesh& m) {
 
 }  // namespace
 
-bool BlendMeshes(const Mesh& a, const Mesh& b, float t, Mesh& out) {
-    if (a.getNumVerts() != b.getNumVerts() || NormalCount(a) != NormalCount(b)) return false;
+BlendResult BlendMeshes(const Mesh& a, const Mesh& b, float t, Mesh& out) {
+    if (a.getNumVerts() != b.getNumVerts()) return BlendResult::Refused;
     out = a;
 
     ParallelFor(out.getNumVerts(), SetMeshVertsOp{out, b, t});
 
-    MeshNormalSpec* normals = out.GetSpecifiedNormals();
-    const MeshNormalSpec* sourceNormals = b.GetSpecifiedNormals();
-    if (normals && sourceNormals && normals->GetNumNormals() >= 1)
-        ParallelFor(normals->GetNumNormals(),
-                    SetMeshNormalsOp{normals->GetNormalArray(), sourceNormals->GetNormalArray(), t});
+    BlendResult result = BlendResult::Blended;
+    if (NormalCount(a) == NormalCount(b)) {
+        MeshNormalSpec* normals = out.GetSpecifiedNormals();
+        const MeshNormalSpec* sourceNormals = b.GetSpecifiedNormals();
+        if (normals && sourceNormals && normals->GetNumNormals() >= 1)
+            ParallelFor(
+                normals->GetNumNormals(),
+                SetMeshNormalsOp{normals->GetNormalArray(), sourceNormals->GetNormalArray(), t});
+    } else if (a.getNumFaces() == b.getNumFaces()) {
+        BlendCornerNormals(a, b, t, out);
+        result = BlendResult::NormalsPerCorner;
+    } else {
+        RecomputeNormals(out);
+        result = BlendResult::NormalsRecomputed;
+    }
 
     BlendColorChannel(out, b, 0, t);
     BlendColorChannel(out, b, MAP_SHADING, t);
@@ -104,7 +121,7 @@ bool BlendMeshes(const Mesh& a, const Mesh& b, float t, Mesh& out) {
             ParallelFor(count, SetMeshNormalsOp{out.mapVerts(c), b.mapVerts(c), t});
     }
     out.InvalidateTopologyCache();
-    return true;
+    return result;
 }
 
 void BlendColorChannel(Mesh& d, const Mesh& b, int c, float t) {

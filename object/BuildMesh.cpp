@@ -30,6 +30,7 @@ void Korvane::BuildMesh(TimeValue t) {
         mesh.FreeAll();
         lastIndex = kNoFile;
         interpolationOk = true;
+        lastBlend = BlendResult::Blended;
         RefreshStatus();
         return;
     }
@@ -55,6 +56,7 @@ void Korvane::BuildMesh(TimeValue t) {
 
     if (index == kNoFile) {
         interpolationOk = true;
+        lastBlend = BlendResult::Blended;
         RefreshStatus();
         lastIndex = kNoFile;
         mesh.FreeAll();
@@ -80,6 +82,7 @@ void Korvane::BuildMesh(TimeValue t) {
 
 void Korvane::RebuildFromAcquired() {
     interpolationOk = true;
+    lastBlend = BlendResult::Blended;
     MaterialSet setA, setB;
     bool ownsA = false, ownsB = false;
     Mesh* a = AcquireMesh(indexA, setA, ownsA);

@@ -1,12 +1,24 @@
 // The object's blend of the two files around its sequence position, and what the rollup says of it.
+#include "api/ParamIds.h"
 #include "mesh/BlendMeshes.h"
 #include "object/Korvane.h"
-#include "api/ParamIds.h"
 #include "resources/StringIds.h"
 
-bool Korvane::Interpolate(const Mesh& a, const Mesh& b) { return BlendMeshes(a, b, fraction, mesh); }
+bool Korvane::Interpolate(const Mesh& a, const Mesh& b) {
+    lastBlend = BlendMeshes(a, b, fraction, mesh);
+    return lastBlend != BlendResult::Refused;
+}
 
 int Korvane::InterpolationStatusText() const {
-    if (ParamInt(kParamPlaybackSnapFrames) || !ParamInt(kParamEnabled)) return kStrInterpolationDisabled;
-    return interpolationOk ? kStrInterpolationOk : kStrInterpolationNotPossible;
+    if (ParamInt(kParamPlaybackSnapFrames) || !ParamInt(kParamEnabled))
+        return kStrInterpolationDisabled;
+    if (!interpolationOk) return kStrInterpolationNotPossible;
+    switch (lastBlend) {
+        case BlendResult::NormalsPerCorner:
+            return kStrInterpolationNormalsPerCorner;
+        case BlendResult::NormalsRecomputed:
+            return kStrInterpolationNormalsRecomputed;
+        default:
+            return kStrInterpolationOk;
+    }
 }

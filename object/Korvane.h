@@ -18,6 +18,7 @@
 #include "import/ISceneImportExt.h"
 #include "import/ImporterRecord.h"
 #include "import/MaterialSet.h"
+#include "mesh/BlendResult.h"
 #include "platform/CriticalSection.h"
 #include "api/IKorvanePanel.h"
 #include "object/KorvaneState.h"
@@ -135,7 +136,7 @@ public:
     int MapTime(TimeValue t);
     // The mesh of a sequence index: held by the cache (callerOwns false) or the caller's.
     virtual Mesh* AcquireMesh(int index, MaterialSet& set, bool& callerOwns);
-    // Blends A towards B at fraction into mesh; false when the topologies differ.
+    // Blends A towards B at fraction into mesh (lastBlend says how); false when the vertex counts differ.
     bool Interpolate(const Mesh& a, const Mesh& b);
     // Turns a freshly imported mesh by the entry's quarter turns and scales it by its factor.
     void ApplyFileCorrection(int index, Mesh* imported);
@@ -253,6 +254,8 @@ public:
     bool importDialogShown = false;
     bool rendering = false;
     bool interpolationOk = true;
+    // How the last build's blend treated the normals; Blended when the build made no blend.
+    BlendResult lastBlend = BlendResult::Blended;
     bool showUsedMemory = true;
     bool tooltipsShown = true;
     bool beforeRange = false, afterRange = false;

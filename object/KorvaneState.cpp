@@ -27,6 +27,7 @@ SequencePosition KorvaneState::PositionAt(TimeValue t) {
 }
 
 bool KorvaneState::InterpolationOk() { return k.interpolationOk; }
+BlendResult KorvaneState::LastBlend() { return k.lastBlend; }
 bool KorvaneState::FileExists() { return k.fileExists; }
 int32_t KorvaneState::ImportCount() { return k.importCount; }
 

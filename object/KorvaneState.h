@@ -16,6 +16,7 @@ public:
     float FileScale(int32_t index) override;
     SequencePosition PositionAt(TimeValue t) override;
     bool InterpolationOk() override;
+    BlendResult LastBlend() override;
     bool FileExists() override;
     int32_t ImportCount() override;
     std::vector<int32_t> CachedIndices() override;

@@ -67,6 +67,8 @@ enum StringId : int {
     kStrWarningTitle = 65,
     kStrLoadingCache = 70,
     kStrSavingCache = 71,
+    kStrInterpolationNormalsPerCorner = 104,
+    kStrInterpolationNormalsRecomputed = 105,
     kStrInterpolationNotPossible = 106,
     kStrInterpolationOk = 107,
     kStrUsed = 108,

@@ -73,6 +73,8 @@ constexpr StringTableEntry kStrings[] = {
     {kStrWarningTitle, L"~~~ Warning ~~~"},
     {kStrLoadingCache, L"Loading Cache..."},
     {kStrSavingCache, L"Saving Cache..."},
+    {kStrInterpolationNormalsPerCorner, L"Mesh-Interpolation OK (normals per corner)"},
+    {kStrInterpolationNormalsRecomputed, L"Mesh-Interpolation OK (normals recomputed)"},
     {kStrInterpolationNotPossible, L"Mesh-Interpolation not possible"},
     {kStrInterpolationOk, L"Mesh-Interpolation OK"},
     {kStrUsed, L"Used"},

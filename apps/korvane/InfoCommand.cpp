@@ -28,6 +28,15 @@ const char* KindText(SequenceKind kind) {
     }
 }
 
+// What blends_with_next says of a pair that blends.
+const char* BlendText(BlendResult result) {
+    switch (result) {
+        case BlendResult::NormalsPerCorner: return "yes (normals per corner)";
+        case BlendResult::NormalsRecomputed: return "yes (normals recomputed)";
+        default: return "yes";
+    }
+}
+
 // A word for a POSIX shell: as it is when it holds nothing the shell would read, else quoted.
 std::string ShellWord(const std::string& text) {
     if (!text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
@@ -91,7 +100,8 @@ int RunInfo(const InfoArgs& args, const GlobalOptions& globals) {
         pb.SetValue(kParamPlaybackRate, 0, 0.5f);
         for (int i = 0; i + 1 < count; ++i) {
             link->MeshAt((2 * i + 1) * tpf);
-            blends[i] = state.InterpolationOk() && counts[i].first >= 0 && counts[i + 1].first >= 0 ? "yes" : "no";
+            const bool blended = state.InterpolationOk() && counts[i].first >= 0 && counts[i + 1].first >= 0;
+            blends[i] = blended ? BlendText(state.LastBlend()) : "no";
         }
     }
     for (int i = 0; i < count; ++i) {

@@ -22,22 +22,33 @@ protected:
 };
 
 TEST_F(InterpolationStatusTest, FollowsSnapEnabledAndTheLastBlend) {
+    using R = BlendResult;
     struct Case {
         int snap, enabled;
         bool interpolationOk;
+        BlendResult lastBlend;
         int id;
+        const wchar_t* text;
     };
+    const wchar_t* disabled = L"Mesh-Interpolation disabled";
     const Case cases[] = {
-        {1, 1, true, 52}, {0, 0, true, 52}, {1, 0, false, 52}, {0, 1, true, 107}, {0, 1, false, 106},
+        {1, 1, true, R::Blended, 52, disabled},
+        {0, 0, true, R::Blended, 52, disabled},
+        {1, 0, false, R::Blended, 52, disabled},
+        {1, 1, true, R::NormalsPerCorner, 52, disabled},
+        {0, 1, true, R::Blended, 107, L"Mesh-Interpolation OK"},
+        {0, 1, false, R::Blended, 106, L"Mesh-Interpolation not possible"},
+        {0, 1, false, R::Refused, 106, L"Mesh-Interpolation not possible"},
+        {0, 1, true, R::NormalsPerCorner, 104, L"Mesh-Interpolation OK (normals per corner)"},
+        {0, 1, true, R::NormalsRecomputed, 105, L"Mesh-Interpolation OK (normals recomputed)"},
     };
     for (const Case& c : cases) {
         obj->pblock2->SetValue(kParamPlaybackSnapFrames, 0, c.snap);
         obj->pblock2->SetValue(kParamEnabled, 0, c.enabled);
         obj->interpolationOk = c.interpolationOk;
+        obj->lastBlend = c.lastBlend;
         EXPECT_EQ(obj->InterpolationStatusText(), c.id) << c.snap << c.enabled << c.interpolationOk;
-        EXPECT_EQ(std::wstring(GetString(c.id)),
-                  c.id == 52 ? L"Mesh-Interpolation disabled"
-                             : c.id == 107 ? L"Mesh-Interpolation OK" : L"Mesh-Interpolation not possible");
+        EXPECT_EQ(std::wstring(GetString(c.id)), c.text);
     }
 }
 
