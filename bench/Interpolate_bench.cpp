@@ -1,6 +1,8 @@
 // Sub-frame blending of two meshes of 2 M vertices / 4 M faces with specified normals, map
 // channel 1 and vertex colours, against copying mesh A alone (the copy the blend makes anyway),
-// and the blend's scaling from one processor to all of them.
+// and the blend's scaling from one processor to all of them. Also the blends of a B whose normal
+// count differs, as exporters that write only each frame's distinct normals make them: per corner
+// when the faces agree, recomputed when B has a face fewer.
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
 #include <tbb/info.h>
@@ -20,13 +22,14 @@ namespace {
 constexpr int kVerts = 2'000'000;
 constexpr int kFaces = 4'000'000;
 
-// Every attribute the blend touches, each element its own value.
-Mesh MakeMesh(float offset) {
+// Every attribute the blend touches, each element its own value; normalCount normals, named by
+// the corners of each vertex's faces in turn.
+Mesh MakeMesh(float offset, int normalCount = kVerts) {
     Mesh m;
     m.setNumVerts(kVerts);
     m.setNumFaces(kFaces);
     MeshNormalSpec* normals = m.SpecifyNormals();
-    normals->SetNumNormals(kVerts);
+    normals->SetNumNormals(normalCount);
     normals->SetNumFaces(kFaces);
     for (int c : {0, 1}) {
         m.setMapSupport(c, true);
@@ -35,14 +38,19 @@ Mesh MakeMesh(float offset) {
     }
     tbb::parallel_for(0, kVerts, [&](int i) {
         m.verts[i] = Point3(i * 0.001f + offset, offset, -i * 0.002f);
-        normals->Normal(i) = Point3(0, offset, 1).Normalize();
         m.mapVerts(0)[i] = Point3(0.5f, offset * 0.1f, 0.25f);
         m.mapVerts(1)[i] = Point3(i * 1e-6f, offset, 0);
     });
+    tbb::parallel_for(0, normalCount, [&](int i) {
+        normals->Normal(i) = Point3(0, offset, 1 + i * 1e-7f).Normalize();
+    });
     tbb::parallel_for(0, kFaces, [&](int f) {
-        const DWORD a = DWORD(f / 2), b = DWORD((f / 2 + 1) % kVerts), c = DWORD((f / 2 + 1000) % kVerts);
+        const DWORD a = DWORD(f / 2), b = DWORD((f / 2 + 1) % kVerts),
+                    c = DWORD((f / 2 + 1000) % kVerts);
         m.faces[f].setVerts(a, b, c);
-        normals->Face(f) = MeshNormalFace{{int(a), int(b), int(c)}, MeshNormalFace::kSpecified};
+        const int n = normalCount;
+        normals->Face(f) =
+            MeshNormalFace{{int(a) % n, int(b) % n, int(c) % n}, MeshNormalFace::kSpecified};
         for (int ch : {0, 1}) m.mapFaces(ch)[f].setTVerts(a, b, c);
     });
     return m;
@@ -50,6 +58,13 @@ Mesh MakeMesh(float offset) {
 
 struct Pair {
     Mesh a = MakeMesh(0.0f), b = MakeMesh(1.0f);
+    // About half as many normals as vertices, as the exporters' distinct normals of a smooth grid.
+    Mesh distinctNormals = MakeMesh(1.0f, kVerts * 9 / 20);
+    Mesh distinctNormalsFaceFewer = [this] {
+        Mesh m = distinctNormals;
+        m.setNumFaces(kFaces - 1, true);
+        return m;
+    }();
     Korvane* object = [] {
         static int instance = 0;
         SetResourceInstance(&instance);
@@ -75,11 +90,28 @@ void CopyA(benchmark::State& state) {
 
 void Interpolate(benchmark::State& state) {
     Pair& p = Meshes();
-    tbb::global_control parallelism(tbb::global_control::max_allowed_parallelism, size_t(state.range(0)));
+    tbb::global_control parallelism(tbb::global_control::max_allowed_parallelism,
+                                    size_t(state.range(0)));
     p.object->fraction = 0.5f;
     p.object->mesh = p.a;
     for (auto _ : state)
         if (!p.object->Interpolate(p.a, p.b)) state.SkipWithError("topology refused");
+}
+
+// Normal counts differ: the blend goes per corner (faces agree) or recomputes A's normals.
+void InterpolateNormalCountsDiffer(benchmark::State& state) {
+    Pair& p = Meshes();
+    const bool faceFewer = state.range(0) != 0;
+    const Mesh& b = faceFewer ? p.distinctNormalsFaceFewer : p.distinctNormals;
+    const BlendResult expected =
+        faceFewer ? BlendResult::NormalsRecomputed : BlendResult::NormalsPerCorner;
+    p.object->fraction = 0.5f;
+    p.object->mesh = p.a;
+    for (auto _ : state) {
+        if (!p.object->Interpolate(p.a, b)) state.SkipWithError("topology refused");
+        if (p.object->lastBlend != expected)
+            state.SkipWithError("another normal blend than expected");
+    }
 }
 
 }  // namespace
@@ -87,8 +119,12 @@ void Interpolate(benchmark::State& state) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const int all = tbb::info::default_concurrency();
-    std::printf("meshes of %d vertices / %d faces, processors available: %d\n", kVerts, kFaces, all);
-    benchmark::RegisterBenchmark("CopyA", CopyA)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+    std::printf("meshes of %d vertices / %d faces, processors available: %d\n", kVerts, kFaces,
+                all);
+    benchmark::RegisterBenchmark("CopyA", CopyA)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(1.0);
     std::set<int> counts = {1, 2, 4, 8, all};
     for (int n : counts)
         if (n <= all)
@@ -97,16 +133,28 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->MinTime(1.0);
+    for (int faceFewer : {0, 1})
+        benchmark::RegisterBenchmark("InterpolateNormalCountsDiffer", InterpolateNormalCountsDiffer)
+            ->Arg(faceFewer)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(1.0);
     TargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const std::string allName = "Interpolate/" + std::to_string(all);
-    reporter.AtMost("Interpolate (" + std::to_string(all) + " processors) / copy of A", allName, "CopyA", 2.0);
+    reporter.AtMost("Interpolate (" + std::to_string(all) + " processors) / copy of A", allName,
+                    "CopyA", 2.0);
+    reporter.AtMost("Interpolate, normals per corner / copy of A",
+                    "InterpolateNormalCountsDiffer/0", "CopyA", 2.0);
+    reporter.AtMost("Interpolate, normals recomputed / copy of A",
+                    "InterpolateNormalCountsDiffer/1", "CopyA", 2.0);
     // The copy of A runs on one thread and takes most of the time; the blend loops after it are
     // what spreads over the pool.
     for (int n : counts)
         if (n > 1 && n <= all)
             std::printf("scaling: Interpolate on 1 / on %2d processors: %.2fx\n", n,
-                        reporter.Seconds("Interpolate/1") / reporter.Seconds("Interpolate/" + std::to_string(n)));
+                        reporter.Seconds("Interpolate/1") /
+                            reporter.Seconds("Interpolate/" + std::to_string(n)));
     benchmark::Shutdown();
     return 0;
 }

@@ -19,7 +19,7 @@ constexpr float kMinLengthSq = 1e-12f;
 bool MakeUnit(Point3& n) {
     const float lengthSq = DotProd(n, n);
     if (!(lengthSq > kMinLengthSq) || !std::isfinite(lengthSq)) return false;
-    n = n / std::sqrt(lengthSq);
+    n *= 1.0f / std::sqrt(lengthSq);  // one division, not three: the blend loops wait on them
     return true;
 }
 
@@ -39,16 +39,23 @@ Point3 UnitFaceNormal(const Mesh& m, int f) {
 
 // One side's specified normals as a face corner sees them.
 struct CornerNormals {
-    explicit CornerNormals(const Mesh& m) : spec(m.GetSpecifiedNormals()) {}
+    explicit CornerNormals(const Mesh& m) {
+        if (const MeshNormalSpec* spec = m.GetSpecifiedNormals()) {
+            normals = spec->GetNormalArray(), faces = spec->GetFaceArray();
+            normalCount = spec->GetNumNormals(), faceCount = spec->GetNumFaces();
+        }
+    }
     // The normal corner k of face f names, when it names one that exists.
     bool At(int f, int k, Point3& n) const {
-        if (!spec || f >= spec->GetNumFaces()) return false;
-        const int id = spec->faces[f].n[k];
-        if (id < 0 || id >= spec->GetNumNormals()) return false;
-        n = spec->normals[id];
+        if (f >= faceCount) return false;
+        const int id = faces[f].n[k];
+        if (id < 0 || id >= normalCount) return false;
+        n = normals[id];
         return true;
     }
-    const MeshNormalSpec* spec;
+    const Point3* normals = nullptr;
+    const MeshNormalFace* faces = nullptr;
+    int normalCount = 0, faceCount = 0;
 };
 
 template <class Body>
@@ -66,7 +73,9 @@ void BlendCornerNormals(const Mesh& a, const Mesh& b, float t, Mesh& out) {
     }
     MeshNormalSpec* spec =
         out.GetSpecifiedNormals() ? out.GetSpecifiedNormals() : out.SpecifyNormals();
-    spec->ClearAndFree();  // A's normals are replaced, not kept: no copy on growing
+    // A's normals are replaced: no copy of them on growing, and the capacity a previous blend
+    // left stays, so blending frame after frame allocates nothing.
+    spec->normals.clear();
     spec->SetNumNormals(faces * 3);
     spec->SetNumFaces(faces);
     const CornerNormals fromA(a), fromB(b);
@@ -74,30 +83,32 @@ void BlendCornerNormals(const Mesh& a, const Mesh& b, float t, Mesh& out) {
     MeshNormalFace* normalFaces = spec->GetFaceArray();
 
     ParallelFor(faces, [&](const tbb::blocked_range<int>& r) {
+        // The blends first, then their lengths in a loop of independent corners: the square
+        // roots and divisions overlap instead of waiting on the lookups.
         for (int f = r.begin(); f != r.end(); ++f) {
-            MeshNormalFace& face = normalFaces[f];
-            face.flags = 0;
+            MeshNormalFace face{{-1, -1, -1}, 0};
             for (int k = 0; k < 3; ++k) {
-                const int id = f * 3 + k;
                 Point3 na, nb;
                 const bool hasA = fromA.At(f, k, na), hasB = fromB.At(f, k, nb);
-                normals[id] = Point3();
-                face.n[k] = -1;
-                if (!hasA && !hasB) continue;
-                // What a side without its own normal here is shaded with.
-                if (!hasA) na = UnitFaceNormal(a, f);
-                if (!hasB) nb = UnitFaceNormal(b, f);
-                Point3 n = na * (1.0f - t) + nb * t;
-                if (!MakeUnit(n)) {
-                    // Opposite normals half-way: the blended surface itself says which way it
-                    // faces.
-                    n = AreaNormal(out, f);
-                    if (!MakeUnit(n)) continue;
+                if (hasA || hasB) {
+                    // What a side without its own normal here is shaded with.
+                    if (!hasA) na = UnitFaceNormal(a, f);
+                    if (!hasB) nb = UnitFaceNormal(b, f);
+                    face.n[k] = f * 3 + k;
+                    face.flags = MeshNormalFace::kSpecified;
                 }
-                normals[id] = n;
-                face.n[k] = id;
-                face.flags = MeshNormalFace::kSpecified;
+                normals[f * 3 + k] = na * (1.0f - t) + nb * t;
             }
+            normalFaces[f] = face;
+        }
+        for (int i = r.begin() * 3; i != r.end() * 3; ++i) {
+            if (MakeUnit(normals[i])) continue;
+            MeshNormalFace& face = normalFaces[i / 3];
+            // Opposite normals half-way: the blended surface says which way it faces.
+            if (face.n[i % 3] >= 0 && MakeUnit(normals[i] = AreaNormal(out, i / 3))) continue;
+            normals[i] = Point3();
+            face.n[i % 3] = -1;
+            if (face.n[0] < 0 && face.n[1] < 0 && face.n[2] < 0) face.flags = 0;
         }
     });
 }
