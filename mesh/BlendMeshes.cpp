@@ -103,7 +103,7 @@ BlendResult BlendMeshes(const Mesh& a, const Mesh& b, float t, Mesh& out) {
             ParallelFor(
                 normals->GetNumNormals(),
                 SetMeshNormalsOp{normals->GetNormalArray(), sourceNormals->GetNormalArray(), t});
-    } else if (a.getNumFaces() == b.getNumFaces()) {
+    } else if (a.getNumFaces() == b.getNumFaces() && a.getNumFaces() <= kMaxPerCornerFaces) {
         BlendCornerNormals(a, b, t, out);
         result = BlendResult::NormalsPerCorner;
     } else {

@@ -1,9 +1,7 @@
 #include "mesh/BlendNormals.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
-#include <cstdint>
 #include <vector>
 
 #include <tbb/blocked_range.h>
@@ -67,10 +65,6 @@ void ParallelFor(int count, const Body& body) {
 
 void BlendCornerNormals(const Mesh& a, const Mesh& b, float t, Mesh& out) {
     const int faces = out.getNumFaces();
-    if (int64_t(faces) * 3 > INT_MAX) {
-        RecomputeNormals(out);
-        return;
-    }
     MeshNormalSpec* spec =
         out.GetSpecifiedNormals() ? out.GetSpecifiedNormals() : out.SpecifyNormals();
     // A's normals are replaced: no copy of them on growing, and the capacity a previous blend
