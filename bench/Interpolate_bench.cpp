@@ -41,16 +41,12 @@ Mesh MakeMesh(float offset, int normalCount = kVerts) {
         m.mapVerts(0)[i] = Point3(0.5f, offset * 0.1f, 0.25f);
         m.mapVerts(1)[i] = Point3(i * 1e-6f, offset, 0);
     });
-    tbb::parallel_for(0, normalCount, [&](int i) {
-        normals->Normal(i) = Point3(0, offset, 1 + i * 1e-7f).Normalize();
-    });
+    tbb::parallel_for(0, normalCount, [&](int i) { normals->Normal(i) = Point3(0, offset, 1 + i * 1e-7f).Normalize(); });
     tbb::parallel_for(0, kFaces, [&](int f) {
-        const DWORD a = DWORD(f / 2), b = DWORD((f / 2 + 1) % kVerts),
-                    c = DWORD((f / 2 + 1000) % kVerts);
+        const DWORD a = DWORD(f / 2), b = DWORD((f / 2 + 1) % kVerts), c = DWORD((f / 2 + 1000) % kVerts);
         m.faces[f].setVerts(a, b, c);
         const int n = normalCount;
-        normals->Face(f) =
-            MeshNormalFace{{int(a) % n, int(b) % n, int(c) % n}, MeshNormalFace::kSpecified};
+        normals->Face(f) = MeshNormalFace{{int(a) % n, int(b) % n, int(c) % n}, MeshNormalFace::kSpecified};
         for (int ch : {0, 1}) m.mapFaces(ch)[f].setTVerts(a, b, c);
     });
     return m;
@@ -90,8 +86,7 @@ void CopyA(benchmark::State& state) {
 
 void Interpolate(benchmark::State& state) {
     Pair& p = Meshes();
-    tbb::global_control parallelism(tbb::global_control::max_allowed_parallelism,
-                                    size_t(state.range(0)));
+    tbb::global_control parallelism(tbb::global_control::max_allowed_parallelism, size_t(state.range(0)));
     p.object->fraction = 0.5f;
     p.object->mesh = p.a;
     for (auto _ : state)
@@ -103,14 +98,12 @@ void InterpolateNormalCountsDiffer(benchmark::State& state) {
     Pair& p = Meshes();
     const bool faceFewer = state.range(0) != 0;
     const Mesh& b = faceFewer ? p.distinctNormalsFaceFewer : p.distinctNormals;
-    const BlendResult expected =
-        faceFewer ? BlendResult::NormalsRecomputed : BlendResult::NormalsPerCorner;
+    const BlendResult expected = faceFewer ? BlendResult::NormalsRecomputed : BlendResult::NormalsPerCorner;
     p.object->fraction = 0.5f;
     p.object->mesh = p.a;
     for (auto _ : state) {
         if (!p.object->Interpolate(p.a, b)) state.SkipWithError("topology refused");
-        if (p.object->lastBlend != expected)
-            state.SkipWithError("another normal blend than expected");
+        if (p.object->lastBlend != expected) state.SkipWithError("another normal blend than expected");
     }
 }
 
@@ -119,12 +112,8 @@ void InterpolateNormalCountsDiffer(benchmark::State& state) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const int all = tbb::info::default_concurrency();
-    std::printf("meshes of %d vertices / %d faces, processors available: %d\n", kVerts, kFaces,
-                all);
-    benchmark::RegisterBenchmark("CopyA", CopyA)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->MinTime(1.0);
+    std::printf("meshes of %d vertices / %d faces, processors available: %d\n", kVerts, kFaces, all);
+    benchmark::RegisterBenchmark("CopyA", CopyA)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
     std::set<int> counts = {1, 2, 4, 8, all};
     for (int n : counts)
         if (n <= all)
@@ -142,19 +131,15 @@ int main(int argc, char** argv) {
     TargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const std::string allName = "Interpolate/" + std::to_string(all);
-    reporter.AtMost("Interpolate (" + std::to_string(all) + " processors) / copy of A", allName,
-                    "CopyA", 2.0);
-    reporter.AtMost("Interpolate, normals per corner / copy of A",
-                    "InterpolateNormalCountsDiffer/0", "CopyA", 2.0);
-    reporter.AtMost("Interpolate, normals recomputed / copy of A",
-                    "InterpolateNormalCountsDiffer/1", "CopyA", 2.0);
+    reporter.AtMost("Interpolate (" + std::to_string(all) + " processors) / copy of A", allName, "CopyA", 2.0);
+    reporter.AtMost("Interpolate, normals per corner / copy of A", "InterpolateNormalCountsDiffer/0", "CopyA", 2.0);
+    reporter.AtMost("Interpolate, normals recomputed / copy of A", "InterpolateNormalCountsDiffer/1", "CopyA", 2.0);
     // The copy of A runs on one thread and takes most of the time; the blend loops after it are
     // what spreads over the pool.
     for (int n : counts)
         if (n > 1 && n <= all)
             std::printf("scaling: Interpolate on 1 / on %2d processors: %.2fx\n", n,
-                        reporter.Seconds("Interpolate/1") /
-                            reporter.Seconds("Interpolate/" + std::to_string(n)));
+                        reporter.Seconds("Interpolate/1") / reporter.Seconds("Interpolate/" + std::to_string(n)));
     benchmark::Shutdown();
     return 0;
 }

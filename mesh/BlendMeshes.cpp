@@ -1,18 +1,16 @@
 #include "mesh/BlendMeshes.h"
 
-#include "mesh/BlendNormals.h"
-
 #include <algorithm>
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 
+#include "mesh/BlendNormals.h"
+
 namespace {
 
-inline Point3 Blend(const Point3& d, const Point3& s, float t) {
-    return d * (1.0f - t) + s * t;
-}
+inline Point3 Blend(const Point3& d, const Point3& s, float t) { return d * (1.0f - t) + s * t; }
 
 inline Point3 Clamp01(Point3 p) {
     for (int k = 0; k < 3; ++k) {
@@ -40,8 +38,7 @@ struct SetMeshVertsOp {
     const Mesh& source;
     float t;
     void operator()(const tbb::blocked_range<int>& r) const {
-        for (int i = r.begin(); i != r.end(); ++i)
-            dest.verts[i] = Blend(dest.verts[i], source.verts[i], t);
+        for (int i = r.begin(); i != r.end(); ++i) dest.verts[i] = Blend(dest.verts[i], source.verts[i], t);
     }
 };
 
@@ -63,8 +60,7 @@ struct SetMeshVtxColorChannelOp {
     void operator()(const tbb::blocked_range<int>& r) const {
         Point3* d = dest.vertCol();
         const Point3* s = source.mapVerts(VERTEX_COLOR_CHANNEL);
-        for (int i = r.begin(); i != r.end(); ++i)
-            d[i] = BlendColor(d, s, i, destHasColors, sourceHasColors, t);
+        for (int i = r.begin(); i != r.end(); ++i) d[i] = BlendColor(d, s, i, destHasColors, sourceHasColors, t);
     }
 };
 
@@ -77,8 +73,7 @@ struct SetVtxColorChannelOp {
     void operator()(const tbb::blocked_range<int>& r) const {
         Point3* d = dest.mapVerts(channel);
         const Point3* s = source.mapVerts(channel);
-        for (int i = r.begin(); i != r.end(); ++i)
-            d[i] = BlendColor(d, s, i, destHasColors, sourceHasColors, t);
+        for (int i = r.begin(); i != r.end(); ++i) d[i] = BlendColor(d, s, i, destHasColors, sourceHasColors, t);
     }
 };
 
@@ -100,9 +95,8 @@ BlendResult BlendMeshes(const Mesh& a, const Mesh& b, float t, Mesh& out) {
         MeshNormalSpec* normals = out.GetSpecifiedNormals();
         const MeshNormalSpec* sourceNormals = b.GetSpecifiedNormals();
         if (normals && sourceNormals && normals->GetNumNormals() >= 1)
-            ParallelFor(
-                normals->GetNumNormals(),
-                SetMeshNormalsOp{normals->GetNormalArray(), sourceNormals->GetNormalArray(), t});
+            ParallelFor(normals->GetNumNormals(),
+                        SetMeshNormalsOp{normals->GetNormalArray(), sourceNormals->GetNormalArray(), t});
     } else if (a.getNumFaces() == b.getNumFaces() && a.getNumFaces() <= kMaxPerCornerFaces) {
         BlendCornerNormals(a, b, t, out);
         result = BlendResult::NormalsPerCorner;

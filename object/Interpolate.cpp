@@ -1,7 +1,7 @@
 // The object's blend of the two files around its sequence position, and what the rollup says of it.
-#include "api/ParamIds.h"
 #include "mesh/BlendMeshes.h"
 #include "object/Korvane.h"
+#include "api/ParamIds.h"
 #include "resources/StringIds.h"
 
 bool Korvane::Interpolate(const Mesh& a, const Mesh& b) {
@@ -10,15 +10,11 @@ bool Korvane::Interpolate(const Mesh& a, const Mesh& b) {
 }
 
 int Korvane::InterpolationStatusText() const {
-    if (ParamInt(kParamPlaybackSnapFrames) || !ParamInt(kParamEnabled))
-        return kStrInterpolationDisabled;
+    if (ParamInt(kParamPlaybackSnapFrames) || !ParamInt(kParamEnabled)) return kStrInterpolationDisabled;
     if (!interpolationOk) return kStrInterpolationNotPossible;
     switch (lastBlend) {
-        case BlendResult::NormalsPerCorner:
-            return kStrInterpolationNormalsPerCorner;
-        case BlendResult::NormalsRecomputed:
-            return kStrInterpolationNormalsRecomputed;
-        default:
-            return kStrInterpolationOk;
+        case BlendResult::NormalsPerCorner: return kStrInterpolationNormalsPerCorner;
+        case BlendResult::NormalsRecomputed: return kStrInterpolationNormalsRecomputed;
+        default: return kStrInterpolationOk;
     }
 }

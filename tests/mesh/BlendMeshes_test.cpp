@@ -12,9 +12,7 @@ namespace {
 class BlendMeshesTest : public ::testing::Test {
 protected:
     // Blends a and b at t into out and checks that neither source changed.
-    bool Blend(const Mesh& a, const Mesh& b, float t) {
-        return BlendAs(a, b, t) != BlendResult::Refused;
-    }
+    bool Blend(const Mesh& a, const Mesh& b, float t) { return BlendAs(a, b, t) != BlendResult::Refused; }
     BlendResult BlendAs(const Mesh& a, const Mesh& b, float t) {
         const Mesh aBefore = a, bBefore = b;
         const BlendResult result = BlendMeshes(a, b, t, out);
@@ -26,8 +24,7 @@ protected:
 };
 
 void ExpectNear(const Point3& actual, const Point3& expected, const std::string& where) {
-    for (int k = 0; k < 3; ++k)
-        EXPECT_NEAR(actual[k], expected[k], 1e-6f) << where << " component " << k;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(actual[k], expected[k], 1e-6f) << where << " component " << k;
 }
 
 constexpr int kNoNormals = -1;
@@ -74,8 +71,7 @@ TEST_F(BlendMeshesTest, TopologyTest) {
         EXPECT_EQ(out.GetSpecifiedNormals() != nullptr,
                   a.GetSpecifiedNormals() != nullptr || c.expected == R::NormalsPerCorner)
             << c.name;
-        for (int i = 0; i < c.vertsA; ++i)
-            ExpectNear(out.verts[i], (a.verts[i] + b.verts[i]) * 0.5f, c.name);
+        for (int i = 0; i < c.vertsA; ++i) ExpectNear(out.verts[i], (a.verts[i] + b.verts[i]) * 0.5f, c.name);
     }
 }
 
@@ -112,15 +108,18 @@ TEST_F(BlendMeshesTest, MapChannels) {
         bool blended;
     };
     const Case cases[] = {
-        {1, 500, 480, false}, {2, 8, 8, true},    {3, 8, 0, false},
-        {4, 0, 8, false},     {50, 6, 10, false}, {99, 3, 3, true},
+        {1, 500, 480, false},
+        {2, 8, 8, true},
+        {3, 8, 0, false},
+        {4, 0, 8, false},
+        {50, 6, 10, false},
+        {99, 3, 3, true},
     };
     Mesh a = TestMesh(4, 600, 0.0f), b = TestMesh(4, 600, 1.0f);
     for (const Case& c : cases) {
         if (c.countA) AddChannel(a, c.channel, c.countA, Point3(0.2f, 0.4f, 0.0f));
         if (c.countB) AddChannel(b, c.channel, c.countB, Point3(0.6f, 0.8f, 1.0f));
-        if (c.countB)
-            b.mapFaces(c.channel)[0].setTVerts(1, 1, 1);  // B's faces never reach the output
+        if (c.countB) b.mapFaces(c.channel)[0].setTVerts(1, 1, 1);  // B's faces never reach the output
     }
     ASSERT_TRUE(Blend(a, b, 0.5f));
     for (const Case& c : cases) {
@@ -130,8 +129,7 @@ TEST_F(BlendMeshesTest, MapChannels) {
             EXPECT_TRUE(SameChannel(out, a, c.channel)) << where << " keeps A's values";
             continue;
         }
-        for (int i = 0; i < c.countA; ++i)
-            ExpectNear(out.mapVerts(c.channel)[i], Point3(0.4f, 0.6f, 0.5f), where);
+        for (int i = 0; i < c.countA; ++i) ExpectNear(out.mapVerts(c.channel)[i], Point3(0.4f, 0.6f, 0.5f), where);
         ASSERT_EQ(out.getNumMapFaces(c.channel), a.getNumMapFaces(c.channel)) << where;
         EXPECT_EQ(0, std::memcmp(out.mapFaces(c.channel), a.mapFaces(c.channel),
                                  a.getNumMapFaces(c.channel) * sizeof(TVFace)))
@@ -154,61 +152,19 @@ TEST_F(BlendMeshesTest, ColourChannels) {
         Point3 expected;    // every colour of the output
     };
     const Case cases[] = {
-        {"both carry colours",
-         4,
-         {0.2f, 0.4f, 0.6f},
-         4,
-         {0.6f, 0.8f, 1.0f},
-         0.5f,
-         4,
-         {0.4f, 0.6f, 0.8f}},
+        {"both carry colours", 4, {0.2f, 0.4f, 0.6f}, 4, {0.6f, 0.8f, 1.0f}, 0.5f, 4, {0.4f, 0.6f, 0.8f}},
         {"only B at t = 0 comes out white", 0, {}, 6, {0.2f, 0.3f, 0.4f}, 0.0f, 6, white},
         {"only B fades from white", 0, {}, 6, {0, 0, 0}, 0.25f, 6, {0.75f, 0.75f, 0.75f}},
         {"only B at t = 1", 0, {}, 6, {0.2f, 0.3f, 0.4f}, 1.0f, 6, {0.2f, 0.3f, 0.4f}},
         {"only A fades to white", 4, {0, 0, 0}, 0, {}, 0.25f, 4, {0.25f, 0.25f, 0.25f}},
         {"only A at t = 1 comes out white", 4, {0.3f, 0.2f, 0.1f}, 0, {}, 1.0f, 4, white},
-        {"A outside [0, 1] is clamped at t = 0",
-         4,
-         {2.0f, -1.0f, 0.5f},
-         4,
-         {0, 0, 0},
-         0.0f,
-         4,
-         {1.0f, 0.0f, 0.5f}},
-        {"B outside [0, 1] is clamped at t = 1",
-         4,
-         {0.5f, 0.5f, 0.5f},
-         4,
-         {3.0f, -3.0f, 0.5f},
-         1.0f,
-         4,
-         {1.0f, 0.0f, 0.5f}},
-        {"only A outside [0, 1] is clamped",
-         4,
-         {-2.0f, 5.0f, 0.5f},
-         0,
-         {},
-         0.0f,
-         4,
-         {0.0f, 1.0f, 0.5f}},
+        {"A outside [0, 1] is clamped at t = 0", 4, {2.0f, -1.0f, 0.5f}, 4, {0, 0, 0}, 0.0f, 4, {1.0f, 0.0f, 0.5f}},
+        {"B outside [0, 1] is clamped at t = 1", 4, {0.5f, 0.5f, 0.5f}, 4, {3.0f, -3.0f, 0.5f}, 1.0f, 4, {1.0f, 0.0f, 0.5f}},
+        {"only A outside [0, 1] is clamped", 4, {-2.0f, 5.0f, 0.5f}, 0, {}, 0.0f, 4, {0.0f, 1.0f, 0.5f}},
         {"neither carries colours", 0, {}, 0, {}, 0.5f, 0, {}},
         // Different counts: no common elements to blend, so the channel stays as A has it.
-        {"B has more colours than A",
-         4,
-         {2.0f, 0.5f, 0.5f},
-         6,
-         {0, 0, 0},
-         0.5f,
-         4,
-         {2.0f, 0.5f, 0.5f}},
-        {"B has fewer colours than A",
-         6,
-         {0.5f, 0.5f, 0.5f},
-         4,
-         {0, 0, 0},
-         0.5f,
-         6,
-         {0.5f, 0.5f, 0.5f}},
+        {"B has more colours than A", 4, {2.0f, 0.5f, 0.5f}, 6, {0, 0, 0}, 0.5f, 4, {2.0f, 0.5f, 0.5f}},
+        {"B has fewer colours than A", 6, {0.5f, 0.5f, 0.5f}, 4, {0, 0, 0}, 0.5f, 6, {0.5f, 0.5f, 0.5f}},
     };
     for (const int channel : {VERTEX_COLOR_CHANNEL, MAP_SHADING, MAP_ALPHA}) {
         for (const Case& c : cases) {
@@ -218,13 +174,10 @@ TEST_F(BlendMeshesTest, ColourChannels) {
             if (c.countB) AddChannel(b, channel, c.countB, c.valueB);
             ASSERT_TRUE(Blend(a, b, c.t)) << where;
             ASSERT_EQ(out.getNumMapVerts(channel), c.expectedCount) << where;
-            for (int i = 0; i < c.expectedCount; ++i)
-                ExpectNear(out.mapVerts(channel)[i], c.expected, where);
+            for (int i = 0; i < c.expectedCount; ++i) ExpectNear(out.mapVerts(channel)[i], c.expected, where);
             if (c.countA == 0 && c.countB != 0) {
-                ASSERT_EQ(out.getNumMapFaces(channel), out.getNumFaces())
-                    << where << ": one colour face per face";
-                EXPECT_EQ(0, std::memcmp(out.mapFaces(channel), b.mapFaces(channel),
-                                         out.getNumFaces() * sizeof(TVFace)))
+                ASSERT_EQ(out.getNumMapFaces(channel), out.getNumFaces()) << where << ": one colour face per face";
+                EXPECT_EQ(0, std::memcmp(out.mapFaces(channel), b.mapFaces(channel), out.getNumFaces() * sizeof(TVFace)))
                     << where << ": the colour faces are B's";
             }
         }
