@@ -115,7 +115,9 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
     if (args.out.find('#') == std::string::npos && range->Count() > 1)
         return Fail(kExitUsage, "--out needs a run of '#' for the frame number when baking several frames");
     const std::filesystem::path folder = std::filesystem::path(args.out).parent_path();
-    if (const std::string problem = PrepareOutput(FramePath(args.out, range->first)); !problem.empty())
+    const std::string firstFrame = FramePath(args.out, range->first);
+    if (const std::string problem = PrepareOutput(firstFrame, platform::AtomicTempPath(firstFrame));
+        !problem.empty())
         return Fail(kExitFailure, (folder.empty() ? std::string(".") : folder.string()) +
                                       ": output folder is not writable: " + problem);
 

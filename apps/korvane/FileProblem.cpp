@@ -28,15 +28,15 @@ std::string ReadProblem(const std::string& path) {
     return folder ? platform::SystemErrorText(EISDIR) : std::string();
 }
 
-std::string PrepareOutput(const std::string& path) {
+std::string PrepareOutput(const std::string& path, const std::string& probe) {
     std::error_code ec;
     const std::string folder = FolderOf(path);
     std::filesystem::create_directories(folder, ec);
     if (ec) return platform::SystemErrorText(ec.value());
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return platform::SystemErrorText(EISDIR);
-    // A probe beside the file, where the save writes first; it may be a leftover, which goes.
-    const std::string probe = path + ".partial";
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return platform::SystemErrorText(EISDIR);
+    // The probe may be a leftover of a killed save, which goes.
     const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return platform::SystemErrorText(errno);
     ::close(fd);
@@ -44,11 +44,14 @@ std::string PrepareOutput(const std::string& path) {
     return {};
 }
 
-std::string WriteProblem(const std::string& path, unsigned long long bytes, unsigned long long spareBytes) {
-    if (std::string problem = PrepareOutput(path); !problem.empty()) return problem;
+std::string WriteProblem(const std::string& path, const std::string& probe,
+                         unsigned long long bytes, unsigned long long spareBytes) {
+    if (std::string problem = PrepareOutput(path, probe); !problem.empty()) return problem;
     struct statvfs volume {};
     if (::statvfs(FolderOf(path).c_str(), &volume) != 0) return platform::SystemErrorText(errno);
-    const unsigned long long freeBytes = static_cast<unsigned long long>(volume.f_bavail) * volume.f_frsize;
+    const unsigned long long freeBytes =
+        static_cast<unsigned long long>(volume.f_bavail) * volume.f_frsize;
     if (freeBytes >= bytes + spareBytes) return {};
-    return platform::SystemErrorText(ENOSPC) + " (" + std::to_string(freeBytes >> 20) + " MiB free)";
+    return platform::SystemErrorText(ENOSPC) + " (" + std::to_string(freeBytes >> 20) +
+           " MiB free)";
 }
