@@ -17,6 +17,13 @@ constexpr Interface_ID KORVANE_STATE_INTERFACE_ID(0x4b565354, 0x0001);
 
 enum class SequenceKind { None, SingleFile, Numbered, ObjectFileList };
 
+// What the last import of a file said: why it failed, or what a successful one doubted (one
+// warning per line). Both empty after a clean import, and before the file's first one.
+struct ImportReport {
+    std::wstring error;
+    std::wstring warnings;
+};
+
 class IKorvaneState : public BaseInterface {
 public:
     Interface_ID GetID() override { return KORVANE_STATE_INTERFACE_ID; }
@@ -37,6 +44,8 @@ public:
     virtual bool FileExists() = 0;
     // Files imported since the object was created.
     virtual int32_t ImportCount() = 0;
+    // Of the file at index, since the list was made (a new list starts with none).
+    virtual ImportReport LastImport(int32_t index) = 0;
 
     // The cache: its indices in ascending order, a mesh (owned by the cache) and its materials.
     virtual std::vector<int32_t> CachedIndices() = 0;

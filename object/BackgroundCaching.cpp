@@ -65,10 +65,16 @@ void WorkerLoop(CacheWorker& w) {
 
         const std::wstring ext = object.sequence.ExtensionAt(w.index);
         const ImporterRecord* record = FindImporter(object.importerRecords, ext);
-        if (!record) continue;
+        if (!record) {
+            object.NoteImport(w.index, nullptr, false);
+            continue;
+        }
         ImporterInstance instance(*record);
         ISceneImportExt* importer = instance.Ext();
-        if (!importer) continue;
+        if (!importer) {
+            object.NoteImport(w.index, nullptr, false);
+            continue;
+        }
         if (object.cancelRequested) {
             {
                 std::lock_guard lock(object.cacheLock);
@@ -87,6 +93,7 @@ void WorkerLoop(CacheWorker& w) {
         const bool ok = ownThread.execute(
             [&] { return importer->Import(*w.mesh, path.c_str(), &axis, set, object.LookupOptions(ext)); });
         ++object.importCount;
+        object.NoteImport(w.index, importer, ok);
         importer->SetProgressCallback(nullptr);
         if (ok) {
             {

@@ -1,6 +1,8 @@
 // Importing one file of the sequence, and configuring importers.
+#include <algorithm>
 #include <cwchar>
 
+#include "cache/Verbose.h"
 #include "host/Interface.h"
 #include "import/ImporterRegistry.h"
 #include "host/SceneImport.h"
@@ -58,6 +60,7 @@ Mesh* Korvane::ImportFile(int index, MaterialSet& set, bool& callerOwns) {
             const std::wstring path = sequence.PathAt(index).value_or(L"");
             const bool ok = importer->Import(*imported, path.c_str(), &fileAxis, set, options);
             ++importCount;
+            NoteImport(index, importer, ok);
             if (cancelRequested || !ok) {
                 delete imported;
             } else {
@@ -76,11 +79,39 @@ Mesh* Korvane::ImportFile(int index, MaterialSet& set, bool& callerOwns) {
                 result = imported;
             }
             importer->SetProgressCallback(nullptr);
+        } else {
+            NoteImport(index, nullptr, false);
         }
+    } else {
+        NoteImport(index, nullptr, false);
     }
     if (!importDialogShown) EndProgressDialog();
     cancelRequested = false;
     return result;
+}
+
+void Korvane::NoteImport(int index, const ISceneImportExt* importer, bool ok) {
+    if (cancelRequested) return;
+    ImportReport report;
+    if (!importer) {
+        report.error = L"no importer reads ." + platform::ToLowerAscii(sequence.ExtensionAt(index)) + L" files";
+    } else if (!ok) {
+        report.error = platform::Utf8ToWide(importer->ImportError());
+        if (report.error.empty()) report.error = L"the importer gives no reason";
+    } else {
+        report.warnings = platform::Utf8ToWide(importer->ImportWarnings());
+    }
+    if (!report.error.empty() || !report.warnings.empty()) {
+        const std::wstring path = sequence.PathAt(index).value_or(L"");
+        if (!report.error.empty()) GetVerbose().Print(1, 0, node, L"%ls: %ls", path.c_str(), report.error.c_str());
+        for (size_t start = 0; start < report.warnings.size();) {
+            const size_t end = std::min(report.warnings.find(L'\n', start), report.warnings.size());
+            GetVerbose().Print(2, 0, node, L"%ls: warning: %ls", path.c_str(),
+                               report.warnings.substr(start, end - start).c_str());
+            start = end + 1;
+        }
+    }
+    importReports.Keep(index, std::move(report));
 }
 
 void Korvane::ConfigureImporter(int recordIndex) {

@@ -21,6 +21,7 @@
 #include "mesh/BlendResult.h"
 #include "platform/CriticalSection.h"
 #include "api/IKorvanePanel.h"
+#include "object/ImportReports.h"
 #include "object/KorvaneState.h"
 #include "object/ProgressMode.h"
 #include "sequence/FileSequence.h"
@@ -150,6 +151,10 @@ public:
     bool MemoryAllowsCaching() const;
     // A new mesh of the entry at index, or none; callerOwns tells whether the cache kept it.
     Mesh* ImportFile(int index, MaterialSet& set, bool& callerOwns);
+    // After an import of index that returned ok (importer none: no importer reads the file):
+    // keeps the importer's reason or warnings for the position and logs them. Any thread; a
+    // cancelled import tells nothing about the file and keeps nothing.
+    void NoteImport(int index, const ISceneImportExt* importer, bool ok);
     void ConfigureImporter(int recordIndex) override;
     void ClearCache() override;
     // Progress of one import in the object's own window (none in quiet mode).
@@ -284,6 +289,7 @@ public:
     bool forceBuild = false;
     std::vector<std::wstring> storedList;
     std::atomic<int32_t> importCount{0};  // files imported since creation (for tools)
+    ImportReports importReports;          // emptied with every new list
     KorvaneState state{*this};
 
     Mtl* seqMaterial = nullptr;       // reference 1

@@ -51,6 +51,7 @@ bool SoundRecord(const CacheFileReader::MeshRecord& record, int32_t entries, int
 void AdoptStoredList(Korvane& object, const std::wstring& basePath, const std::vector<std::wstring>& entries) {
     object.sequence.singleFile = object.pblock2 && object.pblock2->GetInt(kParamSingleFile, 0) != 0;
     const bool changed = object.sequence.SetRelativeList(basePath, entries);
+    object.importReports.Clear();
     object.ResetPlayback(changed);
     object.UpdateMonitoring();
     if (object.pblock2) object.pblock2->GetDesc()->ParamOption(kParamFilename, kFilenameOptionSequenceName, basePath);

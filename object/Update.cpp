@@ -37,6 +37,7 @@ void Korvane::Update(bool watch, bool fromStoredList) {
         storedList.clear();
     }
     meshCache.Clear();
+    importReports.Clear();
     lastRunSeconds = 0.0f;
     if (watch) UpdateMonitoring();
 
