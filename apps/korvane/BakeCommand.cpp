@@ -9,6 +9,7 @@
 #include "CompleteMeshFile.h"
 #include "FileProblem.h"
 #include "GlobalOptions.h"
+#include "ImportProblems.h"
 #include "Interrupt.h"
 #include "MeshWriter.h"
 #include "PlaybackOptions.h"
@@ -27,6 +28,7 @@ struct BakeArgs {
     bool cache = false;
     bool skipExisting = false;
     OutputFormat format = OutputFormat::Table;
+    bool keepGoing = false;
     PlaybackOptions playback;
 };
 
@@ -136,8 +138,10 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
     IKorvaneState& state = link->State();
     ParallelWriter writer(type, static_cast<size_t>(2 * platform::ProcessorCount()));
     Interface* core = GetCOREInterface();
+    ImportProblems problems(state);
     int hits = 0;
     int skipped = 0;
+    int unwritten = 0;  // frames of files that failed to import
     bool cancelled = false;
     for (int frame = range->first; frame <= range->last; frame += range->step) {
         if (Interrupted() || writer.Failed()) {
@@ -154,17 +158,28 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
         core->SetTime(t, false);
         const int importsBefore = state.ImportCount();
         const Mesh& mesh = link->MeshAt(t);
+        if (problems.Check(state.PositionAt(t))) {
+            ++unwritten;
+            if (args.keepGoing) continue;
+            break;
+        }
         if (state.ImportCount() == importsBefore && mesh.getNumVerts() > 0) ++hits;
         writer.Write(mesh, std::move(path));
     }
     int written = 0, failed = 0;
     const std::string writeError = writer.Finish(written, failed);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    PrintSummary(args, written, skipped, failed, state, hits, seconds);
+    PrintSummary(args, written, skipped, failed + unwritten, state, hits, seconds);
     if (!writeError.empty()) return Fail(kExitFailure, writeError);
     // An interrupt while the last frames were written still ends the run as interrupted.
     if (cancelled || Interrupted())
         return Fail(InterruptExitCode(), "cancelled: the " + std::to_string(written) + " frames written so far are kept");
+    if (unwritten > 0 && !args.keepGoing)
+        return Fail(kExitFailure, "stopped at a file that failed to import; " + std::to_string(written) + " frame" +
+                                      (written == 1 ? "" : "s") + " written before it kept (--keep-going bakes the rest)");
+    if (unwritten > 0)
+        return Fail(kExitFailure, problems.FailedText() + ": " + std::to_string(unwritten) + " frame" +
+                                      (unwritten == 1 ? "" : "s") + " not written");
     return kExitOk;
 }
 
@@ -193,6 +208,7 @@ void AddBakeCommand(CLI::App& app, const GlobalOptions& globals) {
     cmd->add_flag("--skip-existing", args->skipExisting,
                   "Keep frames a bake already wrote completely and write the rest (resumes a chunk)");
     AddFormatOption(*cmd, args->format);
+    AddKeepGoingOption(*cmd, args->keepGoing);
     args->playback.AddTo(*cmd);
     cmd->callback([args, &globals] { throw CLI::RuntimeError(RunBake(*args, globals)); });
 }

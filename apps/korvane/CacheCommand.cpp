@@ -8,6 +8,7 @@
 
 #include "FileProblem.h"
 #include "GlobalOptions.h"
+#include "ImportProblems.h"
 #include "KvcMerge.h"
 #include "PlaybackOptions.h"
 #include "Interrupt.h"
@@ -24,6 +25,7 @@ struct CacheArgs {
     std::string name;
     std::string out;
     std::string files;  // A..B: sequence positions; empty for all
+    bool keepGoing = false;
 };
 
 struct MergeArgs {
@@ -54,8 +56,9 @@ private:
 };
 
 // Imports the files at positions A..B into the object's cache alone: with the playback as linked
-// (original range, rate 1, whole files) position i plays at frame i, and each import is cached.
-int CachePositions(KorvaneLink& link, const std::string& files) {
+// (original range, rate 1, whole files) position i plays at frame i, and each import is cached;
+// files that fail to import are named through problems.
+int CachePositions(KorvaneLink& link, const std::string& files, ImportProblems& problems) {
     const auto range = ParseFrameRange(files);
     const int count = link.State().FileCount();
     if (!range || range->step != 1 || range->first < 0)
@@ -71,9 +74,12 @@ int CachePositions(KorvaneLink& link, const std::string& files) {
             return Fail(kExitFailure, "position " + std::to_string(i) + " does not play at frame " + std::to_string(i));
         GetCOREInterface()->SetTime(t, false);
         link.MeshAt(t);
+        problems.Check(i);
     }
     const std::vector<int32_t> cached = link.State().CachedIndices();
-    if (!Interrupted() && (cached.size() != size_t(range->Count()) || cached.front() != range->first))
+    const size_t failed = size_t(problems.FailedFiles());
+    if (!Interrupted() && (cached.size() + failed != size_t(range->Count()) ||
+                           (!cached.empty() && cached.front() < range->first)))
         return Fail(kExitFailure, "only " + std::to_string(cached.size()) + " of " + std::to_string(range->Count()) +
                                       " files could be cached (unreadable files, or too little free memory)");
     return kExitOk;
@@ -116,12 +122,16 @@ int RunCache(const CacheArgs& args, const GlobalOptions& globals) {
     auto linked = globals.OpenLinked(args.name, PlaybackOptions{}, code);
     if (!linked) return code;
     KorvaneLink* link = linked->link.get();
+    ImportProblems problems(link->State());
     if (args.files.empty()) {
         link->Fn().CacheMeshes();
-    } else if (const int code = CachePositions(*link, args.files); code != kExitOk) {
+        for (int i = 0; i < link->State().FileCount(); ++i) problems.Check(i);
+    } else if (const int code = CachePositions(*link, args.files, problems); code != kExitOk) {
         return code;
     }
     if (Interrupted()) return Fail(InterruptExitCode(), "cancelled while caching; no cache file written");
+    if (problems.FailedFiles() > 0 && !args.keepGoing)
+        return Fail(kExitFailure, problems.FailedText() + "; no cache file written (--keep-going writes the others)");
     const int cached = link->Fn().GetCacheSize();
     if (cached == 0) return Fail(kExitFailure, args.name + ": nothing could be cached");
     const std::optional<FileStamp> before = StampOf(out);
@@ -141,6 +151,7 @@ int RunCache(const CacheArgs& args, const GlobalOptions& globals) {
     }
     std::printf("cached %d of %d files into %s (%s)\n", cached, link->State().FileCount(), args.out.c_str(),
                 FormatFloat(std::filesystem::file_size(out) / 1048576.0, 1).append(" MiB").c_str());
+    if (problems.FailedFiles() > 0) return Fail(kExitFailure, problems.FailedText() + " (left out of " + args.out + ")");
     return kExitOk;
 }
 
@@ -263,6 +274,7 @@ void AddCacheCommands(CLI::App& app, const GlobalOptions& globals) {
     cache->add_option("-o,--out", cacheArgs->out, "The .kvc file to write")->required();
     cache->add_option("--files", cacheArgs->files,
                       "Sequence positions A..B only (0-based), for a part that kvc merge joins with others");
+    AddKeepGoingOption(*cache, cacheArgs->keepGoing);
     cache->callback([cacheArgs, &globals] { throw CLI::RuntimeError(RunCache(*cacheArgs, globals)); });
 
     CLI::App* kvc = app.add_subcommand("kvc", "Inspect and merge .kvc cache files");

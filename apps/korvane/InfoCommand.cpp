@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "GlobalOptions.h"
+#include "ImportProblems.h"
 #include "ImporterExtensions.h"
 #include "PlaybackOptions.h"
 #include "TableOutput.h"
@@ -70,7 +71,7 @@ int RunInfo(const InfoArgs& args, const GlobalOptions& globals) {
     IKorvaneState& state = link->State();
     const int count = state.FileCount();
     std::vector<std::string> columns = {"index", "file", "exists", "turns", "scale", "importer"};
-    if (args.meshes) columns.insert(columns.end(), {"vertices", "faces", "blends_with_next"});
+    if (args.meshes) columns.insert(columns.end(), {"vertices", "faces", "blends_with_next", "error"});
     TableOutput table(columns);
     const std::vector<ImporterExtension> extensions = ImporterExtensions();
     auto importerFor = [&extensions](const std::wstring& path) {
@@ -103,6 +104,8 @@ int RunInfo(const InfoArgs& args, const GlobalOptions& globals) {
             const bool blended = state.InterpolationOk() && counts[i].first >= 0 && counts[i + 1].first >= 0;
             blends[i] = blended ? BlendText(state.LastBlend()) : "no";
         }
+        ImportProblems problems(state);
+        for (int i = 0; i < count; ++i) problems.Check(i);
     }
     for (int i = 0; i < count; ++i) {
         const std::wstring path = state.FilePath(i);
@@ -114,6 +117,7 @@ int RunInfo(const InfoArgs& args, const GlobalOptions& globals) {
             row.push_back(counts[i].first >= 0 ? std::to_string(counts[i].first) : "-");
             row.push_back(counts[i].second >= 0 ? std::to_string(counts[i].second) : "-");
             row.push_back(blends[i]);
+            row.push_back(Utf8(state.LastImport(i).error));
         }
         table.AddRow(std::move(row));
     }

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "GlobalOptions.h"
+#include "ImportProblems.h"
 #include "Interrupt.h"
 #include "PlaybackOptions.h"
 #include "Rasterizer.h"
@@ -28,6 +29,7 @@ struct PreviewArgs {
     std::string out;
     int size = 256;
     bool materials = false;
+    bool keepGoing = false;
     PlaybackOptions playback;
 };
 
@@ -81,8 +83,14 @@ int RunPreview(const PreviewArgs& args, const GlobalOptions& globals) {
 
     // One view for the whole sheet: the bounds of every frame shown.
     ThumbnailView view;
-    for (int frame = range->first; frame <= range->last; frame += range->step)
-        view.bounds += link->MeshAt(frame * GetTicksPerFrame()).getBoundingBox();
+    IKorvaneState& state = link->State();
+    ImportProblems problems(state);
+    for (int frame = range->first; frame <= range->last; frame += range->step) {
+        const TimeValue t = frame * GetTicksPerFrame();
+        view.bounds += link->MeshAt(t).getBoundingBox();
+        if (problems.Check(state.PositionAt(t)) && !args.keepGoing)
+            return Fail(kExitFailure, "stopped at a file that failed to import; no sheet written (--keep-going draws the rest)");
+    }
 
     const int count = range->Count();
     const int columns = std::max(1, int(std::ceil(std::sqrt(double(count)))));
@@ -110,8 +118,10 @@ int RunPreview(const PreviewArgs& args, const GlobalOptions& globals) {
         const int x = (cell % columns) * args.size, y = (cell / columns) * (args.size + kLabelHeight);
         painter.drawImage(x, y, thumb);
         const std::optional<std::wstring> shown = link->Fn().GetCurrentFile();
-        const std::string file = shown ? std::filesystem::path(DisplayPath(*shown)).filename().string() : "(no file)";
-        painter.setPen(QColor(220, 220, 220));
+        std::string file = shown ? std::filesystem::path(DisplayPath(*shown)).filename().string() : "(no file)";
+        const bool failed = problems.Check(state.PositionAt(t));
+        if (failed) file += ": import failed";
+        painter.setPen(failed ? QColor(240, 110, 100) : QColor(220, 220, 220));
         painter.drawText(QRect(x + 6, y + args.size, args.size - 12, kLabelHeight), Qt::AlignVCenter | Qt::AlignLeft,
                          QString::fromStdString("frame " + std::to_string(frame) + "  " + file));
     }
@@ -121,6 +131,8 @@ int RunPreview(const PreviewArgs& args, const GlobalOptions& globals) {
     if (!sheet.save(QString::fromStdString(file.TempPath()), "PNG") || !file.Commit())
         return Fail(kExitFailure, args.out + ": cannot write the image");
     std::printf("wrote %s: %d thumbnail%s of %dx%d\n", args.out.c_str(), count, count == 1 ? "" : "s", args.size, args.size);
+    if (problems.FailedFiles() > 0)
+        return Fail(kExitFailure, problems.FailedText());
     return kExitOk;
 }
 
@@ -135,6 +147,7 @@ void AddPreviewCommand(CLI::App& app, const GlobalOptions& globals) {
     cmd->add_option("--size", args->size, "Edge of one thumbnail in pixels")->check(CLI::Range(32, 2048));
     cmd->add_flag("--materials", args->materials,
                   "Show the file's materials (diffuse colours and textures), as useSequenceMaterial does");
+    AddKeepGoingOption(*cmd, args->keepGoing);
     args->playback.AddTo(*cmd);
     cmd->callback([args, &globals] { throw CLI::RuntimeError(RunPreview(*args, globals)); });
 }
