@@ -2,16 +2,16 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "api/ParamIds.h"
 #include "cache/Verbose.h"
 #include "host/Interface.h"
-#include "import/ImporterRegistry.h"
 #include "host/SceneImport.h"
+#include "import/ImporterRegistry.h"
 #include "mesh/CorrectAxes.h"
 #include "object/Korvane.h"
-#include "api/ParamIds.h"
-#include "resources/ResourceStrings.h"
 #include "platform/SystemInfo.h"
 #include "platform/Text.h"
+#include "resources/ResourceStrings.h"
 
 bool ImportProgressCB::Progress(int32_t percent) {
     if (percent >= 0 && !IsCacheOperation(object.progressMode))
@@ -94,7 +94,8 @@ void Korvane::NoteImport(int index, const ISceneImportExt* importer, bool ok) {
     if (cancelRequested) return;
     ImportReport report;
     if (!importer) {
-        report.error = L"no importer reads ." + platform::ToLowerAscii(sequence.ExtensionAt(index)) + L" files";
+        report.error = L"no importer reads ." +
+                       platform::ToLowerAscii(sequence.ExtensionAt(index)) + L" files";
     } else if (!ok) {
         report.error = platform::Utf8ToWide(importer->ImportError());
         if (report.error.empty()) report.error = L"the importer gives no reason";
@@ -103,7 +104,8 @@ void Korvane::NoteImport(int index, const ISceneImportExt* importer, bool ok) {
     }
     if (!report.error.empty() || !report.warnings.empty()) {
         const std::wstring path = sequence.PathAt(index).value_or(L"");
-        if (!report.error.empty()) GetVerbose().Print(1, 0, node, L"%ls: %ls", path.c_str(), report.error.c_str());
+        if (!report.error.empty())
+            GetVerbose().Print(1, 0, node, L"%ls: %ls", path.c_str(), report.error.c_str());
         for (size_t start = 0; start < report.warnings.size();) {
             const size_t end = std::min(report.warnings.find(L'\n', start), report.warnings.size());
             GetVerbose().Print(2, 0, node, L"%ls: warning: %ls", path.c_str(),

@@ -30,7 +30,9 @@ bool KorvaneState::InterpolationOk() { return k.interpolationOk; }
 BlendResult KorvaneState::LastBlend() { return k.lastBlend; }
 bool KorvaneState::FileExists() { return k.fileExists; }
 int32_t KorvaneState::ImportCount() { return k.importCount; }
-ImportReport KorvaneState::LastImport(int32_t index) { return k.importReports.At(index); }
+ImportReport KorvaneState::LastImport(int32_t index) {
+    return k.importReports.At(index);
+}
 
 std::vector<int32_t> KorvaneState::CachedIndices() {
     std::lock_guard lock(k.cacheLock);

@@ -175,11 +175,13 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
     if (cancelled || Interrupted())
         return Fail(InterruptExitCode(), "cancelled: the " + std::to_string(written) + " frames written so far are kept");
     if (unwritten > 0 && !args.keepGoing)
-        return Fail(kExitFailure, "stopped at a file that failed to import; " + std::to_string(written) + " frame" +
-                                      (written == 1 ? "" : "s") + " written before it kept (--keep-going bakes the rest)");
+        return Fail(kExitFailure, "stopped at a file that failed to import; " +
+                                      std::to_string(written) + " frame" +
+                                      (written == 1 ? "" : "s") +
+                                      " written before it kept (--keep-going bakes the rest)");
     if (unwritten > 0)
-        return Fail(kExitFailure, problems.FailedText() + ": " + std::to_string(unwritten) + " frame" +
-                                      (unwritten == 1 ? "" : "s") + " not written");
+        return Fail(kExitFailure, problems.FailedText() + ": " + std::to_string(unwritten) +
+                                      " frame" + (unwritten == 1 ? "" : "s") + " not written");
     return kExitOk;
 }
 

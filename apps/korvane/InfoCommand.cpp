@@ -71,7 +71,8 @@ int RunInfo(const InfoArgs& args, const GlobalOptions& globals) {
     IKorvaneState& state = link->State();
     const int count = state.FileCount();
     std::vector<std::string> columns = {"index", "file", "exists", "turns", "scale", "importer"};
-    if (args.meshes) columns.insert(columns.end(), {"vertices", "faces", "blends_with_next", "error"});
+    if (args.meshes)
+        columns.insert(columns.end(), {"vertices", "faces", "blends_with_next", "error"});
     TableOutput table(columns);
     const std::vector<ImporterExtension> extensions = ImporterExtensions();
     auto importerFor = [&extensions](const std::wstring& path) {

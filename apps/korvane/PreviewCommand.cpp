@@ -89,7 +89,9 @@ int RunPreview(const PreviewArgs& args, const GlobalOptions& globals) {
         const TimeValue t = frame * GetTicksPerFrame();
         view.bounds += link->MeshAt(t).getBoundingBox();
         if (problems.Check(state.PositionAt(t)) && !args.keepGoing)
-            return Fail(kExitFailure, "stopped at a file that failed to import; no sheet written (--keep-going draws the rest)");
+            return Fail(kExitFailure,
+                        "stopped at a file that failed to import; no sheet written (--keep-going "
+                        "draws the rest)");
     }
 
     const int count = range->Count();
@@ -118,7 +120,8 @@ int RunPreview(const PreviewArgs& args, const GlobalOptions& globals) {
         const int x = (cell % columns) * args.size, y = (cell / columns) * (args.size + kLabelHeight);
         painter.drawImage(x, y, thumb);
         const std::optional<std::wstring> shown = link->Fn().GetCurrentFile();
-        std::string file = shown ? std::filesystem::path(DisplayPath(*shown)).filename().string() : "(no file)";
+        std::string file =
+            shown ? std::filesystem::path(DisplayPath(*shown)).filename().string() : "(no file)";
         const bool failed = problems.Check(state.PositionAt(t));
         if (failed) file += ": import failed";
         painter.setPen(failed ? QColor(240, 110, 100) : QColor(220, 220, 220));
@@ -131,8 +134,7 @@ int RunPreview(const PreviewArgs& args, const GlobalOptions& globals) {
     if (!sheet.save(QString::fromStdString(file.TempPath()), "PNG") || !file.Commit())
         return Fail(kExitFailure, args.out + ": cannot write the image");
     std::printf("wrote %s: %d thumbnail%s of %dx%d\n", args.out.c_str(), count, count == 1 ? "" : "s", args.size, args.size);
-    if (problems.FailedFiles() > 0)
-        return Fail(kExitFailure, problems.FailedText());
+    if (problems.FailedFiles() > 0) return Fail(kExitFailure, problems.FailedText());
     return kExitOk;
 }
 
