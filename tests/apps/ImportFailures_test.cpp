@@ -19,11 +19,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+enum class Make { File, Nothing, Folder };
+
 struct BrokenFile {
     const char* name;  // with its extension
     std::string bytes;
     bool imports;      // true: imports with the warning; false: fails with the reason
     std::string text;  // the reason or warning, or its start
+    Make make = Make::File;
 };
 
 void PrintTo(const BrokenFile& c, std::ostream* out) {
@@ -83,6 +86,9 @@ std::vector<BrokenFile> Cases() {
          "malformed line: vortex"},
         {"count_below_the_data.stl", BinaryStl(2, 5), true,
          "header counts 2 facets but 150 more bytes follow them"},
+        // Listed names that are no readable file.
+        {"missing.obj", "", false, "cannot open: no such file or directory", Make::Nothing},
+        {"folder.ply", "", false, "a folder, not a file", Make::Folder},
     };
 }
 
@@ -90,7 +96,8 @@ class ImportFailures : public ::testing::TestWithParam<BrokenFile> {
 protected:
     void SetUp() override {
         const BrokenFile& c = GetParam();
-        std::ofstream(dir / c.name, std::ios::binary) << c.bytes;
+        if (c.make == Make::File) std::ofstream(dir / c.name, std::ios::binary) << c.bytes;
+        if (c.make == Make::Folder) fs::create_directory(dir / c.name);
         std::ofstream(dir / "first.obj") << kTriangle;
         std::ofstream(dir / "last.obj") << kTriangle;
         // The broken file between two sound ones.
@@ -129,10 +136,13 @@ TEST_P(ImportFailures, EveryCommandNamesTheFileAndItsReason) {
     const BrokenFile& c = GetParam();
     ASSERT_FALSE(c.bytes.empty() && c.text == "header claims") << "no exporter PLY to cut";
     const int code = c.imports ? 0 : 1;
+    // The file itself, or as the list names it where no file is there to link.
+    const std::string frame =
+        c.make == Make::File ? P(c.name) + " --frames 0..0" : P("list.ofl") + " --frames 1..1";
     const std::vector<std::string> runs = {
-        "bake " + P(c.name) + " --frames 0..0 --out " + P("o.obj"),
+        "bake " + frame + " --out " + P("o.obj"),
         "cache " + P("list.ofl") + " -o " + P("all.kvc"),
-        "preview " + P(c.name) + " --frames 0..0 --size 32 --out " + P("sheet.png"),
+        "preview " + frame + " --size 32 --out " + P("sheet.png"),
     };
     for (const std::string& run : runs) {
         SCOPED_TRACE(run);
