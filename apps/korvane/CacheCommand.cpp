@@ -131,7 +131,8 @@ int RunCache(const CacheArgs& args, const GlobalOptions& globals) {
     }
     if (Interrupted()) return Fail(InterruptExitCode(), "cancelled while caching; no cache file written");
     if (problems.FailedFiles() > 0 && !args.keepGoing)
-        return Fail(kExitFailure, problems.FailedText() + "; no cache file written (--keep-going writes the others)");
+        return Fail(kExitFailure, problems.FailedText() +
+                                      "; no cache file written (--keep-going writes the others)");
     const int cached = link->Fn().GetCacheSize();
     if (cached == 0) return Fail(kExitFailure, args.name + ": nothing could be cached");
     const std::optional<FileStamp> before = StampOf(out);
@@ -151,7 +152,8 @@ int RunCache(const CacheArgs& args, const GlobalOptions& globals) {
     }
     std::printf("cached %d of %d files into %s (%s)\n", cached, link->State().FileCount(), args.out.c_str(),
                 FormatFloat(std::filesystem::file_size(out) / 1048576.0, 1).append(" MiB").c_str());
-    if (problems.FailedFiles() > 0) return Fail(kExitFailure, problems.FailedText() + " (left out of " + args.out + ")");
+    if (problems.FailedFiles() > 0)
+        return Fail(kExitFailure, problems.FailedText() + " (left out of " + args.out + ")");
     return kExitOk;
 }
 
