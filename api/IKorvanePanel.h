@@ -25,6 +25,8 @@ public:
     virtual int ShownIndex(TimeValue t) = 0;
     // String id of the blend's status text.
     virtual int InterpolationStatusText() const = 0;
+    // Why the last import of the file at index failed; empty when it did not.
+    virtual std::wstring ImportError(int index) = 0;
 
     // ---- panel preferences, kept by the object while its rollups come and go
     virtual bool TooltipsShown() const = 0;

@@ -208,6 +208,7 @@ public:
         return appliedMaterials.monitorable && !currentMaterials.materialFiles.empty();
     }
     int ShownIndex(TimeValue t) override;
+    std::wstring ImportError(int index) override { return importReports.At(index).error; }
     bool TooltipsShown() const override { return tooltipsShown; }
     void SetTooltipsShown(bool shown) override { tooltipsShown = shown; }
     bool ShowUsedMemory() const override { return showUsedMemory; }

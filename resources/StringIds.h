@@ -67,6 +67,7 @@ enum StringId : int {
     kStrWarningTitle = 65,
     kStrLoadingCache = 70,
     kStrSavingCache = 71,
+    kStrImportFailed = 72,
     kStrInterpolationNormalsPerCorner = 104,
     kStrInterpolationNormalsRecomputed = 105,
     kStrInterpolationNotPossible = 106,

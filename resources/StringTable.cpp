@@ -73,6 +73,7 @@ constexpr StringTableEntry kStrings[] = {
     {kStrWarningTitle, L"~~~ Warning ~~~"},
     {kStrLoadingCache, L"Loading Cache..."},
     {kStrSavingCache, L"Saving Cache..."},
+    {kStrImportFailed, L"Import failed: %s"},
     {kStrInterpolationNormalsPerCorner, L"Mesh-Interpolation OK (normals per corner)"},
     {kStrInterpolationNormalsRecomputed, L"Mesh-Interpolation OK (normals recomputed)"},
     {kStrInterpolationNotPossible, L"Mesh-Interpolation not possible"},

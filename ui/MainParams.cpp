@@ -37,6 +37,8 @@ QFontMetrics AppFontMetrics() { return QFontMetrics(QApplication::font()); }
 MainParams::MainParams(IParamBlock2& block, QWidget* parent)
     : KorvaneRollup(block, parent), ui(std::make_unique<Ui::MainParams>()) {
     ui->setupUi(this);
+    fileStatus = ui->numFiles->text();
+    ui->numFiles->setWordWrap(true);  // a failure's reason goes on lines of its own
     // An importer of many formats describes itself with all their patterns: the list keeps the
     // rollup's width and shows the whole text in its drop-down and tooltip.
     ui->importers->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -102,7 +104,7 @@ void MainParams::UpdateUI(TimeValue t) {
             else
                 status = ResourceText(platform::DoesFileExist(sequence.PathAt(0).value_or(L"")) ? kStrSingleFileCacheDisabled : kStrSingleFileNotFound);
         }
-        ui->numFiles->setText(status);
+        fileStatus = status;
         UpdateUsedFile();
         for (QWidget* w : std::initializer_list<QWidget*>{ui->numFiles, ui->label_scale, ui->scale, ui->singleFile,
                                                          ui->useSequenceMaterial, ui->showVertexColors,
@@ -128,6 +130,7 @@ void MainParams::UpdateParameterUI(TimeValue t, ParamID paramId, int) {
 
 void MainParams::UpdateUsedFile() {
     if (!owner) return;
+    ui->numFiles->setText(fileStatus);
     const FileSequence& sequence = owner->Sequence();
     if (sequence.Count() == 0 || paramBlock->GetInt(kParamEnabled, 0) == 0) {
         ui->usedFile->setText(ResourceText(kStrNoUsedFile));
@@ -147,6 +150,11 @@ void MainParams::UpdateUsedFile() {
     std::wstring file = slash == std::wstring::npos ? std::wstring() : path.substr(slash + 1);
     CompactPathToWidth(file, ui->usedFile->width(), AppFontMetrics());
     ui->usedFile->setText(QString::fromStdWString(file));
+    const std::wstring error = owner->ImportError(index);
+    if (!error.empty())
+        ui->numFiles->setText(fileStatus + QLatin1Char('\n') +
+                              QString::fromStdWString(platform::FormatWide(
+                                  GetStringObject(kStrImportFailed).c_str(), error.c_str())));
 }
 
 void MainParams::UpdateFileButton() {

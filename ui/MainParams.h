@@ -38,4 +38,5 @@ private Q_SLOTS:
 private:
     std::wstring LinkedName() const;
     std::unique_ptr<Ui::MainParams> ui;
+    QString fileStatus;  // the status text without the shown file's import failure
 };

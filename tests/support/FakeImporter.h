@@ -41,7 +41,11 @@ public:
         if (!onDisk) return false;
         std::ifstream in(*onDisk);
         int n = -1;
-        if (!(in >> n) || n < 0) return false;
+        if (!(in >> n) || n < 0) {
+            error = "not a vertex count";
+            return false;
+        }
+        error.clear();
         mesh.setNumVerts(n);
         for (int i = 0; i < n; ++i) mesh.verts[i] = Point3(float(i), float(i), float(i));
         materials.materialFiles.push_back(std::wstring(path) + L".mtl");
@@ -49,9 +53,11 @@ public:
     }
     void ReloadMaterials(MaterialSet&, const std::wstring&) override {}
     void SetProgressCallback(ImportProgressCallback*) override {}
+    std::string ImportError() const override { return error; }
 
 private:
     std::vector<std::wstring> exts;
+    std::string error;
 };
 
 // A scene importer without the extension interface.

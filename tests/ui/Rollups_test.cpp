@@ -257,6 +257,31 @@ TEST_F(RollupTest, PlaybackTypeEnableTable) {
     EXPECT_TRUE(Find(*panel, *object, kMapPlayback, "playbackFrame")->isEnabledTo(rollup));
 }
 
+// The status text adds why the file in use failed to import, and drops it for a file that imports.
+TEST_F(RollupTest, MainStatusTextNamesTheShownFilesImportFailure) {
+    AddImporter({L"fake"});
+    Write("walk0001.fake", 3);
+    std::ofstream(folder / "walk0002.fake") << "three\n";
+    MakeObject();
+    Edit();
+    auto* numFiles = Find<QLabel>(*panel, *object, kMapMain, "numFiles");
+    IParamBlock2& block = Block(*object);
+    block.SetValue(kParamMonitorFile, 0, 0);
+    block.SetValue(kParamFilename, 0,
+                   MaxSDK::AssetManagement::AssetUser(
+                       platform::Utf8ToWide((folder / "walk0001.fake").string()),
+                       MaxSDK::AssetManagement::kExternalLink));
+    EXPECT_EQ(numFiles->text(), "2 Files in Sequence");
+    for (int frame : {1, 0, 1}) {
+        GetCOREInterface()->SetTime(frame * GetTicksPerFrame(), false);
+        object->ObjectValidity(frame * GetTicksPerFrame());
+        EXPECT_EQ(numFiles->text(), frame == 1
+                                        ? "2 Files in Sequence\nImport failed: not a vertex count"
+                                        : "2 Files in Sequence")
+            << frame;
+    }
+}
+
 TEST_F(RollupTest, MainStatusTextsByFileCount) {
     AddImporter({L"fake"});
     for (int i = 1; i <= 120; ++i) Write("walk" + std::string(i < 10 ? "000" : i < 100 ? "00" : "0") + std::to_string(i) + ".fake", 3);
