@@ -19,6 +19,7 @@
 #include "apps/studio/CurrentFile.h"
 #include "apps/studio/ListenerInput.h"
 #include "apps/studio/ScriptInterrupt.h"
+#include "apps/studio/ShownImportFailure.h"
 #include "apps/studio/StatusPanel.h"
 #include "apps/studio/StudioServices.h"
 #include "apps/studio/Viewport.h"
@@ -257,7 +258,8 @@ void MainWindow::Painted() {
     const std::optional<std::wstring> file =
         shown ? CurrentFileOf(shown, GetCOREInterface()->GetTime()) : std::nullopt;
     statusPanel->SetStatus(
-        fps, file ? QString::fromStdWString(platform::PathForDisplay(*file)) : QString());
+        fps, file ? QString::fromStdWString(platform::PathForDisplay(*file)) : QString(),
+        QString::fromStdWString(ShownImportFailure(shown, GetCOREInterface()->GetTime())));
 }
 
 QWidget* MainWindow::BuildCommandPanel() {

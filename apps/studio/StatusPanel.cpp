@@ -20,8 +20,10 @@ StatusPanel::StatusPanel(QWidget* parent)
     progressBar->hide();
 }
 
-void StatusPanel::SetStatus(std::optional<double> fps, const QString& file) {
+void StatusPanel::SetStatus(std::optional<double> fps, const QString& file,
+                            const QString& failure) {
     QString text = fps ? QStringLiteral("%1 fps").arg(*fps, 0, 'f', 1) : QString();
     if (!file.isEmpty()) text += (text.isEmpty() ? QString() : QStringLiteral("    ")) + file;
+    if (!failure.isEmpty()) text += QStringLiteral(": import failed: ") + failure;
     if (text != status->text()) status->setText(text);
 }

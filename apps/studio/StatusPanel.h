@@ -13,8 +13,9 @@ public:
     explicit StatusPanel(QWidget* parent = nullptr);
 
     QProgressBar* ProgressBar() const { return progressBar; }
-    // Frames per second while playing (none: not playing) and the file shown (may be empty).
-    void SetStatus(std::optional<double> fps, const QString& file);
+    // Frames per second while playing (none: not playing), the file shown (may be empty) and
+    // why it failed to import (empty when it did not).
+    void SetStatus(std::optional<double> fps, const QString& file, const QString& failure = {});
     QString StatusText() const { return status->text(); }
 
 private:

@@ -4,15 +4,19 @@
 
 #include <QLabel>
 #include <filesystem>
+#include <fstream>
 
 #include "apps/studio/MainWindow.h"
 #include "apps/studio/ProgressCtrl.h"
+#include "apps/studio/ShownImportFailure.h"
+#include "apps/studio/StatusPanel.h"
 #include "apps/studio/Viewport.h"
 #include "host/Interface.h"
 #include "host/ParamBlock2.h"
 #include "host/PluginLoader.h"
 #include "host/SceneFile.h"
 #include "tests/studio/StudioApp.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -62,6 +66,28 @@ TEST_F(MainWindowTest, LinkingAFileCreatesASelectedObjectAtTheClickedPoint) {
     ASSERT_NE(filename, nullptr);
     EXPECT_EQ(QString::fromWCharArray(block->GetStr(filename->id)), path);
     EXPECT_EQ(GetCOREInterface()->GetCommandPanelTaskMode(), TASK_MODE_MODIFY);
+}
+
+// The status line names why the file shown failed to import; a sound file has nothing to add.
+TEST_F(MainWindowTest, TheStatusLineSaysWhyTheShownFileFailed) {
+    ScratchFolder scratch;
+    std::ofstream(scratch.Path() / "broken.obj") << "v 0 0 0\n\nf 1 1 99999999\n";
+    INode* broken =
+        window.CreateLinkedObject(QString::fromStdString((scratch.Path() / "broken.obj").string()));
+    ASSERT_NE(broken, nullptr);
+    const std::wstring reason = ShownImportFailure(broken, GetCOREInterface()->GetTime());
+    EXPECT_EQ(reason, L"line 3: face index 99999999 out of range (1 vertex)");
+    INode* sound = window.CreateLinkedObject(QStringLiteral(KORVANE_FIXTURES "/obj/quad.obj"));
+    EXPECT_EQ(ShownImportFailure(sound, GetCOREInterface()->GetTime()), L"");
+
+    StatusPanel& panel = *window.GetStatusPanel();
+    panel.SetStatus(std::nullopt, QStringLiteral("/data/broken.obj"),
+                    QString::fromStdWString(reason));
+    EXPECT_EQ(
+        panel.StatusText(),
+        "/data/broken.obj: import failed: line 3: face index 99999999 out of range (1 vertex)");
+    panel.SetStatus(24.0, QStringLiteral("/data/quad.obj"));
+    EXPECT_EQ(panel.StatusText(), "24.0 fps    /data/quad.obj");
 }
 
 TEST_F(MainWindowTest, TheEditedObjectKeepsItsRollupsUpToDate) {

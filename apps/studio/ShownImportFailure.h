@@ -1,0 +1,10 @@
+#pragma once
+// Why the file a node's Korvane object shows at t failed to import, as the object's published
+// state keeps it; empty when it imported, or for any other object. Main thread only.
+#include <string>
+
+#include "host/Time.h"
+
+class INode;
+
+std::wstring ShownImportFailure(INode* node, TimeValue t);
