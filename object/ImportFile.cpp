@@ -2,16 +2,16 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "api/ParamIds.h"
 #include "cache/Verbose.h"
 #include "host/Interface.h"
-#include "host/SceneImport.h"
 #include "import/ImporterRegistry.h"
+#include "host/SceneImport.h"
 #include "mesh/CorrectAxes.h"
 #include "object/Korvane.h"
+#include "api/ParamIds.h"
+#include "resources/ResourceStrings.h"
 #include "platform/SystemInfo.h"
 #include "platform/Text.h"
-#include "resources/ResourceStrings.h"
 
 bool ImportProgressCB::Progress(int32_t percent) {
     if (percent >= 0 && !IsCacheOperation(object.progressMode))
