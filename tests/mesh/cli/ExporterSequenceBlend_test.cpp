@@ -119,9 +119,13 @@ TEST_F(ExporterSequenceBlend, InfoSaysEveryPairBlendsWithNormalsPerCorner) {
     std::istringstream lines(r.out);
     std::string header, row;
     std::getline(lines, header);
-    ASSERT_EQ(header.substr(header.rfind(',') + 1), "blends_with_next");
+    ASSERT_EQ(header.substr(header.rfind(',') + 1), "error");  // after blends_with_next
     std::vector<std::string> blends;
-    while (std::getline(lines, row)) blends.push_back(row.substr(row.rfind(',') + 1));
+    while (std::getline(lines, row)) {
+        EXPECT_EQ(row.back(), ',') << row;  // every file imported: no error
+        row.pop_back();
+        blends.push_back(row.substr(row.rfind(',') + 1));
+    }
     const std::vector<std::string> expected = {"yes (normals per corner)",
                                                "yes (normals per corner)", ""};
     EXPECT_EQ(blends, expected);
