@@ -1,23 +1,20 @@
-// Background caching: a controller and processors - 1 workers that import every file of the
-// sequence into the cache, one file per claim.
-#include <tbb/task_arena.h>
-
+// The object's background caching: the caching job over the object's sequence, importers,
+// dialog and cancel flag, and the operation around it with its log lines.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <memory>
 #include <mutex>
-#include <vector>
 
-#include "object/BackgroundWork.h"
-#include "object/OperationProgress.h"
+#include "cache/CachingJob.h"
+#include "cache/Verbose.h"
 #include "host/Interface.h"
 #include "host/MainThread.h"
 #include "host/Services.h"
 #include "import/ImporterRegistry.h"
-#include "cache/Verbose.h"
+#include "object/BackgroundWork.h"
 #include "object/Korvane.h"
+#include "object/OperationProgress.h"
 #include "platform/SystemInfo.h"
-#include "platform/Thread.h"
 #include "resources/ResourceStrings.h"
 #include "resources/StringIds.h"
 
@@ -25,118 +22,74 @@ namespace {
 
 constexpr unsigned kIconQuestion = 0x20;
 
-struct CacheWorker {
-    Korvane* owner = nullptr;
-    int32_t index = -1;
-    Mesh* mesh = nullptr;
-};
-
 // The cache rollup follows the count; rollups live on the main thread.
 void RefreshRollupsFromWorker(Korvane& object) {
     if (!object.progressDialog) return;  // quiet mode: no rollups to refresh
     host::PostToMainThread([&object] { object.RefreshRollups(GetCOREInterface()->GetTime()); });
 }
 
-// The next uncached index, claimed under cacheLock; false when the worker is to end.
-bool Claim(Korvane& object, CacheWorker& w, bool& workLeft) {
-    std::lock_guard lock(object.cacheLock);
-    const int32_t n = object.sequence.Count();
-    workLeft = object.nextCacheIndex < n && object.meshCache.Count() < n;
-    if (!workLeft) return false;
-    for (int32_t i = object.nextCacheIndex; i < n; ++i) {
-        if (object.meshCache.FindMesh(i)) continue;
-        w.index = i;
-        object.nextCacheIndex = i + 1;
-        return object.MemoryAllowsCaching();  // under memory pressure the index is claimed, not imported
-    }
-    return false;
-}
+// The object as the caching job sees it: its sequence through its importers, its dialog and its
+// cancel flag.
+class ObjectCaching : public ICachingSource, public ICachingProgress, public ICancelToken {
+public:
+    explicit ObjectCaching(Korvane& owner) : object(owner) {}
 
-void WorkerLoop(CacheWorker& w) {
-    Korvane& object = *w.owner;
-    // The importers parse in parallel; a worker keeps its imports to its own thread, so the run
-    // uses the processors - 1 it was given and the host's main thread keeps the last one.
-    tbb::task_arena ownThread(1);
-    for (;;) {
-        bool workLeft = false;
-        const bool claimed = Claim(object, w, workLeft);
-        if (workLeft) CheckEscape(object, L"Cancel Caching");
-        if (!claimed) return;
-
-        const std::wstring ext = object.sequence.ExtensionAt(w.index);
+    int32_t EntryCount() const override { return object.sequence.Count(); }
+    bool MemoryAllowsCaching() const override { return object.MemoryAllowsCaching(); }
+    bool ImportMesh(int32_t index, Mesh& mesh, MaterialSet& materials) override {
+        const std::wstring ext = object.sequence.ExtensionAt(index);
         const ImporterRecord* record = FindImporter(object.importerRecords, ext);
         if (!record) {
-            object.NoteImport(w.index, nullptr, false);
-            continue;
+            object.NoteImport(index, nullptr, false);
+            return false;
         }
         ImporterInstance instance(*record);
         ISceneImportExt* importer = instance.Ext();
         if (!importer) {
-            object.NoteImport(w.index, nullptr, false);
-            continue;
+            object.NoteImport(index, nullptr, false);
+            return false;
         }
-        if (object.cancelRequested) {
-            {
-                std::lock_guard lock(object.cacheLock);
-                --object.cachingThreads;
-            }
-            UpdateProgress(object, -1);
-            return;
-        }
-
         ImportProgressCB progress(object);
         importer->SetProgressCallback(&progress);
-        w.mesh = new Mesh();
-        MaterialSet set;
         FileAxis axis;  // each import its own: importers may write it
-        const std::wstring path = object.sequence.PathAt(w.index).value_or(L"");
-        const bool ok = ownThread.execute(
-            [&] { return importer->Import(*w.mesh, path.c_str(), &axis, set, object.LookupOptions(ext)); });
+        const std::wstring path = object.sequence.PathAt(index).value_or(L"");
+        const bool ok =
+            importer->Import(mesh, path.c_str(), &axis, materials, object.LookupOptions(ext));
         ++object.importCount;
-        object.NoteImport(w.index, importer, ok);
+        object.NoteImport(index, importer, ok);
         importer->SetProgressCallback(nullptr);
-        if (ok) {
-            {
-                std::lock_guard lock(object.cacheLock);
-                object.ApplyFileCorrection(w.index, w.mesh);
-                object.meshCache.PutMesh(w.index, w.mesh);
-                object.meshCache.PutMaterials(w.index, set);
-                object.fileAxis = axis;
-            }
-            UpdateProgress(object, -1);
-            RefreshRollupsFromWorker(object);
-        } else {
-            delete w.mesh;
-        }
-        w.mesh = nullptr;
+        if (!ok) return false;
+        object.ApplyFileCorrection(index, &mesh);
+        std::lock_guard lock(object.cacheLock);
+        object.fileAxis = axis;
+        return true;
     }
-}
+
+    void MeshCached() override {
+        UpdateProgress(object, -1);
+        RefreshRollupsFromWorker(object);
+    }
+    void WorkerStopped() override { UpdateProgress(object, -1); }
+
+    bool Cancelled() override {
+        CheckEscape(object, L"Cancel Caching");
+        return object.cancelRequested;
+    }
+
+private:
+    Korvane& object;
+};
 
 }  // namespace
 
 void RunCachingController(Korvane& object) {
     if (object.progressDialog) object.progressDialog->SetText(IDC_PROGRESS_COUNT, L"0 of 0");
     const auto started = std::chrono::steady_clock::now();
+    // processors - 1 workers: the host's main thread keeps the last one.
     const int workerCount = std::max(1, platform::ProcessorCount() - 1);
-    {
-        std::lock_guard lock(object.cacheLock);
-        object.nextCacheIndex = 0;
-        object.cachingThreads = workerCount;
-    }
-
-    std::vector<CacheWorker> workers(static_cast<size_t>(workerCount), CacheWorker{&object});
-    std::vector<std::unique_ptr<platform::Thread>> threads;
-    for (CacheWorker& w : workers) {
-        auto thread = std::make_unique<platform::Thread>([&w] { WorkerLoop(w); });
-        if (thread->IsStarted()) {
-            threads.push_back(std::move(thread));
-        } else {
-            std::lock_guard lock(object.cacheLock);  // the run goes on with fewer
-            --object.cachingThreads;
-        }
-    }
-    for (auto& thread : threads) thread->Wait(platform::kInfinite);
-    threads.clear();
+    ObjectCaching adapter(object);
+    CachingJob(object.meshCache, object.cacheLock, object.cachingThreads)
+        .Run(adapter, adapter, adapter, workerCount);
 
     object.cancelRequested = false;
     object.lastRunSeconds =
@@ -163,7 +116,8 @@ void CheckEscape(Korvane& object, const wchar_t* question) {
     if (!GetHostServices().KeyState().IsKeyDown(VK_ESCAPE)) return;
     if (!GetProgressDialogService().HostIsForeground()) return;
     if (asking.exchange(true)) return;
-    const int answer = MessageBoxW(GetCOREInterface()->GetMAXHWnd(), question, L"Question", MB_YESNO | kIconQuestion);
+    const int answer = MessageBoxW(GetCOREInterface()->GetMAXHWnd(), question, L"Question",
+                                   MB_YESNO | kIconQuestion);
     if (answer == IDYES) object.cancelRequested = true;
     asking = false;
 }

@@ -272,7 +272,7 @@ public:
     MaterialSet currentMaterials;
     MaterialSet appliedMaterials;
     FileAxis fileAxis;
-    int32_t cachingThreads = 0;
+    std::atomic<int32_t> cachingThreads{0};  // the caching run's workers (CachingJob)
     std::wstring loadCacheFile, saveCacheFile;
     float lastRunSeconds = 0.0f;
     MeshCache meshCache;

@@ -21,6 +21,7 @@
 #include "platform/Text.h"
 #include "api/ParamIds.h"
 #include "resources/ResourceStrings.h"
+#include "tests/cache/TestMeshes.h"
 #include "tests/support/ScratchFolder.h"
 
 class RecordingListener : public IListenerStream {
@@ -109,20 +110,6 @@ inline void WriteObj(const std::filesystem::path& path, int n, float offset = 0.
     std::ofstream out(path);
     for (int i = 0; i < n; ++i) out << "v " << i + offset << " " << i * 2 << " " << -i << "\n";
     for (int i = 1; i + 2 <= n; ++i) out << "f " << i << " " << i + 1 << " " << i + 2 << "\n";
-}
-
-// A mesh of n vertices at (i, 2i, 3i) + offset and n - 2 faces.
-inline Mesh* MakeMesh(int n, float offset = 0.0f) {
-    auto* m = new Mesh();
-    m->setNumVerts(n);
-    for (int i = 0; i < n; ++i) m->verts[i] = Point3(i + offset, 2.0f * i, 3.0f * i);
-    m->setNumFaces(n > 2 ? n - 2 : 0);
-    for (int i = 0; i + 2 < n; ++i) {
-        m->faces[i].setVerts(i, i + 1, i + 2);
-        m->faces[i].setSmGroup(1);
-        m->faces[i].flags = EDGE_ALL;
-    }
-    return m;
 }
 
 class CacheTest : public ::testing::Test {
