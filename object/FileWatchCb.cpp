@@ -26,10 +26,9 @@ void FileWatchCb::FileModified(WatchId id) {
 void FileWatchCb::React(Korvane& k, WatchId id) {
     if (Animatable::IsDeleted(&k)) return;
     IFileWatch* watch = GetFileWatch();
-    const bool linkedFile = id == k.fileWatchId && id != kNoWatch;
-    const bool materialFile =
-        std::find(k.materialWatchIds.begin(), k.materialWatchIds.end(), id) !=
-        k.materialWatchIds.end();
+    const Korvane::Watches& ids = k.WatchIds();
+    const bool linkedFile = id == ids.file && id != kNoWatch;
+    const bool materialFile = std::find(ids.materials.begin(), ids.materials.end(), id) != ids.materials.end();
     if (!linkedFile && !materialFile) return;
 
     watch->PauseFile(id);

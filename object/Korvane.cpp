@@ -16,7 +16,7 @@ Korvane::Korvane(bool loading) : forceBuild(loading) {
     for (const ImporterRecord& record : importerRecords)
         for (const std::wstring& ext : record.extensions) sequence.supportedExtensions.push_back(ext);
     importerOptionsByExt = LastImporterOptions();
-    watchCallback = new FileWatchCb(this);
+    watches.callback = new FileWatchCb(this);
     RegisterNotification(&Korvane::OnNodeNotification, this, NOTIFY_NODE_CHANGED);
     RegisterNotification(&Korvane::OnNodeNotification, this, NOTIFY_NODE_CREATED);
     RegisterNotification(&Korvane::OnRestyleNotification, this, NOTIFY_UI_RESTYLE);
@@ -27,7 +27,7 @@ Korvane::~Korvane() {
     UnRegisterNotification(&Korvane::OnNodeNotification, this, NOTIFY_NODE_CREATED);
     UnRegisterNotification(&Korvane::OnRestyleNotification, this, NOTIFY_UI_RESTYLE);
     ReleaseWatches();
-    delete watchCallback;
+    delete watches.callback;
     DeleteAllRefs();
 }
 

@@ -209,10 +209,10 @@ public:
     }
     int ShownIndex(TimeValue t) override;
     std::wstring ImportError(int index) override { return importReports.At(index).error; }
-    bool TooltipsShown() const override { return tooltipsShown; }
-    void SetTooltipsShown(bool shown) override { tooltipsShown = shown; }
-    bool ShowUsedMemory() const override { return showUsedMemory; }
-    void SetShowUsedMemory(bool used) override { showUsedMemory = used; }
+    bool TooltipsShown() const override { return panel.tooltipsShown; }
+    void SetTooltipsShown(bool shown) override { panel.tooltipsShown = shown; }
+    bool ShowUsedMemory() const override { return panel.showUsedMemory; }
+    void SetShowUsedMemory(bool used) override { panel.showUsedMemory = used; }
     std::wstring& CacheFileToLoad() override { return loadCacheFile; }
     std::wstring& CacheFileToSave() override { return saveCacheFile; }
 
@@ -236,6 +236,16 @@ public:
     // Removes every watch of the object from the watcher.
     void ReleaseWatches();
     void SetFileWatchPaused(WatchId id, bool paused);
+    // The object's registrations with the watcher.
+    struct Watches {
+        FileWatchCb* callback = nullptr;
+        WatchId file = kNoWatch;
+        std::vector<WatchId> materials;
+        // Watches the object forgot (a new list, new material files): the callback ignores them;
+        // they are removed with the object, so the watcher never calls a callback that is gone.
+        std::vector<WatchId> forgotten;
+    };
+    const Watches& WatchIds() const { return watches; }
 
     // ---- state (names as the rest of the plug-in uses them)
     MainRollupLink* mainRollup = nullptr;
@@ -247,12 +257,6 @@ public:
     std::atomic<ProgressMode> progressMode{ProgressMode::Import};
     int32_t lastIndex = kNoFile;
     float lastFraction = -1.0f;
-    FileWatchCb* watchCallback = nullptr;
-    WatchId fileWatchId = kNoWatch;
-    std::vector<WatchId> materialWatchIds;
-    // Watches the object forgot (a new list, new material files): the callback ignores them; they
-    // are removed with the object, so the watcher never calls a callback that is gone.
-    std::vector<WatchId> forgottenWatchIds;
     std::vector<ImporterRecord> importerRecords;
     uint32_t nodeHandle = 0;
     int32_t nextCacheIndex = 0;
@@ -262,8 +266,6 @@ public:
     bool interpolationOk = true;
     // How the last build's blend treated the normals; Blended when the build made no blend.
     BlendResult lastBlend = BlendResult::Blended;
-    bool showUsedMemory = true;
-    bool tooltipsShown = true;
     bool beforeRange = false, afterRange = false;
     std::atomic<int32_t> savedCount{0}, loadedCount{0}, loadTotal{0};  // written by the cache-file thread
     // The cache-file reader's or writer's result in dialog mode.
@@ -301,6 +303,12 @@ protected:
     void SetReference(int i, RefTargetHandle target) override;
 
 private:
+    // What the rollups keep for the object between openings.
+    struct PanelPreferences {
+        bool showUsedMemory = true;
+        bool tooltipsShown = true;
+    };
+
     static void OnNodeNotification(void* param, NotifyInfo* info);
     static void OnRestyleNotification(void* param, NotifyInfo* info);
     // Reads a parameter at time 0, as most of the object does.
@@ -310,4 +318,6 @@ private:
     void RebuildFromAcquired();
 
     bool lastScaleStale = false;
+    PanelPreferences panel;
+    Watches watches;
 };

@@ -88,11 +88,11 @@ void Korvane::ResetPlayback(bool changed) {
 }
 
 void Korvane::UpdateMonitoring() {
-    if (fileWatchId != kNoWatch) forgottenWatchIds.push_back(fileWatchId);
-    fileWatchId = kNoWatch;
+    if (watches.file != kNoWatch) watches.forgotten.push_back(watches.file);
+    watches.file = kNoWatch;
     const std::wstring linked = pblock2 ? pblock2->GetAssetUser(kParamFilename).GetFileName() : std::wstring();
     const WatchPlan plan = WatchPlanFor(sequence, linked);
     if (plan.path.empty()) return;
-    fileWatchId = WatchFile(plan.path);
-    if (fileWatchId != kNoWatch && plan.followsMonitorFile) SetFileWatchPaused(fileWatchId, !ParamInt(kParamMonitorFile));
+    watches.file = WatchFile(plan.path);
+    if (watches.file != kNoWatch && plan.followsMonitorFile) SetFileWatchPaused(watches.file, !ParamInt(kParamMonitorFile));
 }

@@ -341,7 +341,7 @@ TEST_F(RollupTest, TooltipsFollowShowTooltips) {
     EXPECT_TRUE(reload->toolTip().isEmpty());
     EXPECT_TRUE(file->toolTip().isEmpty());
     EXPECT_TRUE(rate->toolTip().isEmpty());
-    EXPECT_FALSE(object->tooltipsShown);
+    EXPECT_FALSE(object->TooltipsShown());
 }
 
 TEST_F(RollupTest, CacheTitleByMeshCount) {

@@ -28,7 +28,7 @@ protected:
         obj = new Korvane(false);
         obj->pblock2->SetValue(kParamFilename, 0, name.c_str());
         // One directory request serves every watch in the folder.
-        watchtest::WaitForWatches(folder, obj->fileWatchId != kNoWatch || !obj->materialWatchIds.empty() ? 1 : 0);
+        watchtest::WaitForWatches(folder, obj->WatchIds().file != kNoWatch || !obj->WatchIds().materials.empty() ? 1 : 0);
         return *obj;
     }
     // Runs the main thread's tasks until pred holds or a second has passed.
@@ -43,9 +43,9 @@ protected:
     }
     // Every id the object registered, forgotten ones included.
     static std::vector<WatchId> IdsOf(const Korvane& k) {
-        std::vector<WatchId> ids = k.materialWatchIds;
-        ids.insert(ids.end(), k.forgottenWatchIds.begin(), k.forgottenWatchIds.end());
-        if (k.fileWatchId != kNoWatch) ids.push_back(k.fileWatchId);
+        std::vector<WatchId> ids = k.WatchIds().materials;
+        ids.insert(ids.end(), k.WatchIds().forgotten.begin(), k.WatchIds().forgotten.end());
+        if (k.WatchIds().file != kNoWatch) ids.push_back(k.WatchIds().file);
         return ids;
     }
     // The watcher knows none of ids any more: pausing an unknown id fails.
@@ -62,7 +62,7 @@ protected:
 TEST_F(ReloadTest, SavingTheLinkedFileReimportsIt) {
     const std::wstring file = Write("take.obj", 3);
     Korvane& k = Link(file);
-    ASSERT_NE(k.fileWatchId, kNoWatch);
+    ASSERT_NE(k.WatchIds().file, kNoWatch);
     ASSERT_EQ(k.mesh.getNumVerts(), 3);
     Write("take.obj", 5);
     ASSERT_TRUE(RunUntil([&] { return k.lastIndex == kNoFile; }));
@@ -88,7 +88,7 @@ TEST_F(ReloadTest, NumberedSequenceIsNotWatched) {
     const std::wstring first = Write("a0001.obj", 3);
     Write("a0002.obj", 4);
     Korvane& k = Link(first);
-    EXPECT_EQ(k.fileWatchId, kNoWatch);
+    EXPECT_EQ(k.WatchIds().file, kNoWatch);
 }
 
 TEST_F(ReloadTest, ListFileChangeRebuildsWithoutRereadingTheList) {
@@ -96,7 +96,7 @@ TEST_F(ReloadTest, ListFileChangeRebuildsWithoutRereadingTheList) {
     Write("b.obj", 4);
     std::ofstream(folder / "shots.ofl") << "a.obj\nb.obj\n";
     Korvane& k = Link(platform::Utf8ToWide((folder / "shots.ofl").string()));
-    ASSERT_NE(k.fileWatchId, kNoWatch);
+    ASSERT_NE(k.WatchIds().file, kNoWatch);
     std::ofstream(folder / "shots.ofl") << "b.obj\n";
     ASSERT_TRUE(RunUntil([&] { return k.lastIndex == kNoFile; }));
     EXPECT_EQ(k.sequence.Count(), 2);
@@ -114,9 +114,9 @@ TEST_F(ReloadTest, DeletedObjectIgnoresReports) {
 TEST_F(ReloadTest, ReactionQueuedForAnObjectThatIsGoneDoesNothing) {
     const std::wstring file = Write("take.obj", 3);
     Korvane& k = Link(file);
-    const WatchId id = k.fileWatchId;
+    const WatchId id = k.WatchIds().file;
     const std::vector<WatchId> ids = IdsOf(k);
-    k.watchCallback->FileModified(id);  // queued, not yet run
+    k.WatchIds().callback->FileModified(id);  // queued, not yet run
     obj->DeleteThis();
     obj = nullptr;
     host::RunMainThreadTasks();  // must not touch the deleted object
@@ -144,7 +144,7 @@ TEST_F(ReloadTest, RelinkedObjectLeavesNoWatchBehindWhenDeleted) {
     const std::wstring first = Write("first.obj", 3);
     const std::wstring second = Write("second.obj", 4);
     Korvane& k = Link(first);
-    const WatchId firstId = k.fileWatchId;
+    const WatchId firstId = k.WatchIds().file;
     ASSERT_NE(firstId, kNoWatch);
     k.pblock2->SetValue(kParamFilename, 0, second.c_str());  // the first file's watch is forgotten
     const std::vector<WatchId> ids = IdsOf(k);
@@ -159,11 +159,11 @@ TEST_F(ReloadTest, RelinkedObjectLeavesNoWatchBehindWhenDeleted) {
 TEST_F(ReloadTest, SameMaterialFilesKeepTheirWatches) {
     const std::wstring file = Write("take.obj", 3);
     Korvane& k = Link(file);
-    ASSERT_EQ(k.materialWatchIds.size(), 1u);
-    const WatchId id = k.materialWatchIds[0];
+    ASSERT_EQ(k.WatchIds().materials.size(), 1u);
+    const WatchId id = k.WatchIds().materials[0];
     k.pblock2->SetValue(kParamFilename, 0, file.c_str());  // imports again, same material files
-    ASSERT_EQ(k.materialWatchIds.size(), 1u);
-    EXPECT_EQ(k.materialWatchIds[0], id);
+    ASSERT_EQ(k.WatchIds().materials.size(), 1u);
+    EXPECT_EQ(k.WatchIds().materials[0], id);
 }
 
 }  // namespace
