@@ -256,7 +256,6 @@ public:
     std::unique_ptr<IProgressDialog> importDialog;  // the modeless one around one import
     std::atomic<ProgressMode> progressMode{ProgressMode::Import};
     int32_t lastIndex = kNoFile;
-    float lastFraction = -1.0f;
     std::vector<ImporterRecord> importerRecords;
     uint32_t nodeHandle = 0;
     int32_t nextCacheIndex = 0;
@@ -280,16 +279,13 @@ public:
     MeshCache meshCache;
     INode* node = nullptr;
     MaxSDK::AssetManagement::AssetUser fileAsset;
-    MeshArray<Point3> baseVerts;
     std::wstring importerOptions;
     int32_t indexA = kNoFile, indexB = kNoFile;
     float fraction = 0.0f;
     bool fileExists = true;
-    float lastScale = 1.0f;
     bool optionsFlag = false;
     std::map<std::wstring, std::wstring> importerOptionsByExt;
     FileSequence sequence;
-    bool forceBuild = false;
     std::vector<std::wstring> storedList;
     std::atomic<int32_t> importCount{0};  // files imported since creation (for tools)
     ImportReports importReports;          // emptied with every new list
@@ -318,6 +314,10 @@ private:
     void RebuildFromAcquired();
 
     bool lastScaleStale = false;
+    float lastFraction = -1.0f;
+    MeshArray<Point3> baseVerts;
+    float lastScale = 1.0f;
+    bool forceBuild = false;
     PanelPreferences panel;
     Watches watches;
 };
