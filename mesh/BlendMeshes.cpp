@@ -97,7 +97,7 @@ BlendResult BlendMeshes(const Mesh& a, const Mesh& b, float t, Mesh& out) {
         if (normals && sourceNormals && normals->GetNumNormals() >= 1)
             ParallelFor(normals->GetNumNormals(),
                         SetMeshNormalsOp{normals->GetNormalArray(), sourceNormals->GetNormalArray(), t});
-    } else if (a.getNumFaces() == b.getNumFaces() && a.getNumFaces() <= kMaxPerCornerFaces) {
+    } else if (a.getNumFaces() == b.getNumFaces() && CornerNormalsFit(a.getNumFaces(), NormalCount(a))) {
         BlendCornerNormals(a, b, t, out);
         result = BlendResult::NormalsPerCorner;
     } else {

@@ -1,11 +1,16 @@
 #include "mesh/BlendNormals.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include <tbb/blocked_range.h>
+#include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_sort.h>
 #include <tbb/partitioner.h>
 
 namespace {
@@ -43,17 +48,48 @@ struct CornerNormals {
             normalCount = spec->GetNumNormals(), faceCount = spec->GetNumFaces();
         }
     }
-    // The normal corner k of face f names, when it names one that exists.
-    bool At(int f, int k, Point3& n) const {
-        if (f >= faceCount) return false;
+    // The id corner k of face f names when it names a normal that exists, else -1.
+    int Id(int f, int k) const {
+        if (f >= faceCount) return -1;
         const int id = faces[f].n[k];
-        if (id < 0 || id >= normalCount) return false;
-        n = normals[id];
-        return true;
+        return id >= 0 && id < normalCount ? id : -1;
     }
     const Point3* normals = nullptr;
     const MeshNormalFace* faces = nullptr;
     int normalCount = 0, faceCount = 0;
+};
+
+// The unnormalised blend; one function for shared and own normals so both round alike.
+inline Point3 Mix(const Point3& na, const Point3& nb, float t) {
+    return na * (1.0f - t) + nb * t;
+}
+
+enum class CornerValue { None, OfPair, OfFace };
+
+// The normal of corner k of face f: OfPair when it follows from the two normal ids alone, OfFace
+// when a face normal stands in for a side or for a blend of zero length.
+CornerValue BlendCorner(const Mesh& a, const Mesh& b, const Mesh& out, const CornerNormals& fromA,
+                        const CornerNormals& fromB, int f, int k, float t, Point3& n) {
+    const int ia = fromA.Id(f, k), ib = fromB.Id(f, k);
+    if (ia < 0 && ib < 0) return CornerValue::None;
+    // What a side without its own normal here is shaded with.
+    const Point3 na = ia >= 0 ? fromA.normals[ia] : UnitFaceNormal(a, f);
+    const Point3 nb = ib >= 0 ? fromB.normals[ib] : UnitFaceNormal(b, f);
+    n = Mix(na, nb, t);
+    if (MakeUnit(n)) return ia >= 0 && ib >= 0 ? CornerValue::OfPair : CornerValue::OfFace;
+    // Opposite normals half-way: the blended surface says which way it faces.
+    n = AreaNormal(out, f);
+    return MakeUnit(n) ? CornerValue::OfFace : CornerValue::None;
+}
+
+// A corner whose normal is not A's id's shared one, keyed so that corners of one id pair share.
+struct OwnNormal {
+    uint64_t key;  // A id and B id, or a corner's own key above every pair
+    int corner;
+    Point3 n;
+    bool operator<(const OwnNormal& o) const {
+        return key != o.key ? key < o.key : corner < o.corner;
+    }
 };
 
 template <class Body>
@@ -65,46 +101,107 @@ void ParallelFor(int count, const Body& body) {
 
 void BlendCornerNormals(const Mesh& a, const Mesh& b, float t, Mesh& out) {
     const int faces = out.getNumFaces();
+    const CornerNormals fromA(a), fromB(b);
+    const int countA = fromA.normalCount;
     MeshNormalSpec* spec =
         out.GetSpecifiedNormals() ? out.GetSpecifiedNormals() : out.SpecifyNormals();
-    // A's normals are replaced: no copy of them on growing, and the capacity a previous blend
-    // left stays, so blending frame after frame allocates nothing.
-    spec->normals.clear();
-    spec->SetNumNormals(faces * 3);
+    // out holds A's copy: A's normal faces stay where A's ids keep their meaning.
+    spec->SetNumNormals(countA);
     spec->SetNumFaces(faces);
-    const CornerNormals fromA(a), fromB(b);
-    Point3* normals = spec->GetNormalArray();
-    MeshNormalFace* normalFaces = spec->GetFaceArray();
 
+    // Normal i of A becomes its blend with the lowest B id it meets, so the corners of a vertex
+    // that agree on both sides (as exporters write them) share it; INT_MAX where none.
+    MeshArray<int> pairedB(static_cast<size_t>(countA));
+    ParallelFor(countA, [&](const tbb::blocked_range<int>& r) {
+        std::fill(pairedB.begin() + r.begin(), pairedB.begin() + r.end(), INT_MAX);
+    });
+    // Set where a corner cannot simply keep A's id: the faces then need a pass of their own.
+    std::atomic<bool> facesChange = false;
     ParallelFor(faces, [&](const tbb::blocked_range<int>& r) {
-        // The blends first, then their lengths in a loop of independent corners: the square
-        // roots and divisions overlap instead of waiting on the lookups.
+        bool change = false;
         for (int f = r.begin(); f != r.end(); ++f) {
-            MeshNormalFace face{{-1, -1, -1}, 0};
+            change |= f >= fromA.faceCount || fromA.faces[f].flags != MeshNormalFace::kSpecified;
             for (int k = 0; k < 3; ++k) {
-                Point3 na, nb;
-                const bool hasA = fromA.At(f, k, na), hasB = fromB.At(f, k, nb);
-                if (hasA || hasB) {
-                    // What a side without its own normal here is shaded with.
-                    if (!hasA) na = UnitFaceNormal(a, f);
-                    if (!hasB) nb = UnitFaceNormal(b, f);
-                    face.n[k] = f * 3 + k;
-                    face.flags = MeshNormalFace::kSpecified;
+                const int ia = fromA.Id(f, k), ib = fromB.Id(f, k);
+                if (ia < 0 || ib < 0) {
+                    change = true;
+                    continue;
                 }
-                normals[f * 3 + k] = na * (1.0f - t) + nb * t;
+                std::atomic_ref<int> paired(pairedB[ia]);
+                int current = paired.load(std::memory_order_relaxed);
+                while (ib < current &&
+                       !paired.compare_exchange_weak(current, ib, std::memory_order_relaxed)) {
+                }
+                // current: the id ib replaced, or the lower or equal one it met; either way a
+                // corner with another B id loses the shared normal.
+                change |= current != INT_MAX && current != ib;
             }
-            normalFaces[f] = face;
         }
-        for (int i = r.begin() * 3; i != r.end() * 3; ++i) {
-            if (MakeUnit(normals[i])) continue;
-            MeshNormalFace& face = normalFaces[i / 3];
-            // Opposite normals half-way: the blended surface says which way it faces.
-            if (face.n[i % 3] >= 0 && MakeUnit(normals[i] = AreaNormal(out, i / 3))) continue;
-            normals[i] = Point3();
-            face.n[i % 3] = -1;
-            if (face.n[0] < 0 && face.n[1] < 0 && face.n[2] < 0) face.flags = 0;
+        if (change) facesChange.store(true, std::memory_order_relaxed);
+    });
+    Point3* normals = spec->GetNormalArray();
+    ParallelFor(countA, [&](const tbb::blocked_range<int>& r) {
+        for (int i = r.begin(); i != r.end(); ++i) {
+            if (pairedB[i] == INT_MAX) continue;
+            Point3 n = Mix(fromA.normals[i], fromB.normals[pairedB[i]], t);
+            if (MakeUnit(n)) {
+                normals[i] = n;
+            } else {
+                pairedB[i] = INT_MAX;  // its corners take their faces' normals
+                facesChange.store(true, std::memory_order_relaxed);
+            }
         }
     });
+    if (!facesChange) return;  // every corner keeps A's id, every face is specified
+
+    tbb::enumerable_thread_specific<std::vector<OwnNormal>> ownPerThread;
+    MeshNormalFace* normalFaces = spec->GetFaceArray();
+    ParallelFor(faces, [&](const tbb::blocked_range<int>& r) {
+        std::vector<OwnNormal>& own = ownPerThread.local();
+        for (int f = r.begin(); f != r.end(); ++f) {
+            MeshNormalFace face{{-1, -1, -1}, 0};
+            bool numberedLater = false;
+            for (int k = 0; k < 3; ++k) {
+                const int ia = fromA.Id(f, k), ib = fromB.Id(f, k);
+                if (ia >= 0 && pairedB[ia] == ib) {
+                    face.n[k] = ia;
+                    face.flags = MeshNormalFace::kSpecified;
+                    continue;
+                }
+                Point3 n;
+                const CornerValue value = BlendCorner(a, b, out, fromA, fromB, f, k, t, n);
+                if (value == CornerValue::None) continue;
+                const int corner = f * 3 + k;
+                const uint64_t key = value == CornerValue::OfPair
+                                         ? uint64_t(ia) << 32 | uint32_t(ib)
+                                         : uint64_t(1) << 63 | uint32_t(corner);
+                own.push_back({key, corner, n});
+                face.flags = MeshNormalFace::kSpecified;
+                numberedLater = true;
+            }
+            const MeshNormalFace* fromAFace = f < fromA.faceCount ? &fromA.faces[f] : nullptr;
+            if (numberedLater || !fromAFace || face.flags != fromAFace->flags ||
+                !std::equal(face.n, face.n + 3, fromAFace->n))
+                normalFaces[f] = face;
+        }
+    });
+
+    // Numbered after A's in key order, whatever the threads' split: the result is the same
+    // from run to run.
+    std::vector<OwnNormal> own;
+    for (std::vector<OwnNormal>& part : ownPerThread)
+        own.insert(own.end(), part.begin(), part.end());
+    if (own.empty()) return;
+    tbb::parallel_sort(own.begin(), own.end());
+    int added = 0;
+    for (size_t i = 0; i < own.size(); ++i) added += i == 0 || own[i].key != own[i - 1].key;
+    spec->SetNumNormals(countA + added);
+    normals = spec->GetNormalArray();
+    int id = countA - 1;
+    for (size_t i = 0; i < own.size(); ++i) {
+        if (i == 0 || own[i].key != own[i - 1].key) normals[++id] = own[i].n;
+        normalFaces[own[i].corner / 3].n[own[i].corner % 3] = id;
+    }
 }
 
 void RecomputeNormals(Mesh& out) {

@@ -6,11 +6,16 @@
 
 #include "host/Mesh.h"
 
-// One normal per corner must be countable in an int.
-constexpr int kMaxPerCornerFaces = INT_MAX / 3;
+// A's normals and, after them, one per corner at most must be countable in an int.
+inline bool CornerNormalsFit(int faces, int normalsOfA) {
+    return faces <= (INT_MAX - normalsOfA) / 3;
+}
 
-// Faces of A and B agree in number (at most kMaxPerCornerFaces): out gets one normal per face
-// corner, the normalised blend of A's and B's normals at that corner. A side without a usable
+// Faces of A and B agree in number (and CornerNormalsFit): each face corner of out gets the
+// normalised blend of A's and B's normals at that corner. Corners naming the same pair of ids
+// share one normal: mostly A's own id, whose normal becomes the blend with the lowest B id it
+// meets; other corners' normals follow A's, in an order that does not depend on the threads.
+// A side without a usable
 // normal there (no block, no normal face, id -1 or out of range) contributes its face's own normal;
 // a corner neither side gives a normal stays unspecified (-1). A blend of zero length takes the
 // blended face's normal, and a degenerate blended face leaves the corner unspecified.

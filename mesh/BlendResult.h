@@ -4,7 +4,7 @@
 enum class BlendResult {
     Refused,            // vertex counts differ: nothing blended
     Blended,            // equal normal counts: normal i towards normal i (or no normals at all)
-    NormalsPerCorner,   // normal counts differ, face counts agree: one blended normal per corner
+    NormalsPerCorner,   // normal counts differ, face counts agree: each corner its two normals' blend
     NormalsRecomputed,  // normal and face counts differ: A's normal layout, from the blended
                         // positions
 };

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "CornerNormalsReference.h"
 #include "MeshBuilders.h"
 #include "MeshCompare.h"
 #include "mesh/BlendMeshes.h"
@@ -20,16 +21,6 @@ void ExpectNear(const Point3& actual, const Point3& expected, const std::string&
 
 Point3 Unit(Point3 p) {
     return p / p.Length();
-}
-
-// The normal of corner k of face f of m; false when the corner has none.
-bool CornerNormal(const Mesh& m, int f, int k, Point3& n) {
-    const MeshNormalSpec* spec = m.GetSpecifiedNormals();
-    if (!spec || f >= spec->GetNumFaces()) return false;
-    const int id = spec->faces[f].n[k];
-    if (id < 0 || id >= spec->GetNumNormals()) return false;
-    n = spec->normals[id];
-    return true;
 }
 
 Mesh Triangle(Point3 p0, Point3 p1, Point3 p2) {
@@ -200,7 +191,7 @@ TEST(BlendCornerNormals, EachCornerIsTheNormalisedBlendOfItsTwoNormals) {
         ASSERT_EQ(BlendMeshes(a, b, c.t, out), BlendResult::NormalsPerCorner) << c.name;
         const MeshNormalSpec* spec = out.GetSpecifiedNormals();
         ASSERT_NE(spec, nullptr) << c.name;
-        ASSERT_EQ(spec->GetNumNormals(), 3) << c.name << ": one normal per corner";
+        ExpectCornersAsBlended(a, b, c.t, out, c.name);
         ASSERT_EQ(spec->GetNumFaces(), 1) << c.name;
         for (int k = 0; k < 3; ++k) {
             const std::string where = std::string(c.name) + ", corner " + std::to_string(k);
