@@ -88,14 +88,24 @@ std::wstring FolderOf(std::wstring_view path) {
     return cut == std::wstring_view::npos ? std::wstring() : std::wstring(path.substr(0, cut + 1));
 }
 
+namespace {
+wchar_t PathTextKeyChar(wchar_t c) {
+    return AsciiLower(c == L'/' ? L'\\' : c);
+}
+}  // namespace
+
 bool SamePathText(std::wstring_view a, std::wstring_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        const wchar_t x = a[i] == L'/' ? L'\\' : a[i];
-        const wchar_t y = b[i] == L'/' ? L'\\' : b[i];
-        if (AsciiLower(x) != AsciiLower(y)) return false;
+        if (PathTextKeyChar(a[i]) != PathTextKeyChar(b[i])) return false;
     }
     return true;
+}
+
+std::wstring PathTextKey(std::wstring_view path) {
+    std::wstring key(path);
+    for (wchar_t& c : key) c = PathTextKeyChar(c);
+    return key;
 }
 
 std::wstring PathForDisplay(std::wstring_view path) {

@@ -23,6 +23,8 @@ std::wstring FolderOf(std::wstring_view path);
 
 // Path texts equal as Windows compares them: without regard to ASCII case, "\" and "/" alike.
 bool SamePathText(std::wstring_view a, std::wstring_view b);
+// The one text of every path text SamePathText finds equal: ASCII lower case, "\" as separator.
+std::wstring PathTextKey(std::wstring_view path);
 
 // A path as this system writes it for people to read: its separators are the system's ("/" here).
 // Stored forms keep theirs; this is for labels, status lines and messages only.

@@ -22,10 +22,11 @@ uint64_t FileWatch::AddFile(const wchar_t* path, FileWatchCallback* callback) {
     if (cut == std::wstring_view::npos) return 0;
 
     std::lock_guard guard(lock);
-    for (const WatchEntry& entry : entries) {
-        if (entry.path == text && entry.callback == callback) return entry.id;
-    }
-    entries.push_back({++lastId, std::wstring(text), false, kNotifyFilter, callback, true, false});
+    auto [registration, added] = idsByRegistration.try_emplace({std::wstring(text), callback}, lastId + 1);
+    if (!added) return registration->second;
+    ++lastId;
+    entries.emplace(lastId, WatchEntry{lastId, std::wstring(text), false, kNotifyFilter, callback, true, false});
+    idsByKey[platform::PathTextKey(text)].insert(lastId);
     // The reader opens a folder once: entries that share it share its request.
     reader.AddDirectory(std::wstring(text.substr(0, cut)), false, kNotifyFilter, kBufferSize);
     if (!workerRunning && stopEvent.IsValid()) {
@@ -38,13 +39,16 @@ uint64_t FileWatch::AddFile(const wchar_t* path, FileWatchCallback* callback) {
 
 bool FileWatch::RemoveFile(uint64_t id) {
     std::lock_guard guard(lock);
-    for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
-        if (entry->id != id) continue;
-        entry->callback = nullptr;
-        entries.erase(entry);
-        return true;
-    }
-    return false;
+    const auto found = entries.find(id);
+    if (found == entries.end()) return false;
+    WatchEntry& entry = found->second;
+    const auto named = idsByKey.find(platform::PathTextKey(entry.path));
+    named->second.erase(id);
+    if (named->second.empty()) idsByKey.erase(named);
+    idsByRegistration.erase({entry.path, entry.callback});
+    renamedAway.erase(id);
+    entries.erase(found);
+    return true;
 }
 
 bool FileWatch::PauseFile(uint64_t id) {
@@ -75,10 +79,20 @@ void FileWatch::Modified(WatchEntry& entry, FileWatchCallback& callback) {
 }
 
 WatchEntry* FileWatch::Find(uint64_t id) {
-    for (WatchEntry& entry : entries) {
-        if (entry.id == id) return &entry;
+    const auto found = entries.find(id);
+    return found == entries.end() ? nullptr : &found->second;
+}
+
+WatchEntry* FileWatch::NextConcerned(const std::wstring& key, uint32_t action, uint64_t after) {
+    uint64_t next = 0;
+    if (const auto named = idsByKey.find(key); named != idsByKey.end()) {
+        if (const auto id = named->second.upper_bound(after); id != named->second.end()) next = *id;
     }
-    return nullptr;
+    if (action == platform::kFileActionRenamedNewName) {
+        if (const auto id = renamedAway.upper_bound(after); id != renamedAway.end() && (!next || *id < next))
+            next = *id;
+    }
+    return next ? Find(next) : nullptr;
 }
 
 void FileWatch::DispatchThread() {
@@ -103,32 +117,24 @@ void FileWatch::DispatchThread() {
 }
 
 void FileWatch::Dispatch(uint32_t action, const std::wstring& path) {
-    // Callbacks may add, remove, pause or resume entries: the array is read afresh at every step.
-    for (size_t index = 0;;) {
+    // Reports join folder and name with `\`; an entry registered with `/` matches them.
+    const std::wstring key = platform::PathTextKey(path);
+    // Callbacks may add, remove, pause or resume entries: the next one is looked up afresh at
+    // every step, after the last one visited.
+    for (uint64_t after = 0;;) {
         std::lock_guard guard(lock);
-        if (index >= entries.size()) return;
-        WatchEntry& entry = entries[index];
-        if (entry.paused) {
-            ++index;
-            continue;
-        }
-        // Reports join folder and name with `\`; an entry registered with `/` matches them.
-        const bool named = platform::SamePathText(path, entry.path);
+        WatchEntry* concerned = NextConcerned(key, action, after);
+        if (!concerned) return;
+        WatchEntry& entry = *concerned;
+        const uint64_t id = entry.id;
+        after = id;
+        if (entry.paused) continue;
+        FileWatchCallback* callback = entry.callback;
         // A rename completes the entry renamed away, whatever its new name; a rename onto the
         // entry's name replaces its file.
-        const bool renamedAway =
+        const bool renamedAwayNow =
             action == platform::kFileActionRenamedNewName && entry.renamePending;
-        if (!named && !renamedAway) {
-            ++index;
-            continue;
-        }
-        FileWatchCallback* callback = entry.callback;
-        const uint64_t id = entry.id;
-        if (!callback) {
-            ++index;
-            continue;
-        }
-        // entry is not used past a callback: the callback may have moved it.
+        // entry is not used past a callback: the callback may have removed it.
         switch (action) {
             // The platform reports a new file once, when it is complete: each report is delivered,
             // and the parity of modification pairs stays as it is.
@@ -136,10 +142,7 @@ void FileWatch::Dispatch(uint32_t action, const std::wstring& path) {
                 callback->FileAdded(id, path);
                 break;
             case platform::kFileActionRemoved:
-                if (!callback->FileRemoved(id)) {
-                    RemoveFile(id);
-                    continue;  // the same index holds the next entry now
-                }
+                if (!callback->FileRemoved(id)) RemoveFile(id);
                 break;
             case platform::kFileActionModified: {
                 const bool deliver = !entry.parity;
@@ -149,21 +152,24 @@ void FileWatch::Dispatch(uint32_t action, const std::wstring& path) {
             }
             case platform::kFileActionRenamedOldName:
                 entry.renamePending = true;
+                renamedAway.insert(id);
                 break;
             case platform::kFileActionRenamedNewName: {
-                if (!renamedAway) {
+                if (!renamedAwayNow) {
                     Modified(entry, *callback);  // a save by writing elsewhere and renaming
                     break;
                 }
                 const bool keep = callback->FileRenamed(id, path);
-                if (!keep) RemoveFile(id);
-                if (WatchEntry* still = Find(id)) still->renamePending = false;
-                if (!keep) continue;
+                if (!keep) {
+                    RemoveFile(id);
+                } else if (WatchEntry* still = Find(id)) {
+                    still->renamePending = false;
+                    renamedAway.erase(id);
+                }
                 break;
             }
             default:
                 break;
         }
-        ++index;
     }
 }

@@ -7,10 +7,12 @@
 // callbacks may pause, resume and remove entries; a client thread's call waits until a running
 // callback has returned, so no callback of a removed entry runs after RemoveFile.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "platform/CriticalSection.h"
 #include "platform/DirectoryChanges.h"
@@ -49,11 +51,18 @@ private:
     // Delivers a modification with the entry paused meanwhile; entry is not used afterwards.
     void Modified(WatchEntry& entry, FileWatchCallback& callback);
     WatchEntry* Find(uint64_t id);
+    // The first entry after id, in the order of registration, a report of action on the path with
+    // this key may concern: those of the path and, for a new name, those renamed away.
+    WatchEntry* NextConcerned(const std::wstring& key, uint32_t action, uint64_t after);
 
     platform::CriticalSection lock;  // guards the members below but the last two
     DirectoryChangeReader reader;
     bool workerRunning = false;
-    std::vector<WatchEntry> entries;
+    std::map<uint64_t, WatchEntry> entries;  // by id: the order of registration
+    // Indexes of entries, so that registering and looking up take no walk over all of them.
+    std::map<std::wstring, std::set<uint64_t>> idsByKey;  // by platform::PathTextKey of the path
+    std::map<std::pair<std::wstring, FileWatchCallback*>, uint64_t> idsByRegistration;
+    std::set<uint64_t> renamedAway;  // the ids of entries whose renamePending is set
     uint64_t lastId = 0;
     // Made with the watcher, so that no stop can come before it exists.
     platform::Event stopEvent{platform::Event::Kind::AutoReset};
