@@ -25,6 +25,8 @@ void DirectoryChangeServer::AddRequest(DirectoryWatchRequest* request) {
         delete request;
         return;
     }
+    request->buffer.resize(request->bufferSize);
+    request->backup.resize(request->bufferSize);
     ++outstanding;
     requests.push_back(request);
     if (!BeginRead(*request)) Retire(request);

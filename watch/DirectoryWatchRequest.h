@@ -17,13 +17,13 @@ struct DirectoryWatchRequest {
           notifyFilter(notifyFilter),
           watchSubtree(watchSubtree),
           directory(std::move(directory)),
-          buffer(bufferSize),
-          backup(bufferSize) {}
+          bufferSize(bufferSize) {}
 
     DirectoryChangeServer* server;
     uint32_t notifyFilter;
     bool watchSubtree;
     std::wstring directory;
+    size_t bufferSize;  // of each buffer, made when the request is taken on, not for a folder read already
     platform::DirectoryChanges handle;  // not open until the reader thread opened it
     std::vector<std::byte> buffer;      // filled by the read in flight
     std::vector<std::byte> backup;      // a completed read, copied out before it is parsed
