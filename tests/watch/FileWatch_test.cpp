@@ -326,6 +326,25 @@ TEST(FileWatch, CallbacksMayRemoveTheirOwnWatch) {
     EXPECT_FALSE(watch.RemoveFile(id));
 }
 
+TEST(FileWatch, ACallbackRemovingAnEarlierWatchCostsNoLaterOneItsReport) {
+    TempFolder temp;
+    const fs::path folder = temp.Make("seq");
+    const fs::path file = folder / "shot.obj";
+    Save(file, {"old"});
+    RecordingCallback first, second, third;
+    FileWatch watch;
+    const uint64_t firstId = watch.AddFile(Wide(file).c_str(), &first);
+    watch.AddFile(Wide(file).c_str(), &second);
+    const uint64_t thirdId = watch.AddFile(Wide(file).c_str(), &third);
+    second.onModified = [&](uint64_t) { watch.RemoveFile(firstId); };
+    WaitForWatches(folder, 1);
+    Save(file, kChunks);
+    ASSERT_TRUE(third.WaitForCount(Kind::Modified, 1));
+    EXPECT_EQ(third.Calls().front(), (Call{Kind::Modified, thirdId, {}}));
+    EXPECT_EQ(first.Count(Kind::Modified), 1u);
+    EXPECT_FALSE(watch.RemoveFile(firstId));
+}
+
 TEST(FileWatch, StoppingWhileACallbackIsBusyIsBounded) {
     TempFolder temp;
     const fs::path folder = temp.Make("seq");
