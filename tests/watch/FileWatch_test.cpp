@@ -333,10 +333,11 @@ TEST(FileWatch, ACallbackRemovingAnEarlierWatchCostsNoLaterOneItsReport) {
     Save(file, {"old"});
     RecordingCallback first, second, third;
     FileWatch watch;
-    const uint64_t firstId = watch.AddFile(Wide(file).c_str(), &first);
+    uint64_t firstId = 0;
+    second.onModified = [&](uint64_t) { watch.RemoveFile(firstId); };
+    firstId = watch.AddFile(Wide(file).c_str(), &first);
     watch.AddFile(Wide(file).c_str(), &second);
     const uint64_t thirdId = watch.AddFile(Wide(file).c_str(), &third);
-    second.onModified = [&](uint64_t) { watch.RemoveFile(firstId); };
     WaitForWatches(folder, 1);
     Save(file, kChunks);
     ASSERT_TRUE(third.WaitForCount(Kind::Modified, 1));
