@@ -18,9 +18,11 @@ constexpr int kObjects = 4000;
 
 std::filesystem::path Folder() {
     static const std::filesystem::path folder = [] {
-        const std::filesystem::path made = std::filesystem::temp_directory_path() / "korvane_objects_bench";
+        const std::filesystem::path made =
+            std::filesystem::temp_directory_path() / "korvane_objects_bench";
         std::filesystem::create_directories(made / "wave");
-        std::ofstream(made / "wave" / "wave0001.obj") << "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n";
+        std::ofstream(made / "wave" / "wave0001.obj")
+            << "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n";
         return made;
     }();
     return folder;
@@ -34,11 +36,13 @@ std::string ScriptPath(int objects) {
 }
 
 void CreateObjects(benchmark::State& state, int objects) {
-    const std::vector<std::string> args = {KORVANE_PROGRAM, "--quiet", "script", ScriptPath(objects)};
+    const std::vector<std::string> args = {KORVANE_PROGRAM, "--quiet", "script",
+                                           ScriptPath(objects)};
     for (auto _ : state) {
         const ChildRun run = RunOnProcessors(args, 0, 600);
         if (run.status != 0) {
-            state.SkipWithError(run.timedOut ? "the script did not end within 600 s" : "the script failed");
+            state.SkipWithError(run.timedOut ? "the script did not end within 600 s"
+                                             : "the script failed");
             return;
         }
         state.SetIterationTime(run.seconds);
@@ -50,14 +54,16 @@ void CreateObjects(benchmark::State& state, int objects) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     std::printf("objects on one OBJ file in %s, program %s\n", Folder().c_str(), KORVANE_PROGRAM);
-    for (const auto& [name, objects] : {std::pair{"CreateN", kObjects}, std::pair{"Create4N", 4 * kObjects}})
+    for (const auto& [name, objects] :
+         {std::pair{"CreateN", kObjects}, std::pair{"Create4N", 4 * kObjects}})
         benchmark::RegisterBenchmark(name, CreateObjects, objects)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(2);
     TargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.AtMost("script creating 4N objects / N objects (N = 4,000)", "Create4N", "CreateN", 5.0);
+    reporter.AtMost("script creating 4N objects / N objects (N = 4,000)", "Create4N", "CreateN",
+                    5.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -23,7 +23,9 @@ struct DirectoryWatchRequest {
     uint32_t notifyFilter;
     bool watchSubtree;
     std::wstring directory;
-    size_t bufferSize;  // of each buffer, made when the request is taken on, not for a folder read already
+    // The size of each buffer; they are made when the request is taken on, not when it is dropped
+    // for a folder read already.
+    size_t bufferSize;
     platform::DirectoryChanges handle;  // not open until the reader thread opened it
     std::vector<std::byte> buffer;      // filled by the read in flight
     std::vector<std::byte> backup;      // a completed read, copied out before it is parsed

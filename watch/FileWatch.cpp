@@ -22,10 +22,12 @@ uint64_t FileWatch::AddFile(const wchar_t* path, FileWatchCallback* callback) {
     if (cut == std::wstring_view::npos) return 0;
 
     std::lock_guard guard(lock);
-    auto [registration, added] = idsByRegistration.try_emplace({std::wstring(text), callback}, lastId + 1);
+    auto [registration, added] =
+        idsByRegistration.try_emplace({std::wstring(text), callback}, lastId + 1);
     if (!added) return registration->second;
     ++lastId;
-    entries.emplace(lastId, WatchEntry{lastId, std::wstring(text), false, kNotifyFilter, callback, true, false});
+    entries.emplace(lastId, WatchEntry{lastId, std::wstring(text), false, kNotifyFilter, callback,
+                                       true, false});
     idsByKey[platform::PathTextKey(text)].insert(lastId);
     // The reader opens a folder once: entries that share it share its request.
     reader.AddDirectory(std::wstring(text.substr(0, cut)), false, kNotifyFilter, kBufferSize);
@@ -89,7 +91,8 @@ WatchEntry* FileWatch::NextConcerned(const std::wstring& key, uint32_t action, u
         if (const auto id = named->second.upper_bound(after); id != named->second.end()) next = *id;
     }
     if (action == platform::kFileActionRenamedNewName) {
-        if (const auto id = renamedAway.upper_bound(after); id != renamedAway.end() && (!next || *id < next))
+        if (const auto id = renamedAway.upper_bound(after);
+            id != renamedAway.end() && (!next || *id < next))
             next = *id;
     }
     return next ? Find(next) : nullptr;
