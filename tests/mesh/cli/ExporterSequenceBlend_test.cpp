@@ -2,7 +2,6 @@
 // (the vn count changes from frame to frame, vertices and faces do not), run through the
 // command-line host as users run it: it blends, and info says how.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cmath>
@@ -13,29 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/apps/CliRun.h"
 #include "tests/support/ExporterFixtures.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Result {
-    int code = -1;
-    std::string out;
-};
-
-Result RunKorvane(const std::string& args) {
-    Result r;
-    FILE* pipe = ::popen((std::string(KORVANE_CLI) + " " + args).c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
-    const int status = ::pclose(pipe);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 
 struct Vec {
     double x = 0, y = 0, z = 0;
@@ -114,7 +97,7 @@ protected:
 };
 
 TEST_F(ExporterSequenceBlend, InfoSaysEveryPairBlendsWithNormalsPerCorner) {
-    const Result r = RunKorvane("info " + First() + " --meshes --format csv");
+    const CliResult r = RunKorvane("info " + First() + " --meshes --format csv");
     ASSERT_EQ(r.code, 0) << r.out;
     std::istringstream lines(r.out);
     std::string header, row;
@@ -135,7 +118,7 @@ TEST_F(ExporterSequenceBlend, InfoSaysEveryPairBlendsWithNormalsPerCorner) {
 // neighbours' and each corner's normal the normalised mean of theirs at that corner.
 TEST_F(ExporterSequenceBlend, HalfFramesAreTheMeanOfTheirNeighbours) {
     const fs::path out = scratch.Path() / "out";
-    const Result r =
+    const CliResult r =
         RunKorvane("--quiet bake " + First() + " --frames 0..4 --rate 0.5 --blend --out '" +
                    (out / "b####.obj").string() + "'");
     ASSERT_EQ(r.code, 0) << r.out;
