@@ -4,14 +4,6 @@
 
 namespace {
 
-struct Snippet {
-    const char* name;
-    const char* script;
-    const char* output;
-};
-
-void PrintTo(const Snippet& s, std::ostream* os) { *os << s.name; }
-
 const Snippet kFunctions[] = {
     {"Positional", "fn add a b = a + b\nprint (add 2 3)", "5\n"},
     {"FunctionKeyword", "function twice x = x * 2\nprint (twice 4)", "8\n"},

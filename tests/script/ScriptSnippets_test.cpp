@@ -3,14 +3,6 @@
 
 namespace {
 
-struct Snippet {
-    const char* name;
-    const char* script;
-    const char* output;
-};
-
-void PrintTo(const Snippet& s, std::ostream* os) { *os << s.name; }
-
 const Snippet kSnippets[] = {
     {"Integers", "print 42\nprint -7\nprint (7 / 2)", "42\n-7\n3\n"},
     {"MinusBeforeANumberArgument", "a = 5\nprint (a - 1)\nprint (a-2)\nprint -2.5", "4\n3\n-2.5\n"},

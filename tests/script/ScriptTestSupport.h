@@ -92,3 +92,12 @@ protected:
     bool lastOk = true;
 
 };
+
+// A row of a snippet table: a script and what it writes to the listener.
+struct Snippet {
+    const char* name;
+    const char* script;
+    const char* output;
+};
+
+inline void PrintTo(const Snippet& s, std::ostream* os) { *os << s.name; }
