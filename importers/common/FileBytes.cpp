@@ -10,8 +10,10 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "platform/Path.h"
 
@@ -59,6 +61,9 @@ int ReadRange(int fd, char* buffer, size_t from, size_t to) {
     return 0;
 }
 
+constexpr const char* kChangedWhileRead = "file changed while it was read";
+constexpr int kReadAttempts = 3;
+
 }  // namespace
 
 std::string RegularFileProblem(const std::string& onDisk) {
@@ -92,6 +97,16 @@ bool FileBytes::Fail(std::string reason) {
 }
 
 bool FileBytes::Open(std::wstring_view path) {
+    // A reload often races the next save of the same file: read again a little later before
+    // refusing, so the import sees that save once its writer is done.
+    for (int attempt = 0;; ++attempt) {
+        if (ReadOnce(path)) return true;
+        if (error != kChangedWhileRead || attempt == kReadAttempts - 1) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 << attempt));
+    }
+}
+
+bool FileBytes::ReadOnce(std::wstring_view path) {
     Release();
     const std::optional<std::string> onDisk = platform::ResolvePath(path);
     if (!onDisk) return Fail("cannot open: no such file or directory");
@@ -133,7 +148,7 @@ bool FileBytes::Open(std::wstring_view path) {
     const bool unchanged = fstat(fd, &after) == 0 && SameState(before, after);
     close(fd);
     if (unchanged && result > 0) return Fail("cannot read: " + SystemReason(result));
-    if (!unchanged || result != 0) return Fail("file changed while it was read");
+    if (!unchanged || result != 0) return Fail(kChangedWhileRead);
     error.clear();
     return true;
 }

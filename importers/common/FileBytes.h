@@ -3,9 +3,10 @@
 // truncates or rewrites while it is read must fail the import, not kill the process with SIGBUS.
 // The file's size and times are compared before and after the read, so a file that changed
 // meanwhile is refused ("file changed while it was read") and the bytes handed on are one
-// consistent state of the file. Names that are not regular files (FIFOs, devices, folders) are
-// refused before they are opened. The path is Windows-style text as the host gives it
-// (platform/Path.h resolves it). Not copyable.
+// consistent state of the file (it is read up to three times, a little apart, before that
+// refusal, since a writer is often just saving it). Names that are not regular files (FIFOs,
+// devices, folders) are refused before they are opened. The path is Windows-style text as the host
+// gives it (platform/Path.h resolves it). Not copyable.
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,7 @@ public:
     const std::string& Error() const { return error; }
 
 private:
+    bool ReadOnce(std::wstring_view path);
     void Release();
     bool Fail(std::string reason);
 
