@@ -11,6 +11,7 @@
 #include "host/Services.h"
 #include "cache/Verbose.h"
 #include "object/Korvane.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileOperations.h"
 #include "platform/SystemInfo.h"
 #include "resources/ResourceStrings.h"
@@ -21,9 +22,6 @@ namespace {
 
 // Free space below the estimate plus this many MiB refuses the save.
 constexpr int64_t kSpareMB = 200;
-
-// Written beside the target and renamed over it once complete, so a good file is never lost.
-std::wstring PartialPath(const std::wstring& target) { return target + L".partial"; }
 
 }  // namespace
 
@@ -57,7 +55,7 @@ bool WriteCacheFile(Korvane& object) {
         return false;
     }
 
-    const std::wstring partial = PartialPath(target);
+    const std::wstring partial = platform::PartialPathOf(target);
     CacheFileWriter writer;
     if (!writer.Open(partial)) {
         log.Print(1, 0, node, L"Cannot create cache-file");

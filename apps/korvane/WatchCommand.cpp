@@ -10,6 +10,7 @@
 
 #include "GlobalOptions.h"
 #include "Interrupt.h"
+#include "host/ChangeListener.h"
 #include "host/Interface.h"
 #include "host/MainThread.h"
 #include "platform/Text.h"
@@ -20,27 +21,6 @@ struct WatchArgs {
     std::string name;
     double seconds = 0;  // 0: until Ctrl-C
     bool materials = false;
-};
-
-// Hears the object tell its dependents that it changed.
-class ChangeListener : public ReferenceMaker {
-public:
-    explicit ChangeListener(ReferenceTarget* target) { ReplaceReference(0, target); }
-    ~ChangeListener() override { DeleteAllRefs(); }
-    SClass_ID SuperClassID() override { return REF_TARGET_CLASS_ID; }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int) override { return target; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage message, bool) override {
-        if (message == REFMSG_CHANGE) ++changes;
-        return REF_SUCCEED;
-    }
-    int changes = 0;
-
-protected:
-    void SetReference(int, RefTargetHandle t) override { target = t; }
-
-private:
-    RefTargetHandle target = nullptr;
 };
 
 // What a reload was about, told from the files of the linked file's folder before and after it.

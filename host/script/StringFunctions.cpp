@@ -27,22 +27,22 @@ std::wstring TrimChars(const CallArguments& a) {
 Value FormattedPrint(const CallArguments& a) {
     const Value* format = a.Keyword(L"format");
     const Value& v = a.positional[0];
-    std::wstring spec = format ? TextArg(*format) : std::wstring();
-    if (spec.empty()) spec = v.kind == Value::Kind::Integer ? L"d" : v.IsNumber() ? L"g" : L"s";
-    const size_t body = spec.find_first_not_of(L"-+ #0123456789.");
-    if (body == std::wstring::npos || body + 1 != spec.size() || spec.size() > 16)
-        Interpreter::Fail(L"Invalid format: \"" + spec + L"\"");
-    const wchar_t type = spec[body];
+    std::wstring conversion = format ? TextArg(*format) : std::wstring();
+    if (conversion.empty()) conversion = v.kind == Value::Kind::Integer ? L"d" : v.IsNumber() ? L"g" : L"s";
+    const size_t body = conversion.find_first_not_of(L"-+ #0123456789.");
+    if (body == std::wstring::npos || body + 1 != conversion.size() || conversion.size() > 16)
+        Interpreter::Fail(L"Invalid format: \"" + conversion + L"\"");
+    const wchar_t type = conversion[body];
     wchar_t out[512];
-    const std::wstring pattern = L"%" + spec;
+    const std::wstring pattern = L"%" + conversion;
     int written = -1;
     if (std::wstring(L"dixXo").find(type) != std::wstring::npos)
         written = std::swprintf(out, 512, pattern.c_str(), WholeNumberArg(v));
     else if (std::wstring(L"feEgG").find(type) != std::wstring::npos)
         written = std::swprintf(out, 512, pattern.c_str(), NumberArg(v));
     else if (type == L's')
-        written = std::swprintf(out, 512, (L"%" + spec.substr(0, body) + L"ls").c_str(), FormatForm(v).c_str());
-    if (written < 0) Interpreter::Fail(L"Invalid format: \"" + spec + L"\"");
+        written = std::swprintf(out, 512, (L"%" + conversion.substr(0, body) + L"ls").c_str(), FormatForm(v).c_str());
+    if (written < 0) Interpreter::Fail(L"Invalid format: \"" + conversion + L"\"");
     return Value::String(out);
 }
 

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/ChangeListener.h"
 #include "host/ClassDirectory.h"
 #include "host/INode.h"
 #include "host/Interface.h"
@@ -90,28 +91,6 @@ void Touch(const fs::path& file) {
     close(fd);
 }
 
-// Counts the object's change notices: one per reaction to a changed file.
-class ChangeCounter : public ReferenceMaker {
-public:
-    explicit ChangeCounter(ReferenceTarget* target) { ReplaceReference(0, target); }
-    ~ChangeCounter() override { DeleteAllRefs(); }
-    SClass_ID SuperClassID() override { return REF_TARGET_CLASS_ID; }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int) override { return target; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage message,
-                               bool) override {
-        if (message == REFMSG_CHANGE) ++changes;
-        return REF_SUCCEED;
-    }
-    int changes = 0;
-
-protected:
-    void SetReference(int, RefTargetHandle t) override { target = t; }
-
-private:
-    RefTargetHandle target = nullptr;
-};
-
 // A Korvane object on a node, made through its class descriptor and driven through what it
 // publishes.
 class LinkedObject {
@@ -126,7 +105,7 @@ public:
         params.SetValue(kParamMonitorMaterial, 0, materials ? 1 : 0);
         params.SetValue(kParamFilename, 0, Wide(file).c_str());
         object->ObjectValidity(0);
-        counter = std::make_unique<ChangeCounter>(object);
+        counter = std::make_unique<ChangeListener>(object);
     }
     ~LinkedObject() {
         counter.reset();
@@ -143,7 +122,7 @@ public:
 
     SimpleObject2* object = nullptr;
     INode* node = nullptr;
-    std::unique_ptr<ChangeCounter> counter;
+    std::unique_ptr<ChangeListener> counter;
 };
 
 class WriterStyles : public ::testing::Test {
