@@ -105,7 +105,7 @@ void Korvane::CacheMeshes() {
         if (GetCOREInterface()->GetQuietMode())
             RunCachingController(*this);
         else
-            ShowProgressDialog(*this);
+            ShowProgressDialog(*this, [this] { RunCachingController(*this); });
         progressMode = ProgressMode::Import;
     }
     GetVerbose().Print(1, 0, self, L"DONE (%.2f seconds)", lastRunSeconds);

@@ -258,7 +258,6 @@ public:
     int32_t lastIndex = kNoFile;
     std::vector<ImporterRecord> importerRecords;
     uint32_t nodeHandle = 0;
-    int32_t nextCacheIndex = 0;
     std::atomic<bool> cancelRequested{false};
     bool importDialogShown = false;
     bool rendering = false;
@@ -266,9 +265,8 @@ public:
     // How the last build's blend treated the normals; Blended when the build made no blend.
     BlendResult lastBlend = BlendResult::Blended;
     bool beforeRange = false, afterRange = false;
-    std::atomic<int32_t> savedCount{0}, loadedCount{0}, loadTotal{0};  // written by the cache-file thread
-    // The cache-file reader's or writer's result in dialog mode.
-    std::atomic<bool> cacheFileResult{false};
+    // The records the cache-file reader or writer has done, of its total (CacheFileProgressCB).
+    std::atomic<int32_t> cacheFileDone{0}, cacheFileTotal{0};
     platform::CriticalSection cacheLock;
     MaterialSet currentMaterials;
     MaterialSet appliedMaterials;
@@ -311,6 +309,11 @@ private:
     int ParamInt(ParamID id) const { return pblock2 ? pblock2->GetInt(id, 0) : 0; }
     float ParamFloat(ParamID id, TimeValue t) const { return pblock2 ? pblock2->GetFloat(id, t) : 0.0f; }
     RefResult PlaybackChanged();
+    // The bodies of LoadCache and SaveCache: on the dialog's thread, or the caller's when quiet.
+    bool ReadCacheFile();
+    bool WriteCacheFile();
+    // The object takes the file list a cache file was written with. Main thread.
+    void AdoptStoredList(const std::wstring& basePath, const std::vector<std::wstring>& entries);
     void RebuildFromAcquired();
 
     bool lastScaleStale = false;

@@ -39,14 +39,11 @@ void StartDialog(Korvane& object, IProgressDialog& dialog) {
 }
 
 // The thread of the modal dialog's work; ends the dialog when the work is done.
-std::unique_ptr<platform::Thread> StartWork(Korvane& object, IProgressDialog& dialog) {
+std::unique_ptr<platform::Thread> StartWork(Korvane& object, IProgressDialog& dialog,
+                                            const std::function<void()>& work) {
     const ProgressMode mode = object.progressMode;
-    auto thread = std::make_unique<platform::Thread>([&object, &dialog, mode] {
-        switch (mode) {
-            case ProgressMode::Caching: RunCachingController(object); break;
-            case ProgressMode::LoadingCache: object.cacheFileResult = ReadCacheFile(object); break;
-            default: object.cacheFileResult = WriteCacheFile(object); break;
-        }
+    auto thread = std::make_unique<platform::Thread>([&dialog, &work, mode] {
+        if (work) work();
         dialog.End(mode == ProgressMode::Caching ? 1 : 0);
     });
     if (thread->IsStarted()) return thread;
@@ -57,9 +54,9 @@ std::unique_ptr<platform::Thread> StartWork(Korvane& object, IProgressDialog& di
 
 }  // namespace
 
-int ShowProgressDialog(Korvane& object) {
+int ShowProgressDialog(Korvane& object, const std::function<void()>& work) {
     IProgressDialogService& service = GetProgressDialogService();
-    std::unique_ptr<platform::Thread> work;
+    std::unique_ptr<platform::Thread> thread;
     ProgressDialogHandlers handlers;
     handlers.start = [&object](IProgressDialog& dialog) { StartDialog(object, dialog); };
     handlers.cancel = [&object](IProgressDialog& dialog) {
@@ -73,18 +70,18 @@ int ShowProgressDialog(Korvane& object) {
         object.importDialog = service.OpenModeless(handlers);
         return 0;
     }
-    handlers.timer = [&object, &work](IProgressDialog& dialog) {
+    handlers.timer = [&object, &thread, &work](IProgressDialog& dialog) {
         object.cancelRequested = false;
         if (!IsCacheOperation(object.progressMode)) return;
         dialog.SetBusy(true);
-        work = StartWork(object, dialog);
+        thread = StartWork(object, dialog, work);
     };
     handlers.end = [&object] {
         if (IsCacheOperation(object.progressMode) && object.progressDialog) object.progressDialog->SetBusy(false);
         object.progressDialog = nullptr;
     };
     const int result = service.RunModal(handlers);
-    if (work) work->Wait(platform::kInfinite);  // it ended the dialog as its last act
+    if (thread) thread->Wait(platform::kInfinite);  // it ended the dialog as its last act
     return result;
 }
 
@@ -112,8 +109,9 @@ void UpdateProgress(Korvane& object, int32_t percent) {
         }
         int done = -1, total = 0;
         if (mode == ProgressMode::Caching) done = cached, total = entries;
-        if (mode == ProgressMode::LoadingCache) done = object.loadedCount, total = object.loadTotal;
-        if (mode == ProgressMode::SavingCache) done = object.savedCount, total = cached;
+        if (mode == ProgressMode::LoadingCache) done = object.cacheFileDone, total = object.cacheFileTotal;
+        // A save counts its records against the whole cache.
+        if (mode == ProgressMode::SavingCache) done = object.cacheFileDone, total = cached;
         if (done >= 0) {
             dialog->SetText(IDC_PROGRESS_COUNT, platform::FormatWide(L"%d of %d", done, total));
             fraction = total > 0 ? float(done) / float(total) : 0.0f;
@@ -129,15 +127,16 @@ void UpdateProgress(Korvane& object, int32_t percent) {
 
 bool FindVisibleProgressBar() { return GetProgressDialogService().StatusPanelProgressBarVisible(); }
 
-bool RunCacheFileDialog(Korvane& object, ProgressMode mode, std::chrono::steady_clock::time_point started) {
+bool RunCacheFileDialog(Korvane& object, ProgressMode mode, std::chrono::steady_clock::time_point started,
+                        const std::function<bool()>& work) {
     object.progressMode = mode;
-    object.cacheFileResult = false;
-    ShowProgressDialog(object);
+    bool result = false;  // written on the dialog's thread, read after it is joined
+    ShowProgressDialog(object, [&result, &work] { result = work(); });
     object.progressMode = ProgressMode::Import;
     object.cancelRequested = false;
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     object.lastRunSeconds = float(elapsed.count() / 1000.0);
     GetVerbose().Print(1, 0, object.FindNode(), L"DONE (%.2f seconds)", object.lastRunSeconds);
-    return object.cacheFileResult;
+    return result;
 }

@@ -1,4 +1,5 @@
 // What the progress dialog shows for each mode and counter.
+#include "object/CacheFileProgressCB.h"
 #include "object/OperationProgress.h"
 #include "tests/cache/CacheTestSupport.h"
 
@@ -34,18 +35,19 @@ TEST_F(ProgressTest, ImportPercentIsClamped) {
 
 TEST_F(ProgressTest, CacheModesFollowTheirCounters) {
     for (int i = 0; i < 31; ++i) object->meshCache.PutMesh(i, MakeMesh(3));
-    object->loadedCount = 5;
-    object->loadTotal = 20;
-    object->savedCount = 3;
+    CacheFileProgressCB fileProgress(*object, L"Cancel Caching");
+    // What the cache-file reader or writer last counted: records done of the file's total.
     const struct {
         ProgressMode mode;
+        int32_t done, total;
         const wchar_t* count;
         const wchar_t* percent;
-    } rows[] = {{ProgressMode::Caching, L"31 of 100", L"31%"},
-                {ProgressMode::LoadingCache, L"5 of 20", L"25%"},
-                {ProgressMode::SavingCache, L"3 of 31", L"9%"}};
+    } rows[] = {{ProgressMode::Caching, 5, 20, L"31 of 100", L"31%"},
+                {ProgressMode::LoadingCache, 5, 20, L"5 of 20", L"25%"},
+                {ProgressMode::SavingCache, 3, 20, L"3 of 31", L"9%"}};
     for (const auto& row : rows) {
         object->progressMode = row.mode;
+        fileProgress.Count(row.done, row.total);
         UpdateProgress(*object, 80);  // the importer's percent is ignored
         EXPECT_EQ(dialog.Last(IDC_PROGRESS_COUNT), row.count);
         EXPECT_EQ(dialog.Last(IDC_PROGRESS_PERCENT), row.percent);

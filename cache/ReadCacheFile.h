@@ -1,0 +1,26 @@
+#pragma once
+// Reading a cache file into a mesh cache: header, entry list and every mesh record, each record
+// checked before it is cached, with the log lines of the load. It knows nothing of the object
+// whose cache it fills. One thread; the cache is touched only under lock.
+#include <string>
+#include <vector>
+
+#include "cache/CacheFileProgress.h"
+#include "cache/MeshCache.h"
+#include "platform/CriticalSection.h"
+
+class INode;
+
+struct CacheFileRead {
+    // Every record sound and both end markers found (a cancel only leaves records unread).
+    bool ok = false;
+    // Header, entry list and cache chunk were sound: basePath and entries are the file's, and the
+    // sound records before any damage are in the cache.
+    bool listRead = false;
+    std::wstring basePath;
+    std::vector<std::wstring> entries;
+};
+
+// Log lines name node (may be null).
+CacheFileRead ReadCacheFile(const std::wstring& path, MeshCache& cache, platform::CriticalSection& lock,
+                            ICacheFileProgress& progress, INode* node);

@@ -1,0 +1,85 @@
+#include "cache/WriteCacheFile.h"
+
+#include <mutex>
+
+#include "cache/CacheFileFormat.h"
+#include "cache/CacheFileWriter.h"
+#include "cache/Verbose.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileOperations.h"
+
+bool WriteCacheFile(const std::wstring& path, const std::wstring& basePath,
+                    const std::vector<std::wstring>& entries, MeshCache& cache,
+                    platform::CriticalSection& lock, ICacheFileProgress& progress, INode* node) {
+    TheVerbose& log = GetVerbose();
+    const int32_t entryCount = int32_t(entries.size());
+    int32_t meshCount = 0;
+    {
+        std::lock_guard guard(lock);
+        // Only the meshes that get a record are announced.
+        for (const auto& [index, mesh] : cache.Meshes())
+            if (index < uint64_t(entryCount) && CacheFileWriter::HasRecord(*mesh)) ++meshCount;
+    }
+    progress.Count(0, meshCount);
+
+    const std::wstring partial = platform::PartialPathOf(path);
+    CacheFileWriter writer;
+    if (!writer.Open(partial)) {
+        log.Print(1, 0, node, L"Cannot create cache-file");
+        return false;
+    }
+    writer.WriteHeader(basePath, entries);
+    writer.WriteInt(kCacheChunk);
+    writer.WriteInt(meshCount);
+    log.Print(1, 1, node, L"%d cached meshes", meshCount);
+
+    const int32_t progressStep = (meshCount + 100) / 100 + 1;
+    int32_t nextIndex = 0;
+    int32_t saved = 0;
+    for (;;) {
+        const Mesh* mesh = nullptr;
+        int32_t index = 0;
+        MaterialSet materials;
+        bool hasMaterials = false;
+        {
+            std::lock_guard guard(lock);
+            const auto& meshes = cache.Meshes();
+            auto it = meshes.lower_bound(uint64_t(nextIndex));
+            if (it != meshes.end() && it->first < uint64_t(entryCount)) {
+                index = int32_t(it->first);
+                mesh = it->second.get();
+                nextIndex = index + 1;
+            }
+        }
+        if (!mesh) break;
+        if (progress.AskCancel()) {
+            progress.Report();
+            break;
+        }
+        if (!CacheFileWriter::HasRecord(*mesh)) continue;
+        // Nothing replaces or removes entries while the save runs: the mesh is read unlocked.
+        {
+            std::lock_guard guard(lock);
+            hasMaterials = cache.HasMaterials(uint64_t(index));
+            if (hasMaterials) materials = cache.CopyMaterials(uint64_t(index));
+        }
+        writer.WriteMeshRecord(index, *mesh, hasMaterials ? &materials : nullptr);
+        progress.Count(++saved, meshCount);
+        if (saved % progressStep == 0) progress.Report();
+    }
+    writer.WriteInt(kCacheChunkEnd);
+    writer.WriteInt(kCacheFileEnd);
+    const bool written = writer.Close();
+
+    if (progress.CancelRequested()) {
+        platform::DeleteFile(partial);
+        log.Print(1, 1, node, L"caching canceled --> cachefile deleted");
+        return true;
+    }
+    if (!written || !platform::MoveFileReplacing(partial, path)) {
+        platform::DeleteFile(partial);
+        log.Print(1, 0, node, L"Cannot create cache-file");
+        return false;
+    }
+    return true;
+}
