@@ -34,6 +34,6 @@ inline int CachingRun(const std::filesystem::path& firstFile, int expectedMeshes
     const auto start = std::chrono::steady_clock::now();
     k->CacheMeshes();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("seconds %.6f meshes %d processors %d\n", seconds, k->meshCache.Count(), platform::ProcessorCount());
-    return k->meshCache.Count() == expectedMeshes ? 0 : 1;
+    std::printf("seconds %.6f meshes %d processors %d\n", seconds, k->CachedCount(), platform::ProcessorCount());
+    return k->CachedCount() == expectedMeshes ? 0 : 1;
 }

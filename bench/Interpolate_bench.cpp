@@ -16,6 +16,7 @@
 #include "host/Interface.h"
 #include "object/Korvane.h"
 #include "resources/ResourceStrings.h"
+#include "tests/support/KorvaneTestAccess.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ void CopyA(benchmark::State& state) {
 void Interpolate(benchmark::State& state) {
     Pair& p = Meshes();
     tbb::global_control parallelism(tbb::global_control::max_allowed_parallelism, size_t(state.range(0)));
-    p.object->fraction = 0.5f;
+    Access::Fraction(*p.object) = 0.5f;
     p.object->mesh = p.a;
     for (auto _ : state)
         if (!p.object->Interpolate(p.a, p.b)) state.SkipWithError("topology refused");
@@ -99,11 +100,11 @@ void InterpolateNormalCountsDiffer(benchmark::State& state) {
     const bool faceFewer = state.range(0) != 0;
     const Mesh& b = faceFewer ? p.distinctNormalsFaceFewer : p.distinctNormals;
     const BlendResult expected = faceFewer ? BlendResult::NormalsRecomputed : BlendResult::NormalsPerCorner;
-    p.object->fraction = 0.5f;
+    Access::Fraction(*p.object) = 0.5f;
     p.object->mesh = p.a;
     for (auto _ : state) {
         if (!p.object->Interpolate(p.a, b)) state.SkipWithError("topology refused");
-        if (p.object->lastBlend != expected) state.SkipWithError("another normal blend than expected");
+        if (Access::State(*p.object).LastBlend() != expected) state.SkipWithError("another normal blend than expected");
     }
 }
 

@@ -15,6 +15,7 @@
 #include "object/Korvane.h"
 #include "platform/Text.h"
 #include "resources/ResourceStrings.h"
+#include "tests/support/KorvaneTestAccess.h"
 
 namespace {
 
@@ -63,15 +64,15 @@ Korvane& Cached() {
         auto* k = new Korvane(false);
         std::vector<std::wstring> paths;
         for (int i = 0; i < kMeshes; ++i) paths.push_back(FilePath(("m" + std::to_string(i) + ".obj").c_str()));
-        k->sequence.SetList(FilePath("list.ofl"), paths);
+        Access::Sequence(*k).SetList(FilePath("list.ofl"), paths);
         MaterialSet set;
         set.materials.resize(3);
         set.materials[0].name = L"red";
         set.materials[0].colorA = Color(1, 0, 0);
         set.materials[1].textures[1].file = L"diffuse.png";
         for (int i = 0; i < kMeshes; ++i) {
-            k->meshCache.PutMesh(i, LargeMesh(i));
-            k->meshCache.PutMaterials(i, set);
+            Access::Cache(*k).PutMesh(i, LargeMesh(i));
+            Access::Cache(*k).PutMaterials(i, set);
         }
         return k;
     }();

@@ -11,6 +11,7 @@
 #include "object/Korvane.h"
 #include "api/ParamIds.h"
 #include "resources/ResourceStrings.h"
+#include "tests/support/KorvaneTestAccess.h"
 
 namespace {
 
@@ -52,8 +53,8 @@ Korvane& CachedObject(int verts) {
     auto* k = new Korvane(false);
     std::vector<std::wstring> paths;
     for (int i = 0; i < kFiles; ++i) paths.push_back(L"/nowhere/frame000" + std::to_wstring(i + 1) + L".obj");
-    k->sequence.SetList(paths[0], paths);
-    for (int i = 0; i < kFiles; ++i) k->meshCache.PutMesh(i, MakeMesh(verts, float(i)));
+    Access::Sequence(*k).SetList(paths[0], paths);
+    for (int i = 0; i < kFiles; ++i) Access::Cache(*k).PutMesh(i, MakeMesh(verts, float(i)));
     return *k;
 }
 
@@ -68,10 +69,10 @@ Korvane& Small() {
 
 void CopyMesh(benchmark::State& state) {
     Korvane& k = Large();
-    Mesh out = *k.meshCache.FindMesh(0);
+    Mesh out = *Access::State(k).CachedMesh(0);
     int i = 0;
     for (auto _ : state) {
-        out = *k.meshCache.FindMesh(++i % kFiles);
+        out = *Access::State(k).CachedMesh(++i % kFiles);
         benchmark::DoNotOptimize(out.verts.data());
     }
 }

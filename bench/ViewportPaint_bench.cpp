@@ -22,6 +22,7 @@
 #include "host/Interface.h"
 #include "object/Korvane.h"
 #include "resources/ResourceStrings.h"
+#include "tests/support/KorvaneTestAccess.h"
 
 namespace {
 
@@ -185,8 +186,8 @@ Korvane& Cached() {
         std::vector<std::wstring> paths;
         for (int i = 0; i < kFiles; ++i)
             paths.push_back(L"/nowhere/grid000" + std::to_wstring(i + 1) + L".obj");
-        object->sequence.SetList(paths[0], paths);
-        for (int i = 0; i < kFiles; ++i) object->meshCache.PutMesh(i, MakeGrid(float(i)));
+        Access::Sequence(*object).SetList(paths[0], paths);
+        for (int i = 0; i < kFiles; ++i) Access::Cache(*object).PutMesh(i, MakeGrid(float(i)));
         return object;
     }();
     return *k;

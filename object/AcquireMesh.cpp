@@ -14,10 +14,10 @@ Mesh* Korvane::AcquireMesh(int index, MaterialSet& set, bool& callerOwns) {
     const bool background = IsCacheOperation(progressMode);
     Mesh* cached = nullptr;
     {
-        std::lock_guard lock(cacheLock);
-        cached = meshCache.FindMesh(index);
+        std::lock_guard lock(cache.cacheLock);
+        cached = cache.meshCache.FindMesh(index);
         if (useCache && cached) {
-            if (meshCache.HasMaterials(index)) set = meshCache.CopyMaterials(index);
+            if (cache.meshCache.HasMaterials(index)) set = cache.meshCache.CopyMaterials(index);
             return cached;
         }
     }
@@ -34,9 +34,9 @@ Mesh* Korvane::AcquireMesh(int index, MaterialSet& set, bool& callerOwns) {
 
 void Korvane::ClearCache() {
     {
-        std::lock_guard lock(cacheLock);
-        meshCache.Clear();
+        std::lock_guard lock(cache.cacheLock);
+        cache.meshCache.Clear();
     }
-    lastRunSeconds = 0.0f;
+    cache.lastRunSeconds = 0.0f;
     RefreshRollups(0);
 }

@@ -22,11 +22,7 @@ namespace {
 
 constexpr unsigned kIconQuestion = 0x20;
 
-// The cache rollup follows the count; rollups live on the main thread.
-void RefreshRollupsFromWorker(Korvane& object) {
-    if (!object.progressDialog) return;  // quiet mode: no rollups to refresh
-    host::PostToMainThread([&object] { object.RefreshRollups(GetCOREInterface()->GetTime()); });
-}
+}  // namespace
 
 // The object as the caching job sees it: its sequence through its importers, its dialog and its
 // cancel flag.
@@ -60,27 +56,32 @@ public:
         importer->SetProgressCallback(nullptr);
         if (!ok) return false;
         object.ApplyFileCorrection(index, &mesh);
-        std::lock_guard lock(object.cacheLock);
+        std::lock_guard lock(object.cache.cacheLock);
         object.fileAxis = axis;
         return true;
     }
 
     void MeshCached() override {
         UpdateProgress(object, -1);
-        RefreshRollupsFromWorker(object);
+        RefreshRollupsFromWorker();
     }
     void WorkerStopped() override { UpdateProgress(object, -1); }
 
     bool Cancelled() override {
         CheckEscape(object, L"Cancel Caching");
-        return object.cancelRequested;
+        return object.cache.cancelRequested;
+    }
+
+    // The cache rollup follows the count; rollups live on the main thread.
+    void RefreshRollupsFromWorker() {
+        if (!object.progressDialog) return;  // quiet mode: no rollups to refresh
+        Korvane& owner = object;  // the posted refresh may run after this adapter is gone
+        host::PostToMainThread([&owner] { owner.RefreshRollups(GetCOREInterface()->GetTime()); });
     }
 
 private:
     Korvane& object;
 };
-
-}  // namespace
 
 void RunCachingController(Korvane& object) {
     if (object.progressDialog) object.progressDialog->SetText(IDC_PROGRESS_COUNT, L"0 of 0");
@@ -88,13 +89,13 @@ void RunCachingController(Korvane& object) {
     // processors - 1 workers: the host's main thread keeps the last one.
     const int workerCount = std::max(1, platform::ProcessorCount() - 1);
     ObjectCaching adapter(object);
-    CachingJob(object.meshCache, object.cacheLock, object.cachingThreads)
+    CachingJob(object.cache.meshCache, object.cache.cacheLock, object.cache.cachingThreads)
         .Run(adapter, adapter, adapter, workerCount);
 
-    object.cancelRequested = false;
-    object.lastRunSeconds =
+    object.cache.cancelRequested = false;
+    object.cache.lastRunSeconds =
         std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
-    RefreshRollupsFromWorker(object);
+    adapter.RefreshRollupsFromWorker();
 }
 
 void Korvane::CacheMeshes() {
@@ -108,7 +109,7 @@ void Korvane::CacheMeshes() {
             ShowProgressDialog(*this, [this] { RunCachingController(*this); });
         progressMode = ProgressMode::Import;
     }
-    GetVerbose().Print(1, 0, self, L"DONE (%.2f seconds)", lastRunSeconds);
+    GetVerbose().Print(1, 0, self, L"DONE (%.2f seconds)", cache.lastRunSeconds);
 }
 
 void CheckEscape(Korvane& object, const wchar_t* question) {
@@ -118,6 +119,6 @@ void CheckEscape(Korvane& object, const wchar_t* question) {
     if (asking.exchange(true)) return;
     const int answer = MessageBoxW(GetCOREInterface()->GetMAXHWnd(), question, L"Question",
                                    MB_YESNO | kIconQuestion);
-    if (answer == IDYES) object.cancelRequested = true;
+    if (answer == IDYES) object.cache.cancelRequested = true;
     asking = false;
 }

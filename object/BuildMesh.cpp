@@ -28,7 +28,7 @@ public:
 void Korvane::BuildMesh(TimeValue t) {
     if (!ParamInt(kParamEnabled)) {
         mesh.FreeAll();
-        lastIndex = kNoFile;
+        position.lastIndex = kNoFile;
         interpolationOk = true;
         lastBlend = BlendResult::Blended;
         RefreshStatus();
@@ -49,32 +49,32 @@ void Korvane::BuildMesh(TimeValue t) {
 
     const int index = MapTime(t);
     bool fractionChanged = false;
-    if (lastFraction != fraction) {
+    if (position.lastFraction != position.fraction) {
         fractionChanged = true;
-        lastFraction = fraction;
+        position.lastFraction = position.fraction;
     }
 
     if (index == kNoFile) {
         interpolationOk = true;
         lastBlend = BlendResult::Blended;
         RefreshStatus();
-        lastIndex = kNoFile;
+        position.lastIndex = kNoFile;
         mesh.FreeAll();
-    } else if (fractionChanged || index != lastIndex || (sequence.Count() >= 2 && fraction > 0.0f)) {
-        lastIndex = index;
+    } else if (fractionChanged || index != position.lastIndex || (sequence.Count() >= 2 && position.fraction > 0.0f)) {
+        position.lastIndex = index;
         if (sequence.Count() > 0) RebuildFromAcquired();
     }
 
     const float s = ParamFloat(kParamScale, t);
-    if (lastScaleStale || s != lastScale) {
+    if (position.lastScaleStale || s != position.lastScale) {
         // Right after a rebuild the mesh holds baseVerts, which a scale of 1 leaves as they are.
-        const bool identity = lastScaleStale && s == 1.0f;
+        const bool identity = position.lastScaleStale && s == 1.0f;
         const int n = identity ? 0 : std::min<int>(mesh.getNumVerts(), static_cast<int>(baseVerts.size()));
         tbb::parallel_for(tbb::blocked_range<int>(0, n, 1 << 14), [&](const tbb::blocked_range<int>& r) {
             for (int i = r.begin(); i != r.end(); ++i) mesh.verts[i] = baseVerts[i] * s;
         });
-        lastScale = s;
-        lastScaleStale = false;
+        position.lastScale = s;
+        position.lastScaleStale = false;
     }
     mesh.InvalidateGeomCache();
     ivalid.SetInstant(t);
@@ -85,7 +85,7 @@ void Korvane::RebuildFromAcquired() {
     lastBlend = BlendResult::Blended;
     MaterialSet setA, setB;
     bool ownsA = false, ownsB = false;
-    Mesh* a = AcquireMesh(indexA, setA, ownsA);
+    Mesh* a = AcquireMesh(position.indexA, setA, ownsA);
     Mesh* b = nullptr;
     const MaterialSet* source = &setA;
 
@@ -94,19 +94,19 @@ void Korvane::RebuildFromAcquired() {
         SetNodeMaterial(nullptr);
         appliedMaterials.Empty();
     } else {
-        if (indexA == indexB) {
+        if (position.indexA == position.indexB) {
             mesh = *a;
-        } else if (sequence.ExtensionAt(indexA) != sequence.ExtensionAt(indexB)) {
+        } else if (sequence.ExtensionAt(position.indexA) != sequence.ExtensionAt(position.indexB)) {
             interpolationOk = false;
             mesh = *a;
-        } else if (!(b = AcquireMesh(indexB, setB, ownsB))) {
+        } else if (!(b = AcquireMesh(position.indexB, setB, ownsB))) {
             mesh = *a;
         } else if (Interpolate(*a, *b)) {
             interpolationOk = true;
-            if (fraction >= 0.5f) source = &setB;
+            if (position.fraction >= 0.5f) source = &setB;
         } else {
             interpolationOk = false;
-            if (fraction < 0.5f) {
+            if (position.fraction < 0.5f) {
                 mesh = *a;
             } else {
                 mesh = *b;
@@ -119,7 +119,7 @@ void Korvane::RebuildFromAcquired() {
     }
 
     CopyArray(baseVerts, mesh.verts);
-    lastScaleStale = true;
+    position.lastScaleStale = true;
     RefreshRollups(GetCOREInterface()->GetTime());  // the status texts among them
 }
 
@@ -132,7 +132,7 @@ Interval Korvane::ObjectValidity(TimeValue t) {
     if (ParamInt(kParamEnabled) && !rendering) {
         const int index = MapTime(t);
         const float s = ParamFloat(kParamScale, t);
-        if (s != lastScale || index != lastIndex || lastFraction != fraction) {
+        if (s != position.lastScale || index != position.lastIndex || position.lastFraction != position.fraction) {
             ivalid = NEVER;
             UpdateMesh(t);
         }

@@ -5,15 +5,15 @@
 #include "object/OperationProgress.h"
 
 void CacheFileProgressCB::Count(int32_t done, int32_t total) {
-    object.cacheFileDone = done;
-    object.cacheFileTotal = total;
+    object.cache.cacheFileDone = done;
+    object.cache.cacheFileTotal = total;
 }
 
 void CacheFileProgressCB::Report() { UpdateProgress(object, -1); }
 
 bool CacheFileProgressCB::AskCancel() {
     CheckEscape(object, question);
-    return object.cancelRequested;
+    return object.cache.cancelRequested;
 }
 
-bool CacheFileProgressCB::CancelRequested() { return object.cancelRequested; }
+bool CacheFileProgressCB::CancelRequested() { return object.cache.cancelRequested; }

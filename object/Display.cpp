@@ -21,7 +21,7 @@ class KorvaneCreateCallBack : public CreateMouseCallBack {
 public:
     int proc(ViewExp* vpt, int msg, int point, int flags, IPoint2 m, Matrix3& mat) override {
         if (!IsLive(vpt)) return CREATE_STOP;
-        if (!object || object->importerRecords.empty()) return CREATE_ABORT;
+        if (!object || object->Importers().empty()) return CREATE_ABORT;
         if (msg == MOUSE_POINT || msg == MOUSE_MOVE) {
             if (point != 0) return CREATE_CONTINUE;
             object->suspendSnap = true;

@@ -33,9 +33,9 @@ void FileWatchCb::React(Korvane& k, WatchId id) {
 
     watch->PauseFile(id);
     if (linkedFile) {
-        k.lastIndex = kNoFile;
+        k.position.lastIndex = kNoFile;
     } else if (k.pblock2->GetInt(kParamUseSequenceMaterial) && k.sequence.Count() == 1) {
-        const std::wstring ext = k.sequence.ExtensionAt(k.lastIndex);
+        const std::wstring ext = k.sequence.ExtensionAt(k.position.lastIndex);
         if (const ImporterRecord* record = FindImporter(k.importerRecords, ext)) {
             ImporterInstance instance(*record);
             if (instance.Ext() && k.FindNode()) {

@@ -16,7 +16,7 @@
 bool ImportProgressCB::Progress(int32_t percent) {
     if (percent >= 0 && !IsCacheOperation(object.progressMode))
         object.ShowImportProgress(percent);
-    return object.cancelRequested;
+    return object.cache.cancelRequested;
 }
 
 void ImportConfigCB::OnConfigChanged(const std::wstring& options) {
@@ -61,7 +61,7 @@ Mesh* Korvane::ImportFile(int index, MaterialSet& set, bool& callerOwns) {
             const bool ok = importer->Import(*imported, path.c_str(), &fileAxis, set, options);
             ++importCount;
             NoteImport(index, importer, ok);
-            if (cancelRequested || !ok) {
+            if (cache.cancelRequested || !ok) {
                 delete imported;
             } else {
                 if (sequence.Count() == 1) {
@@ -70,9 +70,9 @@ Mesh* Korvane::ImportFile(int index, MaterialSet& set, bool& callerOwns) {
                 }
                 ApplyFileCorrection(index, imported);
                 if (useCacheNow && sequence.Count() > 1 && MemoryAllowsCaching()) {
-                    std::lock_guard lock(cacheLock);
-                    meshCache.PutMesh(index, imported);
-                    meshCache.PutMaterials(index, set);
+                    std::lock_guard lock(cache.cacheLock);
+                    cache.meshCache.PutMesh(index, imported);
+                    cache.meshCache.PutMaterials(index, set);
                 } else {
                     callerOwns = true;
                 }
@@ -86,12 +86,12 @@ Mesh* Korvane::ImportFile(int index, MaterialSet& set, bool& callerOwns) {
         NoteImport(index, nullptr, false);
     }
     if (!importDialogShown) EndProgressDialog();
-    cancelRequested = false;
+    cache.cancelRequested = false;
     return result;
 }
 
 void Korvane::NoteImport(int index, const ISceneImportExt* importer, bool ok) {
-    if (cancelRequested) return;
+    if (cache.cancelRequested) return;
     ImportReport report;
     if (!importer) {
         report.error = L"no importer reads ." +
@@ -117,7 +117,7 @@ void Korvane::NoteImport(int index, const ISceneImportExt* importer, bool ok) {
 }
 
 void Korvane::ConfigureImporter(int recordIndex) {
-    const std::wstring cur = lastIndex == kNoFile ? std::wstring() : sequence.ExtensionAt(lastIndex);
+    const std::wstring cur = position.lastIndex == kNoFile ? std::wstring() : sequence.ExtensionAt(position.lastIndex);
     if (importerRecords.empty()) return;
     if (recordIndex < 0 || recordIndex >= static_cast<int>(importerRecords.size()))
         recordIndex = static_cast<int>(importerRecords.size()) - 1;
@@ -145,7 +145,7 @@ void Korvane::ConfigureImporter(int recordIndex) {
             core->RedrawViews(core->GetTime());
         } else {
             for (int i = 0; i < sequence.Count(); ++i)
-                if (sequence.ExtensionAt(i) == key) meshCache.Remove(i);
+                if (sequence.ExtensionAt(i) == key) cache.meshCache.Remove(i);
             RefreshRollups(core->GetTime());
         }
     }

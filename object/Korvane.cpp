@@ -89,7 +89,7 @@ ReferenceTarget* Korvane::Clone(RemapDir& remap) {
         if (RefTargetHandle material = GetReference(i)) clone->ReplaceReference(i, remap.CloneRef(material));
     if (clone->pblock2) clone->pblock2->SetOwner(clone);
     BaseClone(this, clone, remap);
-    clone->lastScale = lastScale;
+    clone->position.lastScale = position.lastScale;
     clone->optionsFlag = optionsFlag;
     clone->importerOptionsByExt = importerOptionsByExt;
     clone->sequence = sequence;

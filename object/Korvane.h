@@ -4,7 +4,9 @@
 // Everything here runs on the host's main thread unless a member says otherwise.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -202,8 +204,8 @@ public:
     bool HasNode() override { return FindNode() != nullptr; }
     const FileSequence& Sequence() const override { return sequence; }
     const std::vector<ImporterRecord>& Importers() const override { return importerRecords; }
-    int CachedCount() override { return meshCache.Count(); }
-    bool CachingRuns() override { return cachingThreads >= 1; }
+    int CachedCount() override { return cache.meshCache.Count(); }
+    bool CachingRuns() override { return cache.cachingThreads >= 1; }
     bool MaterialFilesWatchable() const override {
         return appliedMaterials.monitorable && !currentMaterials.materialFiles.empty();
     }
@@ -213,8 +215,8 @@ public:
     void SetTooltipsShown(bool shown) override { panel.tooltipsShown = shown; }
     bool ShowUsedMemory() const override { return panel.showUsedMemory; }
     void SetShowUsedMemory(bool used) override { panel.showUsedMemory = used; }
-    std::wstring& CacheFileToLoad() override { return loadCacheFile; }
-    std::wstring& CacheFileToSave() override { return saveCacheFile; }
+    std::wstring& CacheFileToLoad() override { return cache.loadCacheFile; }
+    std::wstring& CacheFileToSave() override { return cache.saveCacheFile; }
 
     // ---- linking files
     // Turns the filename parameter into the sequence and starts over at the current time.
@@ -247,56 +249,54 @@ public:
     };
     const Watches& WatchIds() const { return watches; }
 
-    // ---- state (names as the rest of the plug-in uses them)
-    MainRollupLink* mainRollup = nullptr;
-    CacheRollupLink* cacheRollup = nullptr;
-    PlaybackRollupLink* playbackRollup = nullptr;
-    RollupLink* iconRollup = nullptr;
-    IProgressDialog* progressDialog = nullptr;      // the open progress dialog, or none
-    std::unique_ptr<IProgressDialog> importDialog;  // the modeless one around one import
-    std::atomic<ProgressMode> progressMode{ProgressMode::Import};
-    int32_t lastIndex = kNoFile;
-    std::vector<ImporterRecord> importerRecords;
-    uint32_t nodeHandle = 0;
-    std::atomic<bool> cancelRequested{false};
-    bool importDialogShown = false;
-    bool rendering = false;
-    bool interpolationOk = true;
-    // How the last build's blend treated the normals; Blended when the build made no blend.
-    BlendResult lastBlend = BlendResult::Blended;
-    bool beforeRange = false, afterRange = false;
-    // The records the cache-file reader or writer has done, of its total (CacheFileProgressCB).
-    std::atomic<int32_t> cacheFileDone{0}, cacheFileTotal{0};
-    platform::CriticalSection cacheLock;
-    MaterialSet currentMaterials;
-    MaterialSet appliedMaterials;
-    FileAxis fileAxis;
-    std::atomic<int32_t> cachingThreads{0};  // the caching run's workers (CachingJob)
-    std::wstring loadCacheFile, saveCacheFile;
-    float lastRunSeconds = 0.0f;
-    MeshCache meshCache;
-    INode* node = nullptr;
-    MaxSDK::AssetManagement::AssetUser fileAsset;
-    std::wstring importerOptions;
-    int32_t indexA = kNoFile, indexB = kNoFile;
-    float fraction = 0.0f;
-    bool fileExists = true;
-    bool optionsFlag = false;
-    std::map<std::wstring, std::wstring> importerOptionsByExt;
-    FileSequence sequence;
-    std::vector<std::wstring> storedList;
-    std::atomic<int32_t> importCount{0};  // files imported since creation (for tools)
-    ImportReports importReports;          // emptied with every new list
-    KorvaneState state{*this};
-
-    Mtl* seqMaterial = nullptr;       // reference 1
-    Mtl* seqMultiMaterial = nullptr;  // reference 2
-    Mtl* userMaterial = nullptr;      // reference 3
-
 protected:
     void SetReference(int i, RefTargetHandle target) override;
 
 private:
+    // The object's own collaborators in object/: its callbacks, its state interface and the
+    // bodies of its background operations reach its state.
+    friend class ImportProgressCB;
+    friend class ImportConfigCB;
+    friend class FileWatchCb;
+    friend class KorvaneState;
+    friend class CacheFileProgressCB;
+    friend class ObjectCaching;
+    friend int ShowProgressDialog(Korvane& object, const std::function<void()>& work);
+    friend void UpdateProgress(Korvane& object, int32_t percent);
+    friend void RunCachingController(Korvane& object);
+    friend bool RunCacheFileDialog(Korvane& object, ProgressMode mode, std::chrono::steady_clock::time_point started,
+                                   const std::function<bool()>& work);
+    friend void CheckEscape(Korvane& object, const wchar_t* question);
+    // Tests that set the object up from inside (tests/support/KorvaneTestAccess.h).
+    friend struct KorvaneTestAccess;
+
+    // Where the last time mapping put the object in its sequence, and what the current mesh was
+    // built from.
+    struct Position {
+        int32_t indexA = kNoFile, indexB = kNoFile;
+        float fraction = 0.0f;  // blend weight of indexB
+        bool beforeRange = false, afterRange = false;
+        int32_t lastIndex = kNoFile;  // the index the mesh was built from; kNoFile builds again
+        float lastFraction = -1.0f;
+        float lastScale = 1.0f;
+        bool lastScaleStale = false;  // the mesh holds baseVerts without the scale
+    };
+
+    // The in-memory cache and the background operations that fill it or write it out.
+    struct CacheState {
+        MeshCache meshCache;
+        // Guards meshCache and cachingThreads while background work runs; held for map
+        // operations only.
+        platform::CriticalSection cacheLock;
+        std::atomic<int32_t> cachingThreads{0};  // the caching run's workers (CachingJob)
+        // Set by the dialog's Cancel or a confirmed Escape; polled by imports and background work.
+        std::atomic<bool> cancelRequested{false};
+        // The records the cache-file reader or writer has done, of its total (CacheFileProgressCB).
+        std::atomic<int32_t> cacheFileDone{0}, cacheFileTotal{0};
+        std::wstring loadCacheFile, saveCacheFile;  // the last chosen
+        float lastRunSeconds = 0.0f;                // of the last caching run or cache file
+    };
+
     // What the rollups keep for the object between openings.
     struct PanelPreferences {
         bool showUsedMemory = true;
@@ -316,11 +316,44 @@ private:
     void AdoptStoredList(const std::wstring& basePath, const std::vector<std::wstring>& entries);
     void RebuildFromAcquired();
 
-    bool lastScaleStale = false;
-    float lastFraction = -1.0f;
-    MeshArray<Point3> baseVerts;
-    float lastScale = 1.0f;
+    // ---- state (names as the rest of the plug-in uses them)
+    MainRollupLink* mainRollup = nullptr;
+    CacheRollupLink* cacheRollup = nullptr;
+    PlaybackRollupLink* playbackRollup = nullptr;
+    RollupLink* iconRollup = nullptr;
+    IProgressDialog* progressDialog = nullptr;      // the open progress dialog, or none
+    std::unique_ptr<IProgressDialog> importDialog;  // the modeless one around one import
+    bool importDialogShown = false;
+    std::atomic<ProgressMode> progressMode{ProgressMode::Import};
+    Position position;
+    CacheState cache;
+    std::vector<ImporterRecord> importerRecords;
+    uint32_t nodeHandle = 0;
+    bool rendering = false;
+    bool interpolationOk = true;
+    // How the last build's blend treated the normals; Blended when the build made no blend.
+    BlendResult lastBlend = BlendResult::Blended;
+    bool fileExists = true;
     bool forceBuild = false;
+    MeshArray<Point3> baseVerts;
+    MaterialSet currentMaterials;
+    MaterialSet appliedMaterials;
+    FileAxis fileAxis;
+    INode* node = nullptr;
+    MaxSDK::AssetManagement::AssetUser fileAsset;
+    std::wstring importerOptions;
+    bool optionsFlag = false;
+    std::map<std::wstring, std::wstring> importerOptionsByExt;
+    FileSequence sequence;
+    std::vector<std::wstring> storedList;
+    std::atomic<int32_t> importCount{0};  // files imported since creation (for tools)
+    ImportReports importReports;          // emptied with every new list
+    KorvaneState state{*this};
+
+    Mtl* seqMaterial = nullptr;       // reference 1
+    Mtl* seqMultiMaterial = nullptr;  // reference 2
+    Mtl* userMaterial = nullptr;      // reference 3
+
     PanelPreferences panel;
     Watches watches;
 };

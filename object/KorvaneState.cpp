@@ -18,11 +18,11 @@ float KorvaneState::FileScale(int32_t index) { return k.sequence.ScaleAt(index);
 SequencePosition KorvaneState::PositionAt(TimeValue t) {
     SequencePosition p;
     p.index = k.MapTime(t);
-    p.indexA = k.indexA;
-    p.indexB = k.indexB;
-    p.fraction = k.fraction;
-    p.beforeRange = k.beforeRange;
-    p.afterRange = k.afterRange;
+    p.indexA = k.position.indexA;
+    p.indexB = k.position.indexB;
+    p.fraction = k.position.fraction;
+    p.beforeRange = k.position.beforeRange;
+    p.afterRange = k.position.afterRange;
     return p;
 }
 
@@ -35,23 +35,23 @@ ImportReport KorvaneState::LastImport(int32_t index) {
 }
 
 std::vector<int32_t> KorvaneState::CachedIndices() {
-    std::lock_guard lock(k.cacheLock);
+    std::lock_guard lock(k.cache.cacheLock);
     std::vector<int32_t> indices;
-    for (const auto& [index, mesh] : k.meshCache.Meshes()) indices.push_back(static_cast<int32_t>(index));
+    for (const auto& [index, mesh] : k.cache.meshCache.Meshes()) indices.push_back(static_cast<int32_t>(index));
     return indices;
 }
 
 const Mesh* KorvaneState::CachedMesh(int32_t index) {
-    std::lock_guard lock(k.cacheLock);
-    return k.meshCache.FindMesh(static_cast<uint64_t>(index));
+    std::lock_guard lock(k.cache.cacheLock);
+    return k.cache.meshCache.FindMesh(static_cast<uint64_t>(index));
 }
 
 MaterialSet KorvaneState::CachedMaterials(int32_t index) {
-    std::lock_guard lock(k.cacheLock);
-    return k.meshCache.CopyMaterials(static_cast<uint64_t>(index));
+    std::lock_guard lock(k.cache.cacheLock);
+    return k.cache.meshCache.CopyMaterials(static_cast<uint64_t>(index));
 }
 
-float KorvaneState::LastRunSeconds() { return k.lastRunSeconds; }
+float KorvaneState::LastRunSeconds() { return k.cache.lastRunSeconds; }
 
 void KorvaneState::SetImporterOptions(const std::wstring& extension, const std::wstring& options) {
     k.importerOptionsByExt[platform::ToUpperAscii(extension)] = options;

@@ -27,13 +27,13 @@ void Korvane::AdoptStoredList(const std::wstring& basePath, const std::vector<st
 
 bool Korvane::ReadCacheFile() {
     if (progressDialog) progressDialog->SetText(IDC_PROGRESS_COUNT, L"0 of 0");
-    const PathParts parts = SplitPath(loadCacheFile);
+    const PathParts parts = SplitPath(cache.loadCacheFile);
     if (const int32_t at = FindIllegalPathCharacter(parts.folder, parts.fileName)) {
         GetVerbose().Print(1, 1, node, L"Illegal characters in filename (%d)", at);
         return false;
     }
     CacheFileProgressCB progress(*this, L"Cancel Loading Cache");
-    const CacheFileRead read = ::ReadCacheFile(loadCacheFile, meshCache, cacheLock, progress, node);
+    const CacheFileRead read = ::ReadCacheFile(cache.loadCacheFile, cache.meshCache, cache.cacheLock, progress, node);
     if (!read.listRead) return false;
     // The list belongs to the main thread; the dialog's loop runs this before it returns.
     if (progressDialog)
@@ -46,10 +46,10 @@ bool Korvane::ReadCacheFile() {
 bool Korvane::LoadCache(const std::wstring& file) {
     if (file.empty()) return false;
     const auto started = std::chrono::steady_clock::now();
-    loadCacheFile = file;
+    cache.loadCacheFile = file;
     {
-        std::lock_guard lock(cacheLock);
-        meshCache.Clear();
+        std::lock_guard lock(cache.cacheLock);
+        cache.meshCache.Clear();
     }
     INode* self = FindNode();
     GetVerbose().Print(1, 0, self, L"%ls", GetStringObject(kStrLoadingCache).c_str());
@@ -66,7 +66,7 @@ bool Korvane::LoadCache(const std::wstring& file) {
         fileAsset = asset;
         pblock2->EnableNotifications(notifications);
     }
-    lastIndex = kNoFile;
+    position.lastIndex = kNoFile;
     ivalid = NEVER;
     UpdateMesh(core->GetTime());
     NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);

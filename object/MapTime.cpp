@@ -19,16 +19,16 @@ int Korvane::MapTime(TimeValue t) {
     settings.ticksPerFrame = GetTicksPerFrame();
 
     SequencePosition previous;
-    previous.indexA = indexA;
-    previous.indexB = indexB;
-    previous.fraction = fraction;
-    previous.beforeRange = beforeRange;
-    previous.afterRange = afterRange;
-    const SequencePosition position = ::MapTime(settings, previous);
-    indexA = position.indexA;
-    indexB = position.indexB;
-    fraction = position.fraction;
-    beforeRange = position.beforeRange;
-    afterRange = position.afterRange;
-    return position.index;
+    previous.indexA = position.indexA;
+    previous.indexB = position.indexB;
+    previous.fraction = position.fraction;
+    previous.beforeRange = position.beforeRange;
+    previous.afterRange = position.afterRange;
+    const SequencePosition mapped = ::MapTime(settings, previous);
+    position.indexA = mapped.indexA;
+    position.indexB = mapped.indexB;
+    position.fraction = mapped.fraction;
+    position.beforeRange = mapped.beforeRange;
+    position.afterRange = mapped.afterRange;
+    return mapped.index;
 }

@@ -26,22 +26,20 @@ int TitleString(ProgressMode mode) {
     }
 }
 
-void StartDialog(Korvane& object, IProgressDialog& dialog) {
-    object.progressDialog = &dialog;
-    const ProgressMode mode = object.progressMode;
+// The face of a dialog just opened for mode; modeless: the one around a single import.
+void StartDialog(IProgressDialog& dialog, ProgressMode mode, bool modeless) {
     dialog.SetText(IDC_PROGRESS_TITLE, GetStringObject(TitleString(mode)));
     if (!IsCacheOperation(mode)) dialog.Show(IDC_PROGRESS_COUNT, false);
     dialog.SetBarColor(IsCacheOperation(mode) ? kBarColorCaching : kBarColorImport);
-    if (object.importDialogShown) {
+    if (modeless) {
         dialog.Show(IDC_PROGRESS_CANCELING, false);
         dialog.Show(IDC_PROGRESS_CANCEL, false);
     }
 }
 
 // The thread of the modal dialog's work; ends the dialog when the work is done.
-std::unique_ptr<platform::Thread> StartWork(Korvane& object, IProgressDialog& dialog,
+std::unique_ptr<platform::Thread> StartWork(ProgressMode mode, IProgressDialog& dialog,
                                             const std::function<void()>& work) {
-    const ProgressMode mode = object.progressMode;
     auto thread = std::make_unique<platform::Thread>([&dialog, &work, mode] {
         if (work) work();
         dialog.End(mode == ProgressMode::Caching ? 1 : 0);
@@ -58,11 +56,14 @@ int ShowProgressDialog(Korvane& object, const std::function<void()>& work) {
     IProgressDialogService& service = GetProgressDialogService();
     std::unique_ptr<platform::Thread> thread;
     ProgressDialogHandlers handlers;
-    handlers.start = [&object](IProgressDialog& dialog) { StartDialog(object, dialog); };
+    handlers.start = [&object](IProgressDialog& dialog) {
+        object.progressDialog = &dialog;
+        StartDialog(dialog, object.progressMode, object.importDialogShown);
+    };
     handlers.cancel = [&object](IProgressDialog& dialog) {
         dialog.Show(IDC_PROGRESS_CANCEL, false);
         dialog.Show(IDC_PROGRESS_CANCELING, true);
-        object.cancelRequested = true;
+        object.cache.cancelRequested = true;
         UpdateProgress(object, -1);
     };
     if (object.importDialogShown) {
@@ -71,10 +72,10 @@ int ShowProgressDialog(Korvane& object, const std::function<void()>& work) {
         return 0;
     }
     handlers.timer = [&object, &thread, &work](IProgressDialog& dialog) {
-        object.cancelRequested = false;
+        object.cache.cancelRequested = false;
         if (!IsCacheOperation(object.progressMode)) return;
         dialog.SetBusy(true);
-        thread = StartWork(object, dialog, work);
+        thread = StartWork(object.progressMode, dialog, work);
     };
     handlers.end = [&object] {
         if (IsCacheOperation(object.progressMode) && object.progressDialog) object.progressDialog->SetBusy(false);
@@ -97,26 +98,26 @@ void UpdateProgress(Korvane& object, int32_t percent) {
     if (IsCacheOperation(mode)) {
         int cached, entries, threads;
         {
-            std::lock_guard lock(object.cacheLock);
-            cached = object.meshCache.Count();
+            std::lock_guard lock(object.cache.cacheLock);
+            cached = object.cache.meshCache.Count();
             entries = object.sequence.Count();
-            threads = object.cachingThreads;
+            threads = object.cache.cachingThreads;
         }
-        if (object.cancelRequested) {
+        if (object.cache.cancelRequested) {
             dialog->Show(IDC_PROGRESS_CANCEL, false);
             dialog->SetText(IDC_PROGRESS_CANCELING, platform::FormatWide(GetString(kStrCancelingThreads), threads));
             dialog->Show(IDC_PROGRESS_CANCELING, true);
         }
         int done = -1, total = 0;
         if (mode == ProgressMode::Caching) done = cached, total = entries;
-        if (mode == ProgressMode::LoadingCache) done = object.cacheFileDone, total = object.cacheFileTotal;
+        if (mode == ProgressMode::LoadingCache) done = object.cache.cacheFileDone, total = object.cache.cacheFileTotal;
         // A save counts its records against the whole cache.
-        if (mode == ProgressMode::SavingCache) done = object.cacheFileDone, total = cached;
+        if (mode == ProgressMode::SavingCache) done = object.cache.cacheFileDone, total = cached;
         if (done >= 0) {
             dialog->SetText(IDC_PROGRESS_COUNT, platform::FormatWide(L"%d of %d", done, total));
             fraction = total > 0 ? float(done) / float(total) : 0.0f;
         }
-    } else if (object.cancelRequested) {
+    } else if (object.cache.cancelRequested) {
         dialog->Show(IDC_PROGRESS_CANCEL, false);
         dialog->SetText(IDC_PROGRESS_CANCELING, GetStringObject(kStrCanceling));
         dialog->Show(IDC_PROGRESS_CANCELING, true);
@@ -133,10 +134,10 @@ bool RunCacheFileDialog(Korvane& object, ProgressMode mode, std::chrono::steady_
     bool result = false;  // written on the dialog's thread, read after it is joined
     ShowProgressDialog(object, [&result, &work] { result = work(); });
     object.progressMode = ProgressMode::Import;
-    object.cancelRequested = false;
+    object.cache.cancelRequested = false;
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    object.lastRunSeconds = float(elapsed.count() / 1000.0);
-    GetVerbose().Print(1, 0, object.FindNode(), L"DONE (%.2f seconds)", object.lastRunSeconds);
+    object.cache.lastRunSeconds = float(elapsed.count() / 1000.0);
+    GetVerbose().Print(1, 0, object.FindNode(), L"DONE (%.2f seconds)", object.cache.lastRunSeconds);
     return result;
 }

@@ -83,7 +83,7 @@ RefResult Korvane::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, Pa
 
 RefResult Korvane::PlaybackChanged() {
     const int index = MapTime(GetCOREInterface()->GetTime());
-    if (index != lastIndex) return REF_SUCCEED;
-    if (lastFraction == fraction) return REF_DONTCARE;
+    if (index != position.lastIndex) return REF_SUCCEED;
+    if (position.lastFraction == position.fraction) return REF_DONTCARE;
     return REF_SUCCEED;
 }

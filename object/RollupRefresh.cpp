@@ -59,5 +59,5 @@ void Korvane::FindOpenRollups() {
 
 int Korvane::ShownIndex(TimeValue t) {
     MapTime(t);
-    return fraction >= 0.5f ? indexB : indexA;
+    return position.fraction >= 0.5f ? position.indexB : position.indexA;
 }

@@ -26,7 +26,7 @@ constexpr int64_t kSpareMB = 200;
 bool Korvane::WriteCacheFile() {
     TheVerbose& log = GetVerbose();
     if (progressDialog) progressDialog->SetText(IDC_PROGRESS_COUNT, L"0 of 0");
-    const std::wstring target = saveCacheFile;
+    const std::wstring target = cache.saveCacheFile;
     const PathParts parts = SplitPath(target);
     if (const int32_t at = FindIllegalPathCharacter(parts.folder, parts.fileName)) {
         log.Print(1, 0, node, L"Illegal characters in filename (%d)", at);
@@ -34,8 +34,8 @@ bool Korvane::WriteCacheFile() {
     }
     int64_t estimateMB = 0;
     {
-        std::lock_guard lock(cacheLock);
-        estimateMB = meshCache.EstimatedSizeMB();
+        std::lock_guard lock(cache.cacheLock);
+        estimateMB = cache.meshCache.EstimatedSizeMB();
     }
     const auto freeBytes = platform::FreeDiskBytes(parts.folder.empty() ? L"." : parts.folder);
     const int64_t freeMB = freeBytes ? int64_t(*freeBytes >> 20) : 0;
@@ -44,7 +44,7 @@ bool Korvane::WriteCacheFile() {
         return false;
     }
     CacheFileProgressCB progress(*this, L"Cancel Caching");
-    return ::WriteCacheFile(target, sequence.Name(), sequence.StoredEntries(), meshCache, cacheLock, progress, node);
+    return ::WriteCacheFile(target, sequence.Name(), sequence.StoredEntries(), cache.meshCache, cache.cacheLock, progress, node);
 }
 
 bool Korvane::SaveCache(const std::wstring& file) {
@@ -53,7 +53,7 @@ bool Korvane::SaveCache(const std::wstring& file) {
     INode* self = FindNode();
     GetVerbose().Print(1, 0, self, L"%ls", GetStringObject(kStrSavingCache).c_str());
     GetVerbose().Print(1, 1, self, L"%ls", file.c_str());
-    saveCacheFile = file;
+    cache.saveCacheFile = file;
     if (GetCOREInterface()->GetQuietMode()) return WriteCacheFile();
 
     const bool written = RunCacheFileDialog(*this, ProgressMode::SavingCache, started, [this] { return WriteCacheFile(); });

@@ -9,7 +9,7 @@ const wchar_t* Korvane::GetCurrentFile() {
     const std::vector<SequenceEntry>& entries = sequence.Entries();
     if (entries.empty() || !ParamInt(kParamEnabled)) return nullptr;
     if (entries.size() == 1) return entries[0].path.c_str();
-    const int32_t index = fraction >= 0.5f ? indexB : indexA;
+    const int32_t index = position.fraction >= 0.5f ? position.indexB : position.indexA;
     if (index < 0 || index >= static_cast<int32_t>(entries.size())) return nullptr;
     return entries[index].path.c_str();
 }
@@ -19,8 +19,8 @@ void Korvane::Reload() { Reload(ProgressMode::Import); }
 int Korvane::GetNumSequenceFiles() { return sequence.Count(); }
 
 int Korvane::GetCacheSize() {
-    std::lock_guard lock(cacheLock);
-    return meshCache.Count();
+    std::lock_guard lock(cache.cacheLock);
+    return cache.meshCache.Count();
 }
 
 void Korvane::Verbose(int level) { GetVerbose().SetLevel(level); }

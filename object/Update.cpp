@@ -14,7 +14,7 @@ void Korvane::Update(bool watch, bool fromStoredList) {
     Interface* core = GetCOREInterface();
     std::wstring name = pblock2 ? pblock2->GetAssetUser(kParamFilename).GetFileName() : std::wstring();
     currentMaterials.Empty();
-    lastIndex = kNoFile;
+    position.lastIndex = kNoFile;
 
     const PathParts parts = SplitPath(name);
     const std::wstring ext = parts.extension.empty() ? std::wstring() : parts.extension.substr(1);
@@ -36,9 +36,9 @@ void Korvane::Update(bool watch, bool fromStoredList) {
         sequence.SetRelativeList(name, storedList);
         storedList.clear();
     }
-    meshCache.Clear();
+    cache.meshCache.Clear();
     importReports.Clear();
-    lastRunSeconds = 0.0f;
+    cache.lastRunSeconds = 0.0f;
     if (watch) UpdateMonitoring();
 
     ivalid = NEVER;
@@ -56,16 +56,16 @@ void Korvane::Reload(ProgressMode mode) {
 }
 
 void Korvane::ReloadCurrentFrame() {
-    if (lastIndex != kNoFile) {
-        std::lock_guard lock(cacheLock);
-        meshCache.Remove(indexA);
-        meshCache.Remove(indexB);
+    if (position.lastIndex != kNoFile) {
+        std::lock_guard lock(cache.cacheLock);
+        cache.meshCache.Remove(position.indexA);
+        cache.meshCache.Remove(position.indexB);
     }
     if (sequence.IsListFile()) {
         std::wstring name = sequence.Name();
         sequence.Resolve(name);  // the playback parameters stay
     }
-    lastIndex = kNoFile;
+    position.lastIndex = kNoFile;
     ivalid = NEVER;
     UpdateMesh(GetCOREInterface()->GetTime());
     NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);

@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include "tests/cache/CacheTestSupport.h"
+#include "tests/support/KorvaneTestAccess.h"
 
 namespace {
 
@@ -48,13 +49,13 @@ protected:
         object->pblock2->SetValue(kParamFreeMem, 0, 0);
         object->pblock2->SetValue(kParamFilename, 0, Path("shot0001.obj").c_str());
         GetCOREInterface()->SetQuietMode(false);
-        EXPECT_EQ(object->sequence.Count(), count);
+        EXPECT_EQ(object->Sequence().Count(), count);
         return *object;
     }
     void ExpectEveryFileCached(Korvane& k) {
-        ASSERT_EQ(k.meshCache.Count(), k.sequence.Count());
-        for (int i = 0; i < k.sequence.Count(); ++i) {
-            const Mesh* m = k.meshCache.FindMesh(i);
+        ASSERT_EQ(k.CachedCount(), k.Sequence().Count());
+        for (int i = 0; i < k.Sequence().Count(); ++i) {
+            const Mesh* m = Access::State(k).CachedMesh(i);
             ASSERT_NE(m, nullptr) << i;
             EXPECT_EQ(m->getNumVerts(), 3 + i % 5) << i;
             EXPECT_EQ(m->verts[0].x, float(i)) << i;
@@ -69,13 +70,13 @@ TEST_F(BackgroundCachingTest, QuietRunCachesEveryFile) {
     ExpectEveryFileCached(k);
     EXPECT_EQ(progress->modalRuns, 0);
     EXPECT_TRUE(listener->Lines().empty());  // quiet: no log
-    EXPECT_EQ(k.progressMode, ProgressMode::Import);
+    EXPECT_EQ(Access::Mode(k), ProgressMode::Import);
 }
 
 TEST_F(BackgroundCachingTest, DialogRunCountsFromTheCachedOnes) {
     Korvane& k = Sequence(100);
-    k.meshCache.Clear();
-    for (int i = 0; i < 30; ++i) k.meshCache.PutMesh(i * 3, MakeMesh(3, float(i * 3)));
+    Access::Cache(k).Clear();
+    for (int i = 0; i < 30; ++i) Access::Cache(k).PutMesh(i * 3, MakeMesh(3, float(i * 3)));
     Affinity oneWorker(2);
     k.CacheMeshes();
     ASSERT_EQ(progress->modalRuns, 1);
@@ -86,14 +87,14 @@ TEST_F(BackgroundCachingTest, DialogRunCountsFromTheCachedOnes) {
     EXPECT_EQ(counts.back(), L"100 of 100");
     EXPECT_EQ(progress->dialog->Last(IDC_PROGRESS_TITLE), L"Caching Mesh Sequence... ");
     EXPECT_EQ(progress->dialog->color, 0x0067913Eu);
-    EXPECT_EQ(k.meshCache.Count(), 100);
+    EXPECT_EQ(k.CachedCount(), 100);
     EXPECT_EQ(LogLines().front(), L"Caching Mesh Sequence... ");
     EXPECT_EQ(LogLines().back().substr(0, 6), L"DONE (");
 }
 
 TEST_F(BackgroundCachingTest, OneWorkerImportsInAscendingOrder) {
     Korvane& k = Sequence(12);
-    k.meshCache.Clear();
+    Access::Cache(k).Clear();
     Affinity oneWorker(1);
     k.CacheMeshes();
     const auto counts = progress->dialog->Texts(IDC_PROGRESS_COUNT);
@@ -111,15 +112,15 @@ TEST_F(BackgroundCachingTest, SecondRunFindsNothingToDo) {
 
 TEST_F(BackgroundCachingTest, CancelKeepsWhatWasCached) {
     Korvane& k = Sequence(200);
-    k.meshCache.Clear();
+    Access::Cache(k).Clear();
     progress->pressCancel = [](RecordingDialog& dialog) { return dialog.Texts(IDC_PROGRESS_COUNT).size() > 5; };
     k.CacheMeshes();
-    const int cached = k.meshCache.Count();
+    const int cached = k.CachedCount();
     EXPECT_GE(cached, 5);
     EXPECT_LT(cached, 200);
-    EXPECT_FALSE(k.cancelRequested);
+    EXPECT_FALSE(Access::CancelRequested(k));
     EXPECT_EQ(progress->dialog->Last(IDC_PROGRESS_CANCELING).substr(0, 10), L"canceling ");
-    for (const auto& [index, mesh] : k.meshCache.Meshes()) EXPECT_EQ(mesh->verts[0].x, float(index));
+    for (const auto& [index, mesh] : Access::Cache(k).Meshes()) EXPECT_EQ(mesh->verts[0].x, float(index));
     // A new run imports only what is missing.
     progress->pressCancel = nullptr;
     k.CacheMeshes();
@@ -128,13 +129,13 @@ TEST_F(BackgroundCachingTest, CancelKeepsWhatWasCached) {
 
 TEST_F(BackgroundCachingTest, MemoryBelowTheLimitStopsEveryWorker) {
     Korvane& k = Sequence(20);
-    k.meshCache.Clear();
+    Access::Cache(k).Clear();
     k.pblock2->SetValue(kParamFreeMem, 0, 3);
     platform::SetMemoryStatusOverride(platform::MemoryStatus{2ull << 30, 16ull << 30});
-    k.lastRunSeconds = -1.0f;
+    Access::LastRunSeconds(k) = -1.0f;
     k.CacheMeshes();
-    EXPECT_EQ(k.meshCache.Count(), 0);
-    EXPECT_GE(k.lastRunSeconds, 0.0f);
+    EXPECT_EQ(k.CachedCount(), 0);
+    EXPECT_GE(Access::LastRunSeconds(k), 0.0f);
 }
 
 TEST_F(BackgroundCachingTest, SingleFileIsNotCached) {
@@ -143,7 +144,7 @@ TEST_F(BackgroundCachingTest, SingleFileIsNotCached) {
     object->pblock2->SetValue(kParamFilename, 0, Path("one.obj").c_str());
     listener->lines.clear();
     object->CacheMeshes();
-    EXPECT_EQ(object->meshCache.Count(), 0);
+    EXPECT_EQ(object->CachedCount(), 0);
     EXPECT_EQ(progress->modalRuns, 0);
     EXPECT_EQ(LogLines().size(), 2u);
 }
@@ -154,10 +155,10 @@ TEST_F(BackgroundCachingTest, SavedCacheLoadsIntoAnotherObject) {
     ASSERT_TRUE(k.SaveCache(Path("all.kvc")));
     Korvane* other = new Korvane(false);
     EXPECT_TRUE(other->LoadCache(Path("all.kvc")));
-    EXPECT_EQ(other->sequence.Count(), 15);
-    EXPECT_EQ(other->meshCache.Count(), 15);
+    EXPECT_EQ(other->Sequence().Count(), 15);
+    EXPECT_EQ(other->CachedCount(), 15);
     for (int i = 0; i < 15; ++i)
-        EXPECT_EQ(other->meshCache.FindMesh(i)->verts.back().x, k.meshCache.FindMesh(i)->verts.back().x);
+        EXPECT_EQ(Access::State(*other).CachedMesh(i)->verts.back().x, Access::State(k).CachedMesh(i)->verts.back().x);
     EXPECT_EQ(other->pblock2->GetAssetUser(kParamFilename).GetFileName(), Path("shot0001.obj"));
     other->DeleteThis();
 }

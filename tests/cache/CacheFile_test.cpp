@@ -7,6 +7,7 @@
 #include "cache/CacheFileFormat.h"
 #include "platform/FileMapping.h"
 #include "tests/cache/CacheTestSupport.h"
+#include "tests/support/KorvaneTestAccess.h"
 
 namespace {
 
@@ -89,18 +90,18 @@ protected:
 TEST_F(CacheFileTest, MeshWithoutNormalsChannelsOrMaterials) {
     Korvane& k = ListObject(2);
     Mesh* mesh = MakeMesh(4);
-    k.meshCache.PutMesh(1, mesh);
+    Access::Cache(k).PutMesh(1, mesh);
     Bytes expected;
     expected.Header(Path("list.ofl"), Entries(2), 1).Geometry(1, *mesh).Int(170).Int(0).End();
     EXPECT_EQ(Save(k), expected.data);
 
     ASSERT_TRUE(Load(expected.data, true));
-    ASSERT_EQ(object->meshCache.Count(), 1);
-    const Mesh* back = object->meshCache.FindMesh(1);
+    ASSERT_EQ(object->CachedCount(), 1);
+    const Mesh* back = Access::State(*object).CachedMesh(1);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(std::memcmp(back->verts.data(), mesh->verts.data(), 4 * 12), 0);
     EXPECT_EQ(std::memcmp(back->faces.data(), mesh->faces.data(), 2 * 20), 0);
-    EXPECT_TRUE(object->meshCache.HasMaterials(1));
+    EXPECT_TRUE(Access::Cache(*object).HasMaterials(1));
 }
 
 TEST_F(CacheFileTest, MaterialTable) {
@@ -152,8 +153,8 @@ TEST_F(CacheFileTest, MaterialTable) {
         if (object) retired.push_back(object);
         Korvane& k = ListObject(1);
         Mesh* mesh = MakeMesh(3);
-        k.meshCache.PutMesh(0, mesh);
-        k.meshCache.PutMaterials(0, OneMaterial(row.material));
+        Access::Cache(k).PutMesh(0, mesh);
+        Access::Cache(k).PutMaterials(0, OneMaterial(row.material));
         Bytes expected;
         expected.Header(Path("list.ofl"), Entries(1), 1).Geometry(0, *mesh).Int(170).Int(1);
         expected.data += row.bytes.data;
@@ -161,7 +162,7 @@ TEST_F(CacheFileTest, MaterialTable) {
         EXPECT_EQ(Save(k), expected.data);
 
         ASSERT_TRUE(Load(expected.data, true, 1));
-        const MaterialSet back = object->meshCache.CopyMaterials(0);
+        const MaterialSet back = Access::State(*object).CachedMaterials(0);
         ASSERT_EQ(back.materials.size(), 1u);
         EXPECT_EQ(back.materials[0], row.readBack);
     }
@@ -170,9 +171,9 @@ TEST_F(CacheFileTest, MaterialTable) {
 TEST_F(CacheFileTest, ThreeOfEightIndicesInAscendingOrder) {
     Korvane& k = ListObject(8);
     Mesh* meshes[3] = {MakeMesh(3, 5), MakeMesh(3), MakeMesh(4, 1)};
-    k.meshCache.PutMesh(5, meshes[0]);
-    k.meshCache.PutMesh(0, meshes[1]);
-    k.meshCache.PutMesh(1, meshes[2]);
+    Access::Cache(k).PutMesh(5, meshes[0]);
+    Access::Cache(k).PutMesh(0, meshes[1]);
+    Access::Cache(k).PutMesh(1, meshes[2]);
     Bytes expected;
     expected.Header(Path("list.ofl"), Entries(8), 3);
     expected.Geometry(0, *meshes[1]).Int(170).Int(0);
@@ -182,7 +183,7 @@ TEST_F(CacheFileTest, ThreeOfEightIndicesInAscendingOrder) {
     EXPECT_EQ(Save(k), expected.data);
     ASSERT_TRUE(Load(expected.data, true, 8));
     std::vector<uint64_t> indices;
-    for (const auto& [index, mesh] : object->meshCache.Meshes()) indices.push_back(index);
+    for (const auto& [index, mesh] : Access::Cache(*object).Meshes()) indices.push_back(index);
     EXPECT_EQ(indices, (std::vector<uint64_t>{0, 1, 5}));
 }
 
@@ -207,7 +208,7 @@ TEST_F(CacheFileTest, NormalsAndChannelsRoundTrip) {
         for (int f = 0; f < 3; ++f) mesh->mapFaces(c)[f].setTVerts(f, 0, 2);
     }
     mesh->setMapSupport(7, true);  // supported without map vertices: no record
-    k.meshCache.PutMesh(0, mesh);
+    Access::Cache(k).PutMesh(0, mesh);
 
     Bytes expected;
     expected.Header(Path("list.ofl"), Entries(2), 1).Geometry(0, *mesh);
@@ -220,7 +221,7 @@ TEST_F(CacheFileTest, NormalsAndChannelsRoundTrip) {
     EXPECT_EQ(Save(k), expected.data);
 
     ASSERT_TRUE(Load(expected.data, true));
-    const Mesh* back = object->meshCache.FindMesh(0);
+    const Mesh* back = Access::State(*object).CachedMesh(0);
     ASSERT_NE(back, nullptr);
     ASSERT_NE(back->GetSpecifiedNormals(), nullptr);
     EXPECT_EQ(back->GetSpecifiedNormals()->GetNumNormals(), 2);
@@ -235,9 +236,9 @@ TEST_F(CacheFileTest, NormalsAndChannelsRoundTrip) {
 
 TEST_F(CacheFileTest, MeshWithoutVerticesIsNeitherCountedNorWritten) {
     Korvane& k = ListObject(2);
-    k.meshCache.PutMesh(0, new Mesh());
+    Access::Cache(k).PutMesh(0, new Mesh());
     Mesh* mesh = MakeMesh(3);
-    k.meshCache.PutMesh(1, mesh);
+    Access::Cache(k).PutMesh(1, mesh);
     Bytes expected;
     expected.Header(Path("list.ofl"), Entries(2), 1).Geometry(1, *mesh).Int(170).Int(0).End();
     EXPECT_EQ(Save(k), expected.data);
@@ -249,9 +250,9 @@ TEST_F(CacheFileTest, RecordWithoutMaterialBlockLeavesTheNextMarker) {
     Bytes file;
     file.Header(Path("list.ofl"), Entries(2), 2).Geometry(0, *a).Geometry(1, *b).Int(170).Int(0).End();
     ASSERT_TRUE(Load(file.data, false));
-    EXPECT_EQ(object->meshCache.Count(), 2);
-    EXPECT_FALSE(object->meshCache.HasMaterials(0));
-    EXPECT_TRUE(object->meshCache.HasMaterials(1));
+    EXPECT_EQ(object->CachedCount(), 2);
+    EXPECT_FALSE(Access::Cache(*object).HasMaterials(0));
+    EXPECT_TRUE(Access::Cache(*object).HasMaterials(1));
     EXPECT_FALSE(Logged(L"cache-file - geometry-chunk not found"));
     EXPECT_FALSE(Logged(L"Cache-file - end of cache-chunk not found"));
     delete a;
@@ -265,13 +266,13 @@ TEST_F(CacheFileTest, LoadAdoptsTheStoredList) {
     Bytes file;
     file.Header(Path("base.ofl"), {L".\\sub\\a.obj", L".\\sub\\b.obj"}, 1).Geometry(0, *a).Int(170).Int(0).End();
     ASSERT_TRUE(Load(file.data, false, 5));
-    ASSERT_EQ(object->sequence.Count(), 2);
-    std::wstring second = object->sequence.PathAt(1).value_or(L"");
+    ASSERT_EQ(object->Sequence().Count(), 2);
+    std::wstring second = object->Sequence().PathAt(1).value_or(L"");
     std::replace(second.begin(), second.end(), L'\\', L'/');
     EXPECT_EQ(second, Path("sub/b.obj"));
     EXPECT_EQ(object->pblock2->GetAssetUser(kParamFilename).GetFileName(), Path("base.ofl"));
     EXPECT_EQ(object->pblock2->GetDesc()->GetParamDef(kParamFilename)->options.at(0xC0000011), Path("base.ofl"));
-    EXPECT_EQ(object->meshCache.Count(), 1);
+    EXPECT_EQ(object->CachedCount(), 1);
     EXPECT_EQ(LogLines().front(), L"Loading Cache...");
     EXPECT_TRUE(Logged(L"reading 1 cached meshes"));
     delete a;
@@ -348,12 +349,12 @@ TEST_F(CacheFileTest, EveryFailureOfALoad) {
         }
         EXPECT_EQ(Load(row.bytes, false), row.result);  // under the dialog too: a failure is no success
         EXPECT_TRUE(Logged(row.log));
-        EXPECT_EQ(object->meshCache.Count(), row.meshes);
+        EXPECT_EQ(object->CachedCount(), row.meshes);
         if (!row.result) {
-            EXPECT_EQ(object->sequence.Count(), 2);  // the list stays
+            EXPECT_EQ(object->Sequence().Count(), 2);  // the list stays
         }
         EXPECT_EQ(Load(row.bytes, true), row.result);
-        EXPECT_EQ(object->meshCache.Count(), row.meshes);
+        EXPECT_EQ(object->CachedCount(), row.meshes);
     }
     delete badFace;
     delete m;
@@ -402,7 +403,7 @@ TEST_F(CacheFileTest, DamagedCountsStopReadingAndKeepWhatWasRead) {
         listener->lines.clear();
         EXPECT_FALSE(Load(file.data, false));
         EXPECT_TRUE(Logged(L"cache-file - geometry-chunk not found"));
-        EXPECT_EQ(object->meshCache.Count(), 1);
+        EXPECT_EQ(object->CachedCount(), 1);
     }
     delete m;
 }
@@ -411,7 +412,7 @@ TEST_F(CacheFileTest, DamagedEntryCountLeavesTheList) {
     Bytes file;
     file.Raw("KVCACHE", 7).Int(2).Str(L"x").Int(0x20000000).Str(L"a");
     EXPECT_FALSE(Load(file.data, true));
-    EXPECT_EQ(object->sequence.Count(), 2);
+    EXPECT_EQ(object->Sequence().Count(), 2);
 }
 
 TEST_F(CacheFileTest, TruncatedAtEveryLengthKeepsTheRecordsBeforeTheCut) {
@@ -421,20 +422,20 @@ TEST_F(CacheFileTest, TruncatedAtEveryLengthKeepsTheRecordsBeforeTheCut) {
         m->setNumTVerts(2);
         m->setNumTVFaces(m->getNumFaces());
         for (int f = 0; f < m->getNumFaces(); ++f) m->mapFaces(1)[f].setTVerts(0, 1, 1);  // new faces hold nothing
-        k.meshCache.PutMesh(i, m);
+        Access::Cache(k).PutMesh(i, m);
         MaterialRecord material;
         material.name = L"m";
         material.colorA = Color(1, 0, 0);
         material.textures[3].file = L"t.png";
         material.textures[3].uOffset = 0.5f;
-        k.meshCache.PutMaterials(i, OneMaterial(material));
+        Access::Cache(k).PutMaterials(i, OneMaterial(material));
     }
     const std::string whole = Save(k);
     GetVerbose().SetLevel(0);
     int previous = 0;
     for (size_t length = 0; length <= whole.size(); ++length) {
         const bool ok = Load(whole.substr(0, length), true, 3);
-        const int count = object->meshCache.Count();
+        const int count = object->CachedCount();
         EXPECT_GE(count, previous) << length;
         EXPECT_LE(count, 3) << length;
         EXPECT_EQ(ok, length == whole.size()) << length;  // every cut is damage
@@ -445,7 +446,7 @@ TEST_F(CacheFileTest, TruncatedAtEveryLengthKeepsTheRecordsBeforeTheCut) {
 
 TEST_F(CacheFileTest, SaveFailures) {
     Korvane& k = ListObject(2);
-    k.meshCache.PutMesh(0, MakeMesh(3));
+    Access::Cache(k).PutMesh(0, MakeMesh(3));
     struct Row {
         std::wstring file;
         std::wstring log;
@@ -477,7 +478,7 @@ TEST_F(CacheFileTest, SaveFailures) {
 TEST_F(CacheFileTest, CancelledSaveLeavesThePreviousFile) {
     WriteAll(folder / "out.kvc", "previous");
     Korvane& k = ListObject(3);
-    for (int i = 0; i < 3; ++i) k.meshCache.PutMesh(i, MakeMesh(3));
+    for (int i = 0; i < 3; ++i) Access::Cache(k).PutMesh(i, MakeMesh(3));
     struct EscapeHeld : IKeyStateService {
         bool IsKeyDown(int key) override { return key == VK_ESCAPE; }
     };
@@ -489,18 +490,18 @@ TEST_F(CacheFileTest, CancelledSaveLeavesThePreviousFile) {
     EXPECT_FALSE(std::filesystem::exists(folder / "out.kvc.partial"));
     EXPECT_TRUE(Logged(L"caching canceled --> cachefile deleted"));
     EXPECT_EQ(boxes->texts.front(), L"Question: Cancel Caching");
-    EXPECT_FALSE(k.cancelRequested);
+    EXPECT_FALSE(Access::CancelRequested(k));
 }
 
 TEST_F(CacheFileTest, SavedFileIsExactlyItsContent) {
     Korvane& k = ListObject(2);
-    k.meshCache.PutMesh(0, MakeMesh(30000));  // more than one window
+    Access::Cache(k).PutMesh(0, MakeMesh(30000));  // more than one window
     const std::string bytes = Save(k);
     ASSERT_GT(bytes.size(), 65536u * 2);
     EXPECT_EQ(bytes.substr(bytes.size() - 8), Bytes().End().data);
     EXPECT_EQ(std::filesystem::file_size(folder / "out.kvc"), bytes.size());
     ASSERT_TRUE(Load(bytes, true));
-    EXPECT_EQ(object->meshCache.FindMesh(0)->getNumVerts(), 30000);
+    EXPECT_EQ(Access::State(*object).CachedMesh(0)->getNumVerts(), 30000);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "api/ParamIds.h"
 #include "resources/ResourceStrings.h"
 #include "tests/cache/TestMeshes.h"
+#include "tests/support/KorvaneTestAccess.h"
 #include "tests/support/ScratchFolder.h"
 
 class RecordingListener : public IListenerStream {
@@ -148,7 +149,7 @@ protected:
         object = new Korvane(false);
         std::vector<std::wstring> paths;
         for (int i = 0; i < count; ++i) paths.push_back(Path("mesh" + std::to_string(i) + ".obj"));
-        object->sequence.SetList(Path("list.ofl"), paths);
+        Access::Sequence(*object).SetList(Path("list.ofl"), paths);
         return *object;
     }
 

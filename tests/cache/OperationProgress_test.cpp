@@ -2,6 +2,7 @@
 #include "object/CacheFileProgressCB.h"
 #include "object/OperationProgress.h"
 #include "tests/cache/CacheTestSupport.h"
+#include "tests/support/KorvaneTestAccess.h"
 
 namespace {
 
@@ -10,10 +11,10 @@ protected:
     void SetUp() override {
         CacheTest::SetUp();
         ListObject(100);
-        object->progressDialog = &dialog;
+        Access::ProgressDialog(*object) = &dialog;
     }
     void TearDown() override {
-        object->progressDialog = nullptr;
+        Access::ProgressDialog(*object) = nullptr;
         CacheTest::TearDown();
     }
     RecordingDialog dialog;
@@ -34,7 +35,7 @@ TEST_F(ProgressTest, ImportPercentIsClamped) {
 }
 
 TEST_F(ProgressTest, CacheModesFollowTheirCounters) {
-    for (int i = 0; i < 31; ++i) object->meshCache.PutMesh(i, MakeMesh(3));
+    for (int i = 0; i < 31; ++i) Access::Cache(*object).PutMesh(i, MakeMesh(3));
     CacheFileProgressCB fileProgress(*object, L"Cancel Caching");
     // What the cache-file reader or writer last counted: records done of the file's total.
     const struct {
@@ -46,44 +47,44 @@ TEST_F(ProgressTest, CacheModesFollowTheirCounters) {
                 {ProgressMode::LoadingCache, 5, 20, L"5 of 20", L"25%"},
                 {ProgressMode::SavingCache, 3, 20, L"3 of 31", L"9%"}};
     for (const auto& row : rows) {
-        object->progressMode = row.mode;
+        Access::Mode(*object) = row.mode;
         fileProgress.Count(row.done, row.total);
         UpdateProgress(*object, 80);  // the importer's percent is ignored
         EXPECT_EQ(dialog.Last(IDC_PROGRESS_COUNT), row.count);
         EXPECT_EQ(dialog.Last(IDC_PROGRESS_PERCENT), row.percent);
     }
-    object->progressMode = ProgressMode::Import;
+    Access::Mode(*object) = ProgressMode::Import;
 }
 
 TEST_F(ProgressTest, CancelShowsTheThreadsLeft) {
-    object->progressMode = ProgressMode::Caching;
-    object->cachingThreads = 3;
-    object->cancelRequested = true;
+    Access::Mode(*object) = ProgressMode::Caching;
+    Access::CachingThreads(*object) = 3;
+    Access::CancelRequested(*object) = true;
     UpdateProgress(*object, -1);
     EXPECT_EQ(dialog.Last(IDC_PROGRESS_CANCELING), L"canceling 3 threads...");
     EXPECT_FALSE(dialog.shown[IDC_PROGRESS_CANCEL]);
     EXPECT_TRUE(dialog.shown[IDC_PROGRESS_CANCELING]);
-    object->cachingThreads = 2;
+    Access::CachingThreads(*object) = 2;
     UpdateProgress(*object, -1);
     EXPECT_EQ(dialog.Last(IDC_PROGRESS_CANCELING), L"canceling 2 threads...");
-    object->progressMode = ProgressMode::Import;
+    Access::Mode(*object) = ProgressMode::Import;
     UpdateProgress(*object, 10);
     EXPECT_EQ(dialog.Last(IDC_PROGRESS_CANCELING), L"canceling...");
-    object->cancelRequested = false;
+    Access::CancelRequested(*object) = false;
 }
 
 TEST_F(ProgressTest, NothingWithoutADialog) {
-    object->progressDialog = nullptr;
+    Access::ProgressDialog(*object) = nullptr;
     UpdateProgress(*object, 50);
     EXPECT_TRUE(dialog.positions.empty());
 }
 
 TEST_F(ProgressTest, ModelessDialogAroundOneImport) {
-    object->progressDialog = nullptr;
-    object->importDialogShown = true;
+    Access::ProgressDialog(*object) = nullptr;
+    Access::ImportDialogShown(*object) = true;
     ShowProgressDialog(*object);
-    ASSERT_NE(object->progressDialog, nullptr);
-    auto* shown = static_cast<RecordingDialog*>(object->progressDialog);
+    ASSERT_NE(Access::ProgressDialog(*object), nullptr);
+    auto* shown = static_cast<RecordingDialog*>(Access::ProgressDialog(*object));
     EXPECT_EQ(shown->Last(IDC_PROGRESS_TITLE), L"Loading file...");
     EXPECT_EQ(shown->color, kBarColorImport);
     EXPECT_FALSE(shown->shown[IDC_PROGRESS_CANCEL]);
@@ -91,8 +92,8 @@ TEST_F(ProgressTest, ModelessDialogAroundOneImport) {
     object->ShowImportProgress(42);
     EXPECT_EQ(shown->Last(IDC_PROGRESS_PERCENT), L"42%");
     object->EndProgressDialog();
-    object->importDialogShown = false;
-    EXPECT_EQ(object->progressDialog, nullptr);
+    Access::ImportDialogShown(*object) = false;
+    EXPECT_EQ(Access::ProgressDialog(*object), nullptr);
     EXPECT_EQ(progress->modelessOpens, 1);
 }
 

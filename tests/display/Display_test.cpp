@@ -6,6 +6,7 @@
 #include "object/KorvaneClassDesc.h"
 #include "tests/icon/RecordingGraphicsWindow.h"
 #include "tests/object/TestObject.h"
+#include "tests/support/KorvaneTestAccess.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ protected:
         std::vector<std::wstring> paths;
         for (int i = 0; i < n; ++i)
             paths.push_back(L"/seq/a" + std::to_wstring(1000 + i) + L".obj");
-        object->sequence.SetList(paths.front(), paths);
-        object->indexA = object->indexB = 0;
+        Access::Sequence(*object).SetList(paths.front(), paths);
+        Access::IndexA(*object) = Access::IndexB(*object) = 0;
     }
     void Set(ParamID id, int v) { object->pblock2->SetValue(id, 0, v); }
     // The pixel of a world point in the top view.
@@ -64,7 +65,7 @@ TEST_F(DisplayTest, LocalBoxTakesInTheLoopPictogramBesideAMeshWithFaces) {
     object->GetLocalBoundBox(0, node, &view.view, box);
     ExpectNear(box.pmin, Point3(-3, -4, -1));
     ExpectNear(box.pmax, Point3(12.19f, 7.67f, 0));
-    EXPECT_EQ(object->nodeHandle, node->GetHandle());
+    EXPECT_EQ(Access::NodeHandle(*object), node->GetHandle());
 }
 
 TEST_F(DisplayTest, LocalBoxOfTheTripodIsACubeOfTheIconSize) {
@@ -177,7 +178,7 @@ protected:
 };
 
 TEST_F(CreationTest, WithoutImportersTheClickAbortsAndNothingIsCreated) {
-    ASSERT_TRUE(object->importerRecords.empty());
+    ASSERT_TRUE(object->Importers().empty());
     CreateMouseCallBack* callBack = object->GetCreateMouseCallBack();
     ASSERT_NE(callBack, nullptr);
     Matrix3 tm;
@@ -190,7 +191,7 @@ TEST_F(CreationTest, WithoutImportersTheClickAbortsAndNothingIsCreated) {
 }
 
 TEST_F(CreationTest, OneClickPlacesTheObjectAtTheSnappedPoint) {
-    object->importerRecords.push_back(FakeImporter());
+    Access::Importers(*object).push_back(FakeImporter());
     view.view.SetSnapSpacing(10.0f);
     CreateMouseCallBack* callBack = object->GetCreateMouseCallBack();
     Matrix3 tm;
@@ -200,7 +201,7 @@ TEST_F(CreationTest, OneClickPlacesTheObjectAtTheSnappedPoint) {
 }
 
 TEST_F(CreationTest, LaterPointsContinueAndAnAbortAborts) {
-    object->importerRecords.push_back(FakeImporter());
+    Access::Importers(*object).push_back(FakeImporter());
     CreateMouseCallBack* callBack = object->GetCreateMouseCallBack();
     Matrix3 tm;
     EXPECT_EQ(callBack->proc(&view.view, MOUSE_POINT, 1, 0, Pixel(0, 0), tm), CREATE_CONTINUE);

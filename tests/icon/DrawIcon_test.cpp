@@ -5,6 +5,7 @@
 
 #include "tests/icon/RecordingGraphicsWindow.h"
 #include "tests/object/TestObject.h"
+#include "tests/support/KorvaneTestAccess.h"
 
 namespace {
 
@@ -47,9 +48,9 @@ public:
         std::vector<std::wstring> paths;
         for (int i = 0; i < n; ++i)
             paths.push_back(L"/seq/a" + std::to_wstring(1000 + i) + L".obj");
-        object->sequence.SetList(paths.front(), paths);
-        object->indexA = object->indexB = index;
-        object->fraction = 0.0f;
+        Access::Sequence(*object).SetList(paths.front(), paths);
+        Access::IndexA(*object) = Access::IndexB(*object) = index;
+        Access::Fraction(*object) = 0.0f;
     }
     void GiveFaces() { object->mesh = Triangle({-50, -50, 0}, {-40, -50, 0}, {-40, -40, 0}); }
     void Draw() {
@@ -157,8 +158,8 @@ TEST_P(BlankTest, TheSideOutOfRangeIsRed) {
     Set(kParamOutOfRangeType, 3);
     LinkFiles(5, kNoFile);
     GiveFaces();
-    object->beforeRange = c.before;
-    object->afterRange = c.after;
+    Access::BeforeRange(*object) = c.before;
+    Access::AfterRange(*object) = c.after;
     Draw();
     const auto lines = view.gw.Of(Primitive::Polyline);
     ASSERT_EQ(lines.size(), 6u);
@@ -192,7 +193,7 @@ TEST_F(IconTest, TripodAfterOnePositiveQuarterTurnPointsYAlongZAndZAlongMinusY) 
     Set(kParamIconShowTripod, 1);
     LinkFiles(1, 0);
     GiveFaces();
-    object->fileAxis.quarterTurns = 1;
+    Access::Axis(*object).quarterTurns = 1;
     Draw();
     EXPECT_TRUE(view.gw.Of(Primitive::Marker).empty());
     const auto lines = view.gw.Of(Primitive::Polyline);
@@ -215,7 +216,7 @@ TEST_F(IconTest, TripodDividesByTheFileUnitScale) {
     Set(kParamIconShowTripod, 1);
     LinkFiles(1, 0);
     GiveFaces();
-    object->fileAxis.unitScale = 2.0f;
+    Access::Axis(*object).unitScale = 2.0f;
     Draw();
     const auto lines = view.gw.Of(Primitive::Polyline);
     ASSERT_EQ(lines.size(), 12u);
@@ -273,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](IconTest& t) {
                                      t.LinkFiles(5, kNoFile);
                                      t.GiveFaces();
-                                     t.object->beforeRange = true;
+                                     Access::BeforeRange(*t.object) = true;
                                  },
                                  L"Out of range", kRed},
                       StatusCase{"EmptyList", [](IconTest&) {}, L"Empty Mesh", kRed},
@@ -282,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"FileNotFound",
                                  [](IconTest& t) {
                                      t.LinkFiles(5, 2);
-                                     t.object->fileExists = false;
+                                     Access::FileExists(*t.object) = false;
                                  },
                                  L"File not found", kRed},
                       StatusCase{"SequenceNumber",
@@ -295,8 +296,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](IconTest& t) {
                                      t.LinkFiles(100, 7);
                                      t.GiveFaces();
-                                     t.object->indexB = 8;
-                                     t.object->fraction = 0.6f;
+                                     Access::IndexB(*t.object) = 8;
+                                     Access::Fraction(*t.object) = 0.6f;
                                  },
                                  L"# 008", kWhite},
                       StatusCase{"SingleFile",

@@ -2,6 +2,7 @@
 #include "host/Services.h"
 #include "import/ImporterRegistry.h"
 #include "platform/SystemInfo.h"
+#include "tests/support/KorvaneTestAccess.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST_F(UpdateTest, NumberedSequenceResetsPlaybackToItsLength) {
     }
     Write("shot9.obj", 1);
     Korvane& k = Link(platform::Utf8ToWide((folder / "shot0009.obj").string()));
-    EXPECT_EQ(k.sequence.Count(), 12);
+    EXPECT_EQ(k.Sequence().Count(), 12);
     EXPECT_EQ(k.pblock2->GetFloat(kParamPlaybackEnd), 11.0f);
     EXPECT_EQ(k.mesh.getNumVerts(), 1);  // frame 0 shows shot0001
     EXPECT_TRUE(messages.empty());
@@ -63,7 +64,7 @@ TEST_F(UpdateTest, EachTimeShowsItsFile) {
         k.ObjectValidity(frame * tpf);
         EXPECT_EQ(k.mesh.getNumVerts(), verts) << "frame " << frame;
     }
-    EXPECT_EQ(k.meshCache.Count(), 3);
+    EXPECT_EQ(k.CachedCount(), 3);
     const int imports = FakeImports::count;
     k.ObjectValidity(0);
     EXPECT_EQ(FakeImports::count, imports);  // played from the cache
@@ -77,8 +78,8 @@ TEST_F(UpdateTest, UnsupportedTypeKeepsThePreviousSequence) {
     Link(platform::Utf8ToWide((folder / "model.XYZ").string()));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], L"rkKorvane: \"model.XYZ\" is not a supported File-Type");
-    EXPECT_EQ(k.sequence.Count(), 2);
-    EXPECT_EQ(k.lastIndex, kNoFile);
+    EXPECT_EQ(k.Sequence().Count(), 2);
+    EXPECT_EQ(Access::LastIndex(k), kNoFile);
     k.ObjectValidity(0);
     EXPECT_EQ(k.mesh.getNumVerts(), 3);
 }
@@ -88,12 +89,12 @@ TEST_F(UpdateTest, ListFileIsAcceptedWithoutAnImporterForIt) {
     std::ofstream(folder / "shots.OFL") << "a.obj|+|2\n# comment\nmissing.obj\n";
     Korvane& k = Link(platform::Utf8ToWide((folder / "shots.OFL").string()));
     EXPECT_TRUE(messages.empty());
-    ASSERT_EQ(k.sequence.Count(), 2);
-    EXPECT_EQ(k.sequence.QuarterTurnsAt(0), 1);
+    ASSERT_EQ(k.Sequence().Count(), 2);
+    EXPECT_EQ(k.Sequence().QuarterTurnsAt(0), 1);
     EXPECT_EQ(k.mesh.getNumVerts(), 6);
     EXPECT_EQ(k.mesh.verts[5], Point3(10, -10, 10));  // (5,5,5) turned once and scaled by 2
     k.ObjectValidity(GetTicksPerFrame());
-    EXPECT_FALSE(k.fileExists);
+    EXPECT_FALSE(Access::State(k).FileExists());
     EXPECT_EQ(k.mesh.getNumVerts(), 0);
 }
 
@@ -102,26 +103,26 @@ TEST_F(UpdateTest, AdmissionFollowsTheFreeMemoryRule) {
     Write("a0002.obj", 4);
     platform::SetMemoryStatusOverride(platform::MemoryStatus{(5ull << 30) / 2, 8ull << 30});  // 2.5 GiB free
     Korvane& k = Link(first);
-    EXPECT_EQ(k.meshCache.Count(), 0);  // freeMem 3: refused, the build freed the mesh
+    EXPECT_EQ(k.CachedCount(), 0);  // freeMem 3: refused, the build freed the mesh
     k.pblock2->SetValue(kParamFreeMem, 0, 2);
     k.ObjectValidity(GetTicksPerFrame());
-    EXPECT_EQ(k.meshCache.Count(), 1);
+    EXPECT_EQ(k.CachedCount(), 1);
     k.pblock2->SetValue(kParamUseCache, 0, 0);
     MaterialSet set;
     bool callerOwns = false;
     Mesh* m = k.ImportFile(0, set, callerOwns);
     EXPECT_TRUE(callerOwns);
-    EXPECT_EQ(k.meshCache.Count(), 1);
+    EXPECT_EQ(k.CachedCount(), 1);
     delete m;
 }
 
 TEST_F(UpdateTest, SingleFileIsNeverCachedAndKeepsItsMaterials) {
     const std::wstring single = Write("take.obj", 2);
     Korvane& k = Link(single);
-    EXPECT_EQ(k.sequence.Count(), 1);
-    EXPECT_EQ(k.meshCache.Count(), 0);
-    ASSERT_EQ(k.currentMaterials.materialFiles.size(), 1u);
-    EXPECT_EQ(k.currentMaterials.materialFiles[0], single + L".mtl");
+    EXPECT_EQ(k.Sequence().Count(), 1);
+    EXPECT_EQ(k.CachedCount(), 0);
+    ASSERT_EQ(Access::CurrentMaterials(k).materialFiles.size(), 1u);
+    EXPECT_EQ(Access::CurrentMaterials(k).materialFiles[0], single + L".mtl");
 }
 
 TEST_F(UpdateTest, ConfiguringAnotherExtensionDropsOnlyItsMeshes) {
@@ -131,23 +132,23 @@ TEST_F(UpdateTest, ConfiguringAnotherExtensionDropsOnlyItsMeshes) {
     Korvane& k = Link(platform::Utf8ToWide((folder / "mixed.ofl").string()));
     k.ObjectValidity(GetTicksPerFrame());
     k.ObjectValidity(0);  // the OBJ file is the current one
-    ASSERT_EQ(k.meshCache.Count(), 2);
+    ASSERT_EQ(k.CachedCount(), 2);
 
     const int imports = FakeImports::count;
     k.ConfigureImporter(1);  // the PLY importer: not the current file's
-    EXPECT_EQ(k.importerOptionsByExt.at(L"PLY"), L"configured");
+    EXPECT_EQ(Access::ImporterOptions(k).at(L"PLY"), L"configured");
     EXPECT_EQ(LastImporterOptions().at(L"PLY"), L"configured");
-    EXPECT_EQ(k.meshCache.Count(), 1);
-    EXPECT_NE(k.meshCache.FindMesh(0), nullptr);
+    EXPECT_EQ(k.CachedCount(), 1);
+    EXPECT_NE(Access::State(k).CachedMesh(0), nullptr);
     EXPECT_EQ(FakeImports::count, imports);  // no reload
 
     GetCOREInterface()->SetTime(GetTicksPerFrame(), false);
     k.ObjectValidity(GetTicksPerFrame());
     EXPECT_EQ(FakeImports::lastOptions, L"configured");
-    k.importerOptionsByExt[L"PLY"] = L"";
+    Access::ImporterOptions(k)[L"PLY"] = L"";
     k.ConfigureImporter(7);  // past the end: the last record, now the current file's
-    EXPECT_EQ(k.meshCache.Count(), 1);  // reloaded: emptied, then the current frame again
-    EXPECT_NE(k.meshCache.FindMesh(1), nullptr);
+    EXPECT_EQ(k.CachedCount(), 1);  // reloaded: emptied, then the current frame again
+    EXPECT_NE(Access::State(k).CachedMesh(1), nullptr);
     LastImporterOptions().clear();
 }
 
@@ -158,7 +159,7 @@ TEST_F(UpdateTest, ReloadOfTheCurrentFrameImportsOnlyItsFilesAgain) {
     Korvane& k = Link(first);
     k.ObjectValidity(GetTicksPerFrame());
     k.ObjectValidity(2 * GetTicksPerFrame());
-    ASSERT_EQ(k.meshCache.Count(), 3);
+    ASSERT_EQ(k.CachedCount(), 3);
     GetCOREInterface()->SetTime(GetTicksPerFrame(), false);
     k.ObjectValidity(GetTicksPerFrame());
     Write("a0002.obj", 7);  // changed on disk; the cache still holds the old mesh
@@ -166,7 +167,7 @@ TEST_F(UpdateTest, ReloadOfTheCurrentFrameImportsOnlyItsFilesAgain) {
     k.ReloadCurrentFrame();
     EXPECT_EQ(FakeImports::count, imports + 1);
     EXPECT_EQ(k.mesh.getNumVerts(), 7);
-    EXPECT_EQ(k.meshCache.Count(), 3);
+    EXPECT_EQ(k.CachedCount(), 3);
     EXPECT_EQ(k.pblock2->GetFloat(kParamPlaybackEnd), 2.0f);
 }
 

@@ -9,6 +9,7 @@
 #include "object/Korvane.h"
 #include "api/ParamIds.h"
 #include "resources/ResourceStrings.h"
+#include "tests/support/KorvaneTestAccess.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ protected:
     // The single material after applying one record.
     IParamBlock2* Applied(const MaterialRecord& record) {
         obj->ApplyMaterials(Set({record}));
-        EXPECT_EQ(node->GetMtl(), obj->seqMaterial);
-        return BlockOf(obj->seqMaterial);
+        EXPECT_EQ(node->GetMtl(), Access::SeqMaterial(*obj));
+        return BlockOf(Access::SeqMaterial(*obj));
     }
 
     Korvane* obj = nullptr;
@@ -62,7 +63,7 @@ TEST_F(Materials, TwoRecordsMakeAMultiMaterialAndTheUsersMaterialComesBack) {
     obj->ApplyMaterials(Set({Record(L"red"), Record(L"blue")}));
     auto* multi = dynamic_cast<MultiMtl*>(node->GetMtl());
     ASSERT_NE(multi, nullptr);
-    EXPECT_EQ(multi, obj->seqMultiMaterial);
+    EXPECT_EQ(multi, Access::SeqMultiMaterial(*obj));
     EXPECT_EQ(multi->GetName(), L"Korvane001_mso");
     EXPECT_TRUE(multi->TestAFlag(kFlagBuiltByKorvane));
     ASSERT_EQ(multi->NumSubMtls(), 2);
@@ -75,7 +76,7 @@ TEST_F(Materials, TwoRecordsMakeAMultiMaterialAndTheUsersMaterialComesBack) {
     }
     EXPECT_EQ(multi->GetSubMtl(0)->GetName(), L"red");
     EXPECT_EQ(multi->GetSubMtl(1)->GetName(), L"blue");
-    EXPECT_EQ(obj->userMaterial, users);
+    EXPECT_EQ(Access::UserMaterial(*obj), users);
     EXPECT_FALSE(obj->TestAFlag(kFlagAssigningMaterial));
 
     obj->pblock2->SetValue(kParamUseSequenceMaterial, 0, 0);
@@ -86,12 +87,12 @@ TEST_F(Materials, TwoRecordsMakeAMultiMaterialAndTheUsersMaterialComesBack) {
 
 TEST_F(Materials, AppliedAgainTheMaterialsAreRefilledInPlace) {
     obj->ApplyMaterials(Set({Record(L"a"), Record(L"b")}));
-    Mtl* multi = obj->seqMultiMaterial;
+    Mtl* multi = Access::SeqMultiMaterial(*obj);
     Mtl* first = multi->GetSubMtl(0);
     multi->SetSubMtl(1, new PhysicalMaterial());  // the user's, in the object's slot
     Mtl* replaced = multi->GetSubMtl(1);
     obj->ApplyMaterials(Set({Record(L"c"), Record(L"d"), Record(L"e")}));
-    EXPECT_EQ(obj->seqMultiMaterial, multi);
+    EXPECT_EQ(Access::SeqMultiMaterial(*obj), multi);
     ASSERT_EQ(multi->NumSubMtls(), 3);
     EXPECT_EQ(multi->GetSubMtl(0), first);
     EXPECT_EQ(first->GetName(), L"c");
@@ -108,7 +109,7 @@ TEST_F(Materials, OneRecordFillsTheSingleMaterial) {
     r.valueC = 1.33f;
     IParamBlock2* pb = Applied(r);
     ASSERT_NE(pb, nullptr);
-    EXPECT_EQ(obj->seqMaterial->GetName(), L"only");
+    EXPECT_EQ(Access::SeqMaterial(*obj)->GetName(), L"only");
     EXPECT_EQ(pb->GetColor(kPhysBaseColor), r.colorA);
     EXPECT_EQ(pb->GetColor(kPhysReflColor), r.colorB);
     EXPECT_EQ(pb->GetFloat(kPhysBaseWeight), 1.0f);
@@ -180,7 +181,7 @@ TEST_F(Materials, BitmapsAreSharedByFileAndUvValues) {
     c.textures[1].vTiling = 3.0f;
     c.textures[1].uvFlag = true;
     obj->ApplyMaterials(Set({a, b, c}));
-    Mtl* multi = obj->seqMultiMaterial;
+    Mtl* multi = Access::SeqMultiMaterial(*obj);
     ASSERT_EQ(obj->pblock2->Count(kParamTexmaps), 2);
     Texmap* shared = BlockOf(multi->GetSubMtl(0))->GetTexmap(kPhysBaseColorMap);
     EXPECT_EQ(BlockOf(multi->GetSubMtl(1))->GetTexmap(kPhysBaseColorMap), shared);
@@ -202,27 +203,27 @@ TEST_F(Materials, BitmapsAreSharedByFileAndUvValues) {
 TEST_F(Materials, WithSequenceMaterialsOffNothingIsBuiltButTheSetIsKept) {
     obj->pblock2->SetValue(kParamUseSequenceMaterial, 0, 0);
     obj->ApplyMaterials(Set({Record(L"a")}));
-    EXPECT_EQ(obj->seqMaterial, nullptr);
+    EXPECT_EQ(Access::SeqMaterial(*obj), nullptr);
     EXPECT_EQ(node->GetMtl(), users);
-    EXPECT_EQ(obj->appliedMaterials.materials.size(), 1u);
+    EXPECT_EQ(Access::AppliedMaterials(*obj).materials.size(), 1u);
     obj->pblock2->SetValue(kParamUseSequenceMaterial, 0, 1);
-    EXPECT_EQ(node->GetMtl(), obj->seqMaterial);
-    EXPECT_EQ(obj->seqMaterial->GetName(), L"a");
+    EXPECT_EQ(node->GetMtl(), Access::SeqMaterial(*obj));
+    EXPECT_EQ(Access::SeqMaterial(*obj)->GetName(), L"a");
 }
 
 TEST_F(Materials, AnEmptySetLeavesTheNodeWithoutMaterial) {
     obj->ApplyMaterials(Set({}));
     EXPECT_EQ(node->GetMtl(), nullptr);
-    EXPECT_EQ(obj->userMaterial, users);
-    EXPECT_EQ(obj->appliedMaterials.materialIndex, -1);
+    EXPECT_EQ(Access::UserMaterial(*obj), users);
+    EXPECT_EQ(Access::AppliedMaterials(*obj).materialIndex, -1);
 }
 
 TEST_F(Materials, WithoutANodeTheMaterialsAreStillBuilt) {
     Korvane loose(false);
     loose.pblock2->SetValue(kParamUseSequenceMaterial, 0, 1);
     loose.ApplyMaterials(Set({Record(L"x"), Record(L"y")}));
-    ASSERT_NE(loose.seqMultiMaterial, nullptr);
-    EXPECT_EQ(loose.seqMultiMaterial->GetName(), L"OL_mso");
+    ASSERT_NE(Access::SeqMultiMaterial(loose), nullptr);
+    EXPECT_EQ(Access::SeqMultiMaterial(loose)->GetName(), L"OL_mso");
 }
 
 }  // namespace

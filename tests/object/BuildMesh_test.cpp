@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestObject.h"
+#include "tests/support/KorvaneTestAccess.h"
 
 namespace {
 
@@ -9,7 +10,7 @@ protected:
     void SetUp() override {
         ObjectTest::SetUp();
         obj = new CountingKorvane();
-        obj->sequence.SetList(L"/m/a0001.obj", {L"/m/a0001.obj", L"/m/a0002.obj"});
+        Access::Sequence(*obj).SetList(L"/m/a0001.obj", {L"/m/a0001.obj", L"/m/a0002.obj"});
         obj->meshes[0] = PointMesh(4);
         obj->meshes[1] = PointMesh(4, 10.0f);
     }
@@ -33,10 +34,10 @@ TEST_F(BuildMeshTest, EnabledOffGivesAnEmptyMeshAndSwitchingItOnRebuilds) {
     obj->ivalid = NEVER;
     obj->UpdateMesh(0);
     EXPECT_EQ(obj->mesh.getNumVerts(), 0);
-    EXPECT_EQ(obj->lastIndex, kNoFile);
+    EXPECT_EQ(Access::LastIndex(*obj), kNoFile);
     obj->pblock2->SetValue(kParamEnabled, 0, 1);  // the change handler rebuilds at once
     EXPECT_EQ(obj->mesh.getNumVerts(), 4);
-    EXPECT_EQ(obj->lastIndex, 0);
+    EXPECT_EQ(Access::LastIndex(*obj), 0);
 }
 
 TEST_F(BuildMeshTest, ScaleChangeRescalesWithoutAcquiring) {
@@ -57,7 +58,7 @@ TEST_F(BuildMeshTest, ScaleAppliesToANewFileWhateverItsValue) {
     obj->ObjectValidity(0);
     EXPECT_EQ(obj->mesh.verts[1], Point3(2, 2, 2));
     obj->ObjectValidity(GetTicksPerFrame());  // frame 1 shows the second file
-    EXPECT_EQ(obj->lastIndex, 1);
+    EXPECT_EQ(Access::LastIndex(*obj), 1);
     EXPECT_EQ(obj->mesh.verts[1], Point3(22, 22, 22));
 }
 
@@ -92,7 +93,7 @@ TEST_F(BuildMeshTest, RenderingSkipsChangeChecksAndRenderEndRebuilds) {
     obj->ObjectValidity(0);
     EXPECT_EQ(obj->builds, builds);
     obj->RenderEnd(0);
-    EXPECT_FALSE(obj->rendering);
+    EXPECT_FALSE(Access::Rendering(*obj));
     EXPECT_EQ(obj->builds, builds + 1);
     EXPECT_EQ(obj->mesh.verts[1], Point3(3, 3, 3));
 }
@@ -148,20 +149,20 @@ TEST_F(BuildMeshTest, FrozenNodeCountsAsHiddenOnlyWhenRenderSettingsHideFrozen) 
 }
 
 TEST_F(BuildMeshTest, BlendOfDifferentExtensionsShowsTheFirstFile) {
-    obj->sequence.SetList(L"/m/a0001.obj", {L"/m/a0001.obj", L"/m/a0002.ply"});
+    Access::Sequence(*obj).SetList(L"/m/a0001.obj", {L"/m/a0001.obj", L"/m/a0002.ply"});
     obj->pblock2->SetValue(kParamPlaybackSnapFrames, 0, 0);
     obj->pblock2->SetValue(kParamPlaybackRate, 0, 0.5f);
     obj->ObjectValidity(GetTicksPerFrame());  // position 0.5
-    EXPECT_FALSE(obj->interpolationOk);
+    EXPECT_FALSE(Access::State(*obj).InterpolationOk());
     EXPECT_EQ(obj->mesh.verts[1], Point3(1, 1, 1));
 }
 
 TEST_F(BuildMeshTest, BlendOfEqualTopologyMixesTheTwoFiles) {
-    obj->sequence.SetList(L"/m/a0001.obj", {L"/m/a0001.obj", L"/m/a0002.OBJ"});
+    Access::Sequence(*obj).SetList(L"/m/a0001.obj", {L"/m/a0001.obj", L"/m/a0002.OBJ"});
     obj->pblock2->SetValue(kParamPlaybackSnapFrames, 0, 0);
     obj->pblock2->SetValue(kParamPlaybackRate, 0, 0.5f);
     obj->ObjectValidity(GetTicksPerFrame());
-    EXPECT_TRUE(obj->interpolationOk);
+    EXPECT_TRUE(Access::State(*obj).InterpolationOk());
     EXPECT_FLOAT_EQ(obj->mesh.verts[1].x, 6.0f);  // halfway between 1 and 11
 }
 
@@ -170,7 +171,7 @@ TEST_F(BuildMeshTest, FailedBlendShowsTheNearerFile) {
     obj->pblock2->SetValue(kParamPlaybackSnapFrames, 0, 0);
     obj->pblock2->SetValue(kParamPlaybackRate, 0, 0.5f);
     obj->ObjectValidity(GetTicksPerFrame());  // fraction 0.5: B
-    EXPECT_FALSE(obj->interpolationOk);
+    EXPECT_FALSE(Access::State(*obj).InterpolationOk());
     EXPECT_EQ(obj->mesh.getNumVerts(), 5);
 }
 
@@ -178,21 +179,21 @@ TEST_F(BuildMeshTest, BlankOutOfRangeGivesAnEmptyMesh) {
     obj->ObjectValidity(0);
     ASSERT_EQ(obj->mesh.getNumVerts(), 4);
     obj->ObjectValidity(50 * GetTicksPerFrame());
-    EXPECT_EQ(obj->lastIndex, kNoFile);
+    EXPECT_EQ(Access::LastIndex(*obj), kNoFile);
     EXPECT_EQ(obj->mesh.getNumVerts(), 0);
 }
 
 TEST_F(BuildMeshTest, CloneKeepsFilesAndParametersWithAnEmptyCache) {
     obj->pblock2->SetValue(kParamScale, 0, 2.0f);
-    obj->importerOptionsByExt[L"OBJ"] = L"up=y";
-    obj->meshCache.PutMesh(0, new Mesh(PointMesh(2)));
+    Access::ImporterOptions(*obj)[L"OBJ"] = L"up=y";
+    Access::Cache(*obj).PutMesh(0, new Mesh(PointMesh(2)));
     RemapDir remap;
     auto* clone = static_cast<Korvane*>(obj->Clone(remap));
-    EXPECT_EQ(clone->sequence.Count(), 2);
+    EXPECT_EQ(clone->Sequence().Count(), 2);
     EXPECT_EQ(clone->pblock2->GetFloat(kParamScale), 2.0f);
     EXPECT_EQ(clone->pblock2->GetOwner(), clone);
-    EXPECT_EQ(clone->importerOptionsByExt.at(L"OBJ"), L"up=y");
-    EXPECT_EQ(clone->meshCache.Count(), 0);
+    EXPECT_EQ(Access::ImporterOptions(*clone).at(L"OBJ"), L"up=y");
+    EXPECT_EQ(clone->CachedCount(), 0);
     EXPECT_EQ(clone->ivalid, NEVER);
     clone->DeleteThis();
 }

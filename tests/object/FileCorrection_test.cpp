@@ -5,6 +5,7 @@
 #include "tests/mesh/MeshCompare.h"
 #include "tests/object/TestObject.h"
 #include "tests/sequence/TestFiles.h"
+#include "tests/support/KorvaneTestAccess.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ protected:
     void SetUp() override {
         ObjectTest::SetUp();
         obj = new Korvane(false);
-        obj->sequence.supportedExtensions = {L"obj"};
+        Access::Sequence(*obj).supportedExtensions = {L"obj"};
     }
     void TearDown() override {
         obj->DeleteThis();
@@ -23,8 +24,8 @@ protected:
     void Link(const std::string& lines, int expectedEntries) {
         folder.Write("list.ofl", lines);
         std::wstring name = folder.Wide("list.ofl");
-        obj->sequence.Resolve(name);
-        ASSERT_EQ(obj->sequence.Count(), expectedEntries);
+        Access::Sequence(*obj).Resolve(name);
+        ASSERT_EQ(obj->Sequence().Count(), expectedEntries);
     }
     TempFolder folder;
     Korvane* obj = nullptr;

@@ -14,6 +14,7 @@
 #include "host/PluginLoader.h"
 #include "host/Services.h"
 #include "platform/Text.h"
+#include "tests/support/KorvaneTestAccess.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
@@ -71,7 +72,7 @@ protected:
         GetCOREInterface()->SetTime(frame * GetTicksPerFrame(), false);
         obj->ObjectValidity(frame * GetTicksPerFrame());
     }
-    ImportReport At(int index) { return obj->state.LastImport(index); }
+    ImportReport At(int index) { return Access::State(*obj).LastImport(index); }
 
     ScratchFolder scratch;
     fs::path dir = scratch.Path();
@@ -83,7 +84,7 @@ protected:
 TEST_F(ImportReportsTest, EachPositionKeepsWhatItsLastImportSaid) {
     GetVerbose().SetLevel(2);
     Link("f0001.obj");
-    ASSERT_EQ(obj->sequence.Count(), 3);
+    ASSERT_EQ(obj->Sequence().Count(), 3);
     for (int frame = 0; frame < 3; ++frame) ShowFrame(frame);
 
     EXPECT_EQ(At(0).error, L"");
@@ -96,8 +97,8 @@ TEST_F(ImportReportsTest, EachPositionKeepsWhatItsLastImportSaid) {
 
     // The log names the node and the file, the failure at level 1, the warning at level 2.
     const std::wstring lines = log->Lines();
-    const std::wstring path1 = obj->sequence.PathAt(1).value_or(L"");
-    const std::wstring path2 = obj->sequence.PathAt(2).value_or(L"");
+    const std::wstring path1 = obj->Sequence().PathAt(1).value_or(L"");
+    const std::wstring path2 = obj->Sequence().PathAt(2).value_or(L"");
     EXPECT_NE(lines.find(L"Korvane001: " + path1 + L": " + kOutOfRange + L"\n"), std::wstring::npos)
         << lines;
     EXPECT_NE(lines.find(L"Korvane001: " + path2 + L": warning: " + kCutShort + L"\n"),
@@ -141,7 +142,7 @@ TEST_F(ImportReportsTest, ACleanImportClearsAndANewListForgets) {
     Write("g0002.obj", kTriangle);
     ShowFrame(0);
     Link("g0001.obj");
-    ASSERT_EQ(obj->sequence.Count(), 2);
+    ASSERT_EQ(obj->Sequence().Count(), 2);
     EXPECT_EQ(At(1).error, L"");
 }
 
@@ -150,12 +151,12 @@ TEST_F(ImportReportsTest, CachingKeepsTheReasonsOfItsImports) {
     obj->CacheMeshes();  // quiet mode: the workers run while the call waits
     EXPECT_EQ(At(1).error, kOutOfRange);
     EXPECT_EQ(At(2).warnings, kCutShort);
-    EXPECT_EQ(obj->meshCache.Count(), 2);  // the two that imported
+    EXPECT_EQ(obj->CachedCount(), 2);  // the two that imported
 }
 
 TEST_F(ImportReportsTest, AFileNoImporterReadsHasItsReason) {
     Write("a.xyz", "nothing");
-    obj->sequence.SetList(PathOf("a.xyz"), {PathOf("a.xyz")});
+    Access::Sequence(*obj).SetList(PathOf("a.xyz"), {PathOf("a.xyz")});
     MaterialSet set;
     bool callerOwns = false;
     EXPECT_EQ(obj->ImportFile(0, set, callerOwns), nullptr);
@@ -168,11 +169,11 @@ TEST_F(ImportReportsTest, ACancelledImportKeepsTheLastWord) {
     ShowFrame(1);
     ASSERT_EQ(At(1).error, kOutOfRange);
     Write("f0002.obj", kTriangle);
-    obj->cancelRequested = true;  // as the progress dialog's Cancel sets it
+    Access::CancelRequested(*obj) = true;  // as the progress dialog's Cancel sets it
     obj->ReloadCurrentFrame();
     EXPECT_EQ(obj->mesh.getNumVerts(), 0);
     EXPECT_EQ(At(1).error, kOutOfRange);
-    EXPECT_FALSE(obj->cancelRequested);
+    EXPECT_FALSE(Access::CancelRequested(*obj));
 }
 
 }  // namespace

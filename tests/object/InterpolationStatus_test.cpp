@@ -5,6 +5,7 @@
 
 #include "resources/ResourceStrings.h"
 #include "tests/object/TestObject.h"
+#include "tests/support/KorvaneTestAccess.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ TEST_F(InterpolationStatusTest, FollowsSnapEnabledAndTheLastBlend) {
     for (const Case& c : cases) {
         obj->pblock2->SetValue(kParamPlaybackSnapFrames, 0, c.snap);
         obj->pblock2->SetValue(kParamEnabled, 0, c.enabled);
-        obj->interpolationOk = c.interpolationOk;
-        obj->lastBlend = c.lastBlend;
+        Access::InterpolationOk(*obj) = c.interpolationOk;
+        Access::LastBlend(*obj) = c.lastBlend;
         EXPECT_EQ(obj->InterpolationStatusText(), c.id) << c.snap << c.enabled << c.interpolationOk;
         EXPECT_EQ(std::wstring(GetString(c.id)), c.text);
     }

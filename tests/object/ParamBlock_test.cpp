@@ -2,6 +2,7 @@
 
 #include "TestObject.h"
 #include "object/ParamBlockDesc.h"
+#include "tests/support/KorvaneTestAccess.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_F(ParamBlockTest, MaterialParametersReadTheOwnersReferences) {
     auto* obj = new Korvane(false);
     auto* material = new Mtl();
     obj->pblock2->SetValue(kParamUserMaterial, 0, static_cast<ReferenceTarget*>(material));
-    EXPECT_EQ(obj->userMaterial, material);
+    EXPECT_EQ(Access::UserMaterial(*obj), material);
     EXPECT_EQ(obj->GetReference(3), material);
     EXPECT_EQ(obj->pblock2->GetMtl(kParamUserMaterial), material);
     obj->DeleteThis();  // releases the material with the object

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestObject.h"
+#include "tests/support/KorvaneTestAccess.h"
 
 namespace {
 
@@ -56,11 +57,11 @@ TEST_F(ParameterChangesTest, ResultByParameter) {
 }
 
 TEST_F(ParameterChangesTest, PlaybackChangeThatMovesThePositionSucceeds) {
-    obj->sequence.SetList(L"/m/a0001.obj", {L"/m/a0001.obj", L"/m/a0002.obj", L"/m/a0003.obj"});
+    Access::Sequence(*obj).SetList(L"/m/a0001.obj", {L"/m/a0001.obj", L"/m/a0002.obj", L"/m/a0003.obj"});
     obj->meshes[1] = PointMesh(3);
     GetCOREInterface()->SetTime(GetTicksPerFrame(), false);
     obj->BuildMesh(GetTicksPerFrame());
-    ASSERT_EQ(obj->lastIndex, 1);
+    ASSERT_EQ(Access::LastIndex(*obj), 1);
     obj->pblock2->EnableNotifications(false);
     obj->pblock2->SetValue(kParamPlaybackRate, 0, 2.0f);  // frame 1 now plays file 2
     obj->pblock2->EnableNotifications(true);

@@ -28,7 +28,7 @@ using AssetTracking = SceneTest;
 TEST_F(AssetTracking, OneAccessorOfTypeSevenPerObjectWhateverTheSequenceLength) {
     for (int i = 1; i <= 5; ++i) WriteMesh("seq/shot000" + std::to_string(i) + ".obj", 3);
     Korvane* obj = AddKorvane(PathOf("seq/shot0001.obj"));
-    ASSERT_EQ(obj->sequence.Count(), 5);
+    ASSERT_EQ(obj->Sequence().Count(), 5);
 
     Assets assets;
     EnumSceneAuxFiles(GetCOREInterface()->GetScene(), assets, FILE_ENUM_ACCESSOR_INTERFACE);

@@ -8,6 +8,7 @@
 #include "host/MultiMtl.h"
 #include "platform/Path.h"
 #include "tests/scene/SceneTest.h"
+#include "tests/support/KorvaneTestAccess.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST_F(SceneFile, TwoObjectsComeBackWithParametersKeysOptionsAndFiles) {
     a->pblock2->SetValue(kParamOutOfRangeType, 0, 1);
     a->pblock2->SetKeys(kParamScale, {{0, 1.0f}, {10 * GetTicksPerFrame(), 2.5f}});
     a->pblock2->SetKeys(kParamPlaybackFrame, {{0, 0.0f}, {20 * GetTicksPerFrame(), 2.0f}});
-    a->importerOptionsByExt = {{L"OBJ", L"weld=1"}, {L"PLY", L""}};
+    Access::ImporterOptions(*a) = {{L"OBJ", L"weld=1"}, {L"PLY", L""}};
     INode* nodeA = a->FindNode();
     nodeA->SetWireColor(0x00123456);
     nodeA->Hide(true);
@@ -73,14 +74,14 @@ TEST_F(SceneFile, TwoObjectsComeBackWithParametersKeysOptionsAndFiles) {
     EXPECT_EQ(*a->pblock2->GetKeys(kParamScale), (std::map<TimeValue, float>{{0, 1.0f}, {10 * GetTicksPerFrame(), 2.5f}}));
     EXPECT_EQ(*a->pblock2->GetKeys(kParamPlaybackFrame),
               (std::map<TimeValue, float>{{0, 0.0f}, {20 * GetTicksPerFrame(), 2.0f}}));
-    EXPECT_EQ(a->importerOptionsByExt, (std::map<std::wstring, std::wstring>{{L"OBJ", L"weld=1"}, {L"PLY", L""}}));
-    ASSERT_EQ(a->sequence.Count(), 3);
-    std::wstring third = *a->sequence.PathAt(2);
+    EXPECT_EQ(Access::ImporterOptions(*a), (std::map<std::wstring, std::wstring>{{L"OBJ", L"weld=1"}, {L"PLY", L""}}));
+    ASSERT_EQ(a->Sequence().Count(), 3);
+    std::wstring third = *a->Sequence().PathAt(2);
     std::replace(third.begin(), third.end(), L'\\', L'/');  // the list holds host-style paths
     EXPECT_TRUE(platform::EqualsNoCase(third, PathOf("seq/shot0003.obj")));
     EXPECT_EQ(b->pblock2->GetFloat(kParamIconSize), 33.0f);
     EXPECT_EQ(b->pblock2->GetInt(kParamShowIcon), 0);
-    EXPECT_EQ(b->sequence.Count(), 1);
+    EXPECT_EQ(b->Sequence().Count(), 1);
     EXPECT_EQ(VertsAtFrame(b, 0), 7);
 }
 
@@ -96,13 +97,13 @@ TEST_F(SceneFile, AMovedSceneKeepsItsFilesAndMissingOnesLoadAsEntries) {
     Korvane* obj = KorvaneOf(L"Korvane001");
     ASSERT_NE(obj, nullptr);
     EXPECT_EQ(obj->pblock2->GetAssetUser(kParamFilename).GetFileName(), PathOf("moved/meshes/shot0001.obj"));
-    ASSERT_EQ(obj->sequence.Count(), 3);
+    ASSERT_EQ(obj->Sequence().Count(), 3);
     for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(VertsAtFrame(obj, frame), 3 + frame);
 
     std::filesystem::remove(folder / "moved/meshes/shot0002.obj");
     ASSERT_TRUE(LoadSceneFile(PathOf("moved/scene.kvs"), &error));
     obj = KorvaneOf(L"Korvane001");
-    ASSERT_EQ(obj->sequence.Count(), 3);
+    ASSERT_EQ(obj->Sequence().Count(), 3);
     EXPECT_EQ(VertsAtFrame(obj, 1), 0);
     EXPECT_EQ(VertsAtFrame(obj, 2), 5);
 }
@@ -145,7 +146,7 @@ TEST_F(SceneFile, MaterialsComeBackMarkedAndTextureMapsDoNot) {
     ASSERT_TRUE(LoadSceneFile(PathOf("scene.kvs"), nullptr));
     obj = KorvaneOf(L"Korvane001");
     ASSERT_NE(obj, nullptr);
-    auto* multi = dynamic_cast<MultiMtl*>(obj->seqMultiMaterial);
+    auto* multi = dynamic_cast<MultiMtl*>(Access::SeqMultiMaterial(*obj));
     ASSERT_NE(multi, nullptr);
     EXPECT_TRUE(multi->TestAFlag(kFlagBuiltByKorvane));
     EXPECT_EQ(multi->GetName(), L"Korvane001_mso");
@@ -154,7 +155,7 @@ TEST_F(SceneFile, MaterialsComeBackMarkedAndTextureMapsDoNot) {
     EXPECT_EQ(obj->pblock2->Count(kParamTexmaps), 0);
     // The mark makes the loaded multi-material the object's own: it is refilled, not rebuilt.
     obj->ApplyMaterials(set);
-    EXPECT_EQ(obj->seqMultiMaterial, multi);
+    EXPECT_EQ(Access::SeqMultiMaterial(*obj), multi);
     EXPECT_EQ(obj->FindNode()->GetMtl(), multi);
     EXPECT_EQ(obj->pblock2->Count(kParamTexmaps), 1);
 }

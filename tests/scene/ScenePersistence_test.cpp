@@ -4,6 +4,7 @@
 #include "host/PhysicalMaterial.h"
 #include "host/BitmapTex.h"
 #include "tests/scene/SceneTest.h"
+#include "tests/support/KorvaneTestAccess.h"
 
 namespace {
 
@@ -40,8 +41,8 @@ using ScenePersistence = SceneTest;
 
 TEST_F(ScenePersistence, ChunksOfOptionsAndFilesToTheByte) {
     Korvane obj(false);
-    obj.importerOptionsByExt = {{L"OBJ", L"a=1"}};
-    obj.sequence.SetList(L"D:\\proj\\scenes\\shot0001.obj",
+    Access::ImporterOptions(obj) = {{L"OBJ", L"a=1"}};
+    Access::Sequence(obj).SetList(L"D:\\proj\\scenes\\shot0001.obj",
                          {L"D:\\proj\\scenes\\shot0001.obj", L"D:\\proj\\scenes\\meshes\\m.obj",
                           L"D:\\proj\\other\\o.obj", L"E:\\X\\Far.obj"});
     const std::vector<uint8_t> expected = {
@@ -67,7 +68,7 @@ TEST_F(ScenePersistence, ChunksOfOptionsAndFilesToTheByte) {
 
 TEST_F(ScenePersistence, NoOptionsAndNoFilesWriteCountsOnly) {
     Korvane obj(false);
-    obj.importerOptionsByExt.clear();
+    Access::ImporterOptions(obj).clear();
     const std::vector<uint8_t> expected = {0xE8, 0x03, 0x08, 0x00, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0,
                                            0xD0, 0x07, 0x04, 0x00, 0x00, 0x00, 0, 0, 0, 0};
     EXPECT_EQ(Saved(obj), expected);
@@ -117,21 +118,21 @@ TEST_F(ScenePersistence, LoadFollowsTheReadFailureRules) {
     for (const LoadCase& c : LoadCases()) {
         SCOPED_TRACE(c.name);
         Korvane obj(true);
-        obj.importerOptionsByExt.clear();
+        Access::ImporterOptions(obj).clear();
         ILoad load(c.data.b);
         EXPECT_EQ(obj.Load(&load), c.result);
-        EXPECT_EQ(obj.importerOptionsByExt, c.options);
-        EXPECT_EQ(obj.storedList, c.stored);
+        EXPECT_EQ(Access::ImporterOptions(obj), c.options);
+        EXPECT_EQ(Access::StoredList(obj), c.stored);
     }
 }
 
 TEST_F(ScenePersistence, LoadedOptionsReplaceThoseOfTheSameKey) {
     Korvane obj(true);
-    obj.importerOptionsByExt = {{L"OBJ", L"old"}, {L"PLY", L"kept"}};
+    Access::ImporterOptions(obj) = {{L"OBJ", L"old"}, {L"PLY", L"kept"}};
     const Bytes data = Options(1, Bytes().text(u"Obj").text(u"new"));
     ILoad load(data.b);
     EXPECT_EQ(obj.Load(&load), IO_OK);
-    EXPECT_EQ(obj.importerOptionsByExt, (std::map<std::wstring, std::wstring>{{L"OBJ", L"new"}, {L"PLY", L"kept"}}));
+    EXPECT_EQ(Access::ImporterOptions(obj), (std::map<std::wstring, std::wstring>{{L"OBJ", L"new"}, {L"PLY", L"kept"}}));
 }
 
 TEST_F(ScenePersistence, PostLoadMarksMaterialsEmptiesTexmapsAndBuildsTheStoredList) {
@@ -147,13 +148,13 @@ TEST_F(ScenePersistence, PostLoadMarksMaterialsEmptiesTexmapsAndBuildsTheStoredL
     const Bytes data = Files(Bytes().u32(2).text(u".\\shot0002.obj").text(u".\\shot0001.obj"));
     ILoad load(data.b);
     ASSERT_EQ(obj->Load(&load), IO_OK);
-    EXPECT_EQ(obj->sequence.Count(), 0);  // nothing before the scene is complete
+    EXPECT_EQ(obj->Sequence().Count(), 0);  // nothing before the scene is complete
     load.RunPostLoadCallbacks();
 
-    EXPECT_TRUE(obj->seqMaterial->TestAFlag(kFlagBuiltByKorvane));
+    EXPECT_TRUE(Access::SeqMaterial(*obj)->TestAFlag(kFlagBuiltByKorvane));
     EXPECT_EQ(obj->pblock2->Count(kParamTexmaps), 0);
-    EXPECT_TRUE(obj->storedList.empty());
-    ASSERT_EQ(obj->sequence.Count(), 2);
+    EXPECT_TRUE(Access::StoredList(*obj).empty());
+    ASSERT_EQ(obj->Sequence().Count(), 2);
     EXPECT_EQ(VertsAtFrame(obj, 0), 4);  // the stored order, not the folder's
     EXPECT_EQ(VertsAtFrame(obj, 1), 3);
 }

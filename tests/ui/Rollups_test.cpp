@@ -8,6 +8,7 @@
 #include <QRadioButton>
 
 #include "platform/SystemInfo.h"
+#include "tests/support/KorvaneTestAccess.h"
 #include "tests/ui/UiTest.h"
 #include "ui/rkDoubleSpinBox.h"
 #include "ui/rkSpinBox.h"
@@ -118,10 +119,7 @@ TEST_F(RollupTest, EveryWidgetOfTheFormsByNameClassAndText) {
     EXPECT_EQ(Find(*panel, *object, kMapMain, "filename")->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
     EXPECT_EQ(Find(*panel, *object, kMapMain, "scale")->maximumHeight(), 28);
     // The rollup pointers of the object follow the open rollups.
-    EXPECT_NE(object->mainRollup, nullptr);
-    EXPECT_NE(object->cacheRollup, nullptr);
-    EXPECT_NE(object->playbackRollup, nullptr);
-    EXPECT_NE(object->iconRollup, nullptr);
+    for (RollupLink* link : object->Rollups()) EXPECT_NE(link, nullptr);
 }
 
 TEST_F(RollupTest, TabOrderOfTheMainRollup) {
@@ -248,12 +246,12 @@ TEST_F(RollupTest, PlaybackTypeEnableTable) {
         {false, false, false, false, false, false, true, true},
     };
     for (int type = 0; type < 4; ++type) {
-        object->playbackRollup->ShowPlaybackType(type);
+        Access::PlaybackRollup(*object)->ShowPlaybackType(type);
         for (int i = 0; i < 8; ++i)
             EXPECT_EQ(Find(*panel, *object, kMapPlayback, widgets[i])->isEnabledTo(rollup), table[type][i])
                 << "type " << type << " " << widgets[i];
     }
-    object->playbackRollup->ShowPlaybackType(7);  // unknown: nothing changes
+    Access::PlaybackRollup(*object)->ShowPlaybackType(7);  // unknown: nothing changes
     EXPECT_TRUE(Find(*panel, *object, kMapPlayback, "playbackFrame")->isEnabledTo(rollup));
 }
 
@@ -352,12 +350,12 @@ TEST_F(RollupTest, CacheTitleByMeshCount) {
     const std::pair<int, const char*> rows[] = {
         {0, " Mesh-Cache (empty) "}, {1, " Mesh-Cache (1 file cached) "}, {2, " Mesh-Cache (2 files cached) "}};
     for (const auto& [count, title] : rows) {
-        object->meshCache.Clear();
-        for (int i = 0; i < count; ++i) object->meshCache.PutMesh(i, new Mesh());
+        Access::Cache(*object).Clear();
+        for (int i = 0; i < count; ++i) Access::Cache(*object).PutMesh(i, new Mesh());
         object->RefreshRollups(0);
         EXPECT_EQ(group->title(), title);
     }
-    object->meshCache.Clear();
+    Access::Cache(*object).Clear();
 }
 
 TEST_F(RollupTest, LimitReachedBelowFreeMem) {

@@ -6,6 +6,7 @@
 
 #include "host/MainThread.h"
 #include "tests/support/FakeImporter.h"
+#include "tests/support/KorvaneTestAccess.h"
 #include "tests/watch/WatchTestSupport.h"
 #include "object/FileWatchCb.h"
 #include "watch/GetFileWatch.h"
@@ -65,7 +66,7 @@ TEST_F(ReloadTest, SavingTheLinkedFileReimportsIt) {
     ASSERT_NE(k.WatchIds().file, kNoWatch);
     ASSERT_EQ(k.mesh.getNumVerts(), 3);
     Write("take.obj", 5);
-    ASSERT_TRUE(RunUntil([&] { return k.lastIndex == kNoFile; }));
+    ASSERT_TRUE(RunUntil([&] { return Access::LastIndex(k) == kNoFile; }));
     k.ObjectValidity(0);
     EXPECT_EQ(k.mesh.getNumVerts(), 5);
 }
@@ -76,12 +77,12 @@ TEST_F(ReloadTest, MonitorFileOffPausesTheWatch) {
     k.pblock2->SetValue(kParamMonitorFile, 0, 0);
     Write("take.obj", 4);
     Settle();
-    EXPECT_EQ(k.lastIndex, 0);
+    EXPECT_EQ(Access::LastIndex(k), 0);
     k.pblock2->SetValue(kParamMonitorFile, 0, 1);
     Settle();
-    EXPECT_EQ(k.lastIndex, 0);  // changes made while paused are not reported afterwards
+    EXPECT_EQ(Access::LastIndex(k), 0);  // changes made while paused are not reported afterwards
     Write("take.obj", 6);
-    ASSERT_TRUE(RunUntil([&] { return k.lastIndex == kNoFile; }));
+    ASSERT_TRUE(RunUntil([&] { return Access::LastIndex(k) == kNoFile; }));
 }
 
 TEST_F(ReloadTest, NumberedSequenceIsNotWatched) {
@@ -98,8 +99,8 @@ TEST_F(ReloadTest, ListFileChangeRebuildsWithoutRereadingTheList) {
     Korvane& k = Link(platform::Utf8ToWide((folder / "shots.ofl").string()));
     ASSERT_NE(k.WatchIds().file, kNoWatch);
     std::ofstream(folder / "shots.ofl") << "b.obj\n";
-    ASSERT_TRUE(RunUntil([&] { return k.lastIndex == kNoFile; }));
-    EXPECT_EQ(k.sequence.Count(), 2);
+    ASSERT_TRUE(RunUntil([&] { return Access::LastIndex(k) == kNoFile; }));
+    EXPECT_EQ(k.Sequence().Count(), 2);
 }
 
 TEST_F(ReloadTest, DeletedObjectIgnoresReports) {
@@ -108,7 +109,7 @@ TEST_F(ReloadTest, DeletedObjectIgnoresReports) {
     k.SetAFlag(Animatable::A_IS_DELETED);
     Write("take.obj", 4);
     Settle();
-    EXPECT_EQ(k.lastIndex, 0);
+    EXPECT_EQ(Access::LastIndex(k), 0);
 }
 
 TEST_F(ReloadTest, ReactionQueuedForAnObjectThatIsGoneDoesNothing) {

@@ -1,0 +1,56 @@
+#pragma once
+// Inside a Korvane object, for the object-level tests and benchmarks that set it up without files
+// or an importer, or that read what it publishes nowhere. What the object publishes (IKorvaneState,
+// IKorvanePanel, KorvaneInterface, its host references) is read through that instead.
+#include "api/KorvaneState.h"
+#include "object/Korvane.h"
+
+struct KorvaneTestAccess {
+    // ---- the published state interface
+    static IKorvaneState& State(Korvane& k) {
+        return *static_cast<IKorvaneState*>(k.GetInterface(KORVANE_STATE_INTERFACE_ID));
+    }
+
+    // ---- the file list and the cache, set up without files
+    static FileSequence& Sequence(Korvane& k) { return k.sequence; }
+    static MeshCache& Cache(Korvane& k) { return k.cache.meshCache; }
+    static std::vector<ImporterRecord>& Importers(Korvane& k) { return k.importerRecords; }
+
+    // ---- the sequence position and what the mesh was built from
+    static int32_t& IndexA(Korvane& k) { return k.position.indexA; }
+    static int32_t& IndexB(Korvane& k) { return k.position.indexB; }
+    static float& Fraction(Korvane& k) { return k.position.fraction; }
+    static bool& BeforeRange(Korvane& k) { return k.position.beforeRange; }
+    static bool& AfterRange(Korvane& k) { return k.position.afterRange; }
+    static int32_t LastIndex(const Korvane& k) { return k.position.lastIndex; }
+
+    // ---- what the build and the icon read besides the position
+    static bool& FileExists(Korvane& k) { return k.fileExists; }
+    static bool& InterpolationOk(Korvane& k) { return k.interpolationOk; }
+    static BlendResult& LastBlend(Korvane& k) { return k.lastBlend; }
+    static FileAxis& Axis(Korvane& k) { return k.fileAxis; }
+    static bool& Rendering(Korvane& k) { return k.rendering; }
+    static uint32_t NodeHandle(const Korvane& k) { return k.nodeHandle; }
+    static const MaterialSet& CurrentMaterials(const Korvane& k) { return k.currentMaterials; }
+    static const MaterialSet& AppliedMaterials(const Korvane& k) { return k.appliedMaterials; }
+    static const std::vector<std::wstring>& StoredList(const Korvane& k) { return k.storedList; }
+    static std::map<std::wstring, std::wstring>& ImporterOptions(Korvane& k) { return k.importerOptionsByExt; }
+
+    // ---- the progress dialog and the background operations
+    static IProgressDialog*& ProgressDialog(Korvane& k) { return k.progressDialog; }
+    static bool& ImportDialogShown(Korvane& k) { return k.importDialogShown; }
+    static std::atomic<ProgressMode>& Mode(Korvane& k) { return k.progressMode; }
+    static std::atomic<int32_t>& CachingThreads(Korvane& k) { return k.cache.cachingThreads; }
+    static std::atomic<bool>& CancelRequested(Korvane& k) { return k.cache.cancelRequested; }
+    static float& LastRunSeconds(Korvane& k) { return k.cache.lastRunSeconds; }
+
+    // ---- the material references 1 to 3, as the host reads them
+    static Mtl* SeqMaterial(Korvane& k) { return static_cast<Mtl*>(k.GetReference(1)); }
+    static Mtl* SeqMultiMaterial(Korvane& k) { return static_cast<Mtl*>(k.GetReference(2)); }
+    static Mtl* UserMaterial(Korvane& k) { return static_cast<Mtl*>(k.GetReference(3)); }
+
+    // ---- the open playback rollup
+    static PlaybackRollupLink* PlaybackRollup(const Korvane& k) { return k.playbackRollup; }
+};
+
+using Access = KorvaneTestAccess;
