@@ -65,4 +65,5 @@ void CachingJob::Run(ICachingSource& source, ICachingProgress& progress, ICancel
             --workers;  // the run goes on with fewer
     }
     for (auto& thread : threads) thread->Wait(platform::kInfinite);
+    workers = 0;  // the run is over; the owner's rollups go by this
 }

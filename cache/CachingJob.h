@@ -43,7 +43,8 @@ public:
 class CachingJob {
 public:
     // lock guards cache and the job's next index; workers counts the run's workers, less those
-    // that failed to start or stopped at a cancel, for the owner's dialog and rollups.
+    // that failed to start or stopped at a cancel, for the owner's dialog and rollups, and is 0
+    // again when the run has ended.
     CachingJob(MeshCache& cache, platform::CriticalSection& lock, std::atomic<int32_t>& workers)
         : cache(cache), lock(lock), workers(workers) {}
 

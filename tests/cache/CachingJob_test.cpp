@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <tbb/task_arena.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -82,6 +83,10 @@ TEST_F(CachingJobTest, EveryEntryImportedOnceWithAnyWorkerCount) {
         cache.Clear();
         progress.cached = 0;
         GeneratedSource source(200);
+        std::atomic<int> otherCounts{0};  // imports that saw another worker count than the run's
+        source.duringImport = [&](int32_t) {
+            if (workers != workerCount) ++otherCounts;
+        };
         Run(source, workerCount);
         ASSERT_EQ(cache.Count(), 200);
         for (int32_t i = 0; i < 200; ++i) {
@@ -90,7 +95,8 @@ TEST_F(CachingJobTest, EveryEntryImportedOnceWithAnyWorkerCount) {
         }
         EXPECT_EQ(progress.cached, 200);
         EXPECT_EQ(progress.stopped, 0);
-        EXPECT_EQ(workers, workerCount);
+        EXPECT_EQ(otherCounts, 0);
+        EXPECT_EQ(workers, 0);  // a finished run leaves no worker counted
         EXPECT_EQ(source.importsOutsideOneSlot, 0);
     }
 }

@@ -342,6 +342,21 @@ TEST_F(RollupTest, TooltipsFollowShowTooltips) {
     EXPECT_FALSE(object->TooltipsShown());
 }
 
+// A finished caching run leaves the rollups to follow the object again: their tooltips too.
+TEST_F(RollupTest, TooltipsFollowShowTooltipsAfterACachingRun) {
+    AddImporter({L"fake"});
+    MakeObject();
+    Edit();
+    Access::Sequence(*object).SetList(L"/m/a0001.fake", {L"/m/a0001.fake", L"/m/a0002.fake"});
+    GetCOREInterface()->SetQuietMode(true);
+    object->CacheMeshes();
+    GetCOREInterface()->SetQuietMode(false);
+    EXPECT_FALSE(object->CachingRuns());
+    Block(*object).SetValue(kParamShowTooltips, 0, 0);
+    EXPECT_TRUE(Find(*panel, *object, kMapMain, "reloadFile")->toolTip().isEmpty());
+    EXPECT_TRUE(Find(*panel, *object, kMapCache, "cacheMeshes")->toolTip().isEmpty());
+}
+
 TEST_F(RollupTest, CacheTitleByMeshCount) {
     AddImporter({L"fake"});
     MakeObject();
