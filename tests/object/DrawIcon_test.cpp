@@ -1,4 +1,5 @@
-// The viewport icon's primitives, recorded from a graphics window, for the states that matter.
+// The object's viewport icon: the primitives DrawIcon records into a graphics window, for the
+// object states that matter.
 #include <gtest/gtest.h>
 
 #include <functional>
