@@ -135,7 +135,7 @@ TEST_F(BackgroundCachingTest, MemoryBelowTheLimitStopsEveryWorker) {
     Access::LastRunSeconds(k) = -1.0f;
     k.CacheMeshes();
     EXPECT_EQ(k.CachedCount(), 0);
-    EXPECT_GE(Access::LastRunSeconds(k), 0.0f);
+    EXPECT_GE(Access::State(k).LastRunSeconds(), 0.0f);
 }
 
 TEST_F(BackgroundCachingTest, SingleFileIsNotCached) {

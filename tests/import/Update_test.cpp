@@ -136,7 +136,7 @@ TEST_F(UpdateTest, ConfiguringAnotherExtensionDropsOnlyItsMeshes) {
 
     const int imports = FakeImports::count;
     k.ConfigureImporter(1);  // the PLY importer: not the current file's
-    EXPECT_EQ(Access::ImporterOptions(k).at(L"PLY"), L"configured");
+    EXPECT_EQ(k.LookupOptions(L"PLY"), L"configured");
     EXPECT_EQ(LastImporterOptions().at(L"PLY"), L"configured");
     EXPECT_EQ(k.CachedCount(), 1);
     EXPECT_NE(Access::State(k).CachedMesh(0), nullptr);
@@ -145,7 +145,7 @@ TEST_F(UpdateTest, ConfiguringAnotherExtensionDropsOnlyItsMeshes) {
     GetCOREInterface()->SetTime(GetTicksPerFrame(), false);
     k.ObjectValidity(GetTicksPerFrame());
     EXPECT_EQ(FakeImports::lastOptions, L"configured");
-    Access::ImporterOptions(k)[L"PLY"] = L"";
+    Access::State(k).SetImporterOptions(L"PLY", L"");
     k.ConfigureImporter(7);  // past the end: the last record, now the current file's
     EXPECT_EQ(k.CachedCount(), 1);  // reloaded: emptied, then the current frame again
     EXPECT_NE(Access::State(k).CachedMesh(1), nullptr);

@@ -185,14 +185,14 @@ TEST_F(BuildMeshTest, BlankOutOfRangeGivesAnEmptyMesh) {
 
 TEST_F(BuildMeshTest, CloneKeepsFilesAndParametersWithAnEmptyCache) {
     obj->pblock2->SetValue(kParamScale, 0, 2.0f);
-    Access::ImporterOptions(*obj)[L"OBJ"] = L"up=y";
+    Access::State(*obj).SetImporterOptions(L"OBJ", L"up=y");
     Access::Cache(*obj).PutMesh(0, new Mesh(PointMesh(2)));
     RemapDir remap;
     auto* clone = static_cast<Korvane*>(obj->Clone(remap));
     EXPECT_EQ(clone->Sequence().Count(), 2);
     EXPECT_EQ(clone->pblock2->GetFloat(kParamScale), 2.0f);
     EXPECT_EQ(clone->pblock2->GetOwner(), clone);
-    EXPECT_EQ(Access::ImporterOptions(*clone).at(L"OBJ"), L"up=y");
+    EXPECT_EQ(clone->LookupOptions(L"OBJ"), L"up=y");
     EXPECT_EQ(clone->CachedCount(), 0);
     EXPECT_EQ(clone->ivalid, NEVER);
     clone->DeleteThis();
