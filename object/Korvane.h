@@ -285,8 +285,7 @@ private:
     // The in-memory cache and the background operations that fill it or write it out.
     struct CacheState {
         MeshCache meshCache;
-        // Guards meshCache and cachingThreads while background work runs; held for map
-        // operations only.
+        // Guards meshCache while background work runs; held for map operations only.
         platform::CriticalSection cacheLock;
         std::atomic<int32_t> cachingThreads{0};  // the caching run's workers (CachingJob)
         // Set by the dialog's Cancel or a confirmed Escape; polled by imports and background work.

@@ -27,6 +27,7 @@ void Korvane::AdoptStoredList(const std::wstring& basePath, const std::vector<st
 
 bool Korvane::ReadCacheFile() {
     if (progressDialog) progressDialog->SetText(IDC_PROGRESS_COUNT, L"0 of 0");
+    cache.cacheFileDone = 0;
     const PathParts parts = SplitPath(cache.loadCacheFile);
     if (const int32_t at = FindIllegalPathCharacter(parts.folder, parts.fileName)) {
         GetVerbose().Print(1, 1, node, L"Illegal characters in filename (%d)", at);

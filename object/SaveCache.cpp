@@ -26,6 +26,7 @@ constexpr int64_t kSpareMB = 200;
 bool Korvane::WriteCacheFile() {
     TheVerbose& log = GetVerbose();
     if (progressDialog) progressDialog->SetText(IDC_PROGRESS_COUNT, L"0 of 0");
+    cache.cacheFileDone = 0;
     const std::wstring target = cache.saveCacheFile;
     const PathParts parts = SplitPath(target);
     if (const int32_t at = FindIllegalPathCharacter(parts.folder, parts.fileName)) {
