@@ -1,6 +1,7 @@
 #pragma once
-// The bodies of the object's background operations: each runs on a thread of its own under the
-// modal progress dialog, or on the calling thread in the host's quiet mode.
+// The object's background operations around the caching job and the cache-file reader and writer:
+// each body runs on a thread of its own under the modal progress dialog, or on the calling thread
+// in the host's quiet mode.
 #include <chrono>
 #include <functional>
 
