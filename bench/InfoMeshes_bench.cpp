@@ -16,7 +16,7 @@
 #include "import/ImporterRegistry.h"
 #include "import/MaterialSet.h"
 #include "platform/Text.h"
-#include "plugin/ResourceStrings.h"
+#include "resources/ResourceStrings.h"
 
 namespace {
 
