@@ -6,10 +6,19 @@
 #include "platform/Text.h"
 
 void ClassDirectory::Add(ClassDesc* desc) {
-    if (desc && std::find(classes.begin(), classes.end(), desc) == classes.end()) classes.push_back(desc);
+    if (!desc || std::find(classes.begin(), classes.end(), desc) != classes.end()) return;
+    classes.push_back(desc);
+    ++generation;
 }
 
-void ClassDirectory::Remove(ClassDesc* desc) { std::erase(classes, desc); }
+void ClassDirectory::Remove(ClassDesc* desc) {
+    if (std::erase(classes, desc) > 0) ++generation;
+}
+
+void ClassDirectory::Clear() {
+    classes.clear();
+    ++generation;
+}
 
 std::vector<ClassDesc*> ClassDirectory::GetClassList(SClass_ID superClass) const {
     std::vector<ClassDesc*> list;

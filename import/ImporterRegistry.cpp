@@ -1,5 +1,7 @@
 #include "import/ImporterRegistry.h"
 
+#include <optional>
+
 #include "host/ClassDirectory.h"
 #include "host/SceneImport.h"
 #include "platform/Text.h"
@@ -56,6 +58,17 @@ std::vector<ImporterRecord> BuildImporterRegistry() {
         for (const auto& [description, patterns] : kept) filter.Append(description, patterns);
         filter.Append(L"Object File List (*.ofl)", L"*.ofl");
         filter.Append(L"All Files (*.*)", L"*.*");
+    }
+    return records;
+}
+
+const std::vector<ImporterRecord>& CurrentImporterRegistry() {
+    static std::vector<ImporterRecord> records;
+    static std::optional<uint64_t> builtAt;  // the class directory's generation
+    const uint64_t generation = GetClassDirectory().Generation();
+    if (builtAt != generation) {
+        records = BuildImporterRegistry();
+        builtAt = generation;
     }
     return records;
 }

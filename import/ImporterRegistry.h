@@ -15,6 +15,10 @@ class SceneImport;
 // One record per scene importer that offers ISceneImportExt, in class-directory order. The first
 // call that finds an importer also fills the import filter.
 std::vector<ImporterRecord> BuildImporterRegistry();
+// What BuildImporterRegistry gives for the class directory as it is now, built again only when a
+// class was added or removed since the last call: objects are created by the thousand, and each
+// build creates every importer once. Main thread.
+const std::vector<ImporterRecord>& CurrentImporterRegistry();
 
 // The first record that has ext (without dot, ignoring case), or none.
 const ImporterRecord* FindImporter(const std::vector<ImporterRecord>& records, const std::wstring& ext);

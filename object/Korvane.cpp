@@ -12,7 +12,7 @@
 Korvane::Korvane(bool loading) : forceBuild(loading) {
     GetMainParamsDesc();  // registers the block with the class descriptor on first use
     GetKorvaneClassDesc().MakeAutoParamBlocks(this);
-    importerRecords = BuildImporterRegistry();
+    importerRecords = CurrentImporterRegistry();
     for (const ImporterRecord& record : importerRecords)
         for (const std::wstring& ext : record.extensions) sequence.supportedExtensions.push_back(ext);
     importerOptionsByExt = LastImporterOptions();

@@ -1,5 +1,7 @@
 #include "import/ImporterRegistry.h"
 
+#include <optional>
+
 #include "tests/support/FakeImporter.h"
 
 namespace {
@@ -49,6 +51,31 @@ TEST_F(ImporterRegistryTest, FilterListEntriesInOrder) {
     AddImporter({L"stl"});
     BuildImporterRegistry();  // built once per process
     EXPECT_EQ(filter.Count(), static_cast<int>(expected.size()));
+}
+
+// Objects take the registry the class directory gives now; an importer added or removed
+// between two objects is seen by the second, also when a new descriptor takes a freed one's address.
+TEST_F(ImporterRegistryTest, CurrentRegistryFollowsTheClassDirectory) {
+    AddImporter({L"obj"});
+    Korvane before(false);
+    ASSERT_EQ(CurrentImporterRegistry().size(), 1u);
+    AddImporter({L"ply"});
+    EXPECT_NE(FindImporter(CurrentImporterRegistry(), L"ply"), nullptr);
+    Korvane after(false);
+    EXPECT_EQ(before.importerRecords.size(), 1u);  // built at its construction, never again
+    EXPECT_EQ(after.importerRecords.size(), 2u);
+
+    std::optional<FakeImporterDesc> slot;  // one address for two descriptors in turn
+    slot.emplace(std::vector<std::wstring>{L"stl"});
+    GetClassDirectory().Add(&*slot);
+    EXPECT_NE(FindImporter(CurrentImporterRegistry(), L"stl"), nullptr);
+    GetClassDirectory().Remove(&*slot);
+    slot.emplace(std::vector<std::wstring>{L"off"});
+    GetClassDirectory().Add(&*slot);
+    EXPECT_EQ(FindImporter(CurrentImporterRegistry(), L"stl"), nullptr);
+    EXPECT_NE(FindImporter(CurrentImporterRegistry(), L"off"), nullptr);
+    GetClassDirectory().Remove(&*slot);
+    EXPECT_EQ(CurrentImporterRegistry().size(), 2u);
 }
 
 }  // namespace
