@@ -30,6 +30,8 @@ inline Point3 BlendColor(const Point3* d, const Point3* s, int i, bool dHas, boo
 
 template <class Body>
 void ParallelFor(int count, const Body& body) {
+    // A small mesh is blended sooner than the workers wake (and spin) for it.
+    if (count < 4096) return body(tbb::blocked_range<int>(0, count, 1));
     tbb::parallel_for(tbb::blocked_range<int>(0, count, 1), body, tbb::auto_partitioner());
 }
 

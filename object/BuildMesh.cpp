@@ -70,9 +70,15 @@ void Korvane::BuildMesh(TimeValue t) {
         // Right after a rebuild the mesh holds baseVerts, which a scale of 1 leaves as they are.
         const bool identity = position.lastScaleStale && s == 1.0f;
         const int n = identity ? 0 : std::min<int>(mesh.getNumVerts(), static_cast<int>(baseVerts.size()));
-        tbb::parallel_for(tbb::blocked_range<int>(0, n, 1 << 14), [&](const tbb::blocked_range<int>& r) {
+        constexpr int kGrain = 1 << 14;
+        const auto body = [&](const tbb::blocked_range<int>& r) {
             for (int i = r.begin(); i != r.end(); ++i) mesh.verts[i] = baseVerts[i] * s;
-        });
+        };
+        // One grain runs here: entering the scheduler for it wakes the workers for nothing.
+        if (n <= kGrain)
+            body(tbb::blocked_range<int>(0, n));
+        else
+            tbb::parallel_for(tbb::blocked_range<int>(0, n, kGrain), body);
         position.lastScale = s;
         position.lastScaleStale = false;
     }
