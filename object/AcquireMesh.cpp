@@ -8,8 +8,9 @@
 Mesh* Korvane::AcquireMesh(int index, MaterialSet& set, bool& callerOwns) {
     callerOwns = false;
     const bool useCache = ParamInt(kParamUseCache) != 0;
-    const auto path = sequence.PathAt(index);
-    fileExists = path && platform::DoesFileExist(*path, false);
+    std::optional<std::wstring> path = sequence.PathAt(index);
+    fileExists = path.has_value();
+    fileExistsUnchecked = std::move(path);
 
     const bool background = IsCacheOperation(progressMode);
     Mesh* cached = nullptr;
@@ -22,14 +23,27 @@ Mesh* Korvane::AcquireMesh(int index, MaterialSet& set, bool& callerOwns) {
         }
     }
     if (background) return cached;
-    if (FindVisibleProgressBar() || GetCOREInterface()->GetQuietMode()) return ImportFile(index, set, callerOwns);
-    // The host shows no progress of its own: the object's window lies over the status panel.
-    importDialogShown = true;
-    ShowProgressDialog(*this);
-    Mesh* imported = ImportFile(index, set, callerOwns);
-    EndProgressDialog();
-    importDialogShown = false;
+    Mesh* imported = nullptr;
+    if (FindVisibleProgressBar() || GetCOREInterface()->GetQuietMode()) {
+        imported = ImportFile(index, set, callerOwns);
+    } else {
+        // The host shows no progress of its own: the object's window lies over the status panel.
+        importDialogShown = true;
+        ShowProgressDialog(*this);
+        imported = ImportFile(index, set, callerOwns);
+        EndProgressDialog();
+        importDialogShown = false;
+    }
+    if (imported) fileExistsUnchecked.reset();  // the importer has just read it
     return imported;
+}
+
+bool Korvane::FileExists() {
+    if (fileExistsUnchecked) {
+        fileExists = platform::DoesFileExist(*fileExistsUnchecked, false);
+        fileExistsUnchecked.reset();
+    }
+    return fileExists;
 }
 
 void Korvane::ClearCache() {

@@ -95,7 +95,7 @@ void Korvane::DrawIcon(TimeValue t, INode* inode, ViewExp* vpt) {
         status.beforeRange = position.beforeRange;
         status.afterRange = position.afterRange;
         status.meshHasFaces = hasFaces;
-        status.fileExists = fileExists;
+        status.fileExists = FileExists();
         DrawStatusText(*gw, vpt->GetVPWorldWidth(tm.GetTrans()) * 0.005f, status);
     }
     gw->setRndLimits(limits);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,10 @@ public:
     int MapTime(TimeValue t);
     // The mesh of a sequence index: held by the cache (callerOwns false) or the caller's.
     virtual Mesh* AcquireMesh(int index, MaterialSet& set, bool& callerOwns);
+    // Whether the file AcquireMesh was asked for last exists. An import that succeeded has just
+    // read it; otherwise the path is looked up at the first read after the acquisition, so that
+    // builds from cached meshes make no file-system call. Main thread.
+    bool FileExists();
     // Blends A towards B at fraction into mesh (lastBlend says how); false when the vertex counts differ.
     bool Interpolate(const Mesh& a, const Mesh& b);
     // Turns a freshly imported mesh by the entry's quarter turns and scales it by its factor.
@@ -333,6 +338,7 @@ private:
     // How the last build's blend treated the normals; Blended when the build made no blend.
     BlendResult lastBlend = BlendResult::Blended;
     bool fileExists = true;
+    std::optional<std::wstring> fileExistsUnchecked;  // the path FileExists looks up, once
     bool forceBuild = false;
     MeshArray<Point3> baseVerts;
     MaterialSet currentMaterials;

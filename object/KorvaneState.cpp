@@ -28,7 +28,7 @@ SequencePosition KorvaneState::PositionAt(TimeValue t) {
 
 bool KorvaneState::InterpolationOk() { return k.interpolationOk; }
 BlendResult KorvaneState::LastBlend() { return k.lastBlend; }
-bool KorvaneState::FileExists() { return k.fileExists; }
+bool KorvaneState::FileExists() { return k.FileExists(); }
 int32_t KorvaneState::ImportCount() { return k.importCount; }
 ImportReport KorvaneState::LastImport(int32_t index) {
     return k.importReports.At(index);

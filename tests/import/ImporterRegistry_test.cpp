@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "tests/support/FakeImporter.h"
+#include "tests/support/KorvaneTestAccess.h"
 
 namespace {
 
@@ -62,8 +63,8 @@ TEST_F(ImporterRegistryTest, CurrentRegistryFollowsTheClassDirectory) {
     AddImporter({L"ply"});
     EXPECT_NE(FindImporter(CurrentImporterRegistry(), L"ply"), nullptr);
     Korvane after(false);
-    EXPECT_EQ(before.importerRecords.size(), 1u);  // built at its construction, never again
-    EXPECT_EQ(after.importerRecords.size(), 2u);
+    EXPECT_EQ(Access::Importers(before).size(), 1u);  // built at its construction, never again
+    EXPECT_EQ(Access::Importers(after).size(), 2u);
 
     std::optional<FakeImporterDesc> slot;  // one address for two descriptors in turn
     slot.emplace(std::vector<std::wstring>{L"stl"});

@@ -70,6 +70,29 @@ TEST_F(UpdateTest, EachTimeShowsItsFile) {
     EXPECT_EQ(FakeImports::count, imports);  // played from the cache
 }
 
+// A frame played from the cache says whether its file is still there when asked, though the
+// build looked at no file.
+TEST_F(UpdateTest, FileExistsFollowsTheFileOfACachedFrame) {
+    const std::wstring first = Write("a0001.obj", 3);
+    Write("a0002.obj", 4);
+    Korvane& k = Link(first);
+    const int tpf = GetTicksPerFrame();
+    k.ObjectValidity(tpf);
+    EXPECT_TRUE(k.FileExists());
+    std::filesystem::remove(folder / "a0001.obj");
+    k.ObjectValidity(0);  // from the cache
+    EXPECT_EQ(k.mesh.getNumVerts(), 3);
+    EXPECT_FALSE(k.FileExists());
+    k.ObjectValidity(tpf);
+    EXPECT_TRUE(k.FileExists());
+    std::filesystem::remove(folder / "a0002.obj");
+    k.ClearCache();
+    k.ObjectValidity(0);
+    k.ObjectValidity(tpf);  // imports nothing now
+    EXPECT_EQ(k.mesh.getNumVerts(), 0);
+    EXPECT_FALSE(k.FileExists());
+}
+
 TEST_F(UpdateTest, UnsupportedTypeKeepsThePreviousSequence) {
     const std::wstring first = Write("a0001.obj", 3);
     Write("a0002.obj", 4);
