@@ -74,8 +74,9 @@ const std::vector<ImporterRecord>& CurrentImporterRegistry() {
 }
 
 bool RecordHasExtension(const ImporterRecord& record, const std::wstring& ext) {
+    // The length first: an importer of many formats is asked for every file that others read.
     for (const std::wstring& e : record.extensions)
-        if (platform::EqualsNoCase(e, ext)) return true;
+        if (e.size() == ext.size() && platform::EqualsNoCase(e, ext)) return true;
     return false;
 }
 

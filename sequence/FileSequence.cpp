@@ -82,10 +82,13 @@ std::optional<std::wstring> FileSequence::PathAt(int32_t index) const {
 }
 
 std::wstring FileSequence::ExtensionAt(int32_t index) const {
-    const auto path = PathAt(index);
-    if (!path) return {};
-    const std::wstring extension = SplitPath(*path).extension;
-    return platform::ToUpperAscii(extension.empty() ? extension : extension.substr(1));
+    if (index < 0 || index >= Count()) return {};
+    // The text after the file name's last dot, as SplitPath finds it; asked at every build.
+    const std::wstring_view path = entries_[index].path;
+    const size_t dot = path.rfind(L'.');
+    const size_t cut = path.find_last_of(L"\\/");
+    if (dot == std::wstring_view::npos || (cut != std::wstring_view::npos && dot < cut)) return {};
+    return platform::ToUpperAscii(path.substr(dot + 1));
 }
 
 int32_t FileSequence::QuarterTurnsAt(int32_t index) const {
