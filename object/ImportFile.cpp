@@ -4,9 +4,11 @@
 
 #include "cache/Verbose.h"
 #include "host/Interface.h"
+#include "host/Services.h"
 #include "import/ImporterRegistry.h"
 #include "host/SceneImport.h"
 #include "mesh/CorrectAxes.h"
+#include "object/BackgroundWork.h"
 #include "object/Korvane.h"
 #include "api/ParamIds.h"
 #include "resources/ResourceStrings.h"
@@ -16,6 +18,16 @@
 bool ImportProgressCB::Progress(int32_t percent) {
     if (percent >= 0 && !IsCacheOperation(object.progressMode))
         object.ShowImportProgress(percent);
+    // Quiet mode has no dialog whose Cancel sets the flag: Escape (the command line's interrupt)
+    // stops the file being read, as caching looks at it between files, so that one big file does
+    // not hold up a cancel.
+    if (GetCOREInterface()->GetQuietMode()) {
+        if (object.progressMode == ProgressMode::Caching)
+            CheckEscape(object, L"Cancel Caching");
+        else if (!IsCacheOperation(object.progressMode) &&
+                 GetHostServices().KeyState().IsKeyDown(VK_ESCAPE))
+            object.cache.cancelRequested = true;
+    }
     return object.cache.cancelRequested;
 }
 

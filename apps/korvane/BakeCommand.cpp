@@ -158,6 +158,10 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
         core->SetTime(t, false);
         const int importsBefore = state.ImportCount();
         const Mesh& mesh = link->MeshAt(t);
+        if (Interrupted()) {  // the interrupt stopped the frame's import: the mesh is not its own
+            cancelled = true;
+            break;
+        }
         if (problems.Check(state.PositionAt(t))) {
             ++unwritten;
             if (args.keepGoing) continue;

@@ -4,6 +4,7 @@
 // is the previous one, byte for byte, or a complete new one; what a kill leaves beside it goes
 // with the next save.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -57,7 +58,9 @@ struct Running {
     }
 };
 
-Running Start(const std::vector<std::string>& args, const fs::path& folder) {
+// With onOneProcessor the program runs on the first processor this test may use, so that the
+// parallel importers take long enough over one file to be interrupted in it.
+Running Start(const std::vector<std::string>& args, const fs::path& folder, bool onOneProcessor = false) {
     std::vector<char*> argv;
     const std::string program = KORVANE_CLI;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -69,6 +72,16 @@ Running Start(const std::vector<std::string>& args, const fs::path& folder) {
     run.started = Clock::now();
     run.pid = ::fork();
     if (run.pid == 0) {
+        cpu_set_t allowed, one;
+        CPU_ZERO(&one);
+        if (onOneProcessor && ::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+                if (CPU_ISSET(cpu, &allowed)) {
+                    CPU_SET(cpu, &one);
+                    ::sched_setaffinity(0, sizeof one, &one);
+                    break;
+                }
+        }
         std::freopen(out.c_str(), "w", stdout);
         std::freopen(err.c_str(), "w", stderr);
         ::execv(argv[0], argv.data());
@@ -184,6 +197,40 @@ TEST_F(Faults, AnInterruptCancelsCachingAndSavingInEveryMode) {
             }
             EXPECT_FALSE(fs::exists(dir / "seq.kvc.partial"));
             std::ofstream(dir / "seq.kvc", std::ios::binary) << previous;
+        }
+    }
+}
+
+// One big file: in quiet mode the interrupt stops its import too, not only the work between files,
+// and a bake writes no frame from a cancelled import.
+TEST_F(Faults, AnInterruptStopsTheImportOfABigFileInQuietMode) {
+    WriteGrid(dir / "huge" / "h0001.obj", 1200, 0.0f);
+    WriteGrid(dir / "huge" / "h0002.obj", 2, 0.0f);
+    for (const char* command : {"bake", "cache"}) {
+        for (double delay : {0.15, 0.3}) {
+            SCOPED_TRACE(std::string(command) + " " + std::to_string(delay));
+            fs::remove_all(dir / "out");
+            const std::vector<std::string> args =
+                command == std::string("bake")
+                    ? std::vector<std::string>{"--quiet", "bake", Q("huge/h0001.obj"), "--frames", "0..1", "--out",
+                                               Q("out/f#.ply")}
+                    : std::vector<std::string>{"--quiet", "cache", Q("huge/h0001.obj"), "-o", Q("out/h.kvc")};
+            const Running run = Start(args, dir, true);
+            SleepFor(delay);
+            const auto sent = Clock::now();
+            ::kill(run.pid, SIGINT);
+            const int code = run.Wait();
+            const double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
+            const std::string err = Bytes(dir / "stderr.txt");
+            std::printf("quiet %s of one big file, SIGINT at %.2f s: ended %.3f s later, exit %d\n", command, delay,
+                        seconds, code);
+            if (code == 0) continue;  // it had ended before the signal came
+            EXPECT_EQ(code, 128 + SIGINT) << err;
+            EXPECT_FALSE(fs::exists(dir / "out" / "h.kvc"));
+            EXPECT_FALSE(fs::exists(dir / "out" / "h.kvc.partial"));
+            if (fs::exists(dir / "out" / "f0.ply")) {  // only a frame whose import had ended
+                EXPECT_EQ(Bytes(dir / "out" / "f0.ply").find("element vertex 0\n"), std::string::npos);
+            }
         }
     }
 }

@@ -127,6 +127,31 @@ TEST_F(BackgroundCachingTest, CancelKeepsWhatWasCached) {
     ExpectEveryFileCached(k);
 }
 
+// In quiet mode no dialog has a Cancel button: Escape, the command line's interrupt, stops the
+// import at the importer's next report, so one big file does not hold up a cancel. Under the
+// dialog only its Cancel button does.
+TEST_F(BackgroundCachingTest, EscapeStopsAQuietImportInProgress) {
+    Korvane& k = Sequence(2);
+    struct EscapeHeld : IKeyStateService {
+        bool IsKeyDown(int key) override { return key == VK_ESCAPE; }
+    };
+    GetHostServices().SetKeyState(std::make_unique<EscapeHeld>());
+    for (const bool quiet : {true, false}) {
+        SCOPED_TRACE(quiet ? "quiet" : "dialog");
+        GetCOREInterface()->SetQuietMode(quiet);
+        MaterialSet set;
+        bool callerOwns = false;
+        const int32_t imports = Access::State(k).ImportCount();
+        Mesh* mesh = k.ImportFile(0, set, callerOwns);
+        EXPECT_EQ(Access::State(k).ImportCount(), imports + 1);  // the importer ran
+        EXPECT_EQ(mesh != nullptr, !quiet);
+        if (callerOwns) delete mesh;
+        EXPECT_FALSE(Access::CancelRequested(k));
+        EXPECT_TRUE(Access::State(k).LastImport(0).error.empty());  // a cancel says nothing of the file
+    }
+    GetHostServices().SetKeyState(nullptr);
+}
+
 TEST_F(BackgroundCachingTest, MemoryBelowTheLimitStopsEveryWorker) {
     Korvane& k = Sequence(20);
     Access::Cache(k).Clear();
