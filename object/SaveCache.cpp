@@ -11,6 +11,8 @@
 #include "host/Services.h"
 #include "cache/Verbose.h"
 #include "object/Korvane.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileOperations.h"
 #include "platform/SystemInfo.h"
 #include "resources/ResourceStrings.h"
 #include "resources/StringIds.h"
@@ -38,6 +40,9 @@ bool Korvane::WriteCacheFile() {
         std::lock_guard lock(cache.cacheLock);
         estimateMB = cache.meshCache.EstimatedSizeMB();
     }
+    // A .partial here is what a killed save of this file left: it goes before the space is
+    // measured, since it may be what fills the disk, and a refused save leaves nothing behind.
+    platform::DeleteFile(platform::PartialPathOf(target));
     const auto freeBytes = platform::FreeDiskBytes(parts.folder.empty() ? L"." : parts.folder);
     const int64_t freeMB = freeBytes ? int64_t(*freeBytes >> 20) : 0;
     if (freeMB - estimateMB < kSpareMB) {

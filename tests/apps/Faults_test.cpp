@@ -271,6 +271,7 @@ TEST_F(Faults, AFullDiskKeepsThePreviousFilesAndSaysSo) {
                                     << Q("full/shot.kvs") << "\"\n";
     ASSERT_EQ(RunKorvane("--quiet script " + P("scene.ms")).code, 0);
     const std::string cache = Bytes(dir / "full/seq.kvc"), scene = Bytes(dir / "full/shot.kvs");
+    std::ofstream(dir / "full/script.kvc.partial") << std::string(100000, 'x');  // a killed save's
     disk.Fill();
 
     const CliResult save = RunKorvane("--quiet cache " + P("big/b0001.obj") + " -o " + P("full/seq.kvc"));
@@ -292,7 +293,15 @@ TEST_F(Faults, AFullDiskKeepsThePreviousFilesAndSaysSo) {
     const CliResult bake = RunKorvane("--quiet bake " + P("big/b0001.obj") + " --frames 0..2 --out " + P("full/f##.ply"));
     EXPECT_EQ(bake.code, 1);
     EXPECT_NE(bake.err.find("No space left on device"), std::string::npos) << bake.err;
-    for (const char* leftover : {"full/seq.kvc.partial", "full/shot.kvs.partial"}) EXPECT_FALSE(fs::exists(dir / leftover));
+    // A script's save that is refused for the space takes a killed save's .partial with it.
+    std::ofstream(dir / "save.ms") << "k = Korvane filename:\"" << Q("small/s0001.obj") << "\"\nk.fn.CacheMeshes()\n"
+                                   << "print (k.fn.SaveCache \"" << Q("full/script.kvc") << "\")\n";
+    const CliResult scriptSave = RunKorvane("--quiet script " + P("save.ms"));
+    EXPECT_NE(scriptSave.out.find("false"), std::string::npos) << scriptSave.out << scriptSave.err;
+    EXPECT_NE(scriptSave.err.find("not enough space"), std::string::npos) << scriptSave.err;
+    EXPECT_FALSE(fs::exists(dir / "full/script.kvc"));
+    for (const char* leftover : {"full/seq.kvc.partial", "full/shot.kvs.partial", "full/script.kvc.partial"})
+        EXPECT_FALSE(fs::exists(dir / leftover)) << leftover;
 }
 
 }  // namespace
