@@ -74,9 +74,8 @@ const std::vector<ImporterRecord>& CurrentImporterRegistry() {
 }
 
 bool RecordHasExtension(const ImporterRecord& record, const std::wstring& ext) {
-    // The length first: an importer of many formats is asked for every file that others read.
     for (const std::wstring& e : record.extensions)
-        if (e.size() == ext.size() && platform::EqualsNoCase(e, ext)) return true;
+        if (platform::EqualsNoCase(e, ext)) return true;
     return false;
 }
 

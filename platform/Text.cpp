@@ -99,9 +99,6 @@ std::wstring Utf16ToWide(std::u16string_view text) {
     return out;
 }
 
-wchar_t AsciiUpper(wchar_t c) { return (c >= L'a' && c <= L'z') ? c - L'a' + L'A' : c; }
-wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? c - L'A' + L'a' : c; }
-
 std::wstring ToUpperAscii(std::wstring_view text) {
     std::wstring out(text);
     for (auto& c : out) c = AsciiUpper(c);
@@ -112,13 +109,6 @@ std::wstring ToLowerAscii(std::wstring_view text) {
     std::wstring out(text);
     for (auto& c : out) c = AsciiLower(c);
     return out;
-}
-
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    return true;
 }
 
 }  // namespace platform

@@ -15,10 +15,16 @@ std::u16string WideToUtf16(std::wstring_view text);
 std::wstring Utf16ToWide(std::u16string_view text);
 
 // Upper/lower case of ASCII letters only, as path comparisons need; other characters stay.
-wchar_t AsciiUpper(wchar_t c);
-wchar_t AsciiLower(wchar_t c);
+// Inline: extension lookups compare against every extension of every importer.
+inline wchar_t AsciiUpper(wchar_t c) { return (c >= L'a' && c <= L'z') ? c - L'a' + L'A' : c; }
+inline wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? c - L'A' + L'a' : c; }
 std::wstring ToUpperAscii(std::wstring_view text);
 std::wstring ToLowerAscii(std::wstring_view text);
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
+inline bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return true;
+}
 
 }  // namespace platform
