@@ -62,15 +62,37 @@ std::vector<ImporterRecord> BuildImporterRegistry() {
     return records;
 }
 
-const std::vector<ImporterRecord>& CurrentImporterRegistry() {
-    static std::vector<ImporterRecord> records;
-    static std::optional<uint64_t> builtAt;  // the class directory's generation
+namespace {
+
+struct CurrentRegistry {
+    std::vector<ImporterRecord> records;
+    std::shared_ptr<const std::vector<std::wstring>> extensions;
+    std::optional<uint64_t> builtAt;  // the class directory's generation
+};
+
+const CurrentRegistry& Current() {
+    static CurrentRegistry current;
     const uint64_t generation = GetClassDirectory().Generation();
-    if (builtAt != generation) {
-        records = BuildImporterRegistry();
-        builtAt = generation;
+    if (current.builtAt != generation) {
+        current.records = BuildImporterRegistry();
+        auto extensions = std::make_shared<std::vector<std::wstring>>();
+        for (const ImporterRecord& record : current.records)
+            extensions->insert(extensions->end(), record.extensions.begin(),
+                               record.extensions.end());
+        current.extensions = std::move(extensions);
+        current.builtAt = generation;
     }
-    return records;
+    return current;
+}
+
+}  // namespace
+
+const std::vector<ImporterRecord>& CurrentImporterRegistry() {
+    return Current().records;
+}
+
+std::shared_ptr<const std::vector<std::wstring>> CurrentImporterExtensions() {
+    return Current().extensions;
 }
 
 bool RecordHasExtension(const ImporterRecord& record, const std::wstring& ext) {

@@ -19,6 +19,8 @@ std::vector<ImporterRecord> BuildImporterRegistry();
 // class was added or removed since the last call: objects are created by the thousand, and each
 // build creates every importer once. Main thread.
 const std::vector<ImporterRecord>& CurrentImporterRegistry();
+// Every extension of every record of CurrentImporterRegistry, records in order, duplicates kept.
+std::shared_ptr<const std::vector<std::wstring>> CurrentImporterExtensions();
 
 // The first record that has ext (without dot, ignoring case), or none.
 const ImporterRecord* FindImporter(const std::vector<ImporterRecord>& records, const std::wstring& ext);

@@ -2,18 +2,18 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "api/ParamIds.h"
 #include "cache/Verbose.h"
 #include "host/Interface.h"
+#include "host/SceneImport.h"
 #include "host/Services.h"
 #include "import/ImporterRegistry.h"
-#include "host/SceneImport.h"
 #include "mesh/CorrectAxes.h"
 #include "object/BackgroundWork.h"
 #include "object/Korvane.h"
-#include "api/ParamIds.h"
-#include "resources/ResourceStrings.h"
 #include "platform/SystemInfo.h"
 #include "platform/Text.h"
+#include "resources/ResourceStrings.h"
 
 bool ImportProgressCB::Progress(int32_t percent) {
     if (percent >= 0 && !IsCacheOperation(object.progressMode))

@@ -13,8 +13,7 @@ Korvane::Korvane(bool loading) : forceBuild(loading) {
     GetMainParamsDesc();  // registers the block with the class descriptor on first use
     GetKorvaneClassDesc().MakeAutoParamBlocks(this);
     importerRecords = CurrentImporterRegistry();
-    for (const ImporterRecord& record : importerRecords)
-        for (const std::wstring& ext : record.extensions) sequence.supportedExtensions.push_back(ext);
+    sequence.supportedExtensions = CurrentImporterExtensions();
     importerOptionsByExt = LastImporterOptions();
     watches.callback = new FileWatchCb(this);
     RegisterNotification(&Korvane::OnNodeNotification, this, NOTIFY_NODE_CHANGED);

@@ -16,8 +16,12 @@ std::wstring Utf16ToWide(std::u16string_view text);
 
 // Upper/lower case of ASCII letters only, as path comparisons need; other characters stay.
 // Inline: extension lookups compare against every extension of every importer.
-inline wchar_t AsciiUpper(wchar_t c) { return (c >= L'a' && c <= L'z') ? c - L'a' + L'A' : c; }
-inline wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? c - L'A' + L'a' : c; }
+inline wchar_t AsciiUpper(wchar_t c) {
+    return (c >= L'a' && c <= L'z') ? c - L'a' + L'A' : c;
+}
+inline wchar_t AsciiLower(wchar_t c) {
+    return (c >= L'A' && c <= L'Z') ? c - L'A' + L'a' : c;
+}
 std::wstring ToUpperAscii(std::wstring_view text);
 std::wstring ToLowerAscii(std::wstring_view text);
 inline bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {

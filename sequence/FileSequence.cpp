@@ -51,7 +51,11 @@ bool FileSequence::Resolve(std::wstring& name) {
     digitCount_ = static_cast<int32_t>(CountTrailingDigits(parts.fileName));
     prefix_ = parts.fileName.substr(0, parts.fileName.size() - digitCount_);
 
-    if (IsListFile()) return Replace(ReadObjectFileList(name_, supportedExtensions));
+    if (IsListFile()) {
+        static const std::vector<std::wstring> none;
+        return Replace(
+            ReadObjectFileList(name_, supportedExtensions ? *supportedExtensions : none));
+    }
     if (digitCount_ > 0) return Replace(FindNumbered());
     std::vector<SequenceEntry> single;
     if (platform::DoesFileExist(name_)) single.push_back({name_});

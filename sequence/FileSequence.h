@@ -3,6 +3,7 @@
 // sequence (every file of the folder with the same leading text, digit count and extension), a
 // single file, or an Object File List (".ofl"). Main thread only; a value member of the object.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,7 +15,8 @@ public:
     // Copy of the singleFile parameter, set by the caller before each resolution.
     bool singleFile = false;
     // Extensions (without dot) of every usable importer; list-file lines must have one of them.
-    std::vector<std::wstring> supportedExtensions;
+    // One list for all objects of the same importers; none means no extension is supported.
+    std::shared_ptr<const std::vector<std::wstring>> supportedExtensions;
 
     // Rebuilds the list from name, which is replaced by its target when it is a shortcut.
     // Each of these returns whether the list differs from the one before.

@@ -60,7 +60,8 @@ struct Running {
 
 // With onOneProcessor the program runs on the first processor this test may use, so that the
 // parallel importers take long enough over one file to be interrupted in it.
-Running Start(const std::vector<std::string>& args, const fs::path& folder, bool onOneProcessor = false) {
+Running Start(const std::vector<std::string>& args, const fs::path& folder,
+              bool onOneProcessor = false) {
     std::vector<char*> argv;
     const std::string program = KORVANE_CLI;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -212,9 +213,10 @@ TEST_F(Faults, AnInterruptStopsTheImportOfABigFileInQuietMode) {
             fs::remove_all(dir / "out");
             const std::vector<std::string> args =
                 command == std::string("bake")
-                    ? std::vector<std::string>{"--quiet", "bake", Q("huge/h0001.obj"), "--frames", "0..1", "--out",
-                                               Q("out/f#.ply")}
-                    : std::vector<std::string>{"--quiet", "cache", Q("huge/h0001.obj"), "-o", Q("out/h.kvc")};
+                    ? std::vector<std::string>{"--quiet", "bake",  Q("huge/h0001.obj"), "--frames",
+                                               "0..1",    "--out", Q("out/f#.ply")}
+                    : std::vector<std::string>{"--quiet", "cache", Q("huge/h0001.obj"), "-o",
+                                               Q("out/h.kvc")};
             const Running run = Start(args, dir, true);
             SleepFor(delay);
             const auto sent = Clock::now();
@@ -222,14 +224,15 @@ TEST_F(Faults, AnInterruptStopsTheImportOfABigFileInQuietMode) {
             const int code = run.Wait();
             const double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
             const std::string err = Bytes(dir / "stderr.txt");
-            std::printf("quiet %s of one big file, SIGINT at %.2f s: ended %.3f s later, exit %d\n", command, delay,
-                        seconds, code);
+            std::printf("quiet %s of one big file, SIGINT at %.2f s: ended %.3f s later, exit %d\n",
+                        command, delay, seconds, code);
             if (code == 0) continue;  // it had ended before the signal came
             EXPECT_EQ(code, 128 + SIGINT) << err;
             EXPECT_FALSE(fs::exists(dir / "out" / "h.kvc"));
             EXPECT_FALSE(fs::exists(dir / "out" / "h.kvc.partial"));
             if (fs::exists(dir / "out" / "f0.ply")) {  // only a frame whose import had ended
-                EXPECT_EQ(Bytes(dir / "out" / "f0.ply").find("element vertex 0\n"), std::string::npos);
+                EXPECT_EQ(Bytes(dir / "out" / "f0.ply").find("element vertex 0\n"),
+                          std::string::npos);
             }
         }
     }
@@ -294,13 +297,15 @@ TEST_F(Faults, AFullDiskKeepsThePreviousFilesAndSaysSo) {
     EXPECT_EQ(bake.code, 1);
     EXPECT_NE(bake.err.find("No space left on device"), std::string::npos) << bake.err;
     // A script's save that is refused for the space takes a killed save's .partial with it.
-    std::ofstream(dir / "save.ms") << "k = Korvane filename:\"" << Q("small/s0001.obj") << "\"\nk.fn.CacheMeshes()\n"
-                                   << "print (k.fn.SaveCache \"" << Q("full/script.kvc") << "\")\n";
+    std::ofstream(dir / "save.ms")
+        << "k = Korvane filename:\"" << Q("small/s0001.obj") << "\"\nk.fn.CacheMeshes()\n"
+        << "print (k.fn.SaveCache \"" << Q("full/script.kvc") << "\")\n";
     const CliResult scriptSave = RunKorvane("--quiet script " + P("save.ms"));
     EXPECT_NE(scriptSave.out.find("false"), std::string::npos) << scriptSave.out << scriptSave.err;
     EXPECT_NE(scriptSave.err.find("not enough space"), std::string::npos) << scriptSave.err;
     EXPECT_FALSE(fs::exists(dir / "full/script.kvc"));
-    for (const char* leftover : {"full/seq.kvc.partial", "full/shot.kvs.partial", "full/script.kvc.partial"})
+    for (const char* leftover :
+         {"full/seq.kvc.partial", "full/shot.kvs.partial", "full/script.kvc.partial"})
         EXPECT_FALSE(fs::exists(dir / leftover)) << leftover;
 }
 

@@ -55,7 +55,8 @@ TEST_F(ImporterRegistryTest, FilterListEntriesInOrder) {
 }
 
 // Objects take the registry the class directory gives now; an importer added or removed
-// between two objects is seen by the second, also when a new descriptor takes a freed one's address.
+// between two objects is seen by the second, also when a new descriptor takes a freed one's
+// address.
 TEST_F(ImporterRegistryTest, CurrentRegistryFollowsTheClassDirectory) {
     AddImporter({L"obj"});
     Korvane before(false);

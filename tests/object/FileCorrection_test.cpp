@@ -15,7 +15,8 @@ protected:
     void SetUp() override {
         ObjectTest::SetUp();
         obj = new Korvane(false);
-        Access::Sequence(*obj).supportedExtensions = {L"obj"};
+        Access::Sequence(*obj).supportedExtensions =
+            std::make_shared<std::vector<std::wstring>>(std::vector<std::wstring>{L"obj"});
     }
     void TearDown() override {
         obj->DeleteThis();

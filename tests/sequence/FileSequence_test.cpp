@@ -12,7 +12,10 @@ namespace {
 
 class FileSequenceTest : public ::testing::Test {
 protected:
-    FileSequenceTest() { sequence.supportedExtensions = {L"obj", L"ply"}; }
+    FileSequenceTest() {
+        sequence.supportedExtensions =
+            std::make_shared<std::vector<std::wstring>>(std::vector<std::wstring>{L"obj", L"ply"});
+    }
 
     std::vector<std::wstring> Paths() const {
         std::vector<std::wstring> paths;
