@@ -1,7 +1,9 @@
 #include "platform/FileSearch.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -45,19 +47,31 @@ std::vector<FoundFile> FindFiles(std::wstring_view pattern) {
     const auto folder = cut == std::wstring_view::npos ? std::optional<std::string>(".")
                                                        : ResolvePath(pattern.substr(0, cut + 1));
     if (!folder) return found;
-    DIR* dir = opendir(folder->c_str());
-    if (!dir) return found;
+    // The folder's records straight into a buffer on the stack: opendir's buffer on the heap
+    // cost more than reading the small folders most sequences live in (a search per object).
+    const int fd = open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return found;
     const std::string prefix = folder->back() == '/' ? *folder : *folder + '/';
-    while (const dirent* entry = readdir(dir)) {
-        const std::string onDisk = entry->d_name;
-        if (onDisk == "." || onDisk == "..") continue;
-        FoundFile file{Utf8ToWide(onDisk)};
-        if (!MatchesWildcard(file.name, namePattern)) continue;
-        struct stat info {};
-        file.isFolder = stat((prefix + onDisk).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-        found.push_back(std::move(file));
+    alignas(dirent64) char records[16384];
+    for (ssize_t size; (size = getdents64(fd, records, sizeof records)) > 0;) {
+        for (ssize_t at = 0; at < size;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(records + at);
+            at += entry->d_reclen;
+            const std::string_view onDisk = entry->d_name;
+            if (onDisk == "." || onDisk == "..") continue;
+            FoundFile file{Utf8ToWide(onDisk)};
+            if (!MatchesWildcard(file.name, namePattern)) continue;
+            if (entry->d_type == DT_DIR || entry->d_type == DT_REG) {
+                file.isFolder = entry->d_type == DT_DIR;
+            } else {  // a link (followed) or a file system that does not say
+                struct stat info {};
+                file.isFolder = stat((prefix + std::string(onDisk)).c_str(), &info) == 0 &&
+                                S_ISDIR(info.st_mode);
+            }
+            found.push_back(std::move(file));
+        }
     }
-    closedir(dir);
+    close(fd);
     std::sort(found.begin(), found.end(),
               [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
     return found;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "tests/sequence/TestFiles.h"
 
 namespace {
@@ -47,6 +50,30 @@ TEST(FileSearch, FindsOnDiskNamesOfOneFolder) {
     EXPECT_EQ(found[3].name, L"shotfolder.obj");
     EXPECT_FALSE(found[0].isFolder);
     EXPECT_TRUE(found[3].isFolder);
+}
+
+// Links say what their targets are; a dangling one is no folder. A folder whose records do not
+// fit one read is read whole.
+TEST(FileSearch, LinksAreFollowedAndLargeFoldersReadWhole) {
+    TempFolder folder;
+    folder.Write("seq/a0001.obj");
+    folder.MakeFolder("seq/inner");
+    const std::filesystem::path seq = folder.Path() + "/seq";
+    std::filesystem::create_symlink(seq / "a0001.obj", seq / "a0002.obj");
+    std::filesystem::create_symlink(seq / "inner", seq / "a0003.obj");
+    std::filesystem::create_symlink(seq / "gone.obj", seq / "a0004.obj");
+    const auto linked = platform::FindFiles(folder.Wide("seq") + L"/a*.obj");
+    ASSERT_EQ(linked.size(), 4u);
+    EXPECT_FALSE(linked[1].isFolder);
+    EXPECT_TRUE(linked[2].isFolder);
+    EXPECT_FALSE(linked[3].isFolder);
+
+    for (int i = 0; i < 3000; ++i)
+        folder.Write("many/frame_with_a_long_name_" + std::to_string(100000 + i) + ".obj");
+    const auto many = platform::FindFiles(folder.Wide("many") + L"/frame*.obj");
+    ASSERT_EQ(many.size(), 3000u);
+    EXPECT_EQ(many.front().name, L"frame_with_a_long_name_100000.obj");
+    EXPECT_EQ(many.back().name, L"frame_with_a_long_name_102999.obj");
 }
 
 TEST(FileSearch, MissingFolderOrEmptyNameFindsNothing) {
