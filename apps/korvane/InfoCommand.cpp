@@ -1,7 +1,5 @@
 #include "InfoCommand.h"
 
-#include <filesystem>
-
 #include "GlobalOptions.h"
 #include "ImportProblems.h"
 #include "ImporterExtensions.h"
@@ -76,7 +74,8 @@ int RunInfo(const InfoArgs& args, const GlobalOptions& globals) {
     TableOutput table(columns);
     const std::vector<ImporterExtension> extensions = ImporterExtensions();
     auto importerFor = [&extensions](const std::wstring& path) {
-        const std::wstring ext = std::filesystem::path(path).extension().wstring();
+        // As the object splits it: the importer column names the importer the import used.
+        const std::wstring ext = SplitPath(path).extension;
         return ImporterFor(extensions, ext.empty() ? ext : ext.substr(1));
     };
 

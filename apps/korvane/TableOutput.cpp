@@ -77,12 +77,15 @@ void TableOutput::Print(OutputFormat format, FILE* out) const {
         return;
     }
     if (format == OutputFormat::Csv) {
-        for (size_t c = 0; c < columns_.size(); ++c) std::fprintf(out, "%s%s", c ? "," : "", CsvCell(columns_[c]).c_str());
-        std::fprintf(out, "\n");
-        for (const auto& row : rows_) {
-            for (size_t c = 0; c < row.size(); ++c) std::fprintf(out, "%s%s", c ? "," : "", CsvCell(row[c]).c_str());
-            std::fprintf(out, "\n");
-        }
+        std::string line;  // one write a line: tables of a long list have a row per file
+        auto printRow = [&](const std::vector<std::string>& cells) {
+            line.clear();
+            for (size_t c = 0; c < cells.size(); ++c) (line += c ? "," : "") += CsvCell(cells[c]);
+            line += '\n';
+            std::fwrite(line.data(), 1, line.size(), out);
+        };
+        printRow(columns_);
+        for (const auto& row : rows_) printRow(row);
         return;
     }
     std::vector<size_t> width(columns_.size());
