@@ -93,6 +93,16 @@ Running Start(const std::vector<std::string>& args, const fs::path& folder,
 
 void SleepFor(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
+// Sends SIGINT delay seconds after the start; how long the program took to end after it, and its
+// exit code in code.
+double InterruptAfter(const Running& run, double delay, int& code) {
+    SleepFor(delay);
+    const auto sent = Clock::now();
+    ::kill(run.pid, SIGINT);
+    code = run.Wait();
+    return std::chrono::duration<double>(Clock::now() - sent).count();
+}
+
 class Faults : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -174,12 +184,9 @@ TEST_F(Faults, AnInterruptCancelsCachingAndSavingInEveryMode) {
     for (const char* mode : {"--quiet", "--verbose=0"}) {
         for (double delay : {0.1, 0.25, 0.4}) {
             SCOPED_TRACE(std::string(mode) + " " + std::to_string(delay));
-            const Running run = Start({mode, "cache", Q("big/b0001.obj"), "-o", Q("seq.kvc")}, dir);
-            SleepFor(delay);
-            const auto sent = Clock::now();
-            ::kill(run.pid, SIGINT);
-            const int code = run.Wait();
-            const double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
+            int code = 0;
+            const double seconds =
+                InterruptAfter(Start({mode, "cache", Q("big/b0001.obj"), "-o", Q("seq.kvc")}, dir), delay, code);
             const std::string err = Bytes(dir / "stderr.txt");
             const size_t said = err.rfind("korvane:");
             std::printf("%-11s SIGINT at %.2f s: ended %.3f s later, exit %d: %s\n", mode, delay, seconds, code,
@@ -217,12 +224,8 @@ TEST_F(Faults, AnInterruptStopsTheImportOfABigFileInQuietMode) {
                                                "0..1",    "--out", Q("out/f#.ply")}
                     : std::vector<std::string>{"--quiet", "cache", Q("huge/h0001.obj"), "-o",
                                                Q("out/h.kvc")};
-            const Running run = Start(args, dir, true);
-            SleepFor(delay);
-            const auto sent = Clock::now();
-            ::kill(run.pid, SIGINT);
-            const int code = run.Wait();
-            const double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
+            int code = 0;
+            const double seconds = InterruptAfter(Start(args, dir, true), delay, code);
             const std::string err = Bytes(dir / "stderr.txt");
             std::printf("quiet %s of one big file, SIGINT at %.2f s: ended %.3f s later, exit %d\n",
                         command, delay, seconds, code);
