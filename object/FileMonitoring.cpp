@@ -15,10 +15,23 @@ void Korvane::SetFileWatchPaused(WatchId id, bool paused) {
         GetFileWatch()->ResumeFile(id);
 }
 
+void Korvane::UpdateMonitoring() {
+    if (watches.file != kNoWatch) watches.forgotten.push_back(watches.file);
+    watches.file = kNoWatch;
+    ApplyMonitorFile();
+}
+
 void Korvane::ApplyMonitorFile() {
     const std::wstring linked = pblock2 ? pblock2->GetAssetUser(kParamFilename).GetFileName() : std::wstring();
-    if (watches.file != kNoWatch && WatchPlanFor(sequence, linked).followsMonitorFile)
-        SetFileWatchPaused(watches.file, !ParamInt(kParamMonitorFile));
+    const WatchPlan plan = WatchPlanFor(sequence, linked);
+    if (plan.path.empty()) return;
+    const bool on = !plan.followsMonitorFile || ParamInt(kParamMonitorFile);
+    // A paused watch is not registered: objects made with monitoring off cost the watcher nothing.
+    if (watches.file == kNoWatch) {
+        if (on) watches.file = WatchFile(plan.path);
+    } else if (plan.followsMonitorFile) {
+        SetFileWatchPaused(watches.file, !on);
+    }
 }
 
 void Korvane::ApplyMonitorMaterial() {

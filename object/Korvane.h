@@ -231,9 +231,10 @@ public:
     void ReloadCurrentFrame() override;
     // After a new list: the playback parameters start over when it changed.
     void ResetPlayback(bool changed);
-    // Registers, resumes or pauses the watch of the linked file.
+    // Forgets the linked file's watch and watches the file of the new list as monitorFile says.
     void UpdateMonitoring();
-    // Resumes or pauses the linked file's watch as monitorFile says.
+    // Resumes or pauses the linked file's watch as monitorFile says; registers it when monitorFile
+    // turns on for the first time (nothing is registered while it is off).
     void ApplyMonitorFile();
     // Pauses or resumes the watches of the material files.
     void ApplyMonitorMaterial();

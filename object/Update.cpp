@@ -8,7 +8,6 @@
 #include "resources/StringIds.h"
 #include "sequence/PathText.h"
 #include "sequence/PlaybackReset.h"
-#include "sequence/WatchPlan.h"
 
 void Korvane::Update(bool watch, bool fromStoredList) {
     Interface* core = GetCOREInterface();
@@ -85,14 +84,4 @@ void Korvane::ResetPlayback(bool changed) {
     }
     pblock2->EnableNotifications(notifications);
     if (reset.refreshRollup) RefreshRollups(GetCOREInterface()->GetTime());
-}
-
-void Korvane::UpdateMonitoring() {
-    if (watches.file != kNoWatch) watches.forgotten.push_back(watches.file);
-    watches.file = kNoWatch;
-    const std::wstring linked = pblock2 ? pblock2->GetAssetUser(kParamFilename).GetFileName() : std::wstring();
-    const WatchPlan plan = WatchPlanFor(sequence, linked);
-    if (plan.path.empty()) return;
-    watches.file = WatchFile(plan.path);
-    if (watches.file != kNoWatch && plan.followsMonitorFile) SetFileWatchPaused(watches.file, !ParamInt(kParamMonitorFile));
 }

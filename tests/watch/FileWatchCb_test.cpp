@@ -85,6 +85,23 @@ TEST_F(ReloadTest, MonitorFileOffPausesTheWatch) {
     ASSERT_TRUE(RunUntil([&] { return Access::LastIndex(k) == kNoFile; }));
 }
 
+TEST_F(ReloadTest, MonitorFileOffRegistersNothingUntilItTurnsOn) {
+    const std::wstring file = Write("take.obj", 3);
+    obj = new Korvane(false);
+    obj->pblock2->SetValue(kParamMonitorFile, 0, 0);
+    obj->pblock2->SetValue(kParamFilename, 0, file.c_str());
+    Korvane& k = *obj;
+    ASSERT_EQ(k.lastIndex, 0);
+    EXPECT_EQ(k.WatchIds().file, kNoWatch);
+    k.pblock2->SetValue(kParamMonitorFile, 0, 1);
+    ASSERT_NE(k.WatchIds().file, kNoWatch);
+    watchtest::WaitForWatches(folder, 1);
+    Write("take.obj", 6);
+    ASSERT_TRUE(RunUntil([&] { return k.lastIndex == kNoFile; }));
+    k.ObjectValidity(0);
+    EXPECT_EQ(k.mesh.getNumVerts(), 6);
+}
+
 TEST_F(ReloadTest, NumberedSequenceIsNotWatched) {
     const std::wstring first = Write("a0001.obj", 3);
     Write("a0002.obj", 4);
