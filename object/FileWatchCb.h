@@ -15,7 +15,9 @@ public:
     ~FileWatchCb() override;
 
     void FileModified(WatchId id) override;
-    bool FileRenamed(WatchId id, const std::wstring& newPath) override { return false; }
+    // The watch follows the name, not the file: editors rename the file away and write a new one
+    // under the name, whose close reloads. The file renamed away is no longer the linked one.
+    bool FileRenamed(WatchId id, const std::wstring& newPath) override { return true; }
     void FileAdded(WatchId id, const std::wstring& path) override { FileModified(id); }
     bool FileRemoved(WatchId id) override {
         FileModified(id);

@@ -224,6 +224,22 @@ TEST_F(WriterStyles, EachSaveReloadsOnceWhenComplete) {
              RenameOver(obj, ObjText(1));
          },
          {saved}},
+        {"rename away, then write anew (vim's backup)",
+         [](const fs::path& obj) {
+             CopyOver(obj.parent_path() / "frame1.mtl", MtlText(1));
+             fs::rename(obj, obj.string() + "~");
+             CopyOver(obj, ObjText(1));
+             fs::remove(obj.string() + "~");
+         },
+         {saved}},
+        {"write anew, rename the old away, rename the new in",
+         [](const fs::path& obj) {
+             CopyOver(obj.parent_path() / "frame1.mtl", MtlText(1));
+             CopyOver(obj.string() + ".new", ObjText(1));
+             fs::rename(obj, obj.string() + ".bak");
+             fs::rename(obj.string() + ".new", obj);
+         },
+         {saved}},
         {"slow chunked writer with pauses",
          [](const fs::path& obj) {
              CopyOver(obj.parent_path() / "frame1.mtl", MtlText(1));
