@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <set>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/Path.h"
 #include "platform/Text.h"
@@ -18,14 +20,18 @@ namespace {
 
 constexpr size_t kEventBytes = 16384;
 // The kernel queues the two halves of a rename one after the other, not at once; a read that
-// ends on the first half waits this long for the second before calling it a move out.
+// holds a first half without its second waits this long for it before calling it a move out.
 constexpr int kRenamePairWaitMs = 50;
+// Changes a folder keeps for its next read; past that they count as lost, as the kernel's queue
+// overflows, rather than growing without bound while no read comes.
+constexpr size_t kMaxPending = 16384;
 
 constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
                                 IN_CLOSE_WRITE | IN_ONLYDIR | IN_EXCL_UNLINK;
 
 struct Change {
     uint32_t action;
+    uint32_t filterBit;  // the reads that want it: their filter has this bit
     std::u16string name;
     // Two equal records that go into one read together: a save's first write and its close.
     bool pair = false;
@@ -41,39 +47,52 @@ bool IsLink(const std::string& path) {
     return lstat(path.c_str(), &info) == 0 && (S_ISLNK(info.st_mode) || info.st_nlink > 1);
 }
 
+const inotify_event* EventAt(const char* events, size_t offset) {
+    return reinterpret_cast<const inotify_event*>(events + offset);
+}
+
+size_t EventSize(const inotify_event& event) {
+    return sizeof(inotify_event) + event.len;
+}
+
 }  // namespace
 
 struct DirectoryChanges::State {
-    State(ApcQueue& completions, int descriptor, int watch, std::string folder,
+    State(std::shared_ptr<DirectoryChangePort::State> port, int watch, std::string folder,
           const struct stat& info)
-        : completions(completions),
-          descriptor(descriptor),
+        : port(std::move(port)),
           watch(watch),
           folder(std::move(folder)),
           device(info.st_dev),
           inode(info.st_ino) {}
-    ~State() { close(descriptor); }
 
-    void OnReady();
-    size_t ReadEvents();
-    void Translate(size_t bytes);
+    // One event of this directory; renamedTo is the second half of a rename inside it.
+    void Apply(const inotify_event& event, const inotify_event* renamedTo);
+    void Lose();
+    // Whether the read in flight has something to complete with. Changes come in while no read
+    // is in flight too (the port reads for every folder), so the filter applies when they go out.
+    bool Ready() const {
+        return completion && (lost || ended || std::any_of(pending.begin(), pending.end(), [this](const Change& c) {
+                                  return (filter & c.filterBit) != 0;
+                              }));
+    }
     void Complete();
     uint32_t Fill();
     void Report(uint32_t action, uint32_t filterBit, const char* name, bool pair = false);
+    void BeginWrite(const std::string& name, std::set<std::string>& writes);
     void Forget(const std::string& name);
 
-    ApcQueue& completions;
-    const int descriptor;
-    const int watch;           // the folder's watch on descriptor
+    const std::shared_ptr<DirectoryChangePort::State> port;
+    const int watch;           // the folder's watch on the port's instance
     const std::string folder;  // native path
     const dev_t device;
     const ino_t inode;
-    alignas(inotify_event) char events[2 * kEventBytes];
     std::deque<Change> pending;  // translated, not yet handed to a read
     // Writes whose report waits for the writer's close: files written since their last close,
     // and files created since then (a new file reports as added once it is complete).
     std::set<std::string> written;
     std::set<std::string> created;
+    std::unordered_map<std::string, uint64_t> serials;  // FileWrites::serial by on-disk name
     bool lost = false;   // the kernel dropped events: the next read reports 0 bytes
     bool ended = false;  // the directory's watch is gone
 
@@ -83,20 +102,139 @@ struct DirectoryChanges::State {
     ReadCompletion completion;
 };
 
-DirectoryChanges DirectoryChanges::Open(const std::wstring& directory, ApcQueue& completions) {
+struct DirectoryChangePort::State {
+    State(ApcQueue& completions, int descriptor)
+        : completions(completions), descriptor(descriptor) {}
+    ~State() {
+        if (listening) completions.RemoveSource(descriptor);
+        if (descriptor >= 0) close(descriptor);
+    }
+
+    // Reads what the kernel has ready, hands each event to its directories, then completes the
+    // reads that have something to report.
+    void Drain();
+    size_t ReadEvents();
+    void Route(size_t bytes);
+    void Forget(int watch, const DirectoryChanges::State* folder);
+
+    ApcQueue& completions;
+    const int descriptor;
+    bool listening = false;  // descriptor is a source of completions' waits
+    // The open directories by watch: one folder opened twice shares its watch.
+    std::unordered_map<int, std::vector<std::weak_ptr<DirectoryChanges::State>>> folders;
+    alignas(inotify_event) char events[2 * kEventBytes];
+};
+
+DirectoryChangePort::DirectoryChangePort(ApcQueue& completions)
+    : state(std::make_shared<State>(completions, inotify_init1(IN_NONBLOCK | IN_CLOEXEC))) {}
+
+DirectoryChangePort::~DirectoryChangePort() = default;
+
+void DirectoryChangePort::State::Forget(int watch, const DirectoryChanges::State* folder) {
+    const auto found = folders.find(watch);
+    if (found == folders.end()) return;
+    std::erase_if(found->second, [folder](const auto& weak) {
+        const auto open = weak.lock();
+        return !open || open.get() == folder;
+    });
+    if (!found->second.empty()) return;
+    folders.erase(found);
+    inotify_rm_watch(descriptor, watch);  // fails harmlessly for a folder already gone
+}
+
+size_t DirectoryChangePort::State::ReadEvents() {
+    const ssize_t got = read(descriptor, events, kEventBytes);
+    if (got <= 0) return 0;
+    size_t bytes = static_cast<size_t>(got);
+    // A first half of a rename whose second half is not here yet: wait a little for it.
+    std::set<uint32_t> halves;
+    for (size_t offset = 0; offset < bytes; offset += EventSize(*EventAt(events, offset))) {
+        const inotify_event* event = EventAt(events, offset);
+        if (event->mask & IN_MOVED_FROM) halves.insert(event->cookie);
+        if (event->mask & IN_MOVED_TO) halves.erase(event->cookie);
+    }
+    if (!halves.empty()) {
+        pollfd fd{descriptor, POLLIN, 0};
+        if (poll(&fd, 1, kRenamePairWaitMs) == 1) {
+            const ssize_t more = read(descriptor, events + bytes, sizeof events - bytes);
+            if (more > 0) bytes += static_cast<size_t>(more);
+        }
+    }
+    return bytes;
+}
+
+void DirectoryChangePort::State::Route(size_t bytes) {
+    std::vector<std::shared_ptr<DirectoryChanges::State>> touched;
+    std::set<size_t> consumed;  // second halves of renames, applied with their first
+    for (size_t offset = 0; offset < bytes;) {
+        const inotify_event* event = EventAt(events, offset);
+        const size_t at = offset;
+        offset += EventSize(*event);
+        if (consumed.contains(at)) continue;
+        if (event->mask & IN_Q_OVERFLOW) {
+            for (const auto& [watch, open] : folders) {
+                for (const auto& weak : open) {
+                    if (auto folder = weak.lock()) {
+                        folder->Lose();
+                        touched.push_back(std::move(folder));
+                    }
+                }
+            }
+            continue;
+        }
+        const auto found = folders.find(event->wd);
+        if (found == folders.end()) continue;  // a probe of Reads, or a folder closed meanwhile
+        const inotify_event* renamedTo = nullptr;
+        if (event->mask & IN_MOVED_FROM) {
+            for (size_t next = offset; next < bytes; next += EventSize(*EventAt(events, next))) {
+                const inotify_event* candidate = EventAt(events, next);
+                if ((candidate->mask & IN_MOVED_TO) && candidate->cookie == event->cookie) {
+                    // Moved to another folder of this port: that one sees it moved in.
+                    if (candidate->wd == event->wd && candidate->len != 0) {
+                        renamedTo = candidate;
+                        consumed.insert(next);
+                    }
+                    break;
+                }
+            }
+        }
+        for (const auto& weak : found->second) {
+            if (auto folder = weak.lock()) {
+                folder->Apply(*event, renamedTo);
+                touched.push_back(std::move(folder));
+            }
+        }
+    }
+    // Completions may open, close and read directories of this port: the list is a copy.
+    for (const auto& folder : touched)
+        if (folder->Ready()) folder->Complete();
+}
+
+void DirectoryChangePort::State::Drain() {
+    for (;;) {
+        const size_t bytes = ReadEvents();
+        if (bytes == 0) return;
+        Route(bytes);
+    }
+}
+
+DirectoryChanges DirectoryChanges::Open(const std::wstring& directory, DirectoryChangePort& port) {
     DirectoryChanges changes;
+    const std::shared_ptr<DirectoryChangePort::State>& shared = port.state;
+    if (shared->descriptor < 0) return changes;
     const std::optional<std::string> native = ResolvePath(directory);
     if (!native) return changes;
     struct stat info {};
     if (stat(native->c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return changes;
-    const int descriptor = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (descriptor < 0) return changes;
-    const int watch = inotify_add_watch(descriptor, native->c_str(), kWatchMask);
-    if (watch < 0) {
-        close(descriptor);
-        return changes;
+    const int watch = inotify_add_watch(shared->descriptor, native->c_str(), kWatchMask);
+    if (watch < 0) return changes;
+    if (!shared->listening) {
+        shared->completions.AddSource(shared->descriptor,
+                                      [raw = shared.get()] { raw->Drain(); });
+        shared->listening = true;
     }
-    changes.state = std::make_shared<State>(completions, descriptor, watch, *native, info);
+    changes.state = std::make_shared<State>(shared, watch, *native, info);
+    shared->folders[watch].push_back(changes.state);
     return changes;
 }
 
@@ -108,11 +246,11 @@ bool DirectoryChanges::Reads(const std::wstring& directory) const {
         info.st_ino != state->inode)
         return false;
     // A folder removed and made again may get the old inode number; only the kernel knows whether
-    // our watch still holds this very folder: adding it again is refused exactly then.
-    const int watch =
-        inotify_add_watch(state->descriptor, native->c_str(), kWatchMask | IN_MASK_CREATE);
-    if (watch < 0) return errno == EEXIST;
-    inotify_rm_watch(state->descriptor, watch);
+    // our watch still holds this very folder: it gives the folder's watch, made anew if need be.
+    DirectoryChangePort::State& port = *state->port;
+    const int watch = inotify_add_watch(port.descriptor, native->c_str(), kWatchMask);
+    if (watch == state->watch) return true;
+    if (watch >= 0 && !port.folders.contains(watch)) inotify_rm_watch(port.descriptor, watch);
     return false;
 }
 
@@ -130,59 +268,50 @@ bool DirectoryChanges::Read(std::span<std::byte> buffer, bool watchSubtree, uint
     state->buffer = buffer;
     state->filter = notifyFilter;
     state->completion = std::move(completion);
-    if (!state->pending.empty() || state->lost || state->ended) {
-        // There is something to report already; the completion still runs in a later wait.
-        const bool queued = state->completions.Queue([weak = std::weak_ptr(state)] {
-            if (auto current = weak.lock(); current && current->completion) current->Complete();
-        });
-        if (!queued) state->completion = nullptr;
-        return queued;
-    }
-    state->completions.AddSource(state->descriptor, [raw = state.get()] { raw->OnReady(); });
-    return true;
+    if (!state->Ready()) return true;  // the port's next events complete it
+    // There is something to report already; the completion still runs in a later wait.
+    const bool queued = state->port->completions.Queue([weak = std::weak_ptr(state)] {
+        if (auto current = weak.lock(); current && current->Ready()) current->Complete();
+    });
+    if (!queued) state->completion = nullptr;
+    return queued;
 }
 
 void DirectoryChanges::Close() {
     if (!state) return;
-    state->completions.RemoveSource(state->descriptor);
+    state->port->Forget(state->watch, state.get());
     if (state->completion) {
-        state->completions.Queue(
+        state->port->completions.Queue(
             [done = std::move(state->completion)] { done(kErrorOperationAborted, 0); });
     }
     state.reset();
 }
 
-void DirectoryChanges::State::OnReady() {
-    const size_t bytes = ReadEvents();
-    if (bytes == 0) return;
-    Translate(bytes);
-    if (pending.empty() && !lost && !ended) return;  // nothing this read is interested in
-    Complete();
-}
-
-size_t DirectoryChanges::State::ReadEvents() {
-    const ssize_t got = read(descriptor, events, kEventBytes);
-    if (got <= 0) return 0;
-    size_t bytes = static_cast<size_t>(got);
-    const inotify_event* last = nullptr;
-    for (size_t offset = 0; offset < bytes;) {
-        last = reinterpret_cast<const inotify_event*>(events + offset);
-        offset += sizeof(inotify_event) + last->len;
-    }
-    if (last && (last->mask & IN_MOVED_FROM)) {
-        pollfd fd{descriptor, POLLIN, 0};
-        if (poll(&fd, 1, kRenamePairWaitMs) == 1) {
-            const ssize_t more = read(descriptor, events + bytes, sizeof events - bytes);
-            if (more > 0) bytes += static_cast<size_t>(more);
-        }
-    }
-    return bytes;
+FileWrites DirectoryChanges::WritesOf(const std::wstring& name) {
+    if (!state) return {};
+    const std::shared_ptr<State> keep = state;  // a completion may close this directory
+    keep->port->Drain();
+    // The name as it is on disk; a name that is gone stays as given.
+    const std::optional<std::string> resolved =
+        ResolvePathForCreation(Utf8ToWide(keep->folder) + L"/" + name);
+    std::string onDisk = resolved ? *resolved : WideToUtf8(name);
+    onDisk = onDisk.substr(onDisk.find_last_of('/') + 1);
+    FileWrites writes;
+    writes.underWay = keep->written.contains(onDisk) || keep->created.contains(onDisk);
+    if (const auto found = keep->serials.find(onDisk); found != keep->serials.end())
+        writes.serial = found->second;
+    return writes;
 }
 
 void DirectoryChanges::State::Report(uint32_t action, uint32_t filterBit, const char* name,
                                      bool pair) {
-    if (!(filter & filterBit)) return;
-    pending.push_back({action, WideToUtf16(Utf8ToWide(name)), pair});
+    ++serials[name];
+    if (pending.size() >= kMaxPending) return Lose();
+    pending.push_back({action, filterBit, WideToUtf16(Utf8ToWide(name)), pair});
+}
+
+void DirectoryChanges::State::BeginWrite(const std::string& name, std::set<std::string>& writes) {
+    if (writes.insert(name).second) ++serials[name];
 }
 
 void DirectoryChanges::State::Forget(const std::string& name) {
@@ -190,72 +319,64 @@ void DirectoryChanges::State::Forget(const std::string& name) {
     created.erase(name);
 }
 
-void DirectoryChanges::State::Translate(size_t bytes) {
-    for (size_t offset = 0; offset < bytes && !ended;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(events + offset);
-        offset += sizeof(inotify_event) + event->len;
-        if (event->mask & IN_Q_OVERFLOW) {
-            pending.clear();
-            written.clear();
-            created.clear();
-            lost = true;
-            continue;
-        }
-        if (event->wd != watch) continue;  // a probe of Reads, removed again
-        if (event->mask & IN_IGNORED) {
-            ended = true;
-            continue;
-        }
-        // Directory names are not file names; the directory itself has no name here.
-        if ((event->mask & IN_ISDIR) || event->len == 0) continue;
-        const std::string name = event->name;
+void DirectoryChanges::State::Lose() {
+    pending.clear();
+    written.clear();
+    created.clear();
+    // Whatever happened meanwhile is unknown: no earlier serial may match a later one.
+    for (auto& [name, serial] : serials) ++serial;
+    lost = true;
+}
 
-        if (event->mask & IN_CREATE) {
-            Forget(name);
-            if (IsLink(folder + '/' + name))
-                Report(kFileActionAdded, kFileNotifyChangeFileName, event->name);
-            else
-                created.insert(name);
-        } else if (event->mask & IN_DELETE) {
-            Forget(name);
-            Report(kFileActionRemoved, kFileNotifyChangeFileName, event->name);
-        } else if (event->mask & IN_MOVED_FROM) {
-            const auto* next =
-                offset < bytes ? reinterpret_cast<const inotify_event*>(events + offset) : nullptr;
-            const bool paired = next && (next->mask & IN_MOVED_TO) &&
-                                next->cookie == event->cookie && next->len != 0;
-            const bool wasWritten = written.erase(name) != 0;
-            const bool wasCreated = created.erase(name) != 0;
-            if (!paired) {
-                Report(kFileActionRemoved, kFileNotifyChangeFileName, event->name);
-                continue;
-            }
-            offset += sizeof(inotify_event) + next->len;
-            // The name renamed over is replaced; a writer still busy closes under the new name.
-            Forget(next->name);
-            if (wasWritten) written.insert(next->name);
-            if (wasCreated) created.insert(next->name);
-            Report(kFileActionRenamedOldName, kFileNotifyChangeFileName, event->name);
-            Report(kFileActionRenamedNewName, kFileNotifyChangeFileName, next->name);
-        } else if (event->mask & IN_MOVED_TO) {
-            // Moved in from elsewhere: complete at once.
-            Forget(name);
-            Report(kFileActionAdded, kFileNotifyChangeFileName, event->name);
-        } else if (event->mask & IN_MODIFY) {
-            // Held until the close: a report now would send readers to a half-written file.
-            if (!created.contains(name)) written.insert(name);
-        } else if (event->mask & IN_CLOSE_WRITE) {
-            // Closing a file that was not written changed nothing (touch, open and close).
-            if (created.erase(name) != 0)
-                Report(kFileActionAdded, kFileNotifyChangeFileName, event->name);
-            else if (written.erase(name) != 0)
-                Report(kFileActionModified, kFileNotifyChangeLastWrite, event->name, true);
+void DirectoryChanges::State::Apply(const inotify_event& event, const inotify_event* renamedTo) {
+    if (ended) return;
+    if (event.mask & IN_IGNORED) {
+        ended = true;
+        return;
+    }
+    // Directory names are not file names; the directory itself has no name here.
+    if ((event.mask & IN_ISDIR) || event.len == 0) return;
+    const std::string name = event.name;
+
+    if (event.mask & IN_CREATE) {
+        Forget(name);
+        if (IsLink(folder + '/' + name))
+            Report(kFileActionAdded, kFileNotifyChangeFileName, event.name);
+        else
+            BeginWrite(name, created);
+    } else if (event.mask & IN_DELETE) {
+        Forget(name);
+        Report(kFileActionRemoved, kFileNotifyChangeFileName, event.name);
+    } else if (event.mask & IN_MOVED_FROM) {
+        const bool wasWritten = written.erase(name) != 0;
+        const bool wasCreated = created.erase(name) != 0;
+        if (!renamedTo) {
+            Report(kFileActionRemoved, kFileNotifyChangeFileName, event.name);
+            return;
         }
+        // The name renamed over is replaced; a writer still busy closes under the new name.
+        Forget(renamedTo->name);
+        if (wasWritten) written.insert(renamedTo->name);
+        if (wasCreated) created.insert(renamedTo->name);
+        Report(kFileActionRenamedOldName, kFileNotifyChangeFileName, event.name);
+        Report(kFileActionRenamedNewName, kFileNotifyChangeFileName, renamedTo->name);
+    } else if (event.mask & IN_MOVED_TO) {
+        // Moved in from elsewhere: complete at once.
+        Forget(name);
+        Report(kFileActionAdded, kFileNotifyChangeFileName, event.name);
+    } else if (event.mask & IN_MODIFY) {
+        // Held until the close: a report now would send readers to a half-written file.
+        if (!created.contains(name)) BeginWrite(name, written);
+    } else if (event.mask & IN_CLOSE_WRITE) {
+        // Closing a file that was not written changed nothing (touch, open and close).
+        if (created.erase(name) != 0)
+            Report(kFileActionAdded, kFileNotifyChangeFileName, event.name);
+        else if (written.erase(name) != 0)
+            Report(kFileActionModified, kFileNotifyChangeLastWrite, event.name, true);
     }
 }
 
 void DirectoryChanges::State::Complete() {
-    completions.RemoveSource(descriptor);
     const uint32_t bytes = lost ? 0 : Fill();
     lost = false;
     ReadCompletion done = std::move(completion);
@@ -268,6 +389,10 @@ uint32_t DirectoryChanges::State::Fill() {
     std::byte* previous = nullptr;
     while (!pending.empty()) {
         const Change& change = pending.front();
+        if (!(filter & change.filterBit)) {
+            pending.pop_front();
+            continue;
+        }
         const size_t size = RecordSize(change);
         const int copies = change.pair ? 2 : 1;
         if (offset + copies * size > buffer.size()) break;

@@ -1,10 +1,12 @@
 #pragma once
 // Reading the changes of one directory (CreateFileW with FILE_LIST_DIRECTORY, then
-// ReadDirectoryChangesW with a completion routine), on one inotify descriptor per open directory.
+// ReadDirectoryChangesW with a completion routine). The directories of one reading thread share a
+// DirectoryChangePort, one inotify instance with a watch per directory: instances are few per user
+// (fs.inotify.max_user_instances, often 128), and closing one costs the kernel a grace period.
 //
 // A read fills the caller's buffer with records laid out as FILE_NOTIFY_INFORMATION and then runs
-// its completion inside an alertable wait of the thread that owns the ApcQueue given to Open.
-// Read and Close belong to that thread as well.
+// its completion inside an alertable wait of the thread that owns the port's ApcQueue. Open, Read,
+// Close and WritesOf belong to that thread as well.
 //
 // Reports come when a file is complete, never while a writer is busy with it. A file that is
 // opened, written (in any number of writes) and closed gives two modification records, its first
@@ -49,6 +51,32 @@ struct FileNotifyInformation {
 };
 static_assert(sizeof(FileNotifyInformation) == 12);
 
+// What the reports so far say about the writes of one file of a directory.
+struct FileWrites {
+    // A writer began since the file's last reported change and has not closed it yet.
+    bool underWay = false;
+    // Counts the file's reports and the writes begun: equal counts at two moments, with no write
+    // under way at the first, mean the file stayed one complete state in between.
+    uint64_t serial = 0;
+    bool operator==(const FileWrites&) const = default;
+};
+
+// The inotify instance that the directories of one thread share. Not copyable. It and every
+// directory opened on it go before the ApcQueue does.
+class DirectoryChangePort {
+public:
+    explicit DirectoryChangePort(ApcQueue& completions);
+    ~DirectoryChangePort();
+    DirectoryChangePort(const DirectoryChangePort&) = delete;
+    DirectoryChangePort& operator=(const DirectoryChangePort&) = delete;
+
+    struct State;
+
+private:
+    friend class DirectoryChanges;
+    std::shared_ptr<State> state;
+};
+
 // error, then the bytes of records in the buffer. 0 bytes with success means the changes were
 // lost (too many, or a record larger than the buffer) or that the directory is gone.
 using ReadCompletion = std::function<void(uint32_t error, uint32_t bytes)>;
@@ -57,7 +85,7 @@ class DirectoryChanges {
 public:
     DirectoryChanges() = default;
     // Not open when the directory cannot be opened. directory is path text as Path resolves it.
-    static DirectoryChanges Open(const std::wstring& directory, ApcQueue& completions);
+    static DirectoryChanges Open(const std::wstring& directory, DirectoryChangePort& port);
     ~DirectoryChanges() { Close(); }
     DirectoryChanges(DirectoryChanges&&) noexcept = default;
     DirectoryChanges& operator=(DirectoryChanges&& other) noexcept;
@@ -74,8 +102,14 @@ public:
     // Closes the directory (CloseHandle); a pending read completes with kErrorOperationAborted.
     void Close();
 
-private:
+    // What the changes reported up to now, the latest included, say about the file name (path
+    // text, any case) of this directory. Reads what the system has ready first, which may complete
+    // the read in flight.
+    FileWrites WritesOf(const std::wstring& name);
+
     struct State;
+
+private:
     std::shared_ptr<State> state;
 };
 

@@ -1,5 +1,8 @@
 #include "watch/DirectoryChangeReader.h"
 
+#include <chrono>
+#include <future>
+
 #include "watch/DirectoryWatchRequest.h"
 
 DirectoryChangeReader::DirectoryChangeReader(int32_t queueCapacity)
@@ -32,4 +35,19 @@ void DirectoryChangeReader::Terminate() {
     server->apcQueue.Queue([state] { state->TerminateRequests(); });
     thread->Wait(kTerminateTimeoutMs);
     thread.reset();
+}
+
+std::optional<platform::FileWrites> DirectoryChangeReader::WritesOf(const std::wstring& directory,
+                                                                   const std::wstring& name) {
+    if (!thread) return std::nullopt;
+    // Shared with the procedure call, which may answer after this has stopped waiting.
+    auto answer = std::make_shared<std::promise<std::optional<platform::FileWrites>>>();
+    std::future<std::optional<platform::FileWrites>> answered = answer->get_future();
+    DirectoryChangeServer* state = server.get();
+    if (!server->apcQueue.Queue(
+            [state, answer, directory, name] { answer->set_value(state->WritesOf(directory, name)); }))
+        return std::nullopt;
+    if (answered.wait_for(std::chrono::milliseconds(kQueryTimeoutMs)) != std::future_status::ready)
+        return std::nullopt;
+    return answered.get();
 }

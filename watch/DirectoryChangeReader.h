@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Thread.h"
@@ -23,10 +24,15 @@ public:
                       size_t bufferSize);
     // Ends the reader thread, waiting for it at most kTerminateTimeoutMs.
     void Terminate();
+    // What the request reading directory knows of the writes of its file name, asked on the reader
+    // thread and waited for at most kQueryTimeoutMs; none without such a request or an answer.
+    std::optional<platform::FileWrites> WritesOf(const std::wstring& directory,
+                                                 const std::wstring& name);
 
     ChangeQueue& Queue() { return queue; }
 
     static constexpr uint32_t kTerminateTimeoutMs = 10000;
+    static constexpr uint32_t kQueryTimeoutMs = 1000;
 
 private:
     std::unique_ptr<DirectoryChangeServer> server;

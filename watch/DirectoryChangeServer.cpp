@@ -14,12 +14,16 @@ void DirectoryChangeServer::Run() {
 }
 
 void DirectoryChangeServer::AddRequest(DirectoryWatchRequest* request) {
-    if (Covered(*request)) {
+    const auto same = [request](const DirectoryWatchRequest& live) {
+        return live.watchSubtree == request->watchSubtree &&
+               live.notifyFilter == request->notifyFilter;
+    };
+    if (Reading(request->directory, same)) {
         delete request;
         return;
     }
     if (!terminate && !request->handle.IsOpen()) {
-        request->handle = platform::DirectoryChanges::Open(request->directory, apcQueue);
+        request->handle = platform::DirectoryChanges::Open(request->directory, port);
     }
     if (!request->handle.IsOpen()) {
         delete request;
@@ -29,18 +33,28 @@ void DirectoryChangeServer::AddRequest(DirectoryWatchRequest* request) {
     request->backup.resize(request->bufferSize);
     ++outstanding;
     requests.push_back(request);
+    requestsByKey[platform::PathTextKey(request->directory)].push_back(request);
     if (!BeginRead(*request)) Retire(request);
 }
 
-bool DirectoryChangeServer::Covered(const DirectoryWatchRequest& request) const {
+DirectoryWatchRequest* DirectoryChangeServer::Reading(
+    const std::wstring& directory,
+    const std::function<bool(const DirectoryWatchRequest&)>& fits) const {
     // The same spelling (reports carry it) of the same folder: a folder removed and made again is
     // another one, and its old request is about to end.
-    return std::any_of(requests.begin(), requests.end(), [&](const DirectoryWatchRequest* live) {
-        return live->watchSubtree == request.watchSubtree &&
-               live->notifyFilter == request.notifyFilter &&
-               platform::SamePathText(live->directory, request.directory) &&
-               live->handle.Reads(request.directory);
-    });
+    const auto spelled = requestsByKey.find(platform::PathTextKey(directory));
+    if (spelled == requestsByKey.end()) return nullptr;
+    for (DirectoryWatchRequest* live : spelled->second)
+        if (fits(*live) && live->handle.Reads(directory)) return live;
+    return nullptr;
+}
+
+std::optional<platform::FileWrites> DirectoryChangeServer::WritesOf(const std::wstring& directory,
+                                                                   const std::wstring& name) {
+    DirectoryWatchRequest* live =
+        Reading(directory, [](const DirectoryWatchRequest& r) { return !r.watchSubtree; });
+    if (!live) return std::nullopt;
+    return live->handle.WritesOf(name);
 }
 
 void DirectoryChangeServer::TerminateRequests() {
@@ -48,6 +62,7 @@ void DirectoryChangeServer::TerminateRequests() {
     // Closing cancels each read; its aborted completion releases the request.
     for (DirectoryWatchRequest* request : requests) request->handle.Close();
     requests.clear();
+    requestsByKey.clear();
 }
 
 bool DirectoryChangeServer::BeginRead(DirectoryWatchRequest& request) {
@@ -77,6 +92,11 @@ void DirectoryChangeServer::OnReadComplete(DirectoryWatchRequest* request, uint3
 
 void DirectoryChangeServer::Retire(DirectoryWatchRequest* request) {
     std::erase(requests, request);
+    if (const auto spelled = requestsByKey.find(platform::PathTextKey(request->directory));
+        spelled != requestsByKey.end()) {
+        std::erase(spelled->second, request);
+        if (spelled->second.empty()) requestsByKey.erase(spelled);
+    }
     --outstanding;
     delete request;
 }

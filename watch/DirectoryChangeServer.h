@@ -3,9 +3,14 @@
 // that thread: work reaches it only as procedure calls queued to apcQueue.
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/AlertableWait.h"
+#include "platform/DirectoryChanges.h"
 
 class DirectoryChangeReader;
 struct DirectoryWatchRequest;
@@ -19,18 +24,28 @@ struct DirectoryChangeServer {
     // one request per folder, shared by whoever asked for it.
     void AddRequest(DirectoryWatchRequest* request);
     void TerminateRequests();
+    // What the live request of directory knows of the writes of its file name; none without one.
+    std::optional<platform::FileWrites> WritesOf(const std::wstring& directory,
+                                                 const std::wstring& name);
 
     DirectoryChangeReader* owner;         // its queue receives the notices
     std::atomic<int32_t> outstanding{0};  // requests with a read in flight
     std::vector<DirectoryWatchRequest*> requests;
     bool terminate = false;
     platform::ApcQueue apcQueue;  // the reader thread's procedure calls and read completions
+    platform::DirectoryChangePort port{apcQueue};  // the one inotify instance of every request
 
 private:
-    bool Covered(const DirectoryWatchRequest& request) const;
+    // A live request that reads directory and fits, if any.
+    DirectoryWatchRequest* Reading(const std::wstring& directory,
+                                   const std::function<bool(const DirectoryWatchRequest&)>& fits) const;
     bool BeginRead(DirectoryWatchRequest& request);
     void OnReadComplete(DirectoryWatchRequest* request, uint32_t error, uint32_t bytes);
     // A request that reads no more leaves at once: termination waits only for reads in flight.
     void Retire(DirectoryWatchRequest* request);
     void Parse(const DirectoryWatchRequest& request, uint32_t bytes);
+
+    // The live requests by platform::PathTextKey of their directory, so that finding the one of a
+    // folder takes no walk over every folder.
+    std::unordered_map<std::wstring, std::vector<DirectoryWatchRequest*>> requestsByKey;
 };

@@ -7,6 +7,17 @@
 #include "platform/Path.h"
 #include "watch/FileWatchCallback.h"
 
+namespace {
+
+// Where a registered path splits into its directory and file name: its last backslash, else its
+// last forward slash; npos when it has neither.
+size_t DirectoryCut(std::wstring_view path) {
+    const size_t cut = path.rfind(L'\\');
+    return cut != std::wstring_view::npos ? cut : path.rfind(L'/');
+}
+
+}  // namespace
+
 FileWatch::FileWatch() : reader(kQueueCapacity) {}
 
 FileWatch::~FileWatch() {
@@ -17,8 +28,7 @@ uint64_t FileWatch::AddFile(const wchar_t* path, FileWatchCallback* callback) {
     if (!path || !callback) return 0;
     const std::wstring_view text(path, std::wcslen(path));
     if (text.empty() || text.size() >= kMaxPath) return 0;
-    size_t cut = text.rfind(L'\\');
-    if (cut == std::wstring_view::npos) cut = text.rfind(L'/');
+    const size_t cut = DirectoryCut(text);
     if (cut == std::wstring_view::npos) return 0;
 
     std::lock_guard guard(lock);
@@ -65,6 +75,14 @@ bool FileWatch::ResumeFile(uint64_t id) {
     WatchEntry* entry = Find(id);
     if (entry) entry->paused = false;
     return entry != nullptr;
+}
+
+std::optional<platform::FileWrites> FileWatch::WritesOf(uint64_t id) {
+    std::lock_guard guard(lock);  // the reader stays as it is meanwhile
+    const WatchEntry* entry = Find(id);
+    if (!entry) return std::nullopt;
+    const size_t cut = DirectoryCut(entry->path);
+    return reader.WritesOf(entry->path.substr(0, cut), entry->path.substr(cut + 1));
 }
 
 bool FileWatch::Stop(uint32_t timeoutMs) {

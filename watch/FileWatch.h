@@ -37,6 +37,7 @@ public:
     bool RemoveFile(uint64_t id) override;
     bool PauseFile(uint64_t id) override;
     bool ResumeFile(uint64_t id) override;
+    std::optional<platform::FileWrites> WritesOf(uint64_t id) override;
     // Ends both threads, waiting as long as a callback runs.
     virtual ~FileWatch();
 

@@ -71,7 +71,7 @@ public:
     explicit Reader(const fs::path& folder, size_t bufferSize = 16384,
                     uint32_t filter = kFileNotifyChangeFileName | kFileNotifyChangeLastWrite |
                                       kFileNotifyChangeCreation)
-        : changes(DirectoryChanges::Open(Utf8ToWide(folder.string()), queue)),
+        : changes(DirectoryChanges::Open(Utf8ToWide(folder.string()), port)),
           buffer(bufferSize),
           filter(filter) {}
 
@@ -114,6 +114,7 @@ public:
     }
 
     ApcQueue queue;
+    DirectoryChangePort port{queue};
     DirectoryChanges changes;
     std::vector<std::byte> buffer;
     uint32_t filter;
@@ -323,18 +324,88 @@ TEST(DirectoryChanges, RefusedReads) {
     EXPECT_FALSE(closed.Read(reader.buffer, false, reader.filter, [](uint32_t, uint32_t) {}));
 }
 
+// Reads every folder of one port on this thread, each with its own buffer.
+struct PortReader {
+    Reader::Completion ReadOnce(DirectoryChanges& changes) {
+        std::vector<std::byte> buffer(16384);
+        std::optional<Reader::Completion> done;
+        EXPECT_TRUE(changes.Read(buffer, false, 0x51, [&](uint32_t error, uint32_t bytes) {
+            done = Reader::Completion{error, bytes, Parse(buffer, bytes)};
+        }));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done && std::chrono::steady_clock::now() < deadline) SleepEx(100, queue);
+        return done.value_or(Reader::Completion{0xFFFFFFFF, 0, {}});
+    }
+    ApcQueue queue;
+    DirectoryChangePort port{queue};
+};
+
+TEST(DirectoryChanges, FoldersOfOnePortReportApart) {
+    Folder folder;
+    Save(folder.Watched("a.obj"), {"old"});
+    PortReader reader;
+    DirectoryChanges watched = DirectoryChanges::Open(Utf8ToWide(folder.Watched().string()), reader.port);
+    DirectoryChanges outside = DirectoryChanges::Open(Utf8ToWide(folder.Outside("").string()), reader.port);
+    DirectoryChanges again = DirectoryChanges::Open(Utf8ToWide(folder.Watched().string()), reader.port);
+    ASSERT_TRUE(watched.IsOpen() && outside.IsOpen() && again.IsOpen());
+    EXPECT_TRUE(watched.Reads(Utf8ToWide(folder.Watched().string())));
+    EXPECT_FALSE(watched.Reads(Utf8ToWide(folder.Outside("").string())));
+
+    // Moved from one folder of the port to another: out of one, into the other.
+    fs::rename(folder.Watched("a.obj"), folder.Outside("a.obj"));
+    EXPECT_EQ(reader.ReadOnce(watched).records, (std::vector<Record>{{2, "a.obj"}}));
+    EXPECT_EQ(reader.ReadOnce(outside).records, (std::vector<Record>{{1, "a.obj"}}));
+    EXPECT_EQ(reader.ReadOnce(again).records, (std::vector<Record>{{2, "a.obj"}}));
+
+    // A folder opened twice reads on when one of them closes.
+    again.Close();
+    Save(folder.Watched("b.obj"), {"new"});
+    EXPECT_EQ(reader.ReadOnce(watched).records, (std::vector<Record>{{1, "b.obj"}}));
+}
+
+TEST(DirectoryChanges, WritesOfTellsASaveUnderWayFromAWholeOne) {
+    Folder folder;
+    Save(folder.Watched("a.obj"), {"old"});
+    PortReader reader;
+    DirectoryChanges changes = DirectoryChanges::Open(Utf8ToWide(folder.Watched().string()), reader.port);
+    const FileWrites saved = changes.WritesOf(L"A.OBJ");
+    EXPECT_FALSE(saved.underWay);
+
+    const int fd = open(folder.Watched("a.obj").c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_EQ(write(fd, "v", 1), 1);
+    const FileWrites writing = changes.WritesOf(L"a.obj");  // no wait: what is ready is read
+    EXPECT_TRUE(writing.underWay);
+    EXPECT_NE(writing.serial, saved.serial);
+    close(fd);
+    const FileWrites closed = changes.WritesOf(L"a.obj");
+    EXPECT_FALSE(closed.underWay);
+    EXPECT_NE(closed.serial, writing.serial);
+
+    // Nothing that reports nothing changes it: a touch, an open and close, another file.
+    const int touched = open(folder.Watched("a.obj").c_str(), O_WRONLY);
+    futimens(touched, nullptr);
+    close(touched);
+    Save(folder.Watched("b.obj"), {"other"});
+    EXPECT_EQ(changes.WritesOf(L"a.obj"), closed);
+    fs::rename(folder.Watched("b.obj"), folder.Watched("a.obj"));
+    EXPECT_NE(changes.WritesOf(L"a.obj").serial, closed.serial);
+    EXPECT_EQ(reader.ReadOnce(changes).records,
+              (std::vector<Record>{{3, "a.obj"}, {3, "a.obj"}, {1, "b.obj"}, {4, "b.obj"}, {5, "a.obj"}}));
+}
+
 TEST(DirectoryChanges, OpensFoldersOnlyWhenTheyExist) {
     Folder folder;
     Save(folder.Watched("a.obj"), {"x"});
     ApcQueue queue;
+    DirectoryChangePort port(queue);
     std::wstring backslashed = Utf8ToWide(folder.Watched().string());
     std::replace(backslashed.begin(), backslashed.end(), L'/', L'\\');
-    EXPECT_TRUE(DirectoryChanges::Open(backslashed, queue).IsOpen());
+    EXPECT_TRUE(DirectoryChanges::Open(backslashed, port).IsOpen());
     EXPECT_FALSE(
-        DirectoryChanges::Open(Utf8ToWide(folder.Watched("missing").string()), queue).IsOpen());
+        DirectoryChanges::Open(Utf8ToWide(folder.Watched("missing").string()), port).IsOpen());
     EXPECT_FALSE(
-        DirectoryChanges::Open(Utf8ToWide(folder.Watched("a.obj").string()), queue).IsOpen());
-    EXPECT_FALSE(DirectoryChanges::Open(L"", queue).IsOpen());
+        DirectoryChanges::Open(Utf8ToWide(folder.Watched("a.obj").string()), port).IsOpen());
+    EXPECT_FALSE(DirectoryChanges::Open(L"", port).IsOpen());
 }
 
 }  // namespace

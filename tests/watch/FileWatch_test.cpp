@@ -486,8 +486,9 @@ TEST(FileWatch, ManyFilesInManyFoldersComeAndGoInRandomOrder) {
             const uint64_t id = ids[i];
             EXPECT_TRUE(Eventually([&] { return callback.Removals(id) == 1; })) << files[i];
         }
+        // One watch per folder, all on one instance: instances are few per user.
         for (const fs::path& folder : folders) EXPECT_EQ(WatchesOf(folder), 1) << folder;
-        EXPECT_EQ(InotifyDescriptors(), kFolders);
+        EXPECT_EQ(InotifyDescriptors(), 1);
     }
     EXPECT_EQ(callback.late, 0);
     EXPECT_EQ(InotifyDescriptors(), 0);
