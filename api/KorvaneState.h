@@ -22,6 +22,9 @@ enum class SequenceKind { None, SingleFile, Numbered, ObjectFileList };
 struct ImportReport {
     std::wstring error;
     std::wstring warnings;
+    // The import was a reload that raced the next save of the file (error may say how it failed):
+    // its result was set aside, the mesh shown stays, and that save's close reloads again.
+    bool superseded = false;
 };
 
 class IKorvaneState : public BaseInterface {

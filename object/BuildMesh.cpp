@@ -2,6 +2,8 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include <utility>
+
 #include "host/ArrayCopy.h"
 #include "host/Interface.h"
 #include "object/Korvane.h"
@@ -92,6 +94,11 @@ void Korvane::RebuildFromAcquired() {
     MaterialSet setA, setB;
     bool ownsA = false, ownsB = false;
     Mesh* a = AcquireMesh(position.indexA, setA, ownsA);
+    if (!a && std::exchange(watches.readSetAside, false)) {
+        // A reload raced the next save: the mesh and materials shown stay until its close reloads.
+        RefreshRollups(GetCOREInterface()->GetTime());
+        return;
+    }
     Mesh* b = nullptr;
     const MaterialSet* source = &setA;
 

@@ -1,11 +1,43 @@
 // Watching the linked file and the material files for changes.
+#include <utility>
+
 #include "object/Korvane.h"
+#include "cache/Verbose.h"
 #include "api/ParamIds.h"
 #include "sequence/WatchPlan.h"
 #include "object/FileWatchCb.h"
 #include "watch/GetFileWatch.h"
 
 WatchId Korvane::WatchFile(const std::wstring& path) { return GetFileWatch()->AddFile(path.c_str(), watches.callback); }
+
+void Korvane::LinkedFileChanged() {
+    position.lastIndex = kNoFile;
+    watches.reloadDue = true;
+}
+
+std::optional<platform::FileWrites> Korvane::WritesBeforeReload(int index) {
+    if (!std::exchange(watches.reloadDue, false) || index != 0 || sequence.Count() != 1 || sequence.IsListFile() ||
+        watches.file == kNoWatch || !ParamInt(kParamMonitorFile))
+        return std::nullopt;
+    return GetFileWatch()->WritesOf(watches.file);
+}
+
+bool Korvane::ReadRacedASave(const std::optional<platform::FileWrites>& before) {
+    if (!before) return false;
+    const std::optional<platform::FileWrites> after = GetFileWatch()->WritesOf(watches.file);
+    return after && !platform::ReadOneSave(*before, *after);
+}
+
+void Korvane::NoteSuperseded(int index, const std::wstring& reason) {
+    ImportReport report;
+    report.error = reason;
+    report.superseded = true;
+    // Not the file's fault: the save under way reloads it at its close.
+    GetVerbose().Print(2, 0, node, L"%ls: a save of it was under way, the reload waits for its close%ls%ls",
+                       sequence.PathAt(index).value_or(L"").c_str(), reason.empty() ? L"" : L"; the read gave: ",
+                       reason.c_str());
+    importReports.Keep(index, std::move(report));
+}
 
 void Korvane::SetFileWatchPaused(WatchId id, bool paused) {
     if (id == kNoWatch) return;

@@ -33,7 +33,7 @@ void FileWatchCb::React(Korvane& k, WatchId id) {
 
     watch->PauseFile(id);
     if (linkedFile) {
-        k.position.lastIndex = kNoFile;
+        k.LinkedFileChanged();
     } else if (k.pblock2->GetInt(kParamUseSequenceMaterial) && k.sequence.Count() == 1) {
         const std::wstring ext = k.sequence.ExtensionAt(k.position.lastIndex);
         if (const ImporterRecord* record = FindImporter(k.importerRecords, ext)) {

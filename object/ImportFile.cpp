@@ -70,10 +70,23 @@ Mesh* Korvane::ImportFile(int index, MaterialSet& set, bool& callerOwns) {
             set.Empty();
             const std::wstring options = LookupOptions(ext);
             const std::wstring path = sequence.PathAt(index).value_or(L"");
-            const bool ok = importer->Import(*imported, path.c_str(), &fileAxis, set, options);
-            ++importCount;
-            NoteImport(index, importer, ok);
-            if (cache.cancelRequested || !ok) {
+            // A reload that would race the next save of the file waits for that save's close.
+            const std::optional<platform::FileWrites> before = WritesBeforeReload(index);
+            bool superseded = before && !before->Settled();
+            bool ok = false;
+            std::wstring readGave;
+            if (!superseded) {
+                ok = importer->Import(*imported, path.c_str(), &fileAxis, set, options);
+                ++importCount;
+                if (!ok) readGave = platform::Utf8ToWide(importer->ImportError());
+                superseded = !cache.cancelRequested && ReadRacedASave(before);
+            }
+            if (superseded)
+                NoteSuperseded(index, readGave);
+            else
+                NoteImport(index, importer, ok);
+            watches.readSetAside = superseded;
+            if (cache.cancelRequested || !ok || superseded) {
                 delete imported;
             } else {
                 if (sequence.Count() == 1) {

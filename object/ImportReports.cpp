@@ -4,7 +4,7 @@
 
 void ImportReports::Keep(int32_t index, ImportReport report) {
     std::lock_guard guard(lock);
-    if (report.error.empty() && report.warnings.empty())
+    if (report.error.empty() && report.warnings.empty() && !report.superseded)
         reports.erase(index);
     else
         reports[index] = std::move(report);

@@ -23,6 +23,7 @@
 #include "import/MaterialSet.h"
 #include "mesh/BlendResult.h"
 #include "platform/CriticalSection.h"
+#include "platform/DirectoryChanges.h"
 #include "api/IKorvanePanel.h"
 #include "object/ImportReports.h"
 #include "object/KorvaneState.h"
@@ -241,6 +242,18 @@ public:
     void RegisterMaterialWatches(const MaterialSet& set);
     // Registers path with the directory watcher; kNoWatch when nothing is watched.
     WatchId WatchFile(const std::wstring& path);
+    // The linked file changed on disk: the next build imports it again (a reload).
+    void LinkedFileChanged();
+    // Before the import of index: what the watcher knows of the linked file's writes, when this
+    // import is the reload a change of the watched file asked for; none otherwise.
+    std::optional<platform::FileWrites> WritesBeforeReload(int index);
+    // After that import: whether the read raced a save (one began or ended meanwhile, or the file
+    // is open). That save's close reloads again (see platform::FileWrites), so the result is set
+    // aside.
+    bool ReadRacedASave(const std::optional<platform::FileWrites>& before);
+    // Keeps for index that its reload was set aside for a save under way, with what the read gave
+    // (empty: it was not read, or read whole).
+    void NoteSuperseded(int index, const std::wstring& reason);
     // Removes every watch of the object from the watcher.
     void ReleaseWatches();
     void SetFileWatchPaused(WatchId id, bool paused);
@@ -252,6 +265,10 @@ public:
         // Watches the object forgot (a new list, new material files): the callback ignores them;
         // they are removed with the object, so the watcher never calls a callback that is gone.
         std::vector<WatchId> forgotten;
+        // A change of the linked file asked for the next import of it.
+        bool reloadDue = false;
+        // The last import's result was set aside (it raced a save): the mesh shown stays.
+        bool readSetAside = false;
     };
     const Watches& WatchIds() const { return watches; }
 

@@ -26,8 +26,12 @@ constexpr int kRenamePairWaitMs = 50;
 // overflows, rather than growing without bound while no read comes.
 constexpr size_t kMaxPending = 16384;
 
+// Opens and closes without writing tell nothing a read reports; they say who holds a file open
+// (see FileWrites): an open is reported before it truncates, its writes are reported late (a
+// truncation when its blocks are freed, a copy_file_range when the copy ends).
 constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
-                                IN_CLOSE_WRITE | IN_ONLYDIR | IN_EXCL_UNLINK;
+                                IN_CLOSE_WRITE | IN_OPEN | IN_CLOSE_NOWRITE | IN_ONLYDIR |
+                                IN_EXCL_UNLINK;
 
 struct Change {
     uint32_t action;
@@ -81,6 +85,8 @@ struct DirectoryChanges::State {
     void Report(uint32_t action, uint32_t filterBit, const char* name, bool pair = false);
     void BeginWrite(const std::string& name, std::set<std::string>& writes);
     void Forget(const std::string& name);
+    // A close of name (on disk; reported is the record's text) that reports nothing by itself.
+    void Closed(const std::string& name, const char* reported);
 
     const std::shared_ptr<DirectoryChangePort::State> port;
     const int watch;           // the folder's watch on the port's instance
@@ -93,6 +99,11 @@ struct DirectoryChanges::State {
     std::set<std::string> written;
     std::set<std::string> created;
     std::unordered_map<std::string, uint64_t> serials;  // FileWrites::serial by on-disk name
+    // Opens since the file's last reported change that have not closed yet, by on-disk name.
+    std::unordered_map<std::string, int> opens;
+    // Files that WritesOf found open: when their last open closes without a write, a report
+    // (a modification) tells the asker to read them again.
+    std::set<std::string> awaited;
     bool lost = false;   // the kernel dropped events: the next read reports 0 bytes
     bool ended = false;  // the directory's watch is gone
 
@@ -287,17 +298,31 @@ void DirectoryChanges::Close() {
     state.reset();
 }
 
+bool ReadOneSave(const FileWrites& before, const FileWrites& after) {
+    return before.Settled() && after.Settled() && before.serial == after.serial &&
+           before.stamp == after.stamp;
+}
+
 FileWrites DirectoryChanges::WritesOf(const std::wstring& name) {
     if (!state) return {};
     const std::shared_ptr<State> keep = state;  // a completion may close this directory
-    keep->port->Drain();
     // The name as it is on disk; a name that is gone stays as given.
     const std::optional<std::string> resolved =
         ResolvePathForCreation(Utf8ToWide(keep->folder) + L"/" + name);
-    std::string onDisk = resolved ? *resolved : WideToUtf8(name);
-    onDisk = onDisk.substr(onDisk.find_last_of('/') + 1);
+    std::string onDisk = resolved ? *resolved : keep->folder + '/' + WideToUtf8(name);
     FileWrites writes;
+    // The state first, the reports after: a writer that changed it has opened it before.
+    struct stat info {};
+    if (stat(onDisk.c_str(), &info) == 0) {
+        writes.stamp = {info.st_dev, info.st_ino, info.st_size,
+                        int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+                        int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
+    }
+    keep->port->Drain();
+    onDisk = onDisk.substr(onDisk.find_last_of('/') + 1);
     writes.underWay = keep->written.contains(onDisk) || keep->created.contains(onDisk);
+    writes.opened = keep->opens.contains(onDisk);
+    if (writes.opened) keep->awaited.insert(onDisk);
     if (const auto found = keep->serials.find(onDisk); found != keep->serials.end())
         writes.serial = found->second;
     return writes;
@@ -306,6 +331,9 @@ FileWrites DirectoryChanges::WritesOf(const std::wstring& name) {
 void DirectoryChanges::State::Report(uint32_t action, uint32_t filterBit, const char* name,
                                      bool pair) {
     ++serials[name];
+    // What is open now opened before this change: a writer busy with the file comes after it.
+    opens.erase(name);
+    awaited.erase(name);
     if (pending.size() >= kMaxPending) return Lose();
     pending.push_back({action, filterBit, WideToUtf16(Utf8ToWide(name)), pair});
 }
@@ -317,12 +345,25 @@ void DirectoryChanges::State::BeginWrite(const std::string& name, std::set<std::
 void DirectoryChanges::State::Forget(const std::string& name) {
     written.erase(name);
     created.erase(name);
+    opens.erase(name);
+    awaited.erase(name);
+}
+
+void DirectoryChanges::State::Closed(const std::string& name, const char* reported) {
+    const auto open = opens.find(name);
+    if (open == opens.end()) return;  // opened before the last change
+    if (--open->second > 0) return;
+    opens.erase(open);
+    if (awaited.erase(name) != 0)
+        Report(kFileActionModified, kFileNotifyChangeLastWrite, reported, true);
 }
 
 void DirectoryChanges::State::Lose() {
     pending.clear();
     written.clear();
     created.clear();
+    opens.clear();
+    awaited.clear();
     // Whatever happened meanwhile is unknown: no earlier serial may match a later one.
     for (auto& [name, serial] : serials) ++serial;
     lost = true;
@@ -373,6 +414,12 @@ void DirectoryChanges::State::Apply(const inotify_event& event, const inotify_ev
             Report(kFileActionAdded, kFileNotifyChangeFileName, event.name);
         else if (written.erase(name) != 0)
             Report(kFileActionModified, kFileNotifyChangeLastWrite, event.name, true);
+        else
+            Closed(name, event.name);
+    } else if (event.mask & IN_OPEN) {
+        ++opens[name];
+    } else if (event.mask & IN_CLOSE_NOWRITE) {
+        Closed(name, event.name);
     }
 }
 

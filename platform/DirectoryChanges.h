@@ -51,15 +51,32 @@ struct FileNotifyInformation {
 };
 static_assert(sizeof(FileNotifyInformation) == 12);
 
-// What the reports so far say about the writes of one file of a directory.
+// What the reports so far say about the writes of one file of a directory, and the file's state
+// when asked (read before the reports, so a writer's open shows in them or its writes in it).
 struct FileWrites {
-    // A writer began since the file's last reported change and has not closed it yet.
+    // A write began since the file's last reported change and the writer has not closed it yet.
     bool underWay = false;
-    // Counts the file's reports and the writes begun: equal counts at two moments, with no write
-    // under way at the first, mean the file stayed one complete state in between.
+    // Some program opened the file since its last reported change and has it open still. It may be
+    // a writer: an open is known at once, a write only later. When the file was found open and
+    // closes without a write, a modification is reported, so that whoever asked reads it again.
+    bool opened = false;
+    // Counts the file's reports and the writes begun.
     uint64_t serial = 0;
+    // Device, inode, size, modification and change times (nanoseconds); zero for no file.
+    struct Stamp {
+        uint64_t device = 0, inode = 0;
+        int64_t size = 0, modified = 0, changed = 0;
+        bool operator==(const Stamp&) const = default;
+    } stamp;
+
+    bool Settled() const { return !underWay && !opened; }
     bool operator==(const FileWrites&) const = default;
 };
+
+// Whether a read of the file between the two answers saw one complete save: nothing under way or
+// open at either, no report or write in between, the file unchanged. False tells that a save
+// raced the read; its close is reported (or the open's close, when it did not write).
+bool ReadOneSave(const FileWrites& before, const FileWrites& after);
 
 // The inotify instance that the directories of one thread share. Not copyable. It and every
 // directory opened on it go before the ApcQueue does.

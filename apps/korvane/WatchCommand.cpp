@@ -97,7 +97,7 @@ int RunWatch(const WatchArgs& args, const GlobalOptions& globals) {
     const std::filesystem::path linked = std::filesystem::absolute(args.name);
     FolderStamps stamps = StampFolder(linked.parent_path());
     const auto started = std::chrono::steady_clock::now();
-    int reloads = 0;
+    int reloads = 0, superseded = 0;
     std::array<int, kChangeNames.size()> counts{};
     while (!Interrupted()) {
         if (args.seconds > 0 &&
@@ -113,8 +113,18 @@ int RunWatch(const WatchArgs& args, const GlobalOptions& globals) {
         ++counts[static_cast<size_t>(cause.change)];
         const Mesh& mesh = link->MeshAt(t);
         const std::optional<std::wstring> shown = link->Fn().GetCurrentFile();
-        std::printf("reload %d: %s %s, showing %s (%d vertices, %d faces)\n", reloads,
-                    kChangeNames[static_cast<size_t>(cause.change)], cause.name.c_str(),
+        const ImportReport report = link->State().LastImport(link->State().PositionAt(t).indexA);
+        // A reload that read the file while its next save was under way shows the last whole mesh;
+        // that save's close reloads again.
+        std::string outcome = "showing";
+        if (report.superseded) {
+            ++superseded;
+            outcome = "superseded by a save under way";
+            if (!report.error.empty()) outcome += " (" + platform::WideToUtf8(report.error) + ")";
+            outcome += ", still showing";
+        }
+        std::printf("reload %d: %s %s, %s %s (%d vertices, %d faces)\n", reloads,
+                    kChangeNames[static_cast<size_t>(cause.change)], cause.name.c_str(), outcome.c_str(),
                     shown && link->State().FileExists() ? DisplayPath(*shown).c_str() : "(no file)",
                     mesh.getNumVerts(), mesh.getNumFaces());
         std::fflush(stdout);
@@ -122,7 +132,7 @@ int RunWatch(const WatchArgs& args, const GlobalOptions& globals) {
     std::printf("%d reload%s:", reloads, reloads == 1 ? "" : "s");
     for (size_t i = 0; i < counts.size(); ++i)
         std::printf("%s %d %s", i == 0 ? "" : ",", counts[i], kChangeNames[i]);
-    std::printf("\n");
+    std::printf("; %d superseded\n", superseded);
     return kExitOk;
 }
 

@@ -369,7 +369,8 @@ TEST(DirectoryChanges, WritesOfTellsASaveUnderWayFromAWholeOne) {
     PortReader reader;
     DirectoryChanges changes = DirectoryChanges::Open(Utf8ToWide(folder.Watched().string()), reader.port);
     const FileWrites saved = changes.WritesOf(L"A.OBJ");
-    EXPECT_FALSE(saved.underWay);
+    EXPECT_TRUE(saved.Settled());
+    EXPECT_EQ(saved.stamp.size, 3);
 
     const int fd = open(folder.Watched("a.obj").c_str(), O_WRONLY | O_TRUNC);
     ASSERT_EQ(write(fd, "v", 1), 1);
@@ -386,11 +387,27 @@ TEST(DirectoryChanges, WritesOfTellsASaveUnderWayFromAWholeOne) {
     futimens(touched, nullptr);
     close(touched);
     Save(folder.Watched("b.obj"), {"other"});
-    EXPECT_EQ(changes.WritesOf(L"a.obj"), closed);
+    const FileWrites untouched = changes.WritesOf(L"a.obj");
+    EXPECT_TRUE(untouched.Settled());
+    EXPECT_EQ(untouched.serial, closed.serial);
+    EXPECT_FALSE(ReadOneSave(closed, untouched));  // but the touch changed its times
+
+    // Opened by a program that may yet write: found open, its close asks for another read.
+    const int opened = open(folder.Watched("a.obj").c_str(), O_RDONLY);
+    const FileWrites open = changes.WritesOf(L"a.obj");
+    EXPECT_TRUE(open.opened);
+    EXPECT_FALSE(ReadOneSave(untouched, open));
+    close(opened);
+    const FileWrites free = changes.WritesOf(L"a.obj");
+    EXPECT_TRUE(free.Settled());
+    EXPECT_NE(free.serial, untouched.serial);
+    EXPECT_TRUE(ReadOneSave(free, changes.WritesOf(L"a.obj")));
+
     fs::rename(folder.Watched("b.obj"), folder.Watched("a.obj"));
-    EXPECT_NE(changes.WritesOf(L"a.obj").serial, closed.serial);
+    EXPECT_NE(changes.WritesOf(L"a.obj").serial, free.serial);
     EXPECT_EQ(reader.ReadOnce(changes).records,
-              (std::vector<Record>{{3, "a.obj"}, {3, "a.obj"}, {1, "b.obj"}, {4, "b.obj"}, {5, "a.obj"}}));
+              (std::vector<Record>{{3, "a.obj"}, {3, "a.obj"}, {1, "b.obj"}, {3, "a.obj"}, {3, "a.obj"},
+                                   {4, "b.obj"}, {5, "a.obj"}}));
 }
 
 TEST(DirectoryChanges, OpensFoldersOnlyWhenTheyExist) {

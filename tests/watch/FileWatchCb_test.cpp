@@ -91,13 +91,13 @@ TEST_F(ReloadTest, MonitorFileOffRegistersNothingUntilItTurnsOn) {
     obj->pblock2->SetValue(kParamMonitorFile, 0, 0);
     obj->pblock2->SetValue(kParamFilename, 0, file.c_str());
     Korvane& k = *obj;
-    ASSERT_EQ(k.lastIndex, 0);
+    ASSERT_EQ(Access::LastIndex(k), 0);
     EXPECT_EQ(k.WatchIds().file, kNoWatch);
     k.pblock2->SetValue(kParamMonitorFile, 0, 1);
     ASSERT_NE(k.WatchIds().file, kNoWatch);
     watchtest::WaitForWatches(folder, 1);
     Write("take.obj", 6);
-    ASSERT_TRUE(RunUntil([&] { return k.lastIndex == kNoFile; }));
+    ASSERT_TRUE(RunUntil([&] { return Access::LastIndex(k) == kNoFile; }));
     k.ObjectValidity(0);
     EXPECT_EQ(k.mesh.getNumVerts(), 6);
 }

@@ -325,6 +325,38 @@ TEST_F(WriterStyles, ABurstOfSavesEndsOnTheLastFileAndNeverShowsAPartialOne) {
     EXPECT_EQ(WatchesOf(folder), 1);
 }
 
+TEST_F(WriterStyles, BackToBackSavesByAnotherProgramNeverShowAPartialOrEmptyFile) {
+    Link(folder / "take.obj", false);
+    constexpr int kSaves = 40;
+    std::set<int> whole;
+    for (int k = 0; k <= kSaves; ++k) whole.insert(FacesOf(k));
+    // In place and without a pause, small writes, as `cat big.obj > take.obj` in a loop: every
+    // reload but the last races the next save, while the main thread evaluates after each one.
+    std::vector<std::string> texts;
+    for (int k = 1; k <= kSaves; ++k) texts.push_back(ObjText(k));
+    const std::vector<int> reloads = Reloads([&] {
+        for (const std::string& text : texts) {
+            const int fd = open((folder / "take.obj").c_str(), O_WRONLY | O_TRUNC);
+            WriteAll(fd, text, 4096);
+            close(fd);
+        }
+    });
+    ASSERT_FALSE(reloads.empty());
+    for (int faces : reloads)
+        EXPECT_TRUE(whole.contains(faces)) << faces << " faces: a partial or empty file";
+    EXPECT_EQ(reloads.back(), FacesOf(kSaves));
+    EXPECT_EQ(WatchesOf(folder), 1);
+}
+
+TEST_F(WriterStyles, ABrokenFileSavedWholeFailsWithItsReason) {
+    Link(folder / "take.obj", false);
+    // Complete and closed, nothing racing it: the failure is the file's, and shows as such.
+    EXPECT_EQ(Reloads([&] { CopyOver(folder / "take.obj", "v 0 0\nf 1 2 3\n"); }), std::vector<int>{0});
+    const ImportReport report = linked->State().LastImport(0);
+    EXPECT_FALSE(report.superseded);
+    EXPECT_FALSE(report.error.empty());
+}
+
 // Material files (with the sequence material used and watched) and object file lists.
 TEST_F(WriterStyles, MaterialFilesAndListsReloadOncePerSave) {
     struct Row {
