@@ -412,7 +412,9 @@ void DirectoryChanges::State::Apply(const inotify_event& event, const inotify_ev
         // Closing a file that was not written changed nothing (touch, open and close).
         if (created.erase(name) != 0)
             Report(kFileActionAdded, kFileNotifyChangeFileName, event.name);
-        else if (written.erase(name) != 0)
+        else if (written.erase(name) != 0 || !opens.contains(name))
+            // No open seen since the last change: the writer began before this folder was read,
+            // so what it wrote is unknown; its close counts as a save.
             Report(kFileActionModified, kFileNotifyChangeLastWrite, event.name, true);
         else
             Closed(name, event.name);

@@ -12,7 +12,8 @@
 // opened, written (in any number of writes) and closed gives two modification records, its first
 // write and its close, both at the close and in the same read; a file written but not yet closed
 // gives nothing. A file created gives one added record at its writer's close (a link at once).
-// Closing a file that was not written (touch) gives nothing. A rename inside the directory gives
+// Closing a file that was not written (touch) gives nothing; a writer that had the file open
+// before the directory was opened is taken to have written, its close gives the two records. A rename inside the directory gives
 // the old name, then the new name; a file moved out reads as removed, one moved in as added.
 #include <cstddef>
 #include <cstdint>

@@ -244,6 +244,23 @@ TEST(DirectoryChanges, AFileWrittenButNotClosedReportsAtItsClose) {
     }
 }
 
+TEST(DirectoryChanges, ASaveUnderWayWhenTheFolderOpensReportsAtItsClose) {
+    for (const bool writesAfter : {false, true}) {
+        Folder folder;
+        Save(folder.Watched("a.obj"), {"old"});
+        const int fd = open(folder.Watched("a.obj").c_str(), O_WRONLY | O_TRUNC);
+        ASSERT_EQ(write(fd, "v 0 0 0\n", 8), 8);
+        Reader reader(folder.Watched());
+        if (writesAfter) {
+            ASSERT_EQ(write(fd, "v 1 0 0\n", 8), 8);
+        }
+        close(fd);
+        EndCase(folder);
+        EXPECT_EQ(reader.ReadUntil("zz.sentinel"), (std::vector<Record>{{3, "a.obj"}, {3, "a.obj"}}))
+            << writesAfter;
+    }
+}
+
 TEST(DirectoryChanges, TheFilterSelectsTheReports) {
     struct Case {
         uint32_t filter;

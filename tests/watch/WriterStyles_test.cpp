@@ -302,6 +302,27 @@ TEST_F(WriterStyles, AFileWrittenButNotClosedReloadsAtItsClose) {
     EXPECT_EQ(Reloads([fd] { close(fd); }), std::vector<int>{FacesOf(1)});
 }
 
+TEST_F(WriterStyles, ASaveUnderWayWhenWatchingBeginsReloadsAtItsClose) {
+    Link(folder / "take.obj", false);  // the end marker's folder
+    const std::string text = ObjText(1);
+    // How much the writer wrote before the object linked the file and the folder was read.
+    for (const size_t before : {text.size() / 2, text.size()}) {
+        SCOPED_TRACE(before);
+        const fs::path late = temp.Make("late" + std::to_string(before));
+        CopyOver(late / "take.obj", ObjText(0));
+        const int fd = open((late / "take.obj").c_str(), O_WRONLY | O_TRUNC);
+        WriteAll(fd, text.substr(0, before));
+        linked = std::make_unique<LinkedObject>(late / "take.obj", false);
+        WaitForWatches(late, 1);
+        EXPECT_EQ(Reloads([&] {
+                      WriteAll(fd, text.substr(before));
+                      close(fd);
+                  }),
+                  std::vector<int>{FacesOf(1)});
+        linked.reset();
+    }
+}
+
 TEST_F(WriterStyles, ABurstOfSavesEndsOnTheLastFileAndNeverShowsAPartialOne) {
     Link(folder / "take.obj", false);
     constexpr int kSaves = 100;
