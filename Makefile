@@ -71,7 +71,7 @@ asan-tests: build-asan
 # The programs whose threads are our own: background caching, cache files, the watcher, reloads.
 # The distribution's oneTBB is not instrumented, so tests of its parallel loops would only
 # report its own hand-overs.
-TSAN_TESTS := cache_tests cache_object_tests watch_tests reload_tests platform_tests
+TSAN_TESTS := cache_tests cache_object_tests watch_tests reload_tests writer_tests platform_tests
 
 build-tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_WERROR=ON \
