@@ -196,6 +196,17 @@ protected:
         RunToEnd(reloads, onReload);
         return reloads;
     }
+    // Every reload showed one of the frames 0 ... last whole, never a partial or empty file, and
+    // the last one showed the last frame.
+    void ExpectWholeFramesEndingOn(const std::vector<int>& reloads, int last) {
+        std::set<int> whole;
+        for (int k = 0; k <= last; ++k) whole.insert(FacesOf(k));
+        ASSERT_FALSE(reloads.empty());
+        for (int faces : reloads)
+            EXPECT_TRUE(whole.contains(faces)) << faces << " faces: a partial or empty file";
+        EXPECT_EQ(reloads.back(), FacesOf(last));
+        EXPECT_EQ(WatchesOf(folder), 1);
+    }
     // Lets the main thread run for a while: for writers that wait for the object meanwhile.
     static void Pause() { std::this_thread::sleep_for(150ms); }
 
@@ -326,8 +337,6 @@ TEST_F(WriterStyles, ASaveUnderWayWhenWatchingBeginsReloadsAtItsClose) {
 TEST_F(WriterStyles, ABurstOfSavesEndsOnTheLastFileAndNeverShowsAPartialOne) {
     Link(folder / "take.obj", false);
     constexpr int kSaves = 100;
-    std::set<int> whole;
-    for (int k = 0; k <= kSaves; ++k) whole.insert(FacesOf(k));
     // The saves come from the main thread between its reactions, so an evaluation never meets a
     // writer; the watcher's threads meanwhile carry the reports and the new material watches.
     std::vector<int> reloads;
@@ -338,19 +347,13 @@ TEST_F(WriterStyles, ABurstOfSavesEndsOnTheLastFileAndNeverShowsAPartialOne) {
         TakeReloads(reloads, {});
     }
     RunToEnd(reloads);
-    ASSERT_FALSE(reloads.empty());
     EXPECT_LE(reloads.size(), static_cast<size_t>(kSaves));
-    for (int faces : reloads)
-        EXPECT_TRUE(whole.contains(faces)) << faces << " faces: a partial file";
-    EXPECT_EQ(reloads.back(), FacesOf(kSaves));
-    EXPECT_EQ(WatchesOf(folder), 1);
+    ExpectWholeFramesEndingOn(reloads, kSaves);
 }
 
 TEST_F(WriterStyles, BackToBackSavesByAnotherProgramNeverShowAPartialOrEmptyFile) {
     Link(folder / "take.obj", false);
     constexpr int kSaves = 40;
-    std::set<int> whole;
-    for (int k = 0; k <= kSaves; ++k) whole.insert(FacesOf(k));
     // In place and without a pause, small writes, as `cat big.obj > take.obj` in a loop: every
     // reload but the last races the next save, while the main thread evaluates after each one.
     std::vector<std::string> texts;
@@ -362,11 +365,7 @@ TEST_F(WriterStyles, BackToBackSavesByAnotherProgramNeverShowAPartialOrEmptyFile
             close(fd);
         }
     });
-    ASSERT_FALSE(reloads.empty());
-    for (int faces : reloads)
-        EXPECT_TRUE(whole.contains(faces)) << faces << " faces: a partial or empty file";
-    EXPECT_EQ(reloads.back(), FacesOf(kSaves));
-    EXPECT_EQ(WatchesOf(folder), 1);
+    ExpectWholeFramesEndingOn(reloads, kSaves);
 }
 
 TEST_F(WriterStyles, ABrokenFileSavedWholeFailsWithItsReason) {
