@@ -216,7 +216,11 @@ public:
         return appliedMaterials.monitorable && !currentMaterials.materialFiles.empty();
     }
     int ShownIndex(TimeValue t) override;
-    std::wstring ImportError(int index) override { return importReports.At(index).error; }
+    // A reload set aside for a save under way is no failure of the file shown.
+    std::wstring ImportError(int index) override {
+        const ImportReport report = importReports.At(index);
+        return report.superseded ? std::wstring() : report.error;
+    }
     bool TooltipsShown() const override { return panel.tooltipsShown; }
     void SetTooltipsShown(bool shown) override { panel.tooltipsShown = shown; }
     bool ShowUsedMemory() const override { return panel.showUsedMemory; }
