@@ -81,17 +81,17 @@ TEST_F(ReloadTest, AReloadWhileTheFileIsOpenKeepsTheMeshUntilItIsClosed) {
     // Opened after the save by a program that may be its next writer, and held.
     const int held = open((folder / "take.obj").c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
-    ASSERT_TRUE(RunUntil([&] { return k.lastIndex == kNoFile; }));
+    ASSERT_TRUE(RunUntil([&] { return Access::LastIndex(k) == kNoFile; }));
     k.ObjectValidity(0);
     EXPECT_EQ(k.mesh.getNumVerts(), 3);  // the mesh shown stays
-    EXPECT_TRUE(k.state.LastImport(0).superseded);
+    EXPECT_TRUE(Access::State(k).LastImport(0).superseded);
     EXPECT_EQ(k.ImportError(0), L"");
 
     close(held);  // closed unwritten: the file is read again
-    ASSERT_TRUE(RunUntil([&] { return k.lastIndex == kNoFile; }));
+    ASSERT_TRUE(RunUntil([&] { return Access::LastIndex(k) == kNoFile; }));
     k.ObjectValidity(0);
     EXPECT_EQ(k.mesh.getNumVerts(), 5);
-    EXPECT_FALSE(k.state.LastImport(0).superseded);
+    EXPECT_FALSE(Access::State(k).LastImport(0).superseded);
 }
 
 TEST_F(ReloadTest, MonitorFileOffPausesTheWatch) {
