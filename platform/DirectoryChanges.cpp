@@ -29,6 +29,8 @@ constexpr size_t kMaxPending = 16384;
 // Opens and closes without writing tell nothing a read reports; they say who holds a file open
 // (see FileWrites): an open is reported before it truncates, its writes are reported late (a
 // truncation when its blocks are freed, a copy_file_range when the copy ends).
+// Added to a folder's watch, never set over it: setting a mask clears it first, and a change that
+// comes meanwhile is lost.
 constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
                                 IN_CLOSE_WRITE | IN_OPEN | IN_CLOSE_NOWRITE | IN_ONLYDIR |
                                 IN_EXCL_UNLINK;
@@ -99,10 +101,12 @@ struct DirectoryChanges::State {
     std::set<std::string> written;
     std::set<std::string> created;
     std::unordered_map<std::string, uint64_t> serials;  // FileWrites::serial by on-disk name
-    // Opens since the file's last reported change that have not closed yet, by on-disk name.
-    std::unordered_map<std::string, int> opens;
-    // Files that WritesOf found open: when their last open closes without a write, a report
-    // (a modification) tells the asker to read them again.
+    // Files opened since their last reported change whose latest open or close is an open. Not a
+    // count: the kernel merges equal events in a row, so counts drift; a flag only misses an open
+    // that another's close followed (its writes still show in the file's stamp).
+    std::set<std::string> opens;
+    // Files that WritesOf found open: when they close without a write, a report (a
+    // modification) tells the asker to read them again.
     std::set<std::string> awaited;
     bool lost = false;   // the kernel dropped events: the next read reports 0 bytes
     bool ended = false;  // the directory's watch is gone
@@ -237,7 +241,7 @@ DirectoryChanges DirectoryChanges::Open(const std::wstring& directory, Directory
     if (!native) return changes;
     struct stat info {};
     if (stat(native->c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return changes;
-    const int watch = inotify_add_watch(shared->descriptor, native->c_str(), kWatchMask);
+    const int watch = inotify_add_watch(shared->descriptor, native->c_str(), kWatchMask | IN_MASK_ADD);
     if (watch < 0) return changes;
     if (!shared->listening) {
         shared->completions.AddSource(shared->descriptor,
@@ -259,7 +263,7 @@ bool DirectoryChanges::Reads(const std::wstring& directory) const {
     // A folder removed and made again may get the old inode number; only the kernel knows whether
     // our watch still holds this very folder: it gives the folder's watch, made anew if need be.
     DirectoryChangePort::State& port = *state->port;
-    const int watch = inotify_add_watch(port.descriptor, native->c_str(), kWatchMask);
+    const int watch = inotify_add_watch(port.descriptor, native->c_str(), kWatchMask | IN_MASK_ADD);
     if (watch == state->watch) return true;
     if (watch >= 0 && !port.folders.contains(watch)) inotify_rm_watch(port.descriptor, watch);
     return false;
@@ -350,10 +354,7 @@ void DirectoryChanges::State::Forget(const std::string& name) {
 }
 
 void DirectoryChanges::State::Closed(const std::string& name, const char* reported) {
-    const auto open = opens.find(name);
-    if (open == opens.end()) return;  // opened before the last change
-    if (--open->second > 0) return;
-    opens.erase(open);
+    if (opens.erase(name) == 0) return;  // opened before the last change
     if (awaited.erase(name) != 0)
         Report(kFileActionModified, kFileNotifyChangeLastWrite, reported, true);
 }
@@ -419,7 +420,7 @@ void DirectoryChanges::State::Apply(const inotify_event& event, const inotify_ev
         else
             Closed(name, event.name);
     } else if (event.mask & IN_OPEN) {
-        ++opens[name];
+        opens.insert(name);
     } else if (event.mask & IN_CLOSE_NOWRITE) {
         Closed(name, event.name);
     }
