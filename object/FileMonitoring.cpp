@@ -1,4 +1,6 @@
 // Watching the linked file and the material files for changes.
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "object/Korvane.h"
@@ -19,11 +21,17 @@ std::optional<platform::FileWrites> Korvane::WritesBeforeReload(int index) {
     if (!std::exchange(watches.reloadDue, false) || index != 0 || sequence.Count() != 1 || sequence.IsListFile() ||
         watches.file == kNoWatch || !ParamInt(kParamMonitorFile))
         return std::nullopt;
+    watches.reloadAsked = std::chrono::steady_clock::now();
     return GetFileWatch()->WritesOf(watches.file);
 }
 
 bool Korvane::ReadRacedASave(const std::optional<platform::FileWrites>& before) {
     if (!before) return false;
+    // A writer's open can hide behind another's (the kernel merges equal events in a row); its
+    // truncation is reported once its blocks are freed, about a millisecond later. Asking again no
+    // sooner than this after the first answer lets that report arrive.
+    constexpr auto kTruncationReported = std::chrono::milliseconds(10);
+    std::this_thread::sleep_until(watches.reloadAsked + kTruncationReported);
     const std::optional<platform::FileWrites> after = GetFileWatch()->WritesOf(watches.file);
     return after && !platform::ReadOneSave(*before, *after);
 }

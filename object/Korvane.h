@@ -269,8 +269,10 @@ public:
         // Watches the object forgot (a new list, new material files): the callback ignores them;
         // they are removed with the object, so the watcher never calls a callback that is gone.
         std::vector<WatchId> forgotten;
-        // A change of the linked file asked for the next import of it.
+        // A change of the linked file asked for the next import of it; when that import asked the
+        // watcher first.
         bool reloadDue = false;
+        std::chrono::steady_clock::time_point reloadAsked;
         // The last import's result was set aside (it raced a save): the mesh shown stays.
         bool readSetAside = false;
     };

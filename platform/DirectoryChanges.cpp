@@ -101,10 +101,11 @@ struct DirectoryChanges::State {
     std::set<std::string> written;
     std::set<std::string> created;
     std::unordered_map<std::string, uint64_t> serials;  // FileWrites::serial by on-disk name
-    // Files opened since their last reported change whose latest open or close is an open. Not a
-    // count: the kernel merges equal events in a row, so counts drift; a flag only misses an open
-    // that another's close followed (its writes still show in the file's stamp).
-    std::set<std::string> opens;
+    // Opens since the file's last reported change not closed yet, by on-disk name. A count, so that
+    // a reader's close (ours among them) does not hide a writer's open. The kernel merges equal
+    // events in a row: a merged open is missed (its writes still show in the file's stamp), a
+    // merged close leaves the file open until its next change.
+    std::unordered_map<std::string, int> opens;
     // Files that WritesOf found open: when they close without a write, a report (a
     // modification) tells the asker to read them again.
     std::set<std::string> awaited;
@@ -354,7 +355,10 @@ void DirectoryChanges::State::Forget(const std::string& name) {
 }
 
 void DirectoryChanges::State::Closed(const std::string& name, const char* reported) {
-    if (opens.erase(name) == 0) return;  // opened before the last change
+    const auto open = opens.find(name);
+    if (open == opens.end()) return;  // opened before the last change
+    if (--open->second > 0) return;
+    opens.erase(open);
     if (awaited.erase(name) != 0)
         Report(kFileActionModified, kFileNotifyChangeLastWrite, reported, true);
 }
@@ -420,7 +424,7 @@ void DirectoryChanges::State::Apply(const inotify_event& event, const inotify_ev
         else
             Closed(name, event.name);
     } else if (event.mask & IN_OPEN) {
-        opens.insert(name);
+        ++opens[name];
     } else if (event.mask & IN_CLOSE_NOWRITE) {
         Closed(name, event.name);
     }

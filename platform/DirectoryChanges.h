@@ -57,9 +57,9 @@ static_assert(sizeof(FileNotifyInformation) == 12);
 struct FileWrites {
     // A write began since the file's last reported change and the writer has not closed it yet.
     bool underWay = false;
-    // Some program opened the file since its last reported change, and no close came after: it
-    // may be a writer, whose open is known at once, its writes only later. When the file was found
-    // open and closes without a write, a modification is reported, so that the asker reads again.
+    // Some program opened the file since its last reported change and has it open still. It may be
+    // a writer: an open is known at once, a write only later. When the file was found open and
+    // closes without a write, a modification is reported, so that whoever asked reads it again.
     bool opened = false;
     // Counts the file's reports and the writes begun.
     uint64_t serial = 0;
