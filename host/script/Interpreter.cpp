@@ -225,9 +225,11 @@ bool Interpreter::Truth(const Value& v) const {
 }
 
 void Interpreter::Step() {
-    PollInterrupt();
+    // A poll may look at the window system: it runs every few thousand steps only.
+    constexpr uint64_t kStepsPerPoll = 4096;
+    if (++steps % kStepsPerPoll == 0) PollInterrupt();
     if (stopRequested.load(std::memory_order_relaxed)) throw RuntimeError{L"** interrupted **", L"Runtime error", false};
-    if (budget && ++steps > budget)
+    if (budget && steps > budget)
         throw RuntimeError{L"the script ran longer than its budget of " + std::to_wstring(budget) + L" steps",
                            L"Runtime error", false};
 }
@@ -430,10 +432,16 @@ void Interpreter::Perform(const Expr& e) {
                 Perform(*e.kids[2]);
             return;
         case ExprKind::Assign:
-            if (e.binary != Op::None && e.kids[0]->kind == ExprKind::Variable) {
+            if (e.kids[0]->kind == ExprKind::Variable) {
                 Step();
                 line = e.line;
-                CompoundAssignVariable(e);
+                if (e.binary != Op::None) {
+                    CompoundAssignVariable(e);
+                    return;
+                }
+                Value value = Evaluate(*e.kids[1]);
+                line = e.line;
+                AssignVariable(*e.kids[0], std::move(value));
                 return;
             }
             break;
@@ -504,12 +512,23 @@ Value Interpreter::EvaluateCall(const Expr& e) {
         throw RuntimeError{L"Call needs function or class, got: " + PrintForm(callee) + CallName(*e.kids[0]),
                            L"Type error"};
     }
+    // Argument lists are kept for the next call: a call in a loop allocates none.
     CallArguments args;
+    if (!spareArguments.empty()) {
+        args.positional = std::move(spareArguments.back());
+        spareArguments.pop_back();
+    }
     args.positional.reserve(e.kids.size() - 1);
     for (size_t n = 1; n < e.kids.size(); ++n) args.positional.push_back(Evaluate(*e.kids[n]));
     for (const Keyword& k : e.keywords) args.keywords.emplace_back(k.name, Evaluate(*k.value));
     line = e.line;
-    return Call(callee, args);
+    Value result = Call(callee, args);
+    constexpr size_t kSpareLists = 64, kSpareLength = 16;
+    if (spareArguments.size() < kSpareLists && args.positional.capacity() <= kSpareLength) {
+        args.positional.clear();
+        spareArguments.push_back(std::move(args.positional));
+    }
+    return result;
 }
 
 Value Interpreter::Call(const Value& callee, const CallArguments& args) {
@@ -635,10 +654,29 @@ Value Interpreter::EvaluateBinary(const Expr& e) {
         if (e.binary == Op::And ? !left : left) return Value::Bool(left);
         return Value::Bool(Truth(Evaluate(*e.kids[1])));
     }
-    const Value a = Evaluate(*e.kids[0]);
-    const Value b = Evaluate(*e.kids[1]);
+    // Where the right operand cannot change the left one, both are read where they stand.
+    Value heldA, heldB;
+    const Expr& right = *e.kids[1];
+    const bool rightIsPlain = right.kind == ExprKind::Literal || right.kind == ExprKind::Variable;
+    const Value& a = rightIsPlain ? Read(*e.kids[0], heldA) : (heldA = Evaluate(*e.kids[0]));
+    const Value& b = Read(right, heldB);
     line = e.line;
     return Arithmetic(e.binary, a, b);
+}
+
+const Value& Interpreter::Read(const Expr& e, Value& held) {
+    if (e.kind == ExprKind::Literal) {
+        Step();
+        line = e.line;
+        return e.literal;
+    }
+    if (e.kind == ExprKind::Variable) {
+        Step();
+        line = e.line;
+        if (Value* v = FindVariable(e)) return *v;
+        return held = EvaluateVariable(e);
+    }
+    return held = Evaluate(e);
 }
 
 Value Interpreter::EvaluateAssign(const Expr& e) {
@@ -844,15 +882,7 @@ Value Interpreter::EvaluateContext(const Expr& e) {
 
 Value Interpreter::Assign(const Expr& target, Value value) {
     switch (target.kind) {
-        case ExprKind::Variable: {
-            if (Value* v = FindVariable(target)) {
-                *v = std::move(value);
-                return *v;
-            }
-            if (SetSystemVariable(*this, target.key, value)) return value;
-            SetVariable(target.key, value);
-            return value;
-        }
+        case ExprKind::Variable: AssignVariable(target, Value(value)); return value;
         case ExprKind::Property: {
             const Value object = Evaluate(*target.kids[0]);
             line = target.line;
@@ -875,6 +905,15 @@ Value Interpreter::Assign(const Expr& target, Value value) {
             return list[index.i - 1];
         }
     }
+}
+
+void Interpreter::AssignVariable(const Expr& target, Value value) {
+    if (Value* v = FindVariable(target)) {
+        *v = std::move(value);
+        return;
+    }
+    if (SetSystemVariable(*this, target.key, value)) return;
+    SetVariable(target.key, std::move(value));
 }
 
 Value Interpreter::GetProperty(const Value& target, const std::wstring& name) {

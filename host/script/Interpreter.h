@@ -111,6 +111,9 @@ private:
     Value DefineFunction(const Expr& e);
     Value Declare(const Expr& e);
     Value Assign(const Expr& target, Value value);
+    void AssignVariable(const Expr& target, Value value);
+    // The value of a literal or variable where it is kept, else e's value in held.
+    const Value& Read(const Expr& e, Value& held);
     Value CallScriptFunction(const Value& function, const CallArguments& args);
     Value CallInterfaceFunction(const Value& function, const CallArguments& args);
     bool Truth(const Value& v) const;
@@ -134,6 +137,7 @@ private:
     std::shared_ptr<Scope> scope;                      // the innermost scope; none at top level
     bool blockPending = false;                         // the innermost block has no scope of its own yet
     std::shared_ptr<const Expr> root;                  // the top-level expression running
+    std::vector<ValueList> spareArguments;             // emptied argument lists, for the next calls
     std::optional<TimeValue> atTime;
     std::wstring currentException;
     int line = 0;

@@ -7,9 +7,6 @@ std::function<void()>& Poll() {
     static std::function<void()> poll;
     return poll;
 }
-// Steps between two polls: a poll may look at the window system.
-constexpr unsigned kStepsPerPoll = 4096;
-unsigned steps = 0;
 }  // namespace
 
 void SetInterruptPoll(std::function<void()> poll) {
@@ -17,7 +14,7 @@ void SetInterruptPoll(std::function<void()> poll) {
 }
 
 void PollInterrupt() {
-    if (++steps % kStepsPerPoll == 0 && Poll()) Poll()();
+    if (Poll()) Poll()();
 }
 
 }  // namespace mxs

@@ -8,7 +8,7 @@ namespace mxs {
 
 // None removes the poll.
 void SetInterruptPoll(std::function<void()> poll);
-// Called by the evaluator at each step.
+// Called by the evaluator every few thousand steps.
 void PollInterrupt();
 
 }  // namespace mxs

@@ -94,6 +94,12 @@ Op OperatorOf(const std::wstring& op) {
 const wchar_t* OperatorText(Op op) { return kOperatorTexts[static_cast<size_t>(op)]; }
 
 Value Arithmetic(Op op, const Value& a, const Value& b) {
+    // Integers with integers, the loops' common case, answer before the general rules.
+    if (a.kind == K::Integer && b.kind == K::Integer && !(op == Op::Pow && b.i < 0)) {
+        if (op == Op::Eq || op == Op::Ne) return Value::Bool((a.i == b.i) == (op == Op::Eq));
+        if (IsComparison(op)) return Compare(op, a.i < b.i ? -1 : a.i > b.i ? 1 : 0);
+        return IntegerResult(op, a.i, b.i);
+    }
     if (op == Op::Eq) return Value::Bool(Equal(a, b));
     if (op == Op::Ne) return Value::Bool(!Equal(a, b));
     if (a.kind == K::String && b.kind == K::String) {

@@ -12,16 +12,6 @@
 
 namespace mxs {
 
-Value Value::Bool(bool v) {
-    Value x = Make(Kind::Boolean);
-    x.b = v;
-    return x;
-}
-Value Value::Int(int v) {
-    Value x = Make(Kind::Integer);
-    x.i = v;
-    return x;
-}
 Value Value::Float(double v) {
     Value x = Make(Kind::Float);
     x.f = NarrowToFloat(v);
@@ -32,11 +22,6 @@ float NarrowToFloat(double v) {
     if (v > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
     if (v < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
     return static_cast<float>(v);
-}
-Value Value::Time(TimeValue t) {
-    Value x = Make(Kind::Time);
-    x.ticks = t;
-    return x;
 }
 Value Value::String(std::wstring v) {
     Value x = Make(Kind::String);
@@ -61,7 +46,7 @@ Value Value::Interval(TimeValue start, TimeValue end) {
 }
 Value Value::Array(ValueList v) {
     Value x = Make(Kind::Array);
-    x.items = std::make_shared<ArrayData>(std::move(v));
+    x.ref = std::make_shared<ArrayData>(std::move(v));
     return x;
 }
 Value Value::Node(INode* n) {
@@ -79,34 +64,27 @@ Value Value::TypeName(std::wstring name) {
     x.s = std::move(name);
     return x;
 }
-Value Value::Function(int builtin) {
-    Value x = Make(Kind::Function);
-    x.builtin = builtin;
-    return x;
-}
 Value Value::Shared(Kind kind, std::shared_ptr<SharedData> data) {
     Value x = Make(kind);
     x.ref = std::move(data);
     return x;
 }
 
-ValueList& Value::List() const { return items->items; }
-
 INode* Value::GetNode() const { return GetCOREInterface()->GetINodeByHandle(node); }
 
 ArrayData::~ArrayData() {
     // While one array is being freed, the arrays it held are queued instead of freed inside it.
-    thread_local std::vector<std::shared_ptr<ArrayData>>* queue = nullptr;
-    std::vector<std::shared_ptr<ArrayData>> nested;
+    thread_local std::vector<std::shared_ptr<SharedData>>* queue = nullptr;
+    std::vector<std::shared_ptr<SharedData>> nested;
     for (Value& v : items)
-        if (v.items) nested.push_back(std::move(v.items));
+        if (v.Items()) nested.push_back(std::move(v.ref));
     if (queue) {
         for (auto& a : nested) queue->push_back(std::move(a));
         return;
     }
     queue = &nested;
     while (!nested.empty()) {
-        std::shared_ptr<ArrayData> next = std::move(nested.back());
+        std::shared_ptr<SharedData> next = std::move(nested.back());
         nested.pop_back();
         next.reset();
     }
@@ -114,19 +92,24 @@ ArrayData::~ArrayData() {
 }
 
 void BreakArrayCycles(const std::vector<const Value*>& roots) {
-    std::vector<std::shared_ptr<ArrayData>> found, pending;
-    std::unordered_set<ArrayData*> seen;
+    std::vector<std::shared_ptr<SharedData>> found, pending;
+    std::unordered_set<SharedData*> seen;
     for (const Value* v : roots)
-        if (v->items) pending.push_back(v->items);
+        if (v->Items()) pending.push_back(v->ref);
     while (!pending.empty()) {
-        std::shared_ptr<ArrayData> a = std::move(pending.back());
+        std::shared_ptr<SharedData> a = std::move(pending.back());
         pending.pop_back();
         if (!seen.insert(a.get()).second) continue;
-        for (const Value& item : a->items)
-            if (item.items) pending.push_back(item.items);
-        found.push_back(std::move(a));
+        bool holdsArrays = false;
+        for (const Value& item : static_cast<ArrayData&>(*a).items)
+            if (item.Items()) {
+                pending.push_back(item.ref);
+                holdsArrays = true;
+            }
+        // An array that holds no array is in no cycle: it is freed as it is.
+        if (holdsArrays) found.push_back(std::move(a));
     }
-    for (auto& a : found) a->items.clear();
+    for (auto& a : found) static_cast<ArrayData&>(*a).items.clear();
 }
 
 bool FramesToTicks(double frames, TimeValue* ticks) {
@@ -221,12 +204,12 @@ public:
 
 private:
     std::wstring ArrayText(const Value& v) {
-        if (open.size() >= kMaxPrintDepth || !open.insert(v.items.get()).second) return L"#(...)";
+        if (open.size() >= kMaxPrintDepth || !open.insert(v.Items()).second) return L"#(...)";
         quoteStrings = true;
         std::wstring out = L"#(";
         const ValueList& list = v.List();
         for (size_t n = 0; n < list.size(); ++n) out += (n ? L", " : L"") + Text(list[n]);
-        open.erase(v.items.get());
+        open.erase(v.Items());
         return out + L")";
     }
 
@@ -269,8 +252,8 @@ bool Equal(const Value& a, const Value& b) {
         case K::Namespace: return a.s == b.s;
         case K::Function: return a.builtin == b.builtin;
         case K::ScriptFunction:
-        case K::Stream: return a.ref == b.ref;
-        case K::Array: return a.items == b.items;
+        case K::Stream:
+        case K::Array: return a.ref == b.ref;
         case K::Node: return a.node == b.node;
         case K::Class: return a.cls == b.cls;
         case K::Interface: return a.desc == b.desc && a.node == b.node;

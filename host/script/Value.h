@@ -23,8 +23,9 @@ struct SharedData {
     virtual ~SharedData() = default;
 };
 
-struct Value {
-    enum class Kind {
+// The parts of a value that are plain data, copied as they are.
+struct ValueScalars {
+    enum class Kind : uint8_t {
         Undefined,
         Ok,
         Boolean,
@@ -50,6 +51,7 @@ struct Value {
     Kind kind = Kind::Undefined;
     bool b = false;
     bool action = false;  // an interface function that is an action
+    FunctionID fid = FP_NO_FUNCTION;
     union {               // by kind: integer, float, time (an interval's start), built-in's index
         int i = 0;
         float f;
@@ -58,22 +60,55 @@ struct Value {
     };
     TimeValue ticks2 = 0;  // an interval's end
     uint32_t node = 0;     // node handle (nodes, mixin interfaces and their functions)
-    FunctionID fid = FP_NO_FUNCTION;
+    ::Point3 p;
     union {
         ClassDesc* cls = nullptr;
         FPInterfaceDesc* desc;  // interface and its functions
     };
-    ::Point3 p;
-    std::wstring s;                    // string, name, type name, interface member
-    std::shared_ptr<ArrayData> items;  // array
-    std::shared_ptr<SharedData> ref;   // script function or stream
+};
+
+// Values are copied at every step of a script: one that holds no text copies its scalars only.
+struct Value : ValueScalars {
+    std::wstring s;                   // string, name, type name, interface member
+    std::shared_ptr<SharedData> ref;  // array (ArrayData), script function or stream
+
+    Value() = default;
+    Value(const Value& o) : ValueScalars(o), ref(o.ref) {
+        if (!o.s.empty()) s = o.s;
+    }
+    Value(Value&&) noexcept = default;
+    Value& operator=(const Value& o) {
+        ValueScalars::operator=(o);
+        if (!s.empty() || !o.s.empty()) s = o.s;
+        ref = o.ref;
+        return *this;
+    }
+    Value& operator=(Value&& o) noexcept {
+        ValueScalars::operator=(o);
+        if (!s.empty() || !o.s.empty()) s = std::move(o.s);
+        ref = std::move(o.ref);
+        return *this;
+    }
+    ~Value() = default;
 
     static Value Undefined() { return {}; }
     static Value OkValue() { return Make(Kind::Ok); }
-    static Value Bool(bool v);
-    static Value Int(int v);
+    static Value Bool(bool v) {
+        Value x = Make(Kind::Boolean);
+        x.b = v;
+        return x;
+    }
+    static Value Int(int v) {
+        Value x = Make(Kind::Integer);
+        x.i = v;
+        return x;
+    }
     static Value Float(double v);  // beyond a float's range: infinity
-    static Value Time(TimeValue t);
+    static Value Time(TimeValue t) {
+        Value x = Make(Kind::Time);
+        x.ticks = t;
+        return x;
+    }
     static Value String(std::wstring v);
     static Value Name(std::wstring v);
     static Value Point(const ::Point3& v);
@@ -82,12 +117,18 @@ struct Value {
     static Value Node(INode* node);
     static Value Class(ClassDesc* cd);
     static Value TypeName(std::wstring name);
-    static Value Function(int builtin);
+    static Value Function(int builtin) {
+        Value x = Make(Kind::Function);
+        x.builtin = builtin;
+        return x;
+    }
     static Value Shared(Kind kind, std::shared_ptr<SharedData> data);
 
     bool IsNumber() const { return kind == Kind::Integer || kind == Kind::Float; }
     double AsDouble() const { return kind == Kind::Integer ? i : f; }
-    ValueList& List() const;
+    ValueList& List() const;  // an array's elements
+    // The elements of an array value, shared with every copy of it.
+    ArrayData* Items() const;
     // The node of a node value, or none when it was deleted.
     INode* GetNode() const;
 
@@ -101,14 +142,19 @@ private:
 
 // An array's elements. Freeing a deeply nested array frees its nested arrays one after another,
 // not by recursion, so no depth of nesting overflows the stack.
-struct ArrayData {
+struct ArrayData : SharedData {
     ValueList items;
     ArrayData() = default;
     explicit ArrayData(ValueList v) : items(std::move(v)) {}
-    ~ArrayData();
+    ~ArrayData() override;
     ArrayData(const ArrayData&) = delete;
     ArrayData& operator=(const ArrayData&) = delete;
 };
+
+inline ArrayData* Value::Items() const {
+    return kind == Kind::Array ? static_cast<ArrayData*>(ref.get()) : nullptr;
+}
+inline ValueList& Value::List() const { return Items()->items; }
 
 // Empties every array reachable from roots, so arrays that hold themselves are freed too.
 void BreakArrayCycles(const std::vector<const Value*>& roots);
