@@ -39,7 +39,7 @@ void WrongType(const Value& v, const wchar_t* type) {
 
 const std::wstring& TextArg(const Value& v) {
     if (v.kind != Value::Kind::String) WrongType(v, L"String");
-    return v.s;
+    return v.Text();
 }
 
 int IntArg(const Value& v) {
@@ -77,7 +77,7 @@ INode* NodeArg(const Value& v) {
 
 const std::wstring& NameArg(const Value& v) {
     if (v.kind != Value::Kind::String && v.kind != Value::Kind::Name) WrongType(v, L"Name");
-    return v.s;
+    return v.Text();
 }
 
 bool BoolKeyword(const CallArguments& args, const wchar_t* name, bool fallback) {

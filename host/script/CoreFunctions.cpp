@@ -38,7 +38,7 @@ Value Format(Interpreter& in, const CallArguments& args) {
 
 bool IsKindOf(const Value& v, const Value& type) {
     if (Equal(ClassOfValue(v), type) || Equal(SuperClassOfValue(v), type)) return true;
-    return type.kind == Value::Kind::TypeName && type.s == L"Value";
+    return type.kind == Value::Kind::TypeName && type.Text() == L"Value";
 }
 
 }  // namespace

@@ -108,17 +108,17 @@ void AddFileFunctions(BuiltinTable& t) {
                  }});
     t.push_back({L"readLine", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
                      Stream* s = StreamOf(a.positional[0]);
-                     if (s->readPos >= s->text.size()) Interpreter::Fail(L"Read past end of stream");
-                     size_t end = s->text.find(L'\n', s->readPos);
-                     if (end == std::wstring::npos) end = s->text.size();
-                     std::wstring lineText = s->text.substr(s->readPos, end - s->readPos);
+                     if (s->readPos >= s->content.size()) Interpreter::Fail(L"Read past end of stream");
+                     size_t end = s->content.find(L'\n', s->readPos);
+                     if (end == std::wstring::npos) end = s->content.size();
+                     std::wstring lineText = s->content.substr(s->readPos, end - s->readPos);
                      if (!lineText.empty() && lineText.back() == L'\r') lineText.pop_back();
-                     s->readPos = std::min(end + 1, s->text.size());
+                     s->readPos = std::min(end + 1, s->content.size());
                      return Value::String(lineText);
                  }});
     t.push_back({L"eof", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
                      Stream* s = StreamOf(a.positional[0]);
-                     return Value::Bool(s->readPos >= s->text.size());
+                     return Value::Bool(s->readPos >= s->content.size());
                  }});
     t.push_back({L"close", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
                      StreamOf(a.positional[0])->Close();

@@ -488,8 +488,8 @@ Value Interpreter::EvaluateIndex(const Expr& e) {
     if (index.kind != K::Integer) Fail(L"Unable to convert: " + PrintForm(index) + L" to type: Integer");
     if (index.i < 1) Fail(L"Array index out of bounds: " + std::to_wstring(index.i));
     if (target.kind == K::String) {
-        if (index.i > static_cast<int>(target.s.size())) Fail(L"String index out of bounds: " + std::to_wstring(index.i));
-        return Value::String(target.s.substr(index.i - 1, 1));
+        if (index.i > static_cast<int>(target.Text().size())) Fail(L"String index out of bounds: " + std::to_wstring(index.i));
+        return Value::String(target.Text().substr(index.i - 1, 1));
     }
     if (target.kind == K::Point3) {
         if (index.i > 3) Fail(L"Point3 index out of bounds: " + std::to_wstring(index.i));
@@ -504,7 +504,7 @@ Value Interpreter::EvaluateCall(const Expr& e) {
     using K = Value::Kind;
     // Type names that make values of their type (interval, stringStream) call their maker.
     if (callee.kind == K::TypeName)
-        if (const int maker = FindBuiltin(platform::ToLowerAscii(callee.s)); maker >= 0) callee = Value::Function(maker);
+        if (const int maker = FindBuiltin(platform::ToLowerAscii(callee.Text())); maker >= 0) callee = Value::Function(maker);
     // Nothing of the call runs when there is nothing to call.
     if (callee.kind != K::Function && callee.kind != K::ScriptFunction && callee.kind != K::InterfaceFunction &&
         callee.kind != K::Class) {
@@ -548,8 +548,8 @@ Value Interpreter::DefineFunction(const Expr& e) {
     fn->root = root;
     DeclareLocal(e.key, Value());  // the function reaches itself, so it may call itself
     fn->closure = scope;
+    fn->text = e.name;
     Value v = Value::Shared(Value::Kind::ScriptFunction, fn);
-    v.s = e.name;
     DeclareLocal(e.key, v);
     return v;
 }
@@ -629,7 +629,7 @@ Value Interpreter::CallInterfaceFunction(const Value& function, const CallArgume
     FPParams params;
     int resultType = TYPE_BOOL;
     if (!function.action) {
-        const FPFunctionDef* def = function.desc->FindFunction(function.s);
+        const FPFunctionDef* def = function.desc->FindFunction(function.Text());
         if (args.positional.size() != def->params.size())
             Fail(L"Argument count error: " + def->internalName + L" wanted " + std::to_wstring(def->params.size()) +
                  L", got " + std::to_wstring(args.positional.size()));
@@ -644,7 +644,7 @@ Value Interpreter::CallInterfaceFunction(const Value& function, const CallArgume
     FPValue result;
     const FPStatus status = fpi->Invoke(function.fid, Time(), result, &params);
     if (function.action) return Value::Bool(status == FPS_OK);
-    if (status != FPS_OK) Fail(L"Call of " + function.s + L" failed (" + std::to_wstring(status) + L")");
+    if (status != FPS_OK) Fail(L"Call of " + function.Text() + L" failed (" + std::to_wstring(status) + L")");
     return FromFPValue(result, resultType);
 }
 
@@ -700,7 +700,7 @@ Value* Interpreter::CompoundAssignVariable(const Expr& e) {
     if (!slot) Fail(L"Unable to convert: undefined to type: Number");
     // s += "x" appends in place, so building a string in a loop stays linear.
     if (e.binary == Op::Add && slot->kind == Value::Kind::String && right.kind == Value::Kind::String)
-        slot->s += right.s;
+        slot->AppendText(right.Text());
     else
         *slot = Arithmetic(e.binary, *slot, right);
     return slot;
@@ -739,7 +739,7 @@ Value Interpreter::EvaluateFor(const Expr& e) {
     if (e.flag) {
         const Value collection = Evaluate(*e.kids[0]);
         if (collection.kind == Value::Kind::String) {
-            for (wchar_t c : collection.s) {
+            for (wchar_t c : collection.Text()) {
                 variable() = Value::String(std::wstring(1, c));
                 EvaluateLoopBody(e, collect, &exited, &exitValue);
                 if (exited) break;
@@ -938,7 +938,7 @@ Value Interpreter::GetProperty(const Value& target, const std::wstring& name) {
             break;
         }
         case K::Namespace: {
-            const int builtin = FindBuiltin(platform::ToLowerAscii(target.s) + L"." + key);
+            const int builtin = FindBuiltin(platform::ToLowerAscii(target.Text()) + L"." + key);
             if (builtin >= 0) return Value::Function(builtin);
             break;
         }
@@ -947,12 +947,12 @@ Value Interpreter::GetProperty(const Value& target, const std::wstring& name) {
             v.kind = K::InterfaceFunction;
             if (const FPFunctionDef* def = target.desc->FindFunction(name)) {
                 v.fid = def->id;
-                v.s = def->internalName;
+                v.SetText(def->internalName);
                 return v;
             }
             if (const FPActionDef* def = target.desc->FindAction(name)) {
                 v.fid = def->id;
-                v.s = def->internalName;
+                v.SetText(def->internalName);
                 v.action = true;
                 return v;
             }
@@ -970,7 +970,7 @@ void Interpreter::SetProperty(const Value& target, const std::wstring& name, con
         if (!node) Fail(L"Attempt to access deleted scene object");
         if (key == L"name") {
             if (value.kind != Value::Kind::String) Fail(L"Unable to convert: " + PrintForm(value) + L" to type: String");
-            node->SetName(value.s);
+            node->SetName(value.Text());
             return;
         }
         if (key == L"pos") {

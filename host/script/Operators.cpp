@@ -103,8 +103,8 @@ Value Arithmetic(Op op, const Value& a, const Value& b) {
     if (op == Op::Eq) return Value::Bool(Equal(a, b));
     if (op == Op::Ne) return Value::Bool(!Equal(a, b));
     if (a.kind == K::String && b.kind == K::String) {
-        if (op == Op::Add) return Value::String(a.s + b.s);
-        if (IsComparison(op)) return Compare(op, a.s.compare(b.s));
+        if (op == Op::Add) return Value::String(a.Text() + b.Text());
+        if (IsComparison(op)) return Compare(op, a.Text().compare(b.Text()));
     }
     if (a.kind == K::Point3 || b.kind == K::Point3) return PointResult(op, a, b);
     const bool aNumeric = a.IsNumber() || a.kind == K::Time, bNumeric = b.IsNumber() || b.kind == K::Time;
@@ -130,14 +130,14 @@ Value Arithmetic(Op op, const Value& a, const Value& b) {
 
 Value Convert(const Value& v, const Value& type) {
     if (type.kind != K::TypeName) Interpreter::Fail(L"Unable to convert: " + PrintForm(v) + L" to type: " + PrintForm(type));
-    const std::wstring& to = type.s;
+    const std::wstring& to = type.Text();
     auto fail = [&]() -> Value { Interpreter::Fail(L"Unable to convert: " + PrintForm(v) + L" to type: " + to); };
     if (to == L"String") {
-        if (v.kind == K::Stream) return Value::String(StreamOf(v)->text);
+        if (v.kind == K::Stream) return Value::String(StreamOf(v)->content);
         return Value::String(FormatForm(v));
     }
     if (to == L"Name") {
-        if (v.kind == K::String || v.kind == K::Name) return Value::Name(v.s);
+        if (v.kind == K::String || v.kind == K::Name) return Value::Name(v.Text());
         return fail();
     }
     if (to == L"Integer" || to == L"Float" || to == L"Number") {
@@ -145,7 +145,7 @@ Value Convert(const Value& v, const Value& type) {
         if (v.IsNumber()) number = v.AsDouble();
         if (v.kind == K::Time) number = Frames(v);
         if (v.kind == K::String) {
-            number = ParseNumber(v.s);
+            number = ParseNumber(v.Text());
             if (!number) return Value::Undefined();  // the language's answer for text that is no number
         }
         if (!number) return fail();
@@ -164,16 +164,16 @@ Value Convert(const Value& v, const Value& type) {
         if (v.kind == K::Array) return Value::Array(v.List());
         if (v.kind == K::String) {
             ValueList chars;
-            for (wchar_t c : v.s) chars.push_back(Value::String(std::wstring(1, c)));
+            for (wchar_t c : v.Text()) chars.push_back(Value::String(std::wstring(1, c)));
             return Value::Array(std::move(chars));
         }
         return fail();
     }
     if (to == L"BooleanClass" && v.kind == K::String) {
-        if (v.s == L"true") return Value::Bool(true);
-        if (v.s == L"false") return Value::Bool(false);
+        if (v.Text() == L"true") return Value::Bool(true);
+        if (v.Text() == L"false") return Value::Bool(false);
     }
-    if (ClassOfValue(v).s == to) return v;
+    if (ClassOfValue(v).Text() == to) return v;
     return fail();
 }
 
@@ -183,7 +183,7 @@ std::optional<Value> ValueProperty(const Value& v, const std::wstring& key) {
             if (key == L"count") return Value::Int(static_cast<int>(v.List().size()));
             break;
         case K::String:
-            if (key == L"count") return Value::Int(static_cast<int>(v.s.size()));
+            if (key == L"count") return Value::Int(static_cast<int>(v.Text().size()));
             break;
         case K::Point3:
             if (key == L"x") return Value::Float(v.p.x);
@@ -226,7 +226,7 @@ Value ClassOfValue(const Value& v) {
         case K::TypeName: return Value::TypeName(L"Class");
         case K::Function: return Value::TypeName(L"Primitive");
         case K::ScriptFunction: return Value::TypeName(L"MAXScriptFunction");
-        case K::Stream: return Value::TypeName(v.s);
+        case K::Stream: return Value::TypeName(v.Text());
         case K::Namespace: return Value::TypeName(L"StructDef");
         case K::Interface: return Value::TypeName(v.node ? L"MixinInterface" : L"Interface");
         case K::InterfaceFunction: return Value::TypeName(L"InterfaceFunction");

@@ -22,7 +22,7 @@ std::vector<INode*> NodesOf(const Value& v) {
 Value SceneFileCall(bool (*op)(const std::wstring&, std::wstring*), const CallArguments& args) {
     std::wstring error;
     const bool ok = op(TextArg(args.positional[0]), &error);
-    if (!ok) Interpreter::Fail(error.empty() ? L"Scene file failed: " + args.positional[0].s : error);
+    if (!ok) Interpreter::Fail(error.empty() ? L"Scene file failed: " + args.positional[0].Text() : error);
     return Value::Bool(true);
 }
 
@@ -95,7 +95,7 @@ void AddSceneFunctions(BuiltinTable& t) {
                      const std::vector<std::wstring> names = in.PropertyNames(a.positional[0]);
                      if (a.positional[0].kind != Value::Kind::Node) return Value::Bool(false);
                      for (const std::wstring& name : names)
-                         in.Write(L"  ." + name + L" : " + ClassOfValue(in.GetProperty(a.positional[0], name)).s + L"\n");
+                         in.Write(L"  ." + name + L" : " + ClassOfValue(in.GetProperty(a.positional[0], name)).Text() + L"\n");
                      return Value::Bool(true);
                  }});
     t.push_back({L"StartObjectCreation", 1, 1, L"", [](Interpreter& in, const CallArguments& a) {

@@ -95,7 +95,7 @@ bool SetNodeProperty(INode* node, const std::wstring& name, const Value& value, 
         p.block->SetValue(p.def->id, t, value.b ? 1 : 0);
     } else if (type == TYPE_STRING || type == TYPE_FILENAME) {
         if (value.kind != Value::Kind::String) CannotConvert(value, type);
-        p.block->SetValue(p.def->id, t, value.s.c_str());
+        p.block->SetValue(p.def->id, t, value.Text().c_str());
     } else {
         CannotConvert(value, type);
     }
@@ -147,7 +147,7 @@ FPValue ToFPValue(const Value& v, int type) {
     }
     if (type == TYPE_STRING || type == TYPE_FILENAME) {
         if (v.kind != Value::Kind::String) CannotConvert(v, type);
-        return FPValue::Text(type, v.s);
+        return FPValue::Text(type, v.Text());
     }
     CannotConvert(v, type);
 }

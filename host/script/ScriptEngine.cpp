@@ -19,7 +19,7 @@ void InstallScriptEngine() {
                 case Value::Kind::Integer: *result = FPValue::Int(v.i); break;
                 case Value::Kind::Boolean: *result = FPValue::Bool(v.b); break;
                 case Value::Kind::Float: *result = FPValue::Float(v.f); break;
-                case Value::Kind::String: *result = FPValue::Text(TYPE_STRING, v.s); break;
+                case Value::Kind::String: *result = FPValue::Text(TYPE_STRING, v.Text()); break;
                 default: *result = FPValue(); break;
             }
         }

@@ -12,7 +12,7 @@ Stream::~Stream() { Close(); }
 
 void Stream::Write(const std::wstring& s) {
     if (inMemory) {
-        text += s;
+        content += s;
         return;
     }
     if (!file) Interpreter::Fail(L"Stream is not open for writing: " + path);
@@ -36,10 +36,9 @@ Stream* StreamOf(const Value& v) {
 Value NewStringStream(std::wstring text) {
     auto stream = std::make_shared<Stream>();
     stream->inMemory = true;
-    stream->text = std::move(text);
-    Value v = Value::Shared(Value::Kind::Stream, stream);
-    v.s = L"StringStream";
-    return v;
+    stream->content = std::move(text);
+    stream->text = L"StringStream";
+    return Value::Shared(Value::Kind::Stream, stream);
 }
 
 Value OpenFileStream(const std::wstring& path, const std::wstring& mode) {
@@ -48,16 +47,15 @@ Value OpenFileStream(const std::wstring& path, const std::wstring& mode) {
     if (mode.find_first_of(L"wa") == std::wstring::npos) {
         std::optional<std::string> bytes = platform::ReadFileBytes(path);
         if (!bytes) return Value::Undefined();
-        stream->text = platform::Utf8ToWide(*bytes);
-        if (!stream->text.empty() && stream->text[0] == 0xFEFF) stream->text.erase(0, 1);
+        stream->content = platform::Utf8ToWide(*bytes);
+        if (!stream->content.empty() && stream->content[0] == 0xFEFF) stream->content.erase(0, 1);
     } else {
         const std::optional<std::string> target = platform::ResolvePathForCreation(path);
         stream->file = target ? std::fopen(target->c_str(), mode.find(L'a') != std::wstring::npos ? "ab" : "wb") : nullptr;
         if (!stream->file) return Value::Undefined();
     }
-    Value v = Value::Shared(Value::Kind::Stream, stream);
-    v.s = L"FileStream";
-    return v;
+    stream->text = L"FileStream";
+    return Value::Shared(Value::Kind::Stream, stream);
 }
 
 }  // namespace mxs

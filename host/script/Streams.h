@@ -11,7 +11,7 @@ namespace mxs {
 struct Stream : SharedData {
     bool inMemory = false;
     std::wstring path;
-    std::wstring text;    // a string stream's text, or what a file stream opened for reading holds
+    std::wstring content;  // a string stream's text, or what a file stream opened for reading holds
     size_t readPos = 0;
     std::FILE* file = nullptr;  // a file stream open for writing
     bool closed = false;

@@ -65,7 +65,7 @@ std::optional<Value> SystemVariable(Interpreter& in, const std::wstring& key) {
     if (key == L"pathconfig") {
         Value v;
         v.kind = Value::Kind::Namespace;
-        v.s = L"pathConfig";
+        v.SetText(L"pathConfig");
         return v;
     }
     for (const wchar_t* type : kTypeNames)

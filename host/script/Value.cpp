@@ -25,12 +25,12 @@ float NarrowToFloat(double v) {
 }
 Value Value::String(std::wstring v) {
     Value x = Make(Kind::String);
-    x.s = std::move(v);
+    x.SetText(std::move(v));
     return x;
 }
 Value Value::Name(std::wstring v) {
     Value x = Make(Kind::Name);
-    x.s = std::move(v);
+    x.SetText(std::move(v));
     return x;
 }
 Value Value::Point(const ::Point3& v) {
@@ -61,13 +61,23 @@ Value Value::Class(ClassDesc* cd) {
 }
 Value Value::TypeName(std::wstring name) {
     Value x = Make(Kind::TypeName);
-    x.s = std::move(name);
+    x.SetText(std::move(name));
     return x;
 }
 Value Value::Shared(Kind kind, std::shared_ptr<SharedData> data) {
     Value x = Make(kind);
     x.ref = std::move(data);
     return x;
+}
+
+const std::wstring& Value::Text() const {
+    static const std::wstring none;
+    return ref ? ref->text : none;
+}
+
+void Value::AppendText(const std::wstring& more) {
+    if (!ref || ref.use_count() > 1) SetText(Text() + more);
+    else ref->text += more;
 }
 
 INode* Value::GetNode() const { return GetCOREInterface()->GetINodeByHandle(node); }
@@ -182,22 +192,22 @@ public:
             case K::Integer: return std::to_wstring(v.i);
             case K::Float: return FloatText(v.f);
             case K::Time: return TimeText(v.ticks);
-            case K::String: return quoteStrings ? Quoted(v.s) : v.s;
-            case K::Name: return quoteStrings ? L"#" + v.s : v.s;
+            case K::String: return quoteStrings ? Quoted(v.Text()) : v.Text();
+            case K::Name: return quoteStrings ? L"#" + v.Text() : v.Text();
             case K::Point3:
                 return L"[" + CoordinateText(v.p.x) + L"," + CoordinateText(v.p.y) + L"," + CoordinateText(v.p.z) + L"]";
             case K::Interval: return L"(interval " + TimeText(v.ticks) + L" " + TimeText(v.ticks2) + L")";
             case K::Array: return ArrayText(v);
             case K::Node: return NodeText(v);
             case K::Class: return ClassScriptName(v.cls);
-            case K::TypeName: return v.s;
+            case K::TypeName: return v.Text();
             case K::Function: return BuiltinName(v.builtin) + L"()";
-            case K::ScriptFunction: return v.s + L"()";
-            case K::Stream: return L"<" + v.s + L">";
-            case K::Namespace: return L"<Struct:" + v.s + L">";
+            case K::ScriptFunction: return v.Text() + L"()";
+            case K::Stream: return L"<" + v.Text() + L">";
+            case K::Namespace: return L"<Struct:" + v.Text() + L">";
             case K::Interface:
                 return (v.node ? L"<MixinInterface:" : L"<Interface:") + (v.desc ? v.desc->internalName : L"") + L">";
-            case K::InterfaceFunction: return L"<Interface function:" + v.s + L">";
+            case K::InterfaceFunction: return L"<Interface function:" + v.Text() + L">";
         }
         return {};
     }
@@ -246,10 +256,10 @@ bool Equal(const Value& a, const Value& b) {
         case K::Time: return a.ticks == b.ticks;
         case K::Interval: return a.ticks == b.ticks && a.ticks2 == b.ticks2;
         case K::Point3: return a.p.x == b.p.x && a.p.y == b.p.y && a.p.z == b.p.z;
-        case K::Name: return platform::EqualsNoCase(a.s, b.s);
+        case K::Name: return platform::EqualsNoCase(a.Text(), b.Text());
         case K::String:
         case K::TypeName:
-        case K::Namespace: return a.s == b.s;
+        case K::Namespace: return a.Text() == b.Text();
         case K::Function: return a.builtin == b.builtin;
         case K::ScriptFunction:
         case K::Stream:

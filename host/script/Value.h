@@ -18,9 +18,12 @@ struct Value;
 using ValueList = std::vector<Value>;
 struct ArrayData;
 
-// What a value shares by reference besides arrays: a script function, a file or string stream.
+// What a value shares by reference: a text, an array's elements, a script function, a stream.
 struct SharedData {
+    SharedData() = default;
+    explicit SharedData(std::wstring t) : text(std::move(t)) {}
     virtual ~SharedData() = default;
+    std::wstring text;  // a string's or name's characters; the name of a type, function or stream kind
 };
 
 // The parts of a value that are plain data, copied as they are.
@@ -52,44 +55,27 @@ struct ValueScalars {
     bool b = false;
     bool action = false;  // an interface function that is an action
     FunctionID fid = FP_NO_FUNCTION;
-    union {               // by kind: integer, float, time (an interval's start), built-in's index
+    union {  // by kind: integer, float, time (an interval's start), built-in's index
         int i = 0;
         float f;
         TimeValue ticks;
         int builtin;
     };
-    TimeValue ticks2 = 0;  // an interval's end
-    uint32_t node = 0;     // node handle (nodes, mixin interfaces and their functions)
-    ::Point3 p;
     union {
-        ClassDesc* cls = nullptr;
+        TimeValue ticks2 = 0;  // an interval's end
+        uint32_t node;         // node handle (nodes, mixin interfaces and their functions)
+    };
+    union {  // by kind: the point, the class, the interface (set by every maker of such values)
+        ::Point3 p = {};
+        ClassDesc* cls;
         FPInterfaceDesc* desc;  // interface and its functions
     };
 };
 
-// Values are copied at every step of a script: one that holds no text copies its scalars only.
+// Values are copied at every step of a script, and arrays hold many: a value is small, and its
+// text or elements are shared (a string's text is copied before it is changed).
 struct Value : ValueScalars {
-    std::wstring s;                   // string, name, type name, interface member
-    std::shared_ptr<SharedData> ref;  // array (ArrayData), script function or stream
-
-    Value() = default;
-    Value(const Value& o) : ValueScalars(o), ref(o.ref) {
-        if (!o.s.empty()) s = o.s;
-    }
-    Value(Value&&) noexcept = default;
-    Value& operator=(const Value& o) {
-        ValueScalars::operator=(o);
-        if (!s.empty() || !o.s.empty()) s = o.s;
-        ref = o.ref;
-        return *this;
-    }
-    Value& operator=(Value&& o) noexcept {
-        ValueScalars::operator=(o);
-        if (!s.empty() || !o.s.empty()) s = std::move(o.s);
-        ref = std::move(o.ref);
-        return *this;
-    }
-    ~Value() = default;
+    std::shared_ptr<SharedData> ref;  // text, array (ArrayData), script function or stream
 
     static Value Undefined() { return {}; }
     static Value OkValue() { return Make(Kind::Ok); }
@@ -126,6 +112,13 @@ struct Value : ValueScalars {
 
     bool IsNumber() const { return kind == Kind::Integer || kind == Kind::Float; }
     double AsDouble() const { return kind == Kind::Integer ? i : f; }
+    // The text of strings, names, type names, namespaces, interface members, script functions
+    // and streams; empty for other values.
+    const std::wstring& Text() const;
+    // Gives the value a text of its own.
+    void SetText(std::wstring text) { ref = std::make_shared<SharedData>(std::move(text)); }
+    // Appends to a string's text in place, unless other values share it.
+    void AppendText(const std::wstring& more);
     ValueList& List() const;  // an array's elements
     // The elements of an array value, shared with every copy of it.
     ArrayData* Items() const;
@@ -139,6 +132,8 @@ private:
         return v;
     }
 };
+
+static_assert(sizeof(Value) <= 48, "arrays hold values by the million: keep a value small");
 
 // An array's elements. Freeing a deeply nested array frees its nested arrays one after another,
 // not by recursion, so no depth of nesting overflows the stack.
