@@ -224,15 +224,18 @@ bool Interpreter::Truth(const Value& v) const {
     return v.b;
 }
 
-void Interpreter::Step() {
+// Every node evaluated is a step: the checks stay short, their failures out of line.
+inline void Interpreter::Step() {
     // A poll may look at the window system: it runs every few thousand steps only.
     constexpr uint64_t kStepsPerPoll = 4096;
     if (++steps % kStepsPerPoll == 0) PollInterrupt();
-    if (stopRequested.load(std::memory_order_relaxed)) throw RuntimeError{L"** interrupted **", L"Runtime error", false};
-    if (budget && steps > budget)
-        throw RuntimeError{L"the script ran longer than its budget of " + std::to_wstring(budget) + L" steps",
-                           L"Runtime error", false};
+    if (stopRequested.load(std::memory_order_relaxed)) [[unlikely]]
+        Stop(L"** interrupted **");
+    if (budget && steps > budget) [[unlikely]]
+        Stop(L"the script ran longer than its budget of " + std::to_wstring(budget) + L" steps");
 }
+
+void Interpreter::Stop(const std::wstring& message) { throw RuntimeError{message, L"Runtime error", false}; }
 
 Value* Interpreter::FindVariable(const Expr& e) {
     for (Scope* s = scope.get(); s; s = s->parent.get())

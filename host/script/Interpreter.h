@@ -118,6 +118,8 @@ private:
     Value CallInterfaceFunction(const Value& function, const CallArguments& args);
     bool Truth(const Value& v) const;
     void Step();
+    // Stops the script with an error no catch handles.
+    [[noreturn]] static void Stop(const std::wstring& message);
 
     class ScopeGuard;
     class BlockGuard;

@@ -46,7 +46,7 @@ struct ValueScalars {
         Function,   // a built-in function: builtin is its index
         ScriptFunction,
         Stream,
-        Namespace,  // a struct of built-ins such as pathConfig: s is its name
+        Namespace,  // a struct of built-ins such as pathConfig: its text is its name
         Interface,  // a mixin interface of a node's object, or a static interface
         InterfaceFunction,
     };
