@@ -80,6 +80,9 @@ const Snippet kValues[] = {
      "-- Runtime error: Integer overflow: 2147483647 + 1\n--  In line 1: print (2147483647 + 1)\n"},
     {"LargeIntegerLiteralIsAFloat", "print 3000000000", "3e+09\n"},
     {"TimeArithmetic", "print (10f + 5)\nprint (2.5f * 2)", "15f\n5f\n"},
+    {"StringCopiesKeepTheirText", "a = \"ab\"\nb = a\nb += \"c\"\nprint a\nprint b\nfor c in a do a += c\nprint a",
+     "\"ab\"\n\"abc\"\n\"abab\"\n"},
+    {"LeftOperandBeforeTheRight", "x = 1\nprint (x + (x = 5))\nprint x\ns = \"a\"\nprint (s + (s += \"b\"))", "6\n5\n\"aab\"\n"},
 };
 
 const Snippet kLibrary[] = {
