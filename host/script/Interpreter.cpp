@@ -225,7 +225,7 @@ bool Interpreter::Truth(const Value& v) const {
 }
 
 // Every node evaluated is a step: the checks stay short, their failures out of line.
-inline void Interpreter::Step() {
+[[gnu::always_inline]] inline void Interpreter::Step() {
     // A poll may look at the window system: it runs every few thousand steps only.
     constexpr uint64_t kStepsPerPoll = 4096;
     if (++steps % kStepsPerPoll == 0) PollInterrupt();
