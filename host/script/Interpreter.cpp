@@ -113,11 +113,7 @@ const Value* CallArguments::Keyword(const wchar_t* name) const {
 
 Interpreter::Interpreter() = default;
 
-Interpreter::~Interpreter() {
-    std::vector<const Value*> roots;
-    for (const auto& [name, value] : globals) roots.push_back(&value);
-    BreakArrayCycles(roots);
-}
+Interpreter::~Interpreter() { arrays.EmptyArraysHoldingArrays(); }
 
 void Interpreter::Fail(const std::wstring& message) { throw RuntimeError{message}; }
 
@@ -157,6 +153,7 @@ Interpreter::Outcome Interpreter::Run(const std::wstring& original, const Option
         outcome.error = ErrorText(kind, message, text, where);
         if (!options.quietErrors) Write(outcome.error);
     };
+    Restore restoreArrays(ArrayRegistry::MakeCurrent(&arrays), ArrayRegistry::MakeCurrent);
     const std::shared_ptr<const Expr> outerRoot = root;
     std::shared_ptr<Scope> outerScope = std::move(scope);
     const bool outerPending = blockPending;

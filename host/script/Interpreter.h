@@ -3,8 +3,10 @@
 // its first error, which is written to the listener as "-- Syntax error: ..." or
 // "-- Runtime error: ..." with the line it happened in. Output goes to the host's listener
 // stream. Global variables live as long as the interpreter; blocks, loops and functions have
-// their own locals. Main thread only, except RequestStop; re-entrant (a script may run an action
-// or execute text that runs a script).
+// their own locals. When the interpreter ends, the arrays its scripts made that hold arrays are
+// emptied, also those a caller still holds, so that arrays holding each other are freed. Main
+// thread only, except RequestStop; re-entrant (a script may run an action or execute text that
+// runs a script).
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -134,6 +136,7 @@ private:
     // The global called key, made (undefined) when there is none.
     Value& MakeGlobal(const std::wstring& key);
 
+    ArrayRegistry arrays;                              // the arrays the scripts made; outlives every value here
     std::unordered_map<std::wstring, Value> globals;  // by lower-case name; never removed
     uint64_t globalsMade = 0;                          // how many globals were made so far
     std::shared_ptr<Scope> scope;                      // the innermost scope; none at top level

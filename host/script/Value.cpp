@@ -1,9 +1,11 @@
 #include "host/script/Value.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <cstdio>
 #include <unordered_set>
+#include <utility>
 
 #include "host/ClassDirectory.h"
 #include "host/Interface.h"
@@ -82,7 +84,23 @@ void Value::AppendText(const std::wstring& more) {
 
 INode* Value::GetNode() const { return GetCOREInterface()->GetINodeByHandle(node); }
 
+namespace {
+thread_local ArrayRegistry* currentRegistry = nullptr;
+}  // namespace
+
+void ArrayData::Register() {
+    registry = currentRegistry;
+    if (!registry) return;
+    next = registry->first;
+    if (next) next->previous = this;
+    registry->first = this;
+}
+
 ArrayData::~ArrayData() {
+    if (registry) {
+        (previous ? previous->next : registry->first) = next;
+        if (next) next->previous = previous;
+    }
     // While one array is being freed, the arrays it held are queued instead of freed inside it.
     thread_local std::vector<std::shared_ptr<SharedData>>* queue = nullptr;
     std::vector<std::shared_ptr<SharedData>> nested;
@@ -101,26 +119,24 @@ ArrayData::~ArrayData() {
     queue = nullptr;
 }
 
-void BreakArrayCycles(const std::vector<const Value*>& roots) {
-    std::vector<std::shared_ptr<SharedData>> found, pending;
-    std::unordered_set<SharedData*> seen;
-    for (const Value* v : roots)
-        if (v->Items()) pending.push_back(v->ref);
-    while (!pending.empty()) {
-        std::shared_ptr<SharedData> a = std::move(pending.back());
-        pending.pop_back();
-        if (!seen.insert(a.get()).second) continue;
-        bool holdsArrays = false;
-        for (const Value& item : static_cast<ArrayData&>(*a).items)
-            if (item.Items()) {
-                pending.push_back(item.ref);
-                holdsArrays = true;
-            }
-        // An array that holds no array is in no cycle: it is freed as it is.
-        if (holdsArrays) found.push_back(std::move(a));
+ArrayRegistry::~ArrayRegistry() {
+    while (first) {
+        ArrayData* a = first;
+        first = a->next;
+        a->registry = nullptr;
+        a->previous = a->next = nullptr;
     }
-    for (auto& a : found) static_cast<ArrayData&>(*a).items.clear();
 }
+
+void ArrayRegistry::EmptyArraysHoldingArrays() {
+    // All elements are taken out before any is freed: freeing them frees arrays of the list.
+    std::vector<ValueList> taken;
+    for (ArrayData* a = first; a; a = a->next)
+        if (std::any_of(a->items.begin(), a->items.end(), [](const Value& v) { return v.Items(); }))
+            taken.push_back(std::move(a->items));
+}
+
+ArrayRegistry* ArrayRegistry::MakeCurrent(ArrayRegistry* registry) { return std::exchange(currentRegistry, registry); }
 
 bool FramesToTicks(double frames, TimeValue* ticks) {
     const double t = std::round(frames * GetTicksPerFrame());

@@ -135,24 +135,47 @@ private:
 
 static_assert(sizeof(Value) <= 48, "arrays hold values by the million: keep a value small");
 
+// The arrays made while an interpreter runs. Arrays that hold each other are not freed by
+// counting their holders: when the interpreter ends, it empties every array it made that is
+// still there and holds arrays, so that all of them are freed.
+class ArrayRegistry {
+public:
+    ArrayRegistry() = default;
+    ~ArrayRegistry();  // arrays still there stay, unregistered
+    ArrayRegistry(const ArrayRegistry&) = delete;
+    ArrayRegistry& operator=(const ArrayRegistry&) = delete;
+
+    void EmptyArraysHoldingArrays();
+    // Where the arrays made on this thread from now on register (none: nowhere); the one before.
+    static ArrayRegistry* MakeCurrent(ArrayRegistry* registry);
+
+private:
+    friend struct ArrayData;
+    ArrayData* first = nullptr;
+};
+
 // An array's elements. Freeing a deeply nested array frees its nested arrays one after another,
 // not by recursion, so no depth of nesting overflows the stack.
 struct ArrayData : SharedData {
     ValueList items;
-    ArrayData() = default;
-    explicit ArrayData(ValueList v) : items(std::move(v)) {}
+    ArrayData() { Register(); }
+    explicit ArrayData(ValueList v) : items(std::move(v)) { Register(); }
     ~ArrayData() override;
     ArrayData(const ArrayData&) = delete;
     ArrayData& operator=(const ArrayData&) = delete;
+
+private:
+    friend class ArrayRegistry;
+    void Register();  // with the current registry
+    ArrayRegistry* registry = nullptr;
+    ArrayData* previous = nullptr;
+    ArrayData* next = nullptr;
 };
 
 inline ArrayData* Value::Items() const {
     return kind == Kind::Array ? static_cast<ArrayData*>(ref.get()) : nullptr;
 }
 inline ValueList& Value::List() const { return Items()->items; }
-
-// Empties every array reachable from roots, so arrays that hold themselves are freed too.
-void BreakArrayCycles(const std::vector<const Value*>& roots);
 
 // The text print and the listener show: strings quoted with escapes. An array that holds itself
 // shows "#(...)" where it repeats, as does nesting deeper than the printer follows.

@@ -1,6 +1,7 @@
 // Malformed and hostile scripts: each ends with its error and the line it is in, and none crashes
 // or hangs the program. The inputs that crashed or hung it before have their own rows.
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "tests/script/ScriptTestSupport.h"
@@ -179,6 +180,18 @@ TEST_F(ScriptTest, RequestStopFromAnotherThreadEndsARunawayScript) {
               "-- Runtime error: ** interrupted **\n--  In line 2: while true do (try (i += 1) catch ())\n");
     interpreter.ClearStop();
     EXPECT_TRUE(interpreter.Run(L"print i").ok);
+}
+
+TEST_F(ScriptTest, ArraysThatHoldEachOtherAreFreedWithTheInterpreterEvenWhenNoVariableHoldsThem) {
+    std::weak_ptr<mxs::SharedData> dropped, kept;
+    {
+        mxs::Interpreter interpreter;
+        dropped = interpreter.Run(L"a = #(1, 2)\na[3] = a\nb = #(a)\na[4] = b\na").last.ref;
+        kept = interpreter.Run(L"a = #(1, 2)\na[3] = a\na").last.ref;  // the first cycle is dropped here
+        EXPECT_FALSE(dropped.expired());
+    }
+    EXPECT_TRUE(dropped.expired());
+    EXPECT_TRUE(kept.expired());
 }
 
 TEST_F(ScriptTest, WritingFilesCanBeSwitchedOff) {
