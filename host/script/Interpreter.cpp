@@ -543,13 +543,13 @@ Value Interpreter::Call(const Value& callee, const CallArguments& args) {
 }
 
 Value Interpreter::DefineFunction(const Expr& e) {
-    auto fn = std::make_shared<ScriptFunction>();
+    auto* fn = new ScriptFunction;
+    Value v = Value::Shared(Value::Kind::ScriptFunction, fn);
     fn->def = &e;
     fn->root = root;
+    fn->text = e.name;
     DeclareLocal(e.key, Value());  // the function reaches itself, so it may call itself
     fn->closure = scope;
-    fn->text = e.name;
-    Value v = Value::Shared(Value::Kind::ScriptFunction, fn);
     DeclareLocal(e.key, v);
     return v;
 }

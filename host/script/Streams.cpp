@@ -34,15 +34,17 @@ Stream* StreamOf(const Value& v) {
 }
 
 Value NewStringStream(std::wstring text) {
-    auto stream = std::make_shared<Stream>();
+    auto* stream = new Stream;
+    Value v = Value::Shared(Value::Kind::Stream, stream);
     stream->inMemory = true;
     stream->content = std::move(text);
     stream->text = L"StringStream";
-    return Value::Shared(Value::Kind::Stream, stream);
+    return v;
 }
 
 Value OpenFileStream(const std::wstring& path, const std::wstring& mode) {
-    auto stream = std::make_shared<Stream>();
+    auto* stream = new Stream;
+    Value v = Value::Shared(Value::Kind::Stream, stream);
     stream->path = path;
     if (mode.find_first_of(L"wa") == std::wstring::npos) {
         std::optional<std::string> bytes = platform::ReadFileBytes(path);
@@ -55,7 +57,7 @@ Value OpenFileStream(const std::wstring& path, const std::wstring& mode) {
         if (!stream->file) return Value::Undefined();
     }
     stream->text = L"FileStream";
-    return Value::Shared(Value::Kind::Stream, stream);
+    return v;
 }
 
 }  // namespace mxs

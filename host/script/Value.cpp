@@ -48,7 +48,7 @@ Value Value::Interval(TimeValue start, TimeValue end) {
 }
 Value Value::Array(ValueList v) {
     Value x = Make(Kind::Array);
-    x.ref = std::make_shared<ArrayData>(std::move(v));
+    x.ref = SharedRef(new ArrayData(std::move(v)));
     return x;
 }
 Value Value::Node(INode* n) {
@@ -66,9 +66,9 @@ Value Value::TypeName(std::wstring name) {
     x.SetText(std::move(name));
     return x;
 }
-Value Value::Shared(Kind kind, std::shared_ptr<SharedData> data) {
+Value Value::Shared(Kind kind, SharedData* data) {
     Value x = Make(kind);
-    x.ref = std::move(data);
+    x.ref = SharedRef(data);
     return x;
 }
 
@@ -102,8 +102,8 @@ ArrayData::~ArrayData() {
         if (next) next->previous = previous;
     }
     // While one array is being freed, the arrays it held are queued instead of freed inside it.
-    thread_local std::vector<std::shared_ptr<SharedData>>* queue = nullptr;
-    std::vector<std::shared_ptr<SharedData>> nested;
+    thread_local std::vector<SharedRef>* queue = nullptr;
+    std::vector<SharedRef> nested;
     for (Value& v : items)
         if (v.Items()) nested.push_back(std::move(v.ref));
     if (queue) {
@@ -112,9 +112,8 @@ ArrayData::~ArrayData() {
     }
     queue = &nested;
     while (!nested.empty()) {
-        std::shared_ptr<SharedData> next = std::move(nested.back());
+        SharedRef next = std::move(nested.back());
         nested.pop_back();
-        next.reset();
     }
     queue = nullptr;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A value of the script language. Nodes and the interfaces of their objects are held by node
 // handle, so a value that outlives its node reports the deletion instead of dangling.
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/FPInterface.h"
@@ -23,7 +23,45 @@ struct SharedData {
     SharedData() = default;
     explicit SharedData(std::wstring t) : text(std::move(t)) {}
     virtual ~SharedData() = default;
+    SharedData(const SharedData&) = delete;
+    SharedData& operator=(const SharedData&) = delete;
     std::wstring text;  // a string's or name's characters; the name of a type, function or stream kind
+    int holders = 0;    // the SharedRefs to it
+};
+
+// A counted reference to shared data, which is deleted with its last reference. Values live on
+// the main thread, so the count is a plain one, not an atomic one.
+class SharedRef {
+public:
+    SharedRef() = default;
+    explicit SharedRef(SharedData* d) : data(d) { Hold(); }  // d: new, or held by other references
+    SharedRef(const SharedRef& o) : data(o.data) { Hold(); }
+    SharedRef(SharedRef&& o) noexcept : data(std::exchange(o.data, nullptr)) {}
+    SharedRef& operator=(const SharedRef& o) {
+        SharedRef(o).Swap(*this);
+        return *this;
+    }
+    SharedRef& operator=(SharedRef&& o) noexcept {
+        SharedRef(std::move(o)).Swap(*this);
+        return *this;
+    }
+    ~SharedRef() {
+        if (data && --data->holders == 0) delete data;
+    }
+
+    SharedData* get() const { return data; }
+    SharedData* operator->() const { return data; }
+    SharedData& operator*() const { return *data; }
+    explicit operator bool() const { return data != nullptr; }
+    bool operator==(const SharedRef& o) const { return data == o.data; }
+    int use_count() const { return data ? data->holders : 0; }
+
+private:
+    void Hold() {
+        if (data) ++data->holders;
+    }
+    void Swap(SharedRef& o) noexcept { std::swap(data, o.data); }
+    SharedData* data = nullptr;
 };
 
 // The parts of a value that are plain data, copied as they are.
@@ -75,7 +113,7 @@ struct ValueScalars {
 // Values are copied at every step of a script, and arrays hold many: a value is small, and its
 // text or elements are shared (a string's text is copied before it is changed).
 struct Value : ValueScalars {
-    std::shared_ptr<SharedData> ref;  // text, array (ArrayData), script function or stream
+    SharedRef ref;  // text, array (ArrayData), script function or stream
 
     static Value Undefined() { return {}; }
     static Value OkValue() { return Make(Kind::Ok); }
@@ -108,7 +146,8 @@ struct Value : ValueScalars {
         x.builtin = builtin;
         return x;
     }
-    static Value Shared(Kind kind, std::shared_ptr<SharedData> data);
+    // A value of kind that holds data (new: the value owns it from here).
+    static Value Shared(Kind kind, SharedData* data);
 
     bool IsNumber() const { return kind == Kind::Integer || kind == Kind::Float; }
     double AsDouble() const { return kind == Kind::Integer ? i : f; }
@@ -116,7 +155,7 @@ struct Value : ValueScalars {
     // and streams; empty for other values.
     const std::wstring& Text() const;
     // Gives the value a text of its own.
-    void SetText(std::wstring text) { ref = std::make_shared<SharedData>(std::move(text)); }
+    void SetText(std::wstring text) { ref = SharedRef(new SharedData(std::move(text))); }
     // Appends to a string's text in place, unless other values share it.
     void AppendText(const std::wstring& more);
     ValueList& List() const;  // an array's elements
@@ -133,7 +172,7 @@ private:
     }
 };
 
-static_assert(sizeof(Value) <= 48, "arrays hold values by the million: keep a value small");
+static_assert(sizeof(Value) <= 40, "arrays hold values by the million: keep a value small");
 
 // The arrays made while an interpreter runs. Arrays that hold each other are not freed by
 // counting their holders: when the interpreter ends, it empties every array it made that is

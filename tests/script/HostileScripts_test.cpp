@@ -1,9 +1,9 @@
 // Malformed and hostile scripts: each ends with its error and the line it is in, and none crashes
 // or hangs the program. The inputs that crashed or hung it before have their own rows.
 #include <chrono>
-#include <memory>
 #include <thread>
 
+#include "platform/Path.h"
 #include "tests/script/ScriptTestSupport.h"
 
 namespace {
@@ -182,16 +182,19 @@ TEST_F(ScriptTest, RequestStopFromAnotherThreadEndsARunawayScript) {
     EXPECT_TRUE(interpreter.Run(L"print i").ok);
 }
 
+// A file stream writes its file when it is freed: a stream held by arrays that hold each other
+// shows whether they were freed.
 TEST_F(ScriptTest, ArraysThatHoldEachOtherAreFreedWithTheInterpreterEvenWhenNoVariableHoldsThem) {
-    std::weak_ptr<mxs::SharedData> dropped, kept;
+    const std::wstring path = folder.Wide("cycle.txt");
+    auto written = [&] { return platform::ReadFileBytes(path).value_or("?"); };
     {
         mxs::Interpreter interpreter;
-        dropped = interpreter.Run(L"a = #(1, 2)\na[3] = a\nb = #(a)\na[4] = b\na").last.ref;
-        kept = interpreter.Run(L"a = #(1, 2)\na[3] = a\na").last.ref;  // the first cycle is dropped here
-        EXPECT_FALSE(dropped.expired());
+        ASSERT_TRUE(interpreter.Run(L"f = createFile @\"" + path + L"\"\nformat \"held\" to:f\n"
+                                    L"a = #(f)\nb = #(a)\na[2] = b\na = undefined\nb = undefined\nf = undefined")
+                        .ok);
+        EXPECT_EQ(written(), "");
     }
-    EXPECT_TRUE(dropped.expired());
-    EXPECT_TRUE(kept.expired());
+    EXPECT_EQ(written(), "held");
 }
 
 TEST_F(ScriptTest, WritingFilesCanBeSwitchedOff) {
