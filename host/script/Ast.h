@@ -60,9 +60,11 @@ struct Expr {
     std::wstring op;  // the operator as written
     Op binary = Op::None;
     mutable int builtin = -1;  // a variable found to name a built-in function, once looked up
-    mutable Value* global = nullptr;  // the global a variable was found to be, and whose it is
-    mutable const void* globalOwner = nullptr;
-    mutable uint64_t globalsSeen = 0;  // globals made by then, when the variable was no global
+    // Where a variable was found (none: nowhere), by which interpreter, and the bindings then:
+    // while no name is bound anew and no scope begins or ends, it is found there again.
+    mutable Value* slot = nullptr;
+    mutable const void* slotOwner = nullptr;
+    mutable uint64_t slotBindings = 0;
     bool flag = false;
     bool collect = false;  // for ... collect
     std::vector<ExprPtr> kids;

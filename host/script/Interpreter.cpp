@@ -32,6 +32,7 @@ struct Scope {
             if (name.size() == key.size() && name[0] == key[0] && name == key) return &value;
         return nullptr;
     }
+    void Bind(const std::wstring& key, Value value);
 };
 
 namespace {
@@ -103,7 +104,17 @@ std::wstring CallName(const Expr& callee) {
 
 uint32_t currentNode = 0;  // by handle: a deleted node is no current node
 
+// Changes whenever a name is bound in a scope or as a global, and whenever a scope begins or
+// ends: a variable found before is found in the same place while it stays.
+thread_local uint64_t bindings = 1;
+void BindingsChanged() { ++bindings; }
+
 }  // namespace
+
+void Scope::Bind(const std::wstring& key, Value value) {
+    vars.emplace_back(key, std::move(value));
+    BindingsChanged();
+}
 
 const Value* CallArguments::Keyword(const wchar_t* name) const {
     for (const auto& [key, value] : keywords)
@@ -111,7 +122,7 @@ const Value* CallArguments::Keyword(const wchar_t* name) const {
     return nullptr;
 }
 
-Interpreter::Interpreter() = default;
+Interpreter::Interpreter() { BindingsChanged(); }  // this interpreter's address may be a dead one's
 
 Interpreter::~Interpreter() { arrays.EmptyArraysHoldingArrays(); }
 
@@ -156,6 +167,7 @@ Interpreter::Outcome Interpreter::Run(const std::wstring& original, const Option
     Restore restoreArrays(ArrayRegistry::MakeCurrent(&arrays), ArrayRegistry::MakeCurrent);
     const std::shared_ptr<const Expr> outerRoot = root;
     std::shared_ptr<Scope> outerScope = std::move(scope);
+    BindingsChanged();
     const bool outerPending = blockPending;
     blockPending = false;
     for (;;) {
@@ -187,6 +199,7 @@ Interpreter::Outcome Interpreter::Run(const std::wstring& original, const Option
         break;
     }
     scope = std::move(outerScope);
+    BindingsChanged();
     blockPending = outerPending;
     root = outerRoot;
     line = outerLine;
@@ -199,7 +212,11 @@ Value Interpreter::Execute(const std::wstring& text) {
     Value last;
     const std::shared_ptr<const Expr> outerRoot = root;
     std::shared_ptr<Scope> outerScope = std::move(scope);
-    Restore restoreScope(std::move(outerScope), [this](std::shared_ptr<Scope>& s) { scope = std::move(s); });
+    BindingsChanged();
+    Restore restoreScope(std::move(outerScope), [this](std::shared_ptr<Scope>& s) {
+        scope = std::move(s);
+        BindingsChanged();
+    });
     Restore restorePending(blockPending, [this](bool pending) { blockPending = pending; });
     blockPending = false;
     Restore restoreRoot(outerRoot, [this](const std::shared_ptr<const Expr>& r) { root = r; });
@@ -235,23 +252,16 @@ bool Interpreter::Truth(const Value& v) const {
 void Interpreter::Stop(const std::wstring& message) { throw RuntimeError{message, L"Runtime error", false}; }
 
 Value* Interpreter::FindVariable(const Expr& e) {
-    for (Scope* s = scope.get(); s; s = s->parent.get())
-        if (Value* v = s->Find(e.key)) return v;
-    // Globals are never removed, so where one was found it stays.
-    if (e.globalOwner == this) {
-        if (e.global) return e.global;
-        if (e.globalsSeen == globalsMade) return nullptr;  // no global was made since it was missing
-    }
-    e.globalOwner = this;
-    e.globalsSeen = globalsMade;
-    auto it = globals.find(e.key);
-    e.global = it == globals.end() ? nullptr : &it->second;
-    return e.global;
+    if (e.slotOwner == this && e.slotBindings == bindings) return e.slot;
+    e.slot = FindVariable(e.key);
+    e.slotOwner = this;
+    e.slotBindings = bindings;
+    return e.slot;
 }
 
 Value& Interpreter::MakeGlobal(const std::wstring& key) {
     auto [it, made] = globals.try_emplace(key);
-    if (made) ++globalsMade;
+    if (made) BindingsChanged();
     return it->second;
 }
 
@@ -268,7 +278,7 @@ void Interpreter::SetVariable(const std::wstring& key, Value value) {
         return;
     }
     if (scope || blockPending)
-        InnermostScope().vars.emplace_back(key, std::move(value));
+        InnermostScope().Bind(key, std::move(value));
     else
         MakeGlobal(key) = std::move(value);
 }
@@ -282,7 +292,7 @@ void Interpreter::DeclareLocal(const std::wstring& key, Value value) {
     if (Value* v = inner.Find(key))
         *v = std::move(value);
     else
-        inner.vars.emplace_back(key, std::move(value));
+        inner.Bind(key, std::move(value));
 }
 
 // Runs a loop or a function call in a new scope, and leaves it again on any exit.
@@ -293,10 +303,12 @@ public:
         in.scope = std::make_shared<Scope>();
         in.scope->parent = std::move(parent);
         in.blockPending = false;
+        BindingsChanged();
     }
     ~ScopeGuard() {
         interpreter.scope = std::move(outer);
         interpreter.blockPending = pending;
+        BindingsChanged();
     }
     ScopeGuard(const ScopeGuard&) = delete;
     ScopeGuard& operator=(const ScopeGuard&) = delete;
@@ -318,6 +330,7 @@ public:
         if (interpreter.scope.get() != entry) {
             std::shared_ptr<Scope> parent = interpreter.scope->parent;
             interpreter.scope = std::move(parent);
+            BindingsChanged();
         }
         interpreter.blockPending = pending;
     }
@@ -336,6 +349,7 @@ Scope& Interpreter::InnermostScope() {
         inner->parent = std::move(scope);
         scope = std::move(inner);
         blockPending = false;
+        BindingsChanged();
     }
     return *scope;
 }
@@ -570,10 +584,10 @@ Value Interpreter::CallScriptFunction(const Value& function, const CallArguments
     ++callDepth;
     Restore depth(callDepth - 1, [this](int d) { callDepth = d; });
     ScopeGuard frame(*this, fn.closure.lock());
-    for (size_t n = 0; n < def.params.size(); ++n) scope->vars.emplace_back(def.params[n], args.positional[n]);
+    for (size_t n = 0; n < def.params.size(); ++n) scope->Bind(def.params[n], args.positional[n]);
     for (const Keyword& k : def.keywords) {
         const Value* given = args.Keyword(k.name.c_str());
-        scope->vars.emplace_back(k.name, given ? *given : k.value ? Evaluate(*k.value) : Value::Undefined());
+        scope->Bind(k.name, given ? *given : k.value ? Evaluate(*k.value) : Value::Undefined());
     }
     Value result;
     try {
@@ -726,7 +740,7 @@ void Interpreter::EvaluateLoopBody(const Expr& e, ValueList* collected, bool* ex
 
 Value Interpreter::EvaluateFor(const Expr& e) {
     ScopeGuard loopScope(*this, scope);
-    scope->vars.emplace_back(e.key, Value());
+    scope->Bind(e.key, Value());
     auto variable = [this]() -> Value& { return scope->vars.front().second; };
     ValueList collected;
     ValueList* collect = e.collect ? &collected : nullptr;
@@ -840,6 +854,7 @@ Value Interpreter::EvaluateTry(const Expr& e) {
     }
     callDepth = depth;
     scope = inner;
+    BindingsChanged();
     blockPending = pending;
     atTime = time;
     Restore restore(currentException, [this](const std::wstring& old) { currentException = old; });

@@ -138,7 +138,6 @@ private:
 
     ArrayRegistry arrays;                              // the arrays the scripts made; outlives every value here
     std::unordered_map<std::wstring, Value> globals;  // by lower-case name; never removed
-    uint64_t globalsMade = 0;                          // how many globals were made so far
     std::shared_ptr<Scope> scope;                      // the innermost scope; none at top level
     bool blockPending = false;                         // the innermost block has no scope of its own yet
     std::shared_ptr<const Expr> root;                  // the top-level expression running

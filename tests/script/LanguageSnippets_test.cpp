@@ -19,6 +19,9 @@ const Snippet kFunctions[] = {
     {"AssignsAnExistingGlobal", "total = 0\nfn add n = total += n\nadd 2; add 3\nprint total", "5\n"},
     {"FunctionsOfABlockSeeEachOther", "(\n  local base = 10\n  fn a = base + 1\n  fn b = a() * 2\n  print (b())\n)",
      "22\n"},
+    {"LocalOfOneIterationIsGoneInTheNext", "x = \"g\"\nfor i = 1 to 2 do (print x; local x = i; print x)\nprint x",
+     "\"g\"\n1\n\"g\"\n2\n\"g\"\n"},
+    {"EachCallHasItsOwnLocals", "fn f n = (if n > 0 do (local y = n; f (n - 1); print y))\nf 3", "1\n2\n3\n"},
     {"FunctionIsAValue", "fn sq x = x * x\nf = sq\nprint (f 3)\nprint (classOf sq)", "9\nMAXScriptFunction\n"},
 };
 
