@@ -32,7 +32,6 @@ struct Scope {
             if (name.size() == key.size() && name[0] == key[0] && name == key) return &value;
         return nullptr;
     }
-    void Bind(const std::wstring& key, Value value);
 };
 
 namespace {
@@ -104,17 +103,11 @@ std::wstring CallName(const Expr& callee) {
 
 uint32_t currentNode = 0;  // by handle: a deleted node is no current node
 
-// Changes whenever a name is bound in a scope or as a global, and whenever a scope begins or
-// ends: a variable found before is found in the same place while it stays.
-thread_local uint64_t bindings = 1;
-void BindingsChanged() { ++bindings; }
+// Each interpreter counts its bindings from a start of its own, so that a variable found by a
+// dead interpreter at the same address is not taken for one found by this one.
+std::atomic<uint64_t> interpretersMade{0};
 
 }  // namespace
-
-void Scope::Bind(const std::wstring& key, Value value) {
-    vars.emplace_back(key, std::move(value));
-    BindingsChanged();
-}
 
 const Value* CallArguments::Keyword(const wchar_t* name) const {
     for (const auto& [key, value] : keywords)
@@ -122,7 +115,7 @@ const Value* CallArguments::Keyword(const wchar_t* name) const {
     return nullptr;
 }
 
-Interpreter::Interpreter() { BindingsChanged(); }  // this interpreter's address may be a dead one's
+Interpreter::Interpreter() : bindings(++interpretersMade << 32) {}
 
 Interpreter::~Interpreter() { arrays.EmptyArraysHoldingArrays(); }
 
@@ -278,9 +271,14 @@ void Interpreter::SetVariable(const std::wstring& key, Value value) {
         return;
     }
     if (scope || blockPending)
-        InnermostScope().Bind(key, std::move(value));
+        Bind(InnermostScope(), key, std::move(value));
     else
         MakeGlobal(key) = std::move(value);
+}
+
+void Interpreter::Bind(Scope& s, const std::wstring& key, Value value) {
+    s.vars.emplace_back(key, std::move(value));
+    BindingsChanged();
 }
 
 void Interpreter::DeclareLocal(const std::wstring& key, Value value) {
@@ -292,7 +290,7 @@ void Interpreter::DeclareLocal(const std::wstring& key, Value value) {
     if (Value* v = inner.Find(key))
         *v = std::move(value);
     else
-        inner.Bind(key, std::move(value));
+        Bind(inner, key, std::move(value));
 }
 
 // Runs a loop or a function call in a new scope, and leaves it again on any exit.
@@ -303,12 +301,12 @@ public:
         in.scope = std::make_shared<Scope>();
         in.scope->parent = std::move(parent);
         in.blockPending = false;
-        BindingsChanged();
+        in.BindingsChanged();
     }
     ~ScopeGuard() {
         interpreter.scope = std::move(outer);
         interpreter.blockPending = pending;
-        BindingsChanged();
+        interpreter.BindingsChanged();
     }
     ScopeGuard(const ScopeGuard&) = delete;
     ScopeGuard& operator=(const ScopeGuard&) = delete;
@@ -330,7 +328,7 @@ public:
         if (interpreter.scope.get() != entry) {
             std::shared_ptr<Scope> parent = interpreter.scope->parent;
             interpreter.scope = std::move(parent);
-            BindingsChanged();
+            interpreter.BindingsChanged();
         }
         interpreter.blockPending = pending;
     }
@@ -584,10 +582,10 @@ Value Interpreter::CallScriptFunction(const Value& function, const CallArguments
     ++callDepth;
     Restore depth(callDepth - 1, [this](int d) { callDepth = d; });
     ScopeGuard frame(*this, fn.closure.lock());
-    for (size_t n = 0; n < def.params.size(); ++n) scope->Bind(def.params[n], args.positional[n]);
+    for (size_t n = 0; n < def.params.size(); ++n) Bind(*scope, def.params[n], args.positional[n]);
     for (const Keyword& k : def.keywords) {
         const Value* given = args.Keyword(k.name.c_str());
-        scope->Bind(k.name, given ? *given : k.value ? Evaluate(*k.value) : Value::Undefined());
+        Bind(*scope, k.name, given ? *given : k.value ? Evaluate(*k.value) : Value::Undefined());
     }
     Value result;
     try {
@@ -740,7 +738,7 @@ void Interpreter::EvaluateLoopBody(const Expr& e, ValueList* collected, bool* ex
 
 Value Interpreter::EvaluateFor(const Expr& e) {
     ScopeGuard loopScope(*this, scope);
-    scope->Bind(e.key, Value());
+    Bind(*scope, e.key, Value());
     auto variable = [this]() -> Value& { return scope->vars.front().second; };
     ValueList collected;
     ValueList* collect = e.collect ? &collected : nullptr;

@@ -133,11 +133,16 @@ private:
     // Binds key in the innermost scope, or as a global outside every block.
     void SetVariable(const std::wstring& key, Value value);
     void DeclareLocal(const std::wstring& key, Value value);
+    void Bind(Scope& s, const std::wstring& key, Value value);
+    // A name was bound in a scope or as a global, or a scope began or ended: variables are
+    // looked up again.
+    void BindingsChanged() { ++bindings; }
     // The global called key, made (undefined) when there is none.
     Value& MakeGlobal(const std::wstring& key);
 
     ArrayRegistry arrays;                              // the arrays the scripts made; outlives every value here
     std::unordered_map<std::wstring, Value> globals;  // by lower-case name; never removed
+    uint64_t bindings;                                 // counts BindingsChanged, from a start of its own
     std::shared_ptr<Scope> scope;                      // the innermost scope; none at top level
     bool blockPending = false;                         // the innermost block has no scope of its own yet
     std::shared_ptr<const Expr> root;                  // the top-level expression running
