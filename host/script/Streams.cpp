@@ -1,6 +1,5 @@
 #include "host/script/Streams.h"
 
-#include <memory>
 
 #include "host/script/Interpreter.h"
 #include "platform/Path.h"
