@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "host/HostClasses.h"
 #include "host/Interface.h"
 #include "host/ParamBlock2.h"
@@ -617,8 +619,14 @@ bool LoadSceneFile(const std::wstring& path, std::wstring* error) {
     const auto bytes = platform::ReadFileBytes(path, kMaxSceneBytes + 1);
     if (!bytes) {
         // The reason as the system gives it for the name as the host spells it.
+        // A FIFO or device is not opened to ask: that open would block.
         const auto onDisk = platform::ResolvePath(path);
+        struct stat info {};
         errno = 0;
+        if (onDisk && ::stat(onDisk->c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+            SetError(error, L"cannot read " + path + L": not a regular file");
+            return false;
+        }
         if (FILE* file = onDisk ? std::fopen(onDisk->c_str(), "rb") : nullptr) std::fclose(file);
         const int reason = !onDisk ? ENOENT : std::filesystem::is_directory(*onDisk) ? EISDIR : errno;
         SetError(error, L"cannot read " + path + (reason ? L": " + platform::Utf8ToWide(platform::SystemErrorText(reason)) : L""));

@@ -1,6 +1,8 @@
 #include "platform/Path.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -148,8 +150,16 @@ std::optional<std::string> ResolvePathForCreation(std::wstring_view path, bool* 
 std::optional<std::string> ReadFileBytes(std::wstring_view path, size_t maxBytes) {
     const auto native = ResolveFilePath(path);
     if (!native) return std::nullopt;
-    FILE* file = std::fopen(native->c_str(), "rb");
-    if (!file) return std::nullopt;
+    // Opened without waiting and refused unless regular: a FIFO or device would block the read
+    // or never end it.
+    const int fd = open(native->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    FILE* file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "rb") : nullptr;
+    if (!file) {
+        close(fd);
+        return std::nullopt;
+    }
     std::string bytes;
     char block[65536];
     while (bytes.size() < maxBytes) {

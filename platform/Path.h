@@ -46,7 +46,7 @@ bool DoesFileExist(std::wstring_view path, bool allowFolders = false);
 std::optional<std::string> ResolvePathForCreation(std::wstring_view path, bool* existed = nullptr);
 
 // The first maxBytes bytes (all by default) of an existing file; nullopt when it is missing, a
-// folder or unreadable.
+// folder, not a regular file (a FIFO or device, which is never read) or unreadable.
 std::optional<std::string> ReadFileBytes(std::wstring_view path, size_t maxBytes = SIZE_MAX);
 
 }  // namespace platform

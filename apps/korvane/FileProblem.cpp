@@ -20,12 +20,15 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 std::string ReadProblem(const std::string& path) {
+    // A FIFO or device is never opened: a read of one blocks or never ends.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return platform::SystemErrorText(errno);
+    if (S_ISDIR(info.st_mode)) return platform::SystemErrorText(EISDIR);
+    if (!S_ISREG(info.st_mode)) return "not a regular file";
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return platform::SystemErrorText(errno);
-    struct stat info {};
-    const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
     ::close(fd);
-    return folder ? platform::SystemErrorText(EISDIR) : std::string();
+    return {};
 }
 
 std::string PrepareOutput(const std::string& path, const std::string& probe) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "FileProblem.h"
 #include "KvcLayout.h"
 #include "platform/AtomicFile.h"
 
@@ -19,7 +20,7 @@ namespace {
 class MappedFile {
 public:
     explicit MappedFile(const std::string& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO never blocks
         if (fd < 0) return;
         struct stat info {};
         if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
@@ -63,6 +64,10 @@ KvcMergeResult MergeKvcFiles(const std::vector<std::string>& parts, const std::s
     std::vector<KvcLayout> layouts;
     std::map<int32_t, std::pair<std::string_view, size_t>> records;  // index -> bytes, part
     for (size_t p = 0; p < parts.size(); ++p) {
+        if (const std::string problem = ReadProblem(parts[p]); !problem.empty()) {
+            result.error = parts[p] + ": " + problem;
+            return result;
+        }
         files.push_back(std::make_unique<MappedFile>(parts[p]));
         if (!files.back()->Opened()) {
             result.error = parts[p] + ": cannot read (" + std::strerror(errno) + ")";

@@ -122,6 +122,7 @@ int RunOfl(const OflArgs& args, const GlobalOptions& globals) {
         if (::stat(given.c_str(), &info) != 0)
             return Fail(kExitFailure, given + ": " + std::strerror(errno));
         if (S_ISDIR(info.st_mode)) return Fail(kExitFailure, given + ": " + std::strerror(EISDIR));
+        if (!S_ISREG(info.st_mode)) return Fail(kExitFailure, given + ": not a regular file");
         const fs::path path = fs::absolute(given).lexically_normal();
         files.push_back({given, path, platform::Utf8ToWide(path.string())});
     }

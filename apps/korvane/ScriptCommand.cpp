@@ -89,8 +89,11 @@ private:
 };
 
 int RunScriptFile(const std::string& file, const std::string& pluginDir, bool quiet) {
-    std::ifstream in(file, std::ios::binary);
-    if (const std::string problem = ReadProblem(file); !in || !problem.empty()) {
+    // Checked before the stream opens it: opening a FIFO blocks.
+    const std::string problem = ReadProblem(file);
+    std::ifstream in;
+    if (problem.empty()) in.open(file, std::ios::binary);
+    if (!problem.empty() || !in) {
         std::fprintf(stderr, "korvane: %s: %s\n", file.c_str(), problem.empty() ? "cannot read it" : problem.c_str());
         return 1;
     }

@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -239,6 +241,60 @@ TEST_F(Faults, AnInterruptStopsTheImportOfABigFileInQuietMode) {
             }
         }
     }
+}
+
+// The exit code of a started run that ends within seconds; none (and the run killed) otherwise.
+std::optional<int> WaitAtMost(const Running& run, double seconds) {
+    for (const auto until = Clock::now() + std::chrono::duration<double>(seconds); Clock::now() < until;
+         SleepFor(0.02)) {
+        int status = 0;
+        if (::waitpid(run.pid, &status, WNOHANG) == run.pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    ::kill(run.pid, SIGKILL);
+    run.Wait();
+    return std::nullopt;
+}
+
+TEST_F(Faults, NamesThatAreNotFilesAreRefusedUnread) {
+    // A FIFO blocks whoever opens it to read; a device may never end.
+    for (const char* fifo : {"pipe.ms", "pipe.kvc", "pipe.obj", "pipe.kvs", "pipe.ofl", "seq/p0002.obj"}) {
+        fs::create_directories((dir / fifo).parent_path());
+        ASSERT_EQ(::mkfifo(Q(fifo).c_str(), 0644), 0) << fifo;
+    }
+    fs::create_symlink("/dev/zero", dir / "zero.ofl");
+    for (const char* file : {"seq/p0001.obj", "seq/p0003.obj"}) fs::copy_file(dir / "small/s0001.obj", dir / file);
+    PreviousCache("good.kvc");
+    std::ofstream(dir / "load.ms") << "loadMaxFile \"" << Q("pipe.kvs") << "\"\n";
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string says;  // on stdout or stderr
+    };
+    const Case cases[] = {
+        {{"script", Q("pipe.ms")}, 1, "pipe.ms: not a regular file"},
+        {{"script", Q("load.ms")}, 1, "pipe.kvs: not a regular file"},
+        {{"assets", Q("pipe.kvs")}, 1, "pipe.kvs: not a regular file"},
+        {{"kvc", "info", Q("pipe.kvc")}, 1, "pipe.kvc: not a regular file"},
+        {{"kvc", "verify", Q("pipe.kvc")}, 1, "pipe.kvc: not a regular file"},
+        {{"kvc", "merge", Q("good.kvc"), Q("pipe.kvc"), "-o", Q("merged.kvc")}, 1, "pipe.kvc: not a regular file"},
+        {{"ofl", Q("small/s0001.obj"), Q("pipe.obj"), "-o", Q("list.ofl")}, 1, "pipe.obj: not a regular file"},
+        {{"info", Q("pipe.ofl")}, 1, "pipe.ofl: not a regular file"},
+        {{"info", Q("zero.ofl")}, 1, "zero.ofl: not a regular file"},
+        {{"info", Q("seq/p0001.obj"), "--meshes"}, 0, "p0002.obj: not a regular file"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--quiet"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const std::optional<int> code = WaitAtMost(Start(args, dir), 10);
+        ASSERT_TRUE(code.has_value()) << "still running after 10 s";
+        EXPECT_EQ(*code, c.code);
+        const std::string said = Bytes(dir / "stdout.txt") + Bytes(dir / "stderr.txt");
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    }
+    EXPECT_FALSE(fs::exists(dir / "merged.kvc"));
+    EXPECT_FALSE(fs::exists(dir / "list.ofl"));
 }
 
 // A small file system of its own that a filler has filled; none when this is not root's to mount.

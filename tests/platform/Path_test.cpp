@@ -1,6 +1,7 @@
 #include "platform/Path.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -120,6 +121,10 @@ TEST_F(PathTest, ReadsFilesButNotFolders) {
     EXPECT_EQ(platform::ReadFileBytes(folder.Wide("meshes/shot0001.obj"), 0), "");
     EXPECT_EQ(platform::ReadFileBytes(folder.Wide("meshes")), std::nullopt);
     EXPECT_EQ(platform::ReadFileBytes(folder.Wide("none")), std::nullopt);
+    // Neither a FIFO (the read would wait for a writer) nor a device (it would never end).
+    ASSERT_EQ(mkfifo((folder.Path() + "/Meshes/pipe.obj").c_str(), 0644), 0);
+    EXPECT_EQ(platform::ReadFileBytes(folder.Wide("meshes/pipe.obj")), std::nullopt);
+    EXPECT_EQ(platform::ReadFileBytes(L"/dev/zero"), std::nullopt);
 }
 
 TEST_F(PathTest, FileToCreateGoesInItsResolvedFolder) {
