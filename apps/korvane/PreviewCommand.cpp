@@ -1,11 +1,15 @@
 #include "PreviewCommand.h"
 
+#include <QBuffer>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPainter>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -129,10 +133,18 @@ int RunPreview(const PreviewArgs& args, const GlobalOptions& globals) {
                          QString::fromStdString("frame " + std::to_string(frame) + "  " + file));
     }
     painter.end();
-    if (Interrupted()) return Fail(kExitFailure, "cancelled; no sheet written");
+    if (Interrupted()) return Fail(InterruptExitCode(), "cancelled; no sheet written");
+    // Encoded in memory first, so that a failed write says what the system said.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !sheet.save(&buffer, "PNG"))
+        return Fail(kExitFailure, args.out + ": cannot encode the image");
     platform::AtomicFile file(args.out);
-    if (!sheet.save(QString::fromStdString(file.TempPath()), "PNG") || !file.Commit())
-        return Fail(kExitFailure, args.out + ": cannot write the image");
+    FILE* output = std::fopen(file.TempPath().c_str(), "wb");
+    const bool written = output && std::fwrite(png.constData(), 1, size_t(png.size()), output) == size_t(png.size());
+    const bool closed = output && std::fclose(output) == 0;
+    if (!written || !closed || !file.Commit())
+        return Fail(kExitFailure, args.out + ": cannot write the image (" + std::strerror(errno) + ")");
     std::printf("wrote %s: %d thumbnail%s of %dx%d\n", args.out.c_str(), count, count == 1 ? "" : "s", args.size, args.size);
     if (problems.FailedFiles() > 0) return Fail(kExitFailure, problems.FailedText());
     return kExitOk;

@@ -355,6 +355,15 @@ TEST_F(Faults, AFullDiskKeepsThePreviousFilesAndSaysSo) {
     const CliResult bake = RunKorvane("--quiet bake " + P("big/b0001.obj") + " --frames 0..2 --out " + P("full/f##.ply"));
     EXPECT_EQ(bake.code, 1);
     EXPECT_NE(bake.err.find("No space left on device"), std::string::npos) << bake.err;
+
+    const CliResult preview =
+        RunKorvane("--quiet preview " + P("small/s0001.obj") + " --frames 0..2 --size 64 --out " + P("full/sheet.png"));
+    EXPECT_EQ(preview.code, 1);
+    EXPECT_NE(preview.err.find("full/sheet.png: cannot write the image (No space left on device)"), std::string::npos)
+        << preview.err;
+    EXPECT_FALSE(fs::exists(dir / "full/sheet.png"));
+    EXPECT_FALSE(fs::exists(dir / "full/.sheet.png.tmp"));
+
     // A script's save that is refused for the space takes a killed save's .partial with it.
     std::ofstream(dir / "save.ms")
         << "k = Korvane filename:\"" << Q("small/s0001.obj") << "\"\nk.fn.CacheMeshes()\n"
