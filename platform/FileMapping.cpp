@@ -17,9 +17,9 @@ thread_local FileError lastError = FileError::None;
 
 // madvise advice of Linux 5.14 and later, named here for older headers.
 #ifdef MADV_POPULATE_WRITE
-constexpr int kPopulateRead = MADV_POPULATE_READ, kPopulateWrite = MADV_POPULATE_WRITE;
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
 #else
-constexpr int kPopulateRead = 22, kPopulateWrite = 23;
+constexpr int kPopulateWrite = 23;
 #endif
 
 bool Fail(FileError error) {
@@ -277,6 +277,33 @@ MappedView& MappedView::operator=(MappedView&& other) noexcept {
     return *this;
 }
 
+// A read view holds a copy of its bytes, read when it is mapped: another process may cut the file
+// while it is read, and a shared mapping of the lost pages would end the program with SIGBUS at
+// the first byte touched. A file already shorter than the view gives FileInvalid instead.
+MappedView MappedView::CopyView(int fd, int64_t offset, uint32_t size) {
+    MappedView view;
+    void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED) {
+        Fail(FromErrno(errno));
+        return view;
+    }
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = pread(fd, static_cast<char*>(data) + done, size - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            Fail(got < 0 ? FromErrno(errno) : FileError::FileInvalid);
+            munmap(data, size);
+            return view;
+        }
+        done += static_cast<size_t>(got);
+    }
+    mprotect(data, size, PROT_READ);  // a read view is never written
+    view.data_ = static_cast<std::byte*>(data);
+    view.size_ = size;
+    return view;
+}
+
 MappedView MappedView::Map(const FileMapping& mapping, ViewAccess access, int64_t offset,
                            uint32_t size) {
     MappedView view;
@@ -298,15 +325,15 @@ MappedView MappedView::Map(const FileMapping& mapping, ViewAccess access, int64_
         Fail(FileError::AccessDenied);
         return view;
     }
-    const int protection = access == ViewAccess::All ? PROT_READ | PROT_WRITE : PROT_READ;
-    void* data = mmap(nullptr, size, protection, MAP_SHARED, mapping.fd_, offset);
+    if (access == ViewAccess::Read) return CopyView(mapping.fd_, offset, size);
+    void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, mapping.fd_, offset);
     if (data == MAP_FAILED) {
         Fail(FromErrno(errno));
         return view;
     }
     // A view is used whole, so its pages are made present (and writable) in one call rather than
     // by a fault per page; kernels without the advice fault as before.
-    madvise(data, size, access == ViewAccess::All ? kPopulateWrite : kPopulateRead);
+    madvise(data, size, kPopulateWrite);
     view.data_ = static_cast<std::byte*>(data);
     view.size_ = size;
     return view;

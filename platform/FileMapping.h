@@ -98,8 +98,11 @@ private:
 
 enum class ViewAccess { Read, All };  // All needs a ReadWrite mapping
 
-// A window of a mapping, mapped into memory until Unmap or destruction. The bytes stay valid while
-// the file is not cut below the end of the view.
+// A window of a mapping, mapped into memory until Unmap or destruction. A view with All access
+// shares the file's pages: its bytes stay valid while the file is not cut below the end of the
+// view. A Read view is a copy of the file's bytes when it was mapped, so a file cut or rewritten
+// by another process meanwhile never faults; mapping it fails (FileInvalid) when the file no
+// longer reaches the end of the view.
 class MappedView {
 public:
     MappedView() = default;
@@ -119,6 +122,8 @@ public:
     uint32_t Size() const { return size_; }
 
 private:
+    static MappedView CopyView(int fd, int64_t offset, uint32_t size);
+
     std::byte* data_ = nullptr;
     uint32_t size_ = 0;
 };

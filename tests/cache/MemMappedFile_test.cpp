@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -334,6 +335,43 @@ TEST_F(MemMappedFileTest, ReadOnlyFileReadsButNeverWrites) {
         EXPECT_EQ(file.ReadByte(), bytes[0]);
     }
     EXPECT_EQ(Contents("ro.bin"), bytes);
+}
+
+TEST_F(MemMappedFileTest, AFileCutOrRewrittenByAnotherWriterWhileReadNeverFaults) {
+    const auto bytes = Pattern(4 * kGranule);
+    const auto other = Pattern(4 * kGranule, 99);
+    struct Case {
+        const char* change;
+        int64_t newSize;     // the file cut to this size, or -1: rewritten whole with other bytes
+        size_t readable;     // of the bytes after the first window
+        int32_t error;
+    } const cases[] = {
+        {"cut inside the third window", 2 * kGranule + 100, kGranule, MemMappedFile::kErrorView},
+        {"cut to nothing", 0, 0, MemMappedFile::kErrorView},
+        {"cut at a window's end", 2 * kGranule, kGranule, MemMappedFile::kErrorView},
+        {"rewritten in place", -1, 3 * kGranule, MemMappedFile::kErrorNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const std::wstring path = MakeFile("moving.bin", bytes);
+        MemMappedFile file;
+        ASSERT_TRUE(file.Open(path, Mode::ReadOnly));
+        EXPECT_EQ(file.ReadByte(), bytes[0]);
+        if (c.newSize >= 0) {
+            fs::resize_file(folder_ / "moving.bin", static_cast<uintmax_t>(c.newSize));
+        } else {
+            std::fstream out(folder_ / "moving.bin", std::ios::binary | std::ios::in | std::ios::out);
+            out.write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+        }
+        file.Seek(kGranule, Origin::Begin);  // fails when the file no longer reaches that window
+        std::vector<uint8_t> rest(3 * kGranule);
+        const size_t got = file.Read(rest.data(), rest.size());
+        EXPECT_EQ(got, c.readable);
+        EXPECT_EQ(file.Error(), c.error);
+        // What was read is what the file held when each window was read.
+        const auto& now = c.newSize >= 0 ? bytes : other;
+        EXPECT_TRUE(std::equal(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(got), now.begin() + kGranule));
+    }
 }
 
 TEST_F(MemMappedFileTest, ResizeFailures) {
