@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "platform/Path.h"
@@ -266,13 +268,16 @@ MappedView::~MappedView() {
 }
 
 MappedView::MappedView(MappedView&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      copied_(std::exchange(other.copied_, false)) {}
 
 MappedView& MappedView::operator=(MappedView&& other) noexcept {
     if (this != &other) {
         Unmap();
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
+        copied_ = std::exchange(other.copied_, false);
     }
     return *this;
 }
@@ -282,25 +287,26 @@ MappedView& MappedView::operator=(MappedView&& other) noexcept {
 // the first byte touched. A file already shorter than the view gives FileInvalid instead.
 MappedView MappedView::CopyView(int fd, int64_t offset, uint32_t size) {
     MappedView view;
-    void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (data == MAP_FAILED) {
-        Fail(FromErrno(errno));
+    // From the heap, not a fresh mapping: a window of the same size is freed just before the next
+    // is made, so its memory is reused without a page fault per page.
+    std::unique_ptr<std::byte[]> bytes(new (std::nothrow) std::byte[size]);
+    if (!bytes) {
+        Fail(FileError::NotEnoughMemory);
         return view;
     }
     size_t done = 0;
     while (done < size) {
-        const ssize_t got = pread(fd, static_cast<char*>(data) + done, size - done, static_cast<off_t>(offset + done));
+        const ssize_t got = pread(fd, bytes.get() + done, size - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             Fail(got < 0 ? FromErrno(errno) : FileError::FileInvalid);
-            munmap(data, size);
             return view;
         }
         done += static_cast<size_t>(got);
     }
-    mprotect(data, size, PROT_READ);  // a read view is never written
-    view.data_ = static_cast<std::byte*>(data);
+    view.data_ = bytes.release();
     view.size_ = size;
+    view.copied_ = true;
     return view;
 }
 
@@ -340,8 +346,10 @@ MappedView MappedView::Map(const FileMapping& mapping, ViewAccess access, int64_
 }
 
 void MappedView::Unmap() {
+    if (copied_) delete[] std::exchange(data_, nullptr);
     if (data_) munmap(std::exchange(data_, nullptr), size_);
     size_ = 0;
+    copied_ = false;
 }
 
 }  // namespace platform

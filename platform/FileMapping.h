@@ -126,6 +126,7 @@ private:
 
     std::byte* data_ = nullptr;
     uint32_t size_ = 0;
+    bool copied_ = false;  // a Read view's copy, on the heap
 };
 
 }  // namespace platform
