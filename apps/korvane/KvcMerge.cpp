@@ -65,7 +65,7 @@ KvcMergeResult MergeKvcFiles(const std::vector<std::string>& parts, const std::s
     std::map<int32_t, std::pair<std::string_view, size_t>> records;  // index -> bytes, part
     for (size_t p = 0; p < parts.size(); ++p) {
         if (const std::string problem = ReadProblem(parts[p]); !problem.empty()) {
-            result.error = parts[p] + ": " + problem;
+            result.error = parts[p] + ": cannot read (" + problem + ")";
             return result;
         }
         files.push_back(std::make_unique<MappedFile>(parts[p]));

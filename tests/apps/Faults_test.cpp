@@ -277,7 +277,7 @@ TEST_F(Faults, NamesThatAreNotFilesAreRefusedUnread) {
         {{"assets", Q("pipe.kvs")}, 1, "pipe.kvs: not a regular file"},
         {{"kvc", "info", Q("pipe.kvc")}, 1, "pipe.kvc: not a regular file"},
         {{"kvc", "verify", Q("pipe.kvc")}, 1, "pipe.kvc: not a regular file"},
-        {{"kvc", "merge", Q("good.kvc"), Q("pipe.kvc"), "-o", Q("merged.kvc")}, 1, "pipe.kvc: not a regular file"},
+        {{"kvc", "merge", Q("good.kvc"), Q("pipe.kvc"), "-o", Q("merged.kvc")}, 1, "pipe.kvc: cannot read (not a regular file)"},
         {{"ofl", Q("small/s0001.obj"), Q("pipe.obj"), "-o", Q("list.ofl")}, 1, "pipe.obj: not a regular file"},
         {{"info", Q("pipe.ofl")}, 1, "pipe.ofl: not a regular file"},
         {{"info", Q("zero.ofl")}, 1, "zero.ofl: not a regular file"},
