@@ -8,15 +8,20 @@
 
 #include "host/MeshArray.h"
 
+// to gets from's size; its elements are left as they were or uninitialised.
+template <class T>
+void SizeLike(MeshArray<T>& to, const MeshArray<T>& from) {
+    if (to.size() == from.size()) return;
+    to.clear();  // no copy of the old elements when the array grows
+    to.resize(from.size());
+}
+
 class ArrayCopy {
 public:
     template <class T>
     void Add(MeshArray<T>& to, const MeshArray<T>& from) {
         static_assert(std::is_trivially_copyable_v<T>);
-        if (to.size() != from.size()) {
-            to.clear();  // no copy of the old elements when the array grows
-            to.resize(from.size());
-        }
+        SizeLike(to, from);
         if (!from.empty()) AddBytes(to.data(), from.data(), from.size() * sizeof(T));
     }
 

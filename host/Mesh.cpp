@@ -15,29 +15,39 @@ Mesh::~Mesh() = default;
 Mesh::Mesh(const Mesh& other) : Mesh() { *this = other; }
 
 Mesh& Mesh::operator=(const Mesh& other) {
-    if (this == &other) return *this;
+    CopyUnfilled(other, {});
+    return *this;
+}
+
+void Mesh::CopyUnfilled(const Mesh& other, const UnfilledArrays& unfilled) {
+    if (this == &other) return;
     ArrayCopy copy;
-    copy.Add(verts, other.verts);
+    auto take = [&copy](auto& to, const auto& from, bool fill) {
+        if (fill)
+            copy.Add(to, from);
+        else
+            SizeLike(to, from);
+    };
+    take(verts, other.verts, !unfilled.verts);
     copy.Add(faces, other.faces);
     maps.resize(other.maps.size());
     for (size_t i = 0; i < maps.size(); ++i) {
         maps[i].support = other.maps[i].support;
-        copy.Add(maps[i].tv, other.maps[i].tv);
+        take(maps[i].tv, other.maps[i].tv, !unfilled.mapVerts[i]);
         copy.Add(maps[i].tf, other.maps[i].tf);
     }
     if (other.normalSpec) {
         if (!normalSpec) normalSpec = std::make_unique<MeshNormalSpec>();
-        copy.Add(normalSpec->normals, other.normalSpec->normals);
+        take(normalSpec->normals, other.normalSpec->normals, !unfilled.normals);
         copy.Add(normalSpec->faces, other.normalSpec->faces);
     } else {
         normalSpec.reset();
     }
     copy.Run();
     boundsCache = other.boundsCache;
-    boundsValid = other.boundsValid;
+    boundsValid = other.boundsValid && !unfilled.verts;
     geomStamp.Renew();
     topoStamp.Renew();
-    return *this;
 }
 
 namespace {

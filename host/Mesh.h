@@ -2,6 +2,7 @@
 // The host's triangle mesh: positions and faces, map channels -2 ... 99 (channel 0 holds the
 // vertex colours, 1 the texture coordinates) and an optional block of specified normals.
 // Each attribute has its own faces, so importers keep the file's indexing as it is.
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -113,6 +114,13 @@ struct MeshMap {
     MeshArray<TVFace> tf;
 };
 
+// The element arrays Mesh::CopyUnfilled sizes like the source's without copying them.
+struct UnfilledArrays {
+    bool verts = false;
+    bool normals = false;      // the specified normals' values (their faces are copied)
+    std::bitset<NUM_HIDDENMAPS + MAX_MESHMAPS> mapVerts;  // bit mp + NUM_HIDDENMAPS
+};
+
 class Mesh {
 public:
     Mesh();
@@ -121,6 +129,10 @@ public:
     Mesh(Mesh&&) noexcept = default;
     Mesh& operator=(Mesh&&) noexcept = default;
     ~Mesh();
+    // A copy of other whose arrays named in unfilled have other's sizes and unspecified elements,
+    // for a caller that writes each of them itself (a blend computes them from two meshes) and
+    // so saves copying them first.
+    void CopyUnfilled(const Mesh& other, const UnfilledArrays& unfilled);
 
     // Counts and arrays. keep preserves the first elements; new elements are uninitialised.
     int getNumVerts() const { return static_cast<int>(verts.size()); }

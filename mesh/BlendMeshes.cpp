@@ -20,12 +20,10 @@ inline Point3 Clamp01(Point3 p) {
     return p;
 }
 
-// The colour rule: a side without colours counts as white.
-inline Point3 BlendColor(const Point3* d, const Point3* s, int i, bool dHas, bool sHas, float t) {
+// The colour rule: a side without colours (null) counts as white.
+inline Point3 BlendColor(const Point3* a, const Point3* b, int i, float t) {
     const Point3 white(1.0f, 1.0f, 1.0f);
-    const Point3 from = dHas ? d[i] : white;
-    const Point3 to = sHas ? s[i] : white;
-    return Clamp01(Blend(from, to, t));
+    return Clamp01(Blend(a ? a[i] : white, b ? b[i] : white, t));
 }
 
 template <class Body>
@@ -35,47 +33,38 @@ void ParallelFor(int count, const Body& body) {
     tbb::parallel_for(tbb::blocked_range<int>(0, count, 1), body, tbb::auto_partitioner());
 }
 
+// Each body writes element i of the output from element i of A and of B; the output's copy of A
+// leaves those elements unfilled, so each is written once.
 struct SetMeshVertsOp {
     Mesh& dest;
-    const Mesh& source;
+    const Mesh& a;
+    const Mesh& b;
     float t;
     void operator()(const tbb::blocked_range<int>& r) const {
-        for (int i = r.begin(); i != r.end(); ++i) dest.verts[i] = Blend(dest.verts[i], source.verts[i], t);
+        for (int i = r.begin(); i != r.end(); ++i) dest.verts[i] = Blend(a.verts[i], b.verts[i], t);
     }
 };
 
 // Normals and map vertices share the three-float blend.
 struct SetMeshNormalsOp {
     Point3* dest;
-    const Point3* source;
+    const Point3* a;
+    const Point3* b;
     float t;
     void operator()(const tbb::blocked_range<int>& r) const {
-        for (int i = r.begin(); i != r.end(); ++i) dest[i] = Blend(dest[i], source[i], t);
+        for (int i = r.begin(); i != r.end(); ++i) dest[i] = Blend(a[i], b[i], t);
     }
 };
 
-struct SetMeshVtxColorChannelOp {
-    Mesh& dest;
-    const Mesh& source;
-    bool destHasColors, sourceHasColors;
-    float t;
-    void operator()(const tbb::blocked_range<int>& r) const {
-        Point3* d = dest.vertCol();
-        const Point3* s = source.mapVerts(VERTEX_COLOR_CHANNEL);
-        for (int i = r.begin(); i != r.end(); ++i) d[i] = BlendColor(d, s, i, destHasColors, sourceHasColors, t);
-    }
-};
-
+// Channel 0 (the vertex colours) and the map channels -1 and -2 alike: a, b null for a side
+// without colours.
 struct SetVtxColorChannelOp {
-    Mesh& dest;
-    const Mesh& source;
-    int channel;
-    bool destHasColors, sourceHasColors;
+    Point3* dest;
+    const Point3* a;
+    const Point3* b;
     float t;
     void operator()(const tbb::blocked_range<int>& r) const {
-        Point3* d = dest.mapVerts(channel);
-        const Point3* s = source.mapVerts(channel);
-        for (int i = r.begin(); i != r.end(); ++i) d[i] = BlendColor(d, s, i, destHasColors, sourceHasColors, t);
+        for (int i = r.begin(); i != r.end(); ++i) dest[i] = BlendColor(a, b, i, t);
     }
 };
 
@@ -84,66 +73,98 @@ int NormalCount(const Mesh& m) {
     return n ? n->GetNumNormals() : 0;
 }
 
+bool IsColorChannel(int c) { return c == VERTEX_COLOR_CHANNEL || c == MAP_SHADING || c == MAP_ALPHA; }
+
+// Whether the blend writes every colour of A's channel c (so the copy of A can leave them).
+bool BlendsColorsOfA(const Mesh& a, const Mesh& b, int c) {
+    const int nA = a.getNumMapVerts(c), nB = b.getNumMapVerts(c);
+    return nA != 0 && (nB == 0 || nB == nA);
+}
+
+// Whether map channel c (1 to 99) blends: A has map vertices and B the same number.
+bool BlendsMapChannel(const Mesh& a, const Mesh& b, int c) {
+    const int count = a.getNumMapVerts(c);
+    return count >= 1 && count == b.getNumMapVerts(c);
+}
+
+enum class NormalBlend { ById, PerCorner, Recomputed };
+
 }  // namespace
 
 BlendResult BlendMeshes(const Mesh& a, const Mesh& b, float t, Mesh& out) {
     if (a.getNumVerts() != b.getNumVerts()) return BlendResult::Refused;
-    out = a;
+    if (&out == &a || &out == &b) {  // the loops read A and B while they write out
+        Mesh blended;
+        const BlendResult result = BlendMeshes(a, b, t, blended);
+        out = std::move(blended);
+        return result;
+    }
+    const int normalsOfA = NormalCount(a);
+    const NormalBlend normalBlend =
+        normalsOfA == NormalCount(b) ? NormalBlend::ById
+        : a.getNumFaces() == b.getNumFaces() && CornerNormalsFit(a.getNumFaces(), normalsOfA)
+            ? NormalBlend::PerCorner
+            : NormalBlend::Recomputed;
 
-    ParallelFor(out.getNumVerts(), SetMeshVertsOp{out, b, t});
+    // Copy only what the blend keeps of A.
+    UnfilledArrays unfilled;
+    unfilled.verts = true;
+    unfilled.normals = normalBlend != NormalBlend::ById || normalsOfA >= 1;
+    for (int c = -NUM_HIDDENMAPS; c < MAX_MESHMAPS; ++c)
+        unfilled.mapVerts[c + NUM_HIDDENMAPS] =
+            IsColorChannel(c) ? BlendsColorsOfA(a, b, c) : BlendsMapChannel(a, b, c);
+    out.CopyUnfilled(a, unfilled);
+
+    ParallelFor(out.getNumVerts(), SetMeshVertsOp{out, a, b, t});
 
     BlendResult result = BlendResult::Blended;
-    if (NormalCount(a) == NormalCount(b)) {
-        MeshNormalSpec* normals = out.GetSpecifiedNormals();
-        const MeshNormalSpec* sourceNormals = b.GetSpecifiedNormals();
-        if (normals && sourceNormals && normals->GetNumNormals() >= 1)
-            ParallelFor(normals->GetNumNormals(),
-                        SetMeshNormalsOp{normals->GetNormalArray(), sourceNormals->GetNormalArray(), t});
-    } else if (a.getNumFaces() == b.getNumFaces() && CornerNormalsFit(a.getNumFaces(), NormalCount(a))) {
-        BlendCornerNormals(a, b, t, out);
-        result = BlendResult::NormalsPerCorner;
-    } else {
-        RecomputeNormals(out);
-        result = BlendResult::NormalsRecomputed;
+    switch (normalBlend) {
+        case NormalBlend::ById:
+            if (normalsOfA >= 1)
+                ParallelFor(normalsOfA, SetMeshNormalsOp{out.GetSpecifiedNormals()->GetNormalArray(),
+                                                         a.GetSpecifiedNormals()->GetNormalArray(),
+                                                         b.GetSpecifiedNormals()->GetNormalArray(), t});
+            break;
+        case NormalBlend::PerCorner:
+            BlendCornerNormals(a, b, t, out);
+            result = BlendResult::NormalsPerCorner;
+            break;
+        case NormalBlend::Recomputed:
+            RecomputeNormals(a, out);
+            result = BlendResult::NormalsRecomputed;
+            break;
     }
 
-    BlendColorChannel(out, b, 0, t);
-    BlendColorChannel(out, b, MAP_SHADING, t);
-    BlendColorChannel(out, b, MAP_ALPHA, t);
+    BlendColorChannel(a, b, VERTEX_COLOR_CHANNEL, t, out);
+    BlendColorChannel(a, b, MAP_SHADING, t, out);
+    BlendColorChannel(a, b, MAP_ALPHA, t, out);
 
-    for (int c = 1; c < MAX_MESHMAPS; ++c) {
-        const int count = a.getNumMapVerts(c);
-        if (count >= 1 && count == b.getNumMapVerts(c))
-            ParallelFor(count, SetMeshNormalsOp{out.mapVerts(c), b.mapVerts(c), t});
-    }
+    for (int c = 1; c < MAX_MESHMAPS; ++c)
+        if (BlendsMapChannel(a, b, c))
+            ParallelFor(a.getNumMapVerts(c), SetMeshNormalsOp{out.mapVerts(c), a.mapVerts(c), b.mapVerts(c), t});
     out.InvalidateTopologyCache();
     return result;
 }
 
-void BlendColorChannel(Mesh& d, const Mesh& b, int c, float t) {
-    if (c != 0 && c != MAP_SHADING && c != MAP_ALPHA) return;
-    const int nD = d.getNumMapVerts(c);
+void BlendColorChannel(const Mesh& a, const Mesh& b, int c, float t, Mesh& out) {
+    if (!IsColorChannel(c)) return;
+    const int nA = a.getNumMapVerts(c);
     const int nB = b.getNumMapVerts(c);
-    if (nD == 0 && nB != 0) {
+    if (nA == 0 && nB != 0) {
         // Give the output B's colour faces; they must cover every face of the output.
-        const int faces = d.getNumFaces();
+        const int faces = out.getNumFaces();
         if (b.getNumMapFaces(c) < faces) return;
-        if (c == 0) {
-            d.setNumVertCol(nB);
-            d.setNumVCFaces(faces, false, 0);
+        if (c == VERTEX_COLOR_CHANNEL) {
+            out.setNumVertCol(nB);
+            out.setNumVCFaces(faces, false, 0);
         } else {
-            d.setNumMapVerts(c, nB, false);
-            d.setNumMapFaces(c, faces, false, 0);
+            out.setNumMapVerts(c, nB, false);
+            out.setNumMapFaces(c, faces, false, 0);
         }
-        std::copy_n(b.mapFaces(c), faces, d.mapFaces(c));
+        std::copy_n(b.mapFaces(c), faces, out.mapFaces(c));
     }
-    if (nD + nB < 1) return;
+    if (nA + nB < 1) return;
     // Both carry colours with different counts: no common elements to blend, A's stay.
-    if (nD != 0 && nB != 0 && nD != nB) return;
-    const int count = std::max(nD, nB);
-    const bool dHas = nD != 0, bHas = nB != 0;
-    if (c == 0)
-        ParallelFor(count, SetMeshVtxColorChannelOp{d, b, dHas, bHas, t});
-    else
-        ParallelFor(count, SetVtxColorChannelOp{d, b, c, dHas, bHas, t});
+    if (!BlendsColorsOfA(a, b, c) && nA != 0) return;
+    ParallelFor(std::max(nA, nB), SetVtxColorChannelOp{out.mapVerts(c), a.mapVerts(c), b.mapVerts(c), t});
 }

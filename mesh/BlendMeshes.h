@@ -5,13 +5,14 @@
 #include "host/Mesh.h"
 #include "mesh/BlendResult.h"
 
-// out becomes A blended towards B at t (0: A, 1: B); Refused, with out untouched, when the vertex
-// counts differ. Equal specified-normal counts blend normal i towards normal i (Blended); other
+// out (which may be A or B) becomes A blended towards B at t (0: A, 1: B); Refused, with out
+// untouched, when the vertex counts differ. Equal specified-normal counts blend normal i towards normal i (Blended); other
 // counts blend the normals per face corner when the face counts agree and recompute A's from the
 // blended positions when they do not (BlendNormals.h).
 BlendResult BlendMeshes(const Mesh& a, const Mesh& b, float t, Mesh& out);
 
-// One colour channel of out (vertex colours 0, MAP_SHADING or MAP_ALPHA) blended towards B's at
-// t; a side without colours counts as white and results are clamped to [0, 1]. Other channels
-// are left alone.
-void BlendColorChannel(Mesh& out, const Mesh& b, int channel, float t);
+// One colour channel of out (vertex colours 0, MAP_SHADING or MAP_ALPHA): A's blended towards B's
+// at t; a side without colours counts as white and results are clamped to [0, 1]. out holds A's
+// copy, whose colours of the channel may be unfilled where this blends them. Other channels are
+// left alone.
+void BlendColorChannel(const Mesh& a, const Mesh& b, int channel, float t, Mesh& out);

@@ -12,6 +12,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_sort.h>
 #include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
 
 namespace {
 
@@ -92,6 +93,15 @@ struct OwnNormal {
     }
 };
 
+// A face's contribution to a normal that faces of other blocks name too.
+struct Contribution {
+    int id;
+    Point3 n;
+};
+
+// Fewer faces than this are not worth a block of their own.
+constexpr int kMinBlockFaces = 1024;
+
 template <class Body>
 void ParallelFor(int count, const Body& body) {
     // A small mesh is blended sooner than the workers wake (and spin) for it.
@@ -141,9 +151,11 @@ void BlendCornerNormals(const Mesh& a, const Mesh& b, float t, Mesh& out) {
         }
         if (change) facesChange.store(true, std::memory_order_relaxed);
     });
+    // Every normal written: the copy of A left them unfilled. One no corner pairs keeps A's.
     Point3* normals = spec->GetNormalArray();
     ParallelFor(countA, [&](const tbb::blocked_range<int>& r) {
         for (int i = r.begin(); i != r.end(); ++i) {
+            normals[i] = fromA.normals[i];
             if (pairedB[i] == INT_MAX) continue;
             Point3 n = Mix(fromA.normals[i], fromB.normals[pairedB[i]], t);
             if (MakeUnit(n)) {
@@ -206,23 +218,73 @@ void BlendCornerNormals(const Mesh& a, const Mesh& b, float t, Mesh& out) {
     }
 }
 
-void RecomputeNormals(Mesh& out) {
+void RecomputeNormals(const Mesh& a, Mesh& out) {
     MeshNormalSpec* spec = out.GetSpecifiedNormals();
     if (!spec || spec->GetNumNormals() < 1) return;
     const int count = spec->GetNumNormals();
     const int faces = std::min(spec->GetNumFaces(), out.getNumFaces());
-    std::vector<Point3> sums(count);
     const MeshNormalFace* normalFaces = spec->GetFaceArray();
-    for (int f = 0; f < faces; ++f) {
-        const Point3 n = AreaNormal(out, f);
-        for (int k = 0; k < 3; ++k) {
-            const int id = normalFaces[f].n[k];
-            if (id >= 0 && id < count) sums[id] += n;
-        }
-    }
-    Point3* normals = spec->GetNormalArray();
+    const Point3* normalsOfA = a.GetSpecifiedNormals()->GetNormalArray();
+    Point3* sums = spec->GetNormalArray();  // first the sums, then the normals
+
+    // Each normal sums its faces in face order, as one thread would, whatever the threads' split.
+    // The faces go in blocks; a block adds to the normals only its own faces name and hands its
+    // other faces' contributions on, sorted by ranges of normals, to be added block by block.
+    const int threads = tbb::this_task_arena::max_concurrency();
+    const int blocks = std::clamp(faces / kMinBlockFaces, 1, 4 * threads);
+    auto blockStart = [&](int j) { return int(int64_t(faces) * j / blocks); };
+    const int ranges = threads;
+    const int rangeSize = (count + ranges - 1) / ranges;
+
+    constexpr int kUnnamed = -1, kShared = -2;  // else the one block whose faces name the normal
+    MeshArray<int> owner(static_cast<size_t>(count));
     ParallelFor(count, [&](const tbb::blocked_range<int>& r) {
-        for (int i = r.begin(); i != r.end(); ++i)
-            if (MakeUnit(sums[i])) normals[i] = sums[i];
+        std::fill(owner.begin() + r.begin(), owner.begin() + r.end(), kUnnamed);
+        std::fill(sums + r.begin(), sums + r.end(), Point3());
+    });
+    ParallelFor(blocks, [&](const tbb::blocked_range<int>& r) {
+        for (int j = r.begin(); j != r.end(); ++j) {
+            const int end = blockStart(j + 1);
+            for (int f = blockStart(j); f != end; ++f)
+                for (int k = 0; k < 3; ++k) {
+                    const int id = normalFaces[f].n[k];
+                    if (id < 0 || id >= count) continue;
+                    std::atomic_ref<int> claim(owner[id]);
+                    int current = claim.load(std::memory_order_relaxed);
+                    if (current == j || current == kShared) continue;
+                    // A failed claim sees another block's; the normal is then shared.
+                    if (current == kUnnamed && claim.compare_exchange_strong(current, j, std::memory_order_relaxed))
+                        continue;
+                    claim.store(kShared, std::memory_order_relaxed);
+                }
+        }
+    });
+
+    std::vector<std::vector<Contribution>> handedOn(static_cast<size_t>(blocks) * ranges);
+    ParallelFor(blocks, [&](const tbb::blocked_range<int>& r) {
+        for (int j = r.begin(); j != r.end(); ++j) {
+            std::vector<Contribution>* byRange = &handedOn[static_cast<size_t>(j) * ranges];
+            const int end = blockStart(j + 1);
+            for (int f = blockStart(j); f != end; ++f) {
+                const Point3 n = AreaNormal(out, f);
+                for (int k = 0; k < 3; ++k) {
+                    const int id = normalFaces[f].n[k];
+                    if (id < 0 || id >= count) continue;
+                    if (owner[id] == j)
+                        sums[id] += n;
+                    else
+                        byRange[id / rangeSize].push_back({id, n});
+                }
+            }
+        }
+    });
+    ParallelFor(ranges, [&](const tbb::blocked_range<int>& r) {
+        for (int q = r.begin(); q != r.end(); ++q) {
+            for (int j = 0; j < blocks; ++j)
+                for (const Contribution& c : handedOn[static_cast<size_t>(j) * ranges + q]) sums[c.id] += c.n;
+            const int end = int(std::min<int64_t>(count, int64_t(q + 1) * rangeSize));
+            for (int i = q * rangeSize; i < end; ++i)
+                if (!MakeUnit(sums[i])) sums[i] = normalsOfA[i];
+        }
     });
 }

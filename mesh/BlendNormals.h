@@ -1,7 +1,7 @@
 #pragma once
 // The normals of a blend whose two meshes carry different numbers of specified normals (as
 // exporters that write only each frame's distinct normals do). out already holds A's copy with
-// the blended positions.
+// the blended positions, its specified normals sized as A's but unfilled: both write every one.
 #include <climits>
 
 #include "host/Mesh.h"
@@ -21,7 +21,7 @@ inline bool CornerNormalsFit(int faces, int normalsOfA) {
 // blended face's normal, and a degenerate blended face leaves the corner unspecified.
 void BlendCornerNormals(const Mesh& a, const Mesh& b, float t, Mesh& out);
 
-// Faces differ: out keeps A's normal layout, each normal the normalised sum of the area-weighted
-// normals of the blended faces whose corners name it. A normal no usable face names, or whose sum
-// is of zero length, keeps A's value.
-void RecomputeNormals(Mesh& out);
+// Faces differ: out keeps A's normal layout, each normal the normalised sum, in face order, of the
+// area-weighted normals of the blended faces whose corners name it. A normal no usable face
+// names, or whose sum is of zero length, keeps A's value.
+void RecomputeNormals(const Mesh& a, Mesh& out);

@@ -200,7 +200,7 @@ TEST_F(BlendMeshesTest, BlendColorChannelIgnoresOtherChannels) {
     AddChannel(a, 1, 4, Point3(2, 2, 2));
     AddChannel(b, 1, 4, Point3(0, 0, 0));
     out = a;
-    BlendColorChannel(out, b, 1, 0.5f);
+    BlendColorChannel(a, b, 1, 0.5f, out);
     EXPECT_TRUE(SameMesh(out, a));
 }
 
