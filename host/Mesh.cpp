@@ -39,7 +39,7 @@ void Mesh::CopyUnfilled(const Mesh& other, const UnfilledArrays& unfilled) {
     if (other.normalSpec) {
         if (!normalSpec) normalSpec = std::make_unique<MeshNormalSpec>();
         take(normalSpec->normals, other.normalSpec->normals, !unfilled.normals);
-        copy.Add(normalSpec->faces, other.normalSpec->faces);
+        take(normalSpec->faces, other.normalSpec->faces, !unfilled.normalFaces);
     } else {
         normalSpec.reset();
     }

@@ -108,8 +108,9 @@ BlendResult BlendMeshes(const Mesh& a, const Mesh& b, float t, Mesh& out) {
 
     // Copy only what the blend keeps of A.
     UnfilledArrays unfilled;
-    unfilled.verts = true;
-    unfilled.normals = normalBlend != NormalBlend::ById || normalsOfA >= 1;
+    unfilled.verts = unfilled.normals = true;  // every way of blending writes all of them
+    unfilled.normalFaces = normalBlend == NormalBlend::PerCorner ||
+                           (normalBlend == NormalBlend::Recomputed && normalsOfA >= 1);
     for (int c = -NUM_HIDDENMAPS; c < MAX_MESHMAPS; ++c)
         unfilled.mapVerts[c + NUM_HIDDENMAPS] =
             IsColorChannel(c) ? BlendsColorsOfA(a, b, c) : BlendsMapChannel(a, b, c);

@@ -12,7 +12,8 @@
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_sort.h>
 #include <tbb/partitioner.h>
-#include <tbb/task_arena.h>
+
+#include "mesh/HandOff.h"
 
 namespace {
 
@@ -27,14 +28,23 @@ bool MakeUnit(Point3& n) {
     return true;
 }
 
-// Twice the area times the unit normal of face f; zero when a corner names no vertex of m.
-Point3 AreaNormal(const Mesh& m, int f) {
-    const DWORD* v = m.faces[f].v;
-    const DWORD count = static_cast<DWORD>(m.getNumVerts());
-    if (v[0] >= count || v[1] >= count || v[2] >= count) return {};
-    const Point3& p = m.verts[v[0]];
-    return CrossProd(m.verts[v[1]] - p, m.verts[v[2]] - p);
-}
+// The faces of a mesh by their normals, through pointers a loop keeps in registers.
+struct FaceNormals {
+    explicit FaceNormals(const Mesh& m)
+        : verts(m.verts.data()), faces(m.faces.data()), vertCount(DWORD(m.getNumVerts())) {}
+    // Twice the area times the unit normal of face f; zero when a corner names no vertex.
+    Point3 Area(int f) const {
+        const DWORD* v = faces[f].v;
+        if (v[0] >= vertCount || v[1] >= vertCount || v[2] >= vertCount) return {};
+        const Point3& p = verts[v[0]];
+        return CrossProd(verts[v[1]] - p, verts[v[2]] - p);
+    }
+    const Point3* verts;
+    const Face* faces;
+    DWORD vertCount;
+};
+
+Point3 AreaNormal(const Mesh& m, int f) { return FaceNormals(m).Area(f); }
 
 Point3 UnitFaceNormal(const Mesh& m, int f) {
     Point3 n = AreaNormal(m, f);
@@ -93,14 +103,16 @@ struct OwnNormal {
     }
 };
 
+// A corner's two normal ids.
+struct IdPair {
+    int a, b;
+};
+
 // A face's contribution to a normal that faces of other blocks name too.
 struct Contribution {
     int id;
     Point3 n;
 };
-
-// Fewer faces than this are not worth a block of their own.
-constexpr int kMinBlockFaces = 1024;
 
 template <class Body>
 void ParallelFor(int count, const Body& body) {
@@ -117,59 +129,74 @@ void BlendCornerNormals(const Mesh& a, const Mesh& b, float t, Mesh& out) {
     const int countA = fromA.normalCount;
     MeshNormalSpec* spec =
         out.GetSpecifiedNormals() ? out.GetSpecifiedNormals() : out.SpecifyNormals();
-    // out holds A's copy: A's normal faces stay where A's ids keep their meaning.
+    // Sized as A's and unfilled; A's normal faces stay where A's ids keep their meaning.
     spec->SetNumNormals(countA);
     spec->SetNumFaces(faces);
+    MeshNormalFace* normalFaces = spec->GetFaceArray();
 
     // Normal i of A becomes its blend with the lowest B id it meets, so the corners of a vertex
-    // that agree on both sides (as exporters write them) share it; INT_MAX where none.
-    MeshArray<int> pairedB(static_cast<size_t>(countA));
-    ParallelFor(countA, [&](const tbb::blocked_range<int>& r) {
-        std::fill(pairedB.begin() + r.begin(), pairedB.begin() + r.end(), INT_MAX);
-    });
+    // that agree on both sides (as exporters write them) share it. The blocks of faces hand
+    // their id pairs to the ranges of A's ids, which find the lowest and blend.
+    const CornerSplit split(faces, countA);
+    HandOff<IdPair> pairs(split);
     // Set where a corner cannot simply keep A's id: the faces then need a pass of their own.
     std::atomic<bool> facesChange = false;
-    ParallelFor(faces, [&](const tbb::blocked_range<int>& r) {
+    ParallelFor(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
+        // Local copies: the stores below cannot change them, so they stay in registers.
+        const CornerNormals sideA = fromA, sideB = fromB;
         bool change = false;
-        for (int f = r.begin(); f != r.end(); ++f) {
-            change |= f >= fromA.faceCount || fromA.faces[f].flags != MeshNormalFace::kSpecified;
-            for (int k = 0; k < 3; ++k) {
-                const int ia = fromA.Id(f, k), ib = fromB.Id(f, k);
-                if (ia < 0 || ib < 0) {
-                    change = true;
-                    continue;
+        for (int j = r.begin(); j != r.end(); ++j) {
+            RecentKeys recent;
+            const int end = split.BlockStart(j + 1);
+            for (int f = split.BlockStart(j); f != end; ++f) {
+                // The copy of A's normal faces, made here where they are read anyway.
+                normalFaces[f] = f < sideA.faceCount ? sideA.faces[f] : MeshNormalFace{};
+                change |= f >= sideA.faceCount || sideA.faces[f].flags != MeshNormalFace::kSpecified;
+                for (int k = 0; k < 3; ++k) {
+                    const int ia = sideA.Id(f, k), ib = sideB.Id(f, k);
+                    if (ia < 0 || ib < 0) {
+                        change = true;
+                        continue;
+                    }
+                    if (recent.Fresh(uint64_t(ia) << 32 | uint32_t(ib), uint32_t(ia)))
+                        pairs.Add(j, ia, {ia, ib});
                 }
-                std::atomic_ref<int> paired(pairedB[ia]);
-                int current = paired.load(std::memory_order_relaxed);
-                while (ib < current &&
-                       !paired.compare_exchange_weak(current, ib, std::memory_order_relaxed)) {
-                }
-                // current: the id ib replaced, or the lower or equal one it met; either way a
-                // corner with another B id loses the shared normal.
-                change |= current != INT_MAX && current != ib;
             }
         }
         if (change) facesChange.store(true, std::memory_order_relaxed);
     });
-    // Every normal written: the copy of A left them unfilled. One no corner pairs keeps A's.
+    // INT_MAX where no corner pairs the id. Every normal is written (the copy of A left them
+    // unfilled); one no corner pairs keeps A's.
+    MeshArray<int> pairedB(static_cast<size_t>(countA));
     Point3* normals = spec->GetNormalArray();
-    ParallelFor(countA, [&](const tbb::blocked_range<int>& r) {
-        for (int i = r.begin(); i != r.end(); ++i) {
-            normals[i] = fromA.normals[i];
-            if (pairedB[i] == INT_MAX) continue;
-            Point3 n = Mix(fromA.normals[i], fromB.normals[pairedB[i]], t);
-            if (MakeUnit(n)) {
-                normals[i] = n;
-            } else {
-                pairedB[i] = INT_MAX;  // its corners take their faces' normals
-                facesChange.store(true, std::memory_order_relaxed);
+    ParallelFor(split.Ranges(), [&](const tbb::blocked_range<int>& r) {
+        bool change = false;
+        for (int q = r.begin(); q != r.end(); ++q) {
+            const int begin = split.RangeStart(q), end = split.RangeStart(q + 1);
+            std::fill(pairedB.begin() + begin, pairedB.begin() + end, INT_MAX);
+            pairs.ForEach(q, [&](int, const IdPair& pair) {
+                int& paired = pairedB[pair.a];
+                // A corner with another B id than the lowest loses the shared normal.
+                change |= paired != INT_MAX && paired != pair.b;
+                paired = std::min(paired, pair.b);
+            });
+            for (int i = begin; i != end; ++i) {
+                normals[i] = fromA.normals[i];
+                if (pairedB[i] == INT_MAX) continue;
+                Point3 n = Mix(fromA.normals[i], fromB.normals[pairedB[i]], t);
+                if (MakeUnit(n)) {
+                    normals[i] = n;
+                } else {
+                    pairedB[i] = INT_MAX;  // its corners take their faces' normals
+                    change = true;
+                }
             }
         }
+        if (change) facesChange.store(true, std::memory_order_relaxed);
     });
     if (!facesChange) return;  // every corner keeps A's id, every face is specified
 
     tbb::enumerable_thread_specific<std::vector<OwnNormal>> ownPerThread;
-    MeshNormalFace* normalFaces = spec->GetFaceArray();
     ParallelFor(faces, [&](const tbb::blocked_range<int>& r) {
         std::vector<OwnNormal>& own = ownPerThread.local();
         for (int f = r.begin(); f != r.end(); ++f) {
@@ -223,67 +250,71 @@ void RecomputeNormals(const Mesh& a, Mesh& out) {
     if (!spec || spec->GetNumNormals() < 1) return;
     const int count = spec->GetNumNormals();
     const int faces = std::min(spec->GetNumFaces(), out.getNumFaces());
-    const MeshNormalFace* normalFaces = spec->GetFaceArray();
-    const Point3* normalsOfA = a.GetSpecifiedNormals()->GetNormalArray();
+    const MeshNormalSpec& specOfA = *a.GetSpecifiedNormals();
+    const MeshNormalFace* normalFaces = specOfA.GetFaceArray();  // A's layout, copied on the way
+    MeshNormalFace* normalFacesOut = spec->GetFaceArray();
+    const Point3* normalsOfA = specOfA.GetNormalArray();
     Point3* sums = spec->GetNormalArray();  // first the sums, then the normals
 
-    // Each normal sums its faces in face order, as one thread would, whatever the threads' split.
-    // The faces go in blocks; a block adds to the normals only its own faces name and hands its
-    // other faces' contributions on, sorted by ranges of normals, to be added block by block.
-    const int threads = tbb::this_task_arena::max_concurrency();
-    const int blocks = std::clamp(faces / kMinBlockFaces, 1, 4 * threads);
-    auto blockStart = [&](int j) { return int(int64_t(faces) * j / blocks); };
-    const int ranges = threads;
-    const int rangeSize = (count + ranges - 1) / ranges;
-
-    constexpr int kUnnamed = -1, kShared = -2;  // else the one block whose faces name the normal
-    MeshArray<int> owner(static_cast<size_t>(count));
-    ParallelFor(count, [&](const tbb::blocked_range<int>& r) {
-        std::fill(owner.begin() + r.begin(), owner.begin() + r.end(), kUnnamed);
-        std::fill(sums + r.begin(), sums + r.end(), Point3());
-    });
-    ParallelFor(blocks, [&](const tbb::blocked_range<int>& r) {
+    // Each normal sums its faces in face order, as one thread would. A block of faces adds to the
+    // normals only its own faces name and hands its contributions to the others to their ranges,
+    // which add them block by block. Which normals those are, the ranges find from the ids the
+    // blocks hand them first.
+    const CornerSplit split(faces, count);
+    HandOff<int> named(split);
+    ParallelFor(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
         for (int j = r.begin(); j != r.end(); ++j) {
-            const int end = blockStart(j + 1);
-            for (int f = blockStart(j); f != end; ++f)
+            RecentKeys recent;
+            const int begin = split.BlockStart(j), end = split.BlockStart(j + 1);
+            std::copy(normalFaces + begin, normalFaces + end, normalFacesOut + begin);
+            for (int f = begin; f != end; ++f)
                 for (int k = 0; k < 3; ++k) {
                     const int id = normalFaces[f].n[k];
-                    if (id < 0 || id >= count) continue;
-                    std::atomic_ref<int> claim(owner[id]);
-                    int current = claim.load(std::memory_order_relaxed);
-                    if (current == j || current == kShared) continue;
-                    // A failed claim sees another block's; the normal is then shared.
-                    if (current == kUnnamed && claim.compare_exchange_strong(current, j, std::memory_order_relaxed))
-                        continue;
-                    claim.store(kShared, std::memory_order_relaxed);
+                    if (id >= 0 && id < count && recent.Fresh(uint32_t(id), uint32_t(id)))
+                        named.Add(j, id, id);
                 }
         }
     });
+    std::copy(normalFaces + faces, normalFaces + spec->GetNumFaces(), normalFacesOut + faces);
 
-    std::vector<std::vector<Contribution>> handedOn(static_cast<size_t>(blocks) * ranges);
-    ParallelFor(blocks, [&](const tbb::blocked_range<int>& r) {
+    constexpr int kUnnamed = -1, kShared = -2;  // else the one block whose faces name the normal
+    MeshArray<int> owner(static_cast<size_t>(count));
+    ParallelFor(split.Ranges(), [&](const tbb::blocked_range<int>& r) {
+        for (int q = r.begin(); q != r.end(); ++q) {
+            const int begin = split.RangeStart(q), end = split.RangeStart(q + 1);
+            std::fill(owner.begin() + begin, owner.begin() + end, kUnnamed);
+            std::fill(sums + begin, sums + end, Point3());
+            named.ForEach(q, [&](int j, int id) {
+                owner[id] = owner[id] == kUnnamed || owner[id] == j ? j : kShared;
+            });
+        }
+    });
+
+    HandOff<Contribution> handedOn(split);
+    ParallelFor(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
+        const FaceNormals blended(out);
+        const int* const owners = owner.data();
+        Point3* const sumOf = sums;
         for (int j = r.begin(); j != r.end(); ++j) {
-            std::vector<Contribution>* byRange = &handedOn[static_cast<size_t>(j) * ranges];
-            const int end = blockStart(j + 1);
-            for (int f = blockStart(j); f != end; ++f) {
-                const Point3 n = AreaNormal(out, f);
+            const int end = split.BlockStart(j + 1);
+            for (int f = split.BlockStart(j); f != end; ++f) {
+                const Point3 n = blended.Area(f);
                 for (int k = 0; k < 3; ++k) {
                     const int id = normalFaces[f].n[k];
                     if (id < 0 || id >= count) continue;
-                    if (owner[id] == j)
-                        sums[id] += n;
+                    if (owners[id] == j)
+                        sumOf[id] += n;
                     else
-                        byRange[id / rangeSize].push_back({id, n});
+                        handedOn.Add(j, id, {id, n});
                 }
             }
         }
     });
-    ParallelFor(ranges, [&](const tbb::blocked_range<int>& r) {
+    ParallelFor(split.Ranges(), [&](const tbb::blocked_range<int>& r) {
         for (int q = r.begin(); q != r.end(); ++q) {
-            for (int j = 0; j < blocks; ++j)
-                for (const Contribution& c : handedOn[static_cast<size_t>(j) * ranges + q]) sums[c.id] += c.n;
-            const int end = int(std::min<int64_t>(count, int64_t(q + 1) * rangeSize));
-            for (int i = q * rangeSize; i < end; ++i)
+            handedOn.ForEach(q, [&](int, const Contribution& c) { sums[c.id] += c.n; });
+            const int end = split.RangeStart(q + 1);
+            for (int i = split.RangeStart(q); i != end; ++i)
                 if (!MakeUnit(sums[i])) sums[i] = normalsOfA[i];
         }
     });
