@@ -108,7 +108,15 @@ struct IdPair {
     int a, b;
 };
 
-// A face's contribution to a normal that faces of other blocks name too.
+// paired keeps the lowest B id its A id meets (INT_MAX before the first); true when ib differs
+// from one met before, so that some corner loses the shared normal.
+inline bool KeepLower(int& paired, int ib) {
+    const bool other = paired != INT_MAX && paired != ib;
+    paired = std::min(paired, ib);
+    return other;
+}
+
+// A face's contribution to a normal of another block's range.
 struct Contribution {
     int id;
     Point3 n;
@@ -135,18 +143,20 @@ void BlendCornerNormals(const Mesh& a, const Mesh& b, float t, Mesh& out) {
     MeshNormalFace* normalFaces = spec->GetFaceArray();
 
     // Normal i of A becomes its blend with the lowest B id it meets, so the corners of a vertex
-    // that agree on both sides (as exporters write them) share it. The blocks of faces hand
-    // their id pairs to the ranges of A's ids, which find the lowest and blend.
+    // that agree on both sides (as exporters write them) share it; INT_MAX where none.
     const CornerSplit split(faces, countA);
     HandOff<IdPair> pairs(split);
+    MeshArray<int> pairedB(static_cast<size_t>(countA));
     // Set where a corner cannot simply keep A's id: the faces then need a pass of their own.
     std::atomic<bool> facesChange = false;
     ParallelFor(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
         // Local copies: the stores below cannot change them, so they stay in registers.
         const CornerNormals sideA = fromA, sideB = fromB;
+        int* const paired = pairedB.data();
         bool change = false;
         for (int j = r.begin(); j != r.end(); ++j) {
-            RecentKeys recent;
+            const int own = split.RangeStart(j), ownEnd = split.RangeStart(j + 1);
+            std::fill(paired + own, paired + ownEnd, INT_MAX);
             const int end = split.BlockStart(j + 1);
             for (int f = split.BlockStart(j); f != end; ++f) {
                 // The copy of A's normal faces, made here where they are read anyway.
@@ -154,33 +164,25 @@ void BlendCornerNormals(const Mesh& a, const Mesh& b, float t, Mesh& out) {
                 change |= f >= sideA.faceCount || sideA.faces[f].flags != MeshNormalFace::kSpecified;
                 for (int k = 0; k < 3; ++k) {
                     const int ia = sideA.Id(f, k), ib = sideB.Id(f, k);
-                    if (ia < 0 || ib < 0) {
+                    if (ia < 0 || ib < 0)
                         change = true;
-                        continue;
-                    }
-                    if (recent.Fresh(uint64_t(ia) << 32 | uint32_t(ib), uint32_t(ia)))
+                    else if (ia >= own && ia < ownEnd)
+                        change |= KeepLower(paired[ia], ib);
+                    else
                         pairs.Add(j, ia, {ia, ib});
                 }
             }
         }
         if (change) facesChange.store(true, std::memory_order_relaxed);
     });
-    // INT_MAX where no corner pairs the id. Every normal is written (the copy of A left them
-    // unfilled); one no corner pairs keeps A's.
-    MeshArray<int> pairedB(static_cast<size_t>(countA));
+    // Every normal is written (the copy of A left them unfilled); one no corner pairs keeps A's.
     Point3* normals = spec->GetNormalArray();
-    ParallelFor(split.Ranges(), [&](const tbb::blocked_range<int>& r) {
+    ParallelFor(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
         bool change = false;
         for (int q = r.begin(); q != r.end(); ++q) {
-            const int begin = split.RangeStart(q), end = split.RangeStart(q + 1);
-            std::fill(pairedB.begin() + begin, pairedB.begin() + end, INT_MAX);
-            pairs.ForEach(q, [&](int, const IdPair& pair) {
-                int& paired = pairedB[pair.a];
-                // A corner with another B id than the lowest loses the shared normal.
-                change |= paired != INT_MAX && paired != pair.b;
-                paired = std::min(paired, pair.b);
-            });
-            for (int i = begin; i != end; ++i) {
+            pairs.ForEach(q, [&](const IdPair& pair) { change |= KeepLower(pairedB[pair.a], pair.b); });
+            const int end = split.RangeStart(q + 1);
+            for (int i = split.RangeStart(q); i != end; ++i) {
                 normals[i] = fromA.normals[i];
                 if (pairedB[i] == INT_MAX) continue;
                 Point3 n = Mix(fromA.normals[i], fromB.normals[pairedB[i]], t);
@@ -256,53 +258,24 @@ void RecomputeNormals(const Mesh& a, Mesh& out) {
     const Point3* normalsOfA = specOfA.GetNormalArray();
     Point3* sums = spec->GetNormalArray();  // first the sums, then the normals
 
-    // Each normal sums its faces in face order, as one thread would. A block of faces adds to the
-    // normals only its own faces name and hands its contributions to the others to their ranges,
-    // which add them block by block. Which normals those are, the ranges find from the ids the
-    // blocks hand them first.
+    // Each normal sums its faces in an order fixed by the counts (its own block's faces, then the
+    // others' block by block), so the sums do not depend on the threads.
     const CornerSplit split(faces, count);
-    HandOff<int> named(split);
-    ParallelFor(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
-        for (int j = r.begin(); j != r.end(); ++j) {
-            RecentKeys recent;
-            const int begin = split.BlockStart(j), end = split.BlockStart(j + 1);
-            std::copy(normalFaces + begin, normalFaces + end, normalFacesOut + begin);
-            for (int f = begin; f != end; ++f)
-                for (int k = 0; k < 3; ++k) {
-                    const int id = normalFaces[f].n[k];
-                    if (id >= 0 && id < count && recent.Fresh(uint32_t(id), uint32_t(id)))
-                        named.Add(j, id, id);
-                }
-        }
-    });
-    std::copy(normalFaces + faces, normalFaces + spec->GetNumFaces(), normalFacesOut + faces);
-
-    constexpr int kUnnamed = -1, kShared = -2;  // else the one block whose faces name the normal
-    MeshArray<int> owner(static_cast<size_t>(count));
-    ParallelFor(split.Ranges(), [&](const tbb::blocked_range<int>& r) {
-        for (int q = r.begin(); q != r.end(); ++q) {
-            const int begin = split.RangeStart(q), end = split.RangeStart(q + 1);
-            std::fill(owner.begin() + begin, owner.begin() + end, kUnnamed);
-            std::fill(sums + begin, sums + end, Point3());
-            named.ForEach(q, [&](int j, int id) {
-                owner[id] = owner[id] == kUnnamed || owner[id] == j ? j : kShared;
-            });
-        }
-    });
-
     HandOff<Contribution> handedOn(split);
     ParallelFor(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
         const FaceNormals blended(out);
-        const int* const owners = owner.data();
         Point3* const sumOf = sums;
         for (int j = r.begin(); j != r.end(); ++j) {
-            const int end = split.BlockStart(j + 1);
-            for (int f = split.BlockStart(j); f != end; ++f) {
+            const int own = split.RangeStart(j), ownEnd = split.RangeStart(j + 1);
+            std::fill(sumOf + own, sumOf + ownEnd, Point3());
+            const int begin = split.BlockStart(j), end = split.BlockStart(j + 1);
+            std::copy(normalFaces + begin, normalFaces + end, normalFacesOut + begin);
+            for (int f = begin; f != end; ++f) {
                 const Point3 n = blended.Area(f);
                 for (int k = 0; k < 3; ++k) {
                     const int id = normalFaces[f].n[k];
                     if (id < 0 || id >= count) continue;
-                    if (owners[id] == j)
+                    if (id >= own && id < ownEnd)
                         sumOf[id] += n;
                     else
                         handedOn.Add(j, id, {id, n});
@@ -310,9 +283,10 @@ void RecomputeNormals(const Mesh& a, Mesh& out) {
             }
         }
     });
-    ParallelFor(split.Ranges(), [&](const tbb::blocked_range<int>& r) {
+    std::copy(normalFaces + faces, normalFaces + spec->GetNumFaces(), normalFacesOut + faces);
+    ParallelFor(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
         for (int q = r.begin(); q != r.end(); ++q) {
-            handedOn.ForEach(q, [&](int, const Contribution& c) { sums[c.id] += c.n; });
+            handedOn.ForEach(q, [&](const Contribution& c) { sums[c.id] += c.n; });
             const int end = split.RangeStart(q + 1);
             for (int i = split.RangeStart(q); i != end; ++i)
                 if (!MakeUnit(sums[i])) sums[i] = normalsOfA[i];

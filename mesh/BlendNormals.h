@@ -22,7 +22,8 @@ inline bool CornerNormalsFit(int faces, int normalsOfA) {
 // blended face's normal, and a degenerate blended face leaves the corner unspecified.
 void BlendCornerNormals(const Mesh& a, const Mesh& b, float t, Mesh& out);
 
-// Faces differ: out keeps A's normal layout, each normal the normalised sum, in face order, of the
-// area-weighted normals of the blended faces whose corners name it. A normal no usable face
-// names, or whose sum is of zero length, keeps A's value.
+// Faces differ: out keeps A's normal layout, each normal the normalised sum of the area-weighted
+// normals of the blended faces whose corners name it, added in an order fixed by the counts (the
+// same for any number of threads). A normal no usable face names, or whose sum is of zero length,
+// keeps A's value.
 void RecomputeNormals(const Mesh& a, Mesh& out);

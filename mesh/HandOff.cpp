@@ -1,16 +1,19 @@
 #include "mesh/HandOff.h"
 
-#include <tbb/task_arena.h>
+#include <algorithm>
 
 namespace {
-// Fewer faces or ids than these are not worth a task of their own.
-constexpr int kMinBlockFaces = 1024;
-constexpr int kMinRangeIds = 256;
+// Enough blocks for a large pool to share, few enough that blocks × ranges lists stay cheap.
+constexpr int kBlockFaces = 4096;
+constexpr int kMaxBlocks = 256;
 }  // namespace
 
-CornerSplit::CornerSplit(int faces, int ids) : faces(faces), ids(ids) {
-    const int threads = tbb::this_task_arena::max_concurrency();
-    blocks = std::clamp(faces / kMinBlockFaces, 1, 4 * threads);
-    ranges = std::clamp(ids / kMinRangeIds, 1, 2 * threads);
-    rangeSize = std::max(1, int((int64_t(ids) + ranges - 1) / ranges));
+CornerSplit::CornerSplit(int faces, int ids)
+    : faces(faces), ids(ids), blocks(std::clamp(faces / kBlockFaces, 1, kMaxBlocks)) {}
+
+int CornerSplit::RangeOf(int id) const {
+    int q = int(int64_t(id) * blocks / std::max(ids, 1));
+    while (q + 1 < blocks && RangeStart(q + 1) <= id) ++q;
+    while (q > 0 && RangeStart(q) > id) --q;
+    return q;
 }
