@@ -29,7 +29,7 @@ void Mesh::CopyUnfilled(const Mesh& other, const UnfilledArrays& unfilled) {
             SizeLike(to, from);
     };
     take(verts, other.verts, !unfilled.verts);
-    copy.Add(faces, other.faces);
+    take(faces, other.faces, !unfilled.faces);
     maps.resize(other.maps.size());
     for (size_t i = 0; i < maps.size(); ++i) {
         maps[i].support = other.maps[i].support;

@@ -117,6 +117,7 @@ struct MeshMap {
 // The element arrays Mesh::CopyUnfilled sizes like the source's without copying them.
 struct UnfilledArrays {
     bool verts = false;
+    bool faces = false;
     bool normals = false;      // the specified normals' values
     bool normalFaces = false;  // and their faces
     std::bitset<NUM_HIDDENMAPS + MAX_MESHMAPS> mapVerts;  // bit mp + NUM_HIDDENMAPS

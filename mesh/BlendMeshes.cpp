@@ -109,8 +109,9 @@ BlendResult BlendMeshes(const Mesh& a, const Mesh& b, float t, Mesh& out) {
     // Copy only what the blend keeps of A.
     UnfilledArrays unfilled;
     unfilled.verts = unfilled.normals = true;  // every way of blending writes all of them
-    unfilled.normalFaces = normalBlend == NormalBlend::PerCorner ||
-                           (normalBlend == NormalBlend::Recomputed && normalsOfA >= 1);
+    // Recomputing copies A's faces and normal faces itself, on the pass that reads them.
+    unfilled.faces = normalBlend == NormalBlend::Recomputed && normalsOfA >= 1;
+    unfilled.normalFaces = normalBlend == NormalBlend::PerCorner || unfilled.faces;
     for (int c = -NUM_HIDDENMAPS; c < MAX_MESHMAPS; ++c)
         unfilled.mapVerts[c + NUM_HIDDENMAPS] =
             IsColorChannel(c) ? BlendsColorsOfA(a, b, c) : BlendsMapChannel(a, b, c);

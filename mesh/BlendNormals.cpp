@@ -269,6 +269,7 @@ void RecomputeNormals(const Mesh& a, Mesh& out) {
             const int own = split.RangeStart(j), ownEnd = split.RangeStart(j + 1);
             std::fill(sumOf + own, sumOf + ownEnd, Point3());
             const int begin = split.BlockStart(j), end = split.BlockStart(j + 1);
+            std::copy(a.faces.begin() + begin, a.faces.begin() + end, out.faces.begin() + begin);
             std::copy(normalFaces + begin, normalFaces + end, normalFacesOut + begin);
             for (int f = begin; f != end; ++f) {
                 const Point3 n = blended.Area(f);
@@ -283,6 +284,7 @@ void RecomputeNormals(const Mesh& a, Mesh& out) {
             }
         }
     });
+    std::copy(a.faces.begin() + faces, a.faces.end(), out.faces.begin() + faces);
     std::copy(normalFaces + faces, normalFaces + spec->GetNumFaces(), normalFacesOut + faces);
     ParallelFor(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
         for (int q = r.begin(); q != r.end(); ++q) {

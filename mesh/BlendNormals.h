@@ -2,7 +2,7 @@
 // The normals of a blend whose two meshes carry different numbers of specified normals (as
 // exporters that write only each frame's distinct normals do). out already holds A's copy with
 // the blended positions, its specified normals and their faces sized as A's but unfilled (when A
-// has normals): both write every one.
+// has normals; for RecomputeNormals its faces too): both write every one.
 #include <climits>
 
 #include "host/Mesh.h"

@@ -9,11 +9,7 @@ constexpr int kMaxBlocks = 256;
 }  // namespace
 
 CornerSplit::CornerSplit(int faces, int ids)
-    : faces(faces), ids(ids), blocks(std::clamp(faces / kBlockFaces, 1, kMaxBlocks)) {}
-
-int CornerSplit::RangeOf(int id) const {
-    int q = int(int64_t(id) * blocks / std::max(ids, 1));
-    while (q + 1 < blocks && RangeStart(q + 1) <= id) ++q;
-    while (q > 0 && RangeStart(q) > id) --q;
-    return q;
-}
+    : faces(faces),
+      ids(ids),
+      blocks(std::clamp(faces / kBlockFaces, 1, kMaxBlocks)),
+      rangeSize(std::max(1, int((int64_t(ids) + blocks - 1) / blocks))) {}

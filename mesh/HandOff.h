@@ -5,6 +5,7 @@
 // (meshes mostly number their normals along their faces, so that is most of them) and hands
 // each other range the entries for its ids; range q's task then reads those block by block.
 // (Locked instructions on ids met in no order cost more than the pass itself.)
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,11 +15,11 @@ public:
     CornerSplit(int faces, int ids);
     int Blocks() const { return blocks; }
     int BlockStart(int j) const { return int(int64_t(faces) * j / blocks); }
-    int RangeStart(int q) const { return int(int64_t(ids) * q / blocks); }
-    int RangeOf(int id) const;
+    int RangeStart(int q) const { return int(std::min<int64_t>(ids, int64_t(q) * rangeSize)); }
+    int RangeOf(int id) const { return id / rangeSize; }
 
 private:
-    int faces, ids, blocks;
+    int faces, ids, blocks, rangeSize;
 };
 
 // Entries for ids of other ranges: Add only from block j's task, ForEach only from range q's.
