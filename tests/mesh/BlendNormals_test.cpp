@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "CornerNormalsReference.h"
 #include "MeshBuilders.h"
@@ -330,6 +331,39 @@ TEST(RecomputeNormals, DegenerateFacesKeepAsNormals) {
         Mesh out;
         ASSERT_EQ(BlendMeshes(a, b, 0.5f, out), BlendResult::NormalsRecomputed) << c.name;
         EXPECT_TRUE(SameMesh(out, a)) << c.name;
+    }
+}
+
+// Enough faces and normals for the sums to be split among blocks and ranges: each normal still
+// gets every usable face that names it once (the mixed pair's blended faces have exact sums).
+TEST(RecomputeNormals, SplitSumsAreThePlainSums) {
+    struct Case {
+        int normalFaces;  // of A
+        const char* name;
+    };
+    for (const Case c : {Case{60000, "a normal face per face"}, Case{50000, "fewer normal faces than faces"}}) {
+        auto [a, b] = MixedCornerPair(6000, 60000, 9000, 7000);
+        a.GetSpecifiedNormals()->SetNumFaces(c.normalFaces);
+        b.setNumFaces(59999, true);
+        Mesh out;
+        ASSERT_EQ(BlendMeshes(a, b, 0.5f, out), BlendResult::NormalsRecomputed) << c.name;
+        const MeshNormalSpec& layout = *a.GetSpecifiedNormals();
+        std::vector<Point3> sums(9000);
+        for (int f = 0; f < c.normalFaces; ++f)
+            for (int k = 0; k < 3; ++k) {
+                const int id = layout.faces[f].n[k];
+                if (id < 0 || id >= 9000) continue;
+                sums[id] += ReferenceAreaNormal(out, f);
+            }
+        const MeshNormalSpec& result = *out.GetSpecifiedNormals();
+        EXPECT_TRUE(SameBytes(result.faces, layout.faces)) << c.name << ": A's layout";
+        EXPECT_TRUE(SameBytes(out.faces, a.faces)) << c.name << ": A's faces";
+        ASSERT_EQ(result.GetNumNormals(), 9000) << c.name;
+        for (int i = 0; i < 9000; ++i) {
+            Point3 expected = sums[i];
+            if (!ReferenceUnit(expected)) expected = layout.normals[i];
+            ExpectNear(result.normals[i], expected, std::string(c.name) + ", normal " + std::to_string(i));
+        }
     }
 }
 

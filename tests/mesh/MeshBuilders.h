@@ -1,5 +1,8 @@
 #pragma once
 // Small meshes for the blend and correction tests: every attribute set to a known value.
+#include <cstdint>
+#include <utility>
+
 #include "host/Mesh.h"
 
 // verts vertices at (base + i, 2 base + i, 3 base + i) and faces faces over them.
@@ -32,4 +35,47 @@ inline void AddChannel(Mesh& m, int c, int count, Point3 value) {
         const DWORD v = count ? DWORD(f % count) : 0;
         m.mapFaces(c)[f].setTVerts(v, (v + 1) % DWORD(count ? count : 1), v);
     }
+}
+
+// A number from 0 to n - 1 that looks random and is the same on every run.
+inline int Pick(uint32_t& state, int n) {
+    state = state * 1664525u + 1013904223u;
+    return int((state >> 8) % uint32_t(n));
+}
+
+// Two meshes with the same vertices and faces whose corners name every kind of normal id: valid
+// ids in no order (often several B ids for one A id), -1, ids out of range, opposite normals
+// (zero-length blends at 0.5); B has normal faces for all but the last 5 % of the faces, and
+// some faces are degenerate.
+inline std::pair<Mesh, Mesh> MixedCornerPair(int verts, int faces, int normalsA, int normalsB) {
+    Mesh a = TestMesh(verts, faces, 0.0f), b = TestMesh(verts, faces, 0.5f);
+    uint32_t state = 7;
+    for (int i = 0; i < verts; ++i) {
+        a.verts[i] = Point3(float(Pick(state, 50)), float(Pick(state, 50)), float(Pick(state, 50)));
+        b.verts[i] = a.verts[i] + Point3(0.5f, -0.25f, float(Pick(state, 3)));
+    }
+    for (int f = 0; f < faces; ++f) {
+        const DWORD v0 = DWORD(Pick(state, verts)), v1 = DWORD(Pick(state, verts));
+        const DWORD v2 = f % 97 == 0 ? v0 : DWORD(Pick(state, verts));  // some degenerate
+        a.faces[f].setVerts(v0, v1, v2), b.faces[f].setVerts(v0, v1, v2);
+    }
+    const Point3 directions[] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {0, 0.6f, 0.8f}, {-1, 0, 0}};
+    auto addNormals = [&](Mesh& m, int count, int normalFaces) {
+        MeshNormalSpec* spec = m.SpecifyNormals();
+        spec->SetNumNormals(count);
+        for (int i = 0; i < count; ++i) spec->Normal(i) = directions[Pick(state, 5)];
+        spec->SetNumFaces(normalFaces);
+        for (int f = 0; f < normalFaces; ++f)
+            for (int k = 0; k < 3; ++k) {
+                const int roll = Pick(state, 20);
+                const int id = roll == 0   ? -1
+                               : roll == 1 ? count + Pick(state, 3)
+                                           : Pick(state, count);
+                spec->Face(f).SetNormalID(k, id);
+            }
+        for (int f = 0; f < normalFaces; ++f) spec->Face(f).flags = MeshNormalFace::kSpecified;
+    };
+    addNormals(a, normalsA, faces);
+    addNormals(b, normalsB, faces - faces / 20);
+    return {std::move(a), std::move(b)};
 }

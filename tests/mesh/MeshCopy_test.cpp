@@ -2,6 +2,7 @@
 // thread pool; either way the copy is the source to the byte, whatever the destination held.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -40,6 +41,35 @@ TEST_P(MeshCopyTest, AssignmentAndConstructionGiveTheSourceToTheByte) {
     EXPECT_TRUE(SameMesh(assigned, source));
     const Mesh constructed(source);
     EXPECT_TRUE(SameMesh(constructed, source));
+}
+
+// A copy that leaves arrays unfilled sizes them as the source's and copies the rest; filling
+// them from the source then gives the source to the byte.
+TEST_P(MeshCopyTest, UnfilledArraysAreSizedAndTheRestCopied) {
+    const Mesh source = FullMesh(GetParam().verts, 3.0f);
+    source.getBoundingBox();  // cached: the copy must not keep it for vertices it leaves
+    UnfilledArrays unfilled;
+    unfilled.verts = unfilled.faces = unfilled.normals = unfilled.normalFaces = true;
+    unfilled.mapVerts[1 + NUM_HIDDENMAPS] = unfilled.mapVerts[MAP_ALPHA + NUM_HIDDENMAPS] = true;
+    Mesh copy = GetParam().destination();
+    copy.CopyUnfilled(source, unfilled);
+
+    const MeshNormalSpec* sourceNormals = source.GetSpecifiedNormals();
+    MeshNormalSpec* normals = copy.GetSpecifiedNormals();
+    ASSERT_NE(normals, nullptr);
+    ASSERT_EQ(copy.verts.size(), source.verts.size());
+    ASSERT_EQ(copy.faces.size(), source.faces.size());
+    ASSERT_EQ(normals->normals.size(), sourceNormals->normals.size());
+    ASSERT_EQ(normals->faces.size(), sourceNormals->faces.size());
+    for (const int c : {1, MAP_ALPHA}) ASSERT_EQ(copy.getNumMapVerts(c), source.getNumMapVerts(c)) << c;
+    for (Point3& p : copy.verts) p = Point3(7, 7, 7);
+    EXPECT_EQ(copy.getBoundingBox().pmax, Point3(7, 7, 7)) << "bounds of the vertices written";
+
+    copy.verts = source.verts, copy.faces = source.faces;
+    normals->normals = sourceNormals->normals, normals->faces = sourceNormals->faces;
+    for (const int c : {1, MAP_ALPHA})
+        std::copy_n(source.mapVerts(c), source.getNumMapVerts(c), copy.mapVerts(c));
+    EXPECT_TRUE(SameMesh(copy, source));
 }
 
 const CopyCase kCases[] = {

@@ -55,64 +55,40 @@ TEST(SharedCornerNormals, ExporterSequenceFramesShareAndResolvePerCorner) {
     }
 }
 
-// A number from 0 to n - 1 that looks random and is the same on every run.
-int Pick(uint32_t& state, int n) {
-    state = state * 1664525u + 1013904223u;
-    return int((state >> 8) % uint32_t(n));
-}
-
-// Enough faces for the blend to split them among threads; corners name valid ids (often several
-// B ids for one A id), -1, ids out of range, opposite normals (zero-length blends at 0.5), and
-// some faces have no normal face on one side or are degenerate.
-TEST(SharedCornerNormals, MixedCornersResolveAsPerCorner) {
-    constexpr int kVerts = 600, kFaces = 6000;
-    Mesh a = TestMesh(kVerts, kFaces, 0.0f), b = TestMesh(kVerts, kFaces, 0.5f);
-    uint32_t state = 7;
-    for (int i = 0; i < kVerts; ++i) {
-        a.verts[i] = Point3(float(Pick(state, 50)), float(Pick(state, 50)), float(Pick(state, 50)));
-        b.verts[i] = a.verts[i] + Point3(0.5f, -0.25f, float(Pick(state, 3)));
-    }
-    for (int f = 0; f < kFaces; ++f) {
-        const DWORD v0 = DWORD(Pick(state, kVerts)), v1 = DWORD(Pick(state, kVerts));
-        const DWORD v2 = f % 97 == 0 ? v0 : DWORD(Pick(state, kVerts));  // some degenerate
-        a.faces[f].setVerts(v0, v1, v2), b.faces[f].setVerts(v0, v1, v2);
-    }
-    const Point3 directions[] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {0, 0.6f, 0.8f}, {-1, 0, 0}};
-    auto addNormals = [&](Mesh& m, int count, int normalFaces) {
-        MeshNormalSpec* spec = m.SpecifyNormals();
-        spec->SetNumNormals(count);
-        for (int i = 0; i < count; ++i) spec->Normal(i) = directions[Pick(state, 5)];
-        spec->SetNumFaces(normalFaces);
-        for (int f = 0; f < normalFaces; ++f)
-            for (int k = 0; k < 3; ++k) {
-                const int roll = Pick(state, 20);
-                const int id = roll == 0   ? -1
-                               : roll == 1 ? count + Pick(state, 3)
-                                           : Pick(state, count);
-                spec->Face(f).SetNormalID(k, id);
-            }
-        for (int f = 0; f < normalFaces; ++f) spec->Face(f).flags = MeshNormalFace::kSpecified;
-    };
-    addNormals(a, 40, kFaces);
-    addNormals(b, 25, kFaces - 300);
+void MixedCornersAt(const Mesh& a, const Mesh& b, const std::string& size) {
     for (const float t : {0.0f, 0.5f, 0.7f, 1.0f}) {
         Mesh out;
-        ASSERT_EQ(BlendMeshes(a, b, t, out), BlendResult::NormalsPerCorner) << t;
-        ExpectCornersAsBlended(a, b, t, out, "t = " + std::to_string(t));
+        ASSERT_EQ(BlendMeshes(a, b, t, out), BlendResult::NormalsPerCorner) << size << ", t = " << t;
+        ExpectCornersAsBlended(a, b, t, out, size + ", t = " + std::to_string(t));
         // Blending into the output of an earlier blend gives the same normals.
         Mesh again = out;
-        ASSERT_EQ(BlendMeshes(a, b, t, again), BlendResult::NormalsPerCorner) << t;
+        ASSERT_EQ(BlendMeshes(a, b, t, again), BlendResult::NormalsPerCorner) << size << ", t = " << t;
         EXPECT_TRUE(again.GetSpecifiedNormals()->normals == out.GetSpecifiedNormals()->normals)
-            << t;
+            << size << ", t = " << t;
     }
-    // A side without any normal block.
-    Mesh plain = TestMesh(kVerts, kFaces, 0.0f);
-    plain.verts = a.verts, plain.faces = a.faces;
-    Mesh out;
-    ASSERT_EQ(BlendMeshes(plain, b, 0.5f, out), BlendResult::NormalsPerCorner);
-    ExpectCornersAsBlended(plain, b, 0.5f, out, "A without normals");
-    ASSERT_EQ(BlendMeshes(a, plain, 0.5f, out), BlendResult::NormalsPerCorner);
-    ExpectCornersAsBlended(a, plain, 0.5f, out, "B without normals");
+}
+
+// Corners name valid ids (often several B ids for one A id), -1, ids out of range, opposite
+// normals (zero-length blends at 0.5), and some faces have no normal face on one side or are
+// degenerate. Enough faces for the blend to split them among threads, and ids few or many for
+// their ranges, so that corners reach both their own block's ids and other blocks'.
+TEST(SharedCornerNormals, MixedCornersResolveAsPerCorner) {
+    struct Case {
+        int verts, faces, normalsA, normalsB;
+    };
+    for (const Case c : {Case{600, 6000, 40, 25}, Case{6000, 60000, 40, 25}, Case{6000, 60000, 9000, 7000}}) {
+        const auto [a, b] = MixedCornerPair(c.verts, c.faces, c.normalsA, c.normalsB);
+        const std::string size = std::to_string(c.faces) + " faces, " + std::to_string(c.normalsA) + " normals";
+        MixedCornersAt(a, b, size);
+        // A side without any normal block.
+        Mesh plain = TestMesh(c.verts, c.faces, 0.0f);
+        plain.verts = a.verts, plain.faces = a.faces;
+        Mesh out;
+        ASSERT_EQ(BlendMeshes(plain, b, 0.5f, out), BlendResult::NormalsPerCorner);
+        ExpectCornersAsBlended(plain, b, 0.5f, out, size + ", A without normals");
+        ASSERT_EQ(BlendMeshes(a, plain, 0.5f, out), BlendResult::NormalsPerCorner);
+        ExpectCornersAsBlended(a, plain, 0.5f, out, size + ", B without normals");
+    }
 }
 
 }  // namespace
