@@ -1,5 +1,6 @@
 // Sub-frame blending of two meshes of 2 M vertices / 4 M faces with specified normals, map
-// channel 1 and vertex colours, against copying mesh A alone (the copy the blend makes anyway),
+// channel 1 and vertex colours, against copying mesh A alone (the blend writes every array of
+// its output once, copying what it keeps of A and computing the rest),
 // and the blend's scaling from one processor to all of them. Also the blends of a B whose normal
 // count differs, as exporters that write only each frame's distinct normals make them: per corner
 // when the faces agree, recomputed when B has a face fewer.
@@ -135,8 +136,7 @@ int main(int argc, char** argv) {
     reporter.AtMost("Interpolate (" + std::to_string(all) + " processors) / copy of A", allName, "CopyA", 2.0);
     reporter.AtMost("Interpolate, normals per corner / copy of A", "InterpolateNormalCountsDiffer/0", "CopyA", 2.0);
     reporter.AtMost("Interpolate, normals recomputed / copy of A", "InterpolateNormalCountsDiffer/1", "CopyA", 2.0);
-    // The copy of A runs on one thread and takes most of the time; the blend loops after it are
-    // what spreads over the pool.
+    // Every pass of the blend, the copy of what it keeps of A among them, spreads over the pool.
     for (int n : counts)
         if (n > 1 && n <= all)
             std::printf("scaling: Interpolate on 1 / on %2d processors: %.2fx\n", n,
