@@ -5,6 +5,7 @@
 #include "api/ParamIds.h"
 #include "cache/Verbose.h"
 #include "host/Interface.h"
+#include "host/ProgressDialogService.h"
 #include "host/SceneImport.h"
 #include "host/Services.h"
 #include "import/ImporterRegistry.h"
@@ -27,6 +28,10 @@ bool ImportProgressCB::Progress(int32_t percent) {
         else if (!IsCacheOperation(object.progressMode) &&
                  GetHostServices().KeyState().IsKeyDown(VK_ESCAPE))
             object.cache.cancelRequested = true;
+    } else if (!IsCacheOperation(object.progressMode) && GetProgressDialogService().StopRequested()) {
+        // The window around a single import has no Cancel and Escape does not stop it; a stop
+        // that is not a key (the command line's interrupt) does.
+        object.cache.cancelRequested = true;
     }
     return object.cache.cancelRequested;
 }

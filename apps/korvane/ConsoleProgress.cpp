@@ -108,6 +108,8 @@ public:
     bool HasStatusPanel() override { return false; }
     bool StatusPanelProgressBarVisible() override { return false; }
     bool HostIsForeground() override { return true; }
+    // A signal is no button: it stops a single import too, whose window shows no Cancel.
+    bool StopRequested() override { return Interrupted(); }
 };
 
 // Quiet mode: no dialog has a Cancel button, so an interrupt is the Escape key that caching and

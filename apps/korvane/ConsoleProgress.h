@@ -1,6 +1,7 @@
 #pragma once
 // The command line's face of the progress dialog: a bar on stderr (a plain line per step when
-// stderr is not a terminal), Ctrl-C as the Cancel button. In quiet mode nothing is shown.
+// stderr is not a terminal), Ctrl-C and SIGTERM as the Cancel button and as the stop of a single
+// import, whose window has none. In quiet mode nothing is shown.
 
 // Installs the face for this run; quiet installs none (modal work runs without output) and makes
 // an interrupt the Escape key instead.

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -95,12 +96,12 @@ Running Start(const std::vector<std::string>& args, const fs::path& folder,
 
 void SleepFor(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
-// Sends SIGINT delay seconds after the start; how long the program took to end after it, and its
+// Sends signal delay seconds after the start; how long the program took to end after it, and its
 // exit code in code.
-double InterruptAfter(const Running& run, double delay, int& code) {
+double InterruptAfter(const Running& run, double delay, int& code, int signal = SIGINT) {
     SleepFor(delay);
     const auto sent = Clock::now();
-    ::kill(run.pid, SIGINT);
+    ::kill(run.pid, signal);
     code = run.Wait();
     return std::chrono::duration<double>(Clock::now() - sent).count();
 }
@@ -211,33 +212,50 @@ TEST_F(Faults, AnInterruptCancelsCachingAndSavingInEveryMode) {
     }
 }
 
-// One big file: in quiet mode the interrupt stops its import too, not only the work between files,
-// and a bake writes no frame from a cancelled import.
-TEST_F(Faults, AnInterruptStopsTheImportOfABigFileInQuietMode) {
+// One big file: the interrupt stops its import too, not only the work between files, in quiet
+// mode and under the progress display, for SIGINT and SIGTERM; a bake writes no frame from a
+// cancelled import and a cache saves nothing.
+TEST_F(Faults, AnInterruptStopsTheImportOfABigFileInEveryMode) {
     WriteGrid(dir / "huge" / "h0001.obj", 1200, 0.0f);
     WriteGrid(dir / "huge" / "h0002.obj", 2, 0.0f);
-    for (const char* command : {"bake", "cache"}) {
+    struct Case {
+        const char* mode;
+        const char* command;
+        int signal;
+        const char* said;  // the end of the program's last line
+    };
+    const Case cases[] = {
+        {"--quiet", "bake", SIGINT, "frames written so far are kept"},
+        {"--quiet", "cache", SIGINT, "no cache file written"},
+        {"--verbose=0", "bake", SIGINT, "frames written so far are kept"},
+        {"--verbose=0", "cache", SIGINT, "no cache file written"},
+        {"--verbose=0", "bake", SIGTERM, "frames written so far are kept"},
+        {"--quiet", "cache", SIGTERM, "no cache file written"},
+    };
+    for (const Case& c : cases) {
         for (double delay : {0.15, 0.3}) {
-            SCOPED_TRACE(std::string(command) + " " + std::to_string(delay));
+            SCOPED_TRACE(std::string(c.mode) + " " + c.command + " " + strsignal(c.signal) + " at " +
+                         std::to_string(delay));
             fs::remove_all(dir / "out");
             const std::vector<std::string> args =
-                command == std::string("bake")
-                    ? std::vector<std::string>{"--quiet", "bake",  Q("huge/h0001.obj"), "--frames",
-                                               "0..1",    "--out", Q("out/f#.ply")}
-                    : std::vector<std::string>{"--quiet", "cache", Q("huge/h0001.obj"), "-o",
-                                               Q("out/h.kvc")};
+                c.command == std::string("bake")
+                    ? std::vector<std::string>{c.mode, "bake", Q("huge/h0001.obj"), "--frames", "0..1", "--out",
+                                               Q("out/f#.ply")}
+                    : std::vector<std::string>{c.mode, "cache", Q("huge/h0001.obj"), "-o", Q("out/h.kvc")};
             int code = 0;
-            const double seconds = InterruptAfter(Start(args, dir, true), delay, code);
+            const double seconds = InterruptAfter(Start(args, dir, true), delay, code, c.signal);
             const std::string err = Bytes(dir / "stderr.txt");
-            std::printf("quiet %s of one big file, SIGINT at %.2f s: ended %.3f s later, exit %d\n",
-                        command, delay, seconds, code);
+            std::printf("%-11s %s of one big file, %s at %.2f s: ended %.3f s later, exit %d\n", c.mode,
+                        c.command, strsignal(c.signal), delay, seconds, code);
             if (code == 0) continue;  // it had ended before the signal came
-            EXPECT_EQ(code, 128 + SIGINT) << err;
+            EXPECT_EQ(code, 128 + c.signal) << err;
+            if (const size_t said = err.rfind("korvane: "); said != std::string::npos) {  // it listened
+                EXPECT_NE(err.find(c.said, said), std::string::npos) << err;
+            }
             EXPECT_FALSE(fs::exists(dir / "out" / "h.kvc"));
             EXPECT_FALSE(fs::exists(dir / "out" / "h.kvc.partial"));
             if (fs::exists(dir / "out" / "f0.ply")) {  // only a frame whose import had ended
-                EXPECT_EQ(Bytes(dir / "out" / "f0.ply").find("element vertex 0\n"),
-                          std::string::npos);
+                EXPECT_EQ(Bytes(dir / "out" / "f0.ply").find("element vertex 0\n"), std::string::npos);
             }
         }
     }

@@ -127,28 +127,44 @@ TEST_F(BackgroundCachingTest, CancelKeepsWhatWasCached) {
     ExpectEveryFileCached(k);
 }
 
-// In quiet mode no dialog has a Cancel button: Escape, the command line's interrupt, stops the
-// import at the importer's next report, so one big file does not hold up a cancel. Under the
-// dialog only its Cancel button does.
-TEST_F(BackgroundCachingTest, EscapeStopsAQuietImportInProgress) {
+// A single import in progress stops at the importer's next report: in quiet mode, where no dialog
+// has a Cancel button, at Escape (the command line's interrupt); under the dialog, whose window
+// around one import has no Cancel either, not at Escape but at a stop of the host's that is no key
+// (the command line's interrupt again).
+TEST_F(BackgroundCachingTest, AnImportInProgressStopsAtEscapeWhenQuietAndAtTheHostsStopUnderTheDialog) {
     Korvane& k = Sequence(2);
-    struct EscapeHeld : IKeyStateService {
-        bool IsKeyDown(int key) override { return key == VK_ESCAPE; }
+    struct Keys : IKeyStateService {
+        bool escape = false;
+        bool IsKeyDown(int key) override { return key == VK_ESCAPE && escape; }
     };
-    GetHostServices().SetKeyState(std::make_unique<EscapeHeld>());
-    for (const bool quiet : {true, false}) {
-        SCOPED_TRACE(quiet ? "quiet" : "dialog");
-        GetCOREInterface()->SetQuietMode(quiet);
+    auto owned = std::make_unique<Keys>();
+    Keys& keys = *owned;
+    GetHostServices().SetKeyState(std::move(owned));
+    const struct {
+        bool quiet, escape, hostStop, stops;
+    } cases[] = {
+        {true, true, false, true},
+        {false, true, false, false},
+        {false, false, true, true},
+        {false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.quiet ? "quiet" : "dialog") + (c.escape ? ", Escape" : "") +
+                     (c.hostStop ? ", the host's stop" : ""));
+        GetCOREInterface()->SetQuietMode(c.quiet);
+        keys.escape = c.escape;
+        progress->stopRequested = c.hostStop;
         MaterialSet set;
         bool callerOwns = false;
         const int32_t imports = Access::State(k).ImportCount();
         Mesh* mesh = k.ImportFile(0, set, callerOwns);
         EXPECT_EQ(Access::State(k).ImportCount(), imports + 1);  // the importer ran
-        EXPECT_EQ(mesh != nullptr, !quiet);
+        EXPECT_EQ(mesh == nullptr, c.stops);
         if (callerOwns) delete mesh;
         EXPECT_FALSE(Access::CancelRequested(k));
         EXPECT_TRUE(Access::State(k).LastImport(0).error.empty());  // a cancel says nothing of the file
     }
+    progress->stopRequested = false;
     GetHostServices().SetKeyState(nullptr);
 }
 
