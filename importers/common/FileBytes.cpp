@@ -96,17 +96,17 @@ bool FileBytes::Fail(std::string reason) {
     return false;
 }
 
-bool FileBytes::Open(std::wstring_view path) {
+bool FileBytes::Open(std::wstring_view path, ImportProgress* progress, int fromPercent, int toPercent) {
     // A reload often races the next save of the same file: read again a little later before
     // refusing, so the import sees that save once its writer is done.
     for (int attempt = 0;; ++attempt) {
-        if (ReadOnce(path)) return true;
+        if (ReadOnce(path, progress, fromPercent, toPercent)) return true;
         if (error != kChangedWhileRead || attempt == kReadAttempts - 1) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20 << attempt));
     }
 }
 
-bool FileBytes::ReadOnce(std::wstring_view path) {
+bool FileBytes::ReadOnce(std::wstring_view path, ImportProgress* progress, int fromPercent, int toPercent) {
     Release();
     const std::optional<std::string> onDisk = platform::ResolvePath(path);
     if (!onDisk) return Fail("cannot open: no such file or directory");
@@ -127,10 +127,15 @@ bool FileBytes::ReadOnce(std::wstring_view path) {
         size = bytes;  // so that Release frees it as allocated
         char* buffer = data;
         const size_t blocks = (bytes + kBlockBytes - 1) / kBlockBytes;
+        std::atomic<size_t> finished{0};
         const auto readBlock = [&](size_t b) {
+            if (progress && progress->Cancelled()) return;
             const int r =
                 ReadRange(fd, buffer, b * kBlockBytes, std::min(bytes, (b + 1) * kBlockBytes));
             if (r != 0) result = r;
+            const size_t done = finished.fetch_add(1, std::memory_order_relaxed) + 1;
+            if (progress)
+                progress->Report(fromPercent + static_cast<int>((toPercent - fromPercent) * done / blocks));
         };
         if (blocks == 1) {
             readBlock(0);
@@ -147,6 +152,7 @@ bool FileBytes::ReadOnce(std::wstring_view path) {
     struct stat after {};
     const bool unchanged = fstat(fd, &after) == 0 && SameState(before, after);
     close(fd);
+    if (progress && progress->Cancelled()) return Fail("cancelled");
     if (unchanged && result > 0) return Fail("cannot read: " + SystemReason(result));
     if (!unchanged || result != 0) return Fail(kChangedWhileRead);
     error.clear();

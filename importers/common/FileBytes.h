@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "importers/common/ImportProgress.h"
+
 namespace importers {
 
 // Why the on-disk path (UTF-8) cannot be read as a file, without opening it; empty when it is a
@@ -25,12 +27,15 @@ public:
 
     // False, with Error() saying why ("cannot open: permission denied", "not a regular file"),
     // when the file cannot be read whole. An empty file opens with no bytes.
-    bool Open(std::wstring_view path);
+    // With progress (an import's first step) the read reports from fromPercent to toPercent as
+    // its blocks arrive, since a large file takes a while to come in, and a cancel ends it (Error()
+    // "cancelled").
+    bool Open(std::wstring_view path, ImportProgress* progress = nullptr, int fromPercent = 0, int toPercent = 0);
     std::string_view Bytes() const { return {data, size}; }
     const std::string& Error() const { return error; }
 
 private:
-    bool ReadOnce(std::wstring_view path);
+    bool ReadOnce(std::wstring_view path, ImportProgress* progress, int fromPercent, int toPercent);
     void Release();
     bool Fail(std::string reason);
 

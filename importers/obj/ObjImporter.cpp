@@ -63,7 +63,7 @@ ObjImporter::ObjImporter() : ImporterBase(ImportOptions()) {}
 bool ObjImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials,
                            const ImportOptions& options, ImportProgress& progress) {
     FileBytes file;
-    if (!file.Open(path)) return Fail(file.Error());
+    if (!file.Open(path, &progress, 0, 5)) return Fail(file.Error());
     ObjReader reader(WithoutByteOrderMark(file.Bytes()), options);
     if (!reader.Scan(progress)) return Fail(reader.Error());
     materials.Empty();

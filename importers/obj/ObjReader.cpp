@@ -503,7 +503,7 @@ bool ObjReader::ChunksOk() {
 bool ObjReader::Scan(ImportProgress& progress) {
     chunks.clear();
     for (std::string_view piece : SplitLines(text)) chunks.emplace_back().text = piece;
-    if (!ForEachChunk(chunks.size(), progress, 0, 20, [this](size_t i) { ScanChunk(chunks[i]); }))
+    if (!ForEachChunk(chunks.size(), progress, 5, 20, [this](size_t i) { ScanChunk(chunks[i]); }))
         return Fail("cancelled");
     if (!ChunksOk()) return false;
 

@@ -25,7 +25,8 @@ public:
     ObjReader(std::string_view text, const ImportOptions& options);
     ~ObjReader();
 
-    // First pass (progress 0 ... 20). False on bad input or cancel, with Error() saying why.
+    // First pass (progress 5 ... 20, after the file was read). False on bad input or cancel, with
+    // Error() saying why.
     bool Scan(ImportProgress& progress);
     // The mtllib entries in file order, as written.
     const std::vector<std::string>& MaterialLibraries() const { return libraries; }

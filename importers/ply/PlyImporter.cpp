@@ -11,7 +11,7 @@ PlyImporter::PlyImporter() : ImporterBase(ImportOptions()) {}
 bool PlyImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials,
                            const ImportOptions& options, ImportProgress& progress) {
     FileBytes file;
-    if (!file.Open(path)) return Fail(file.Error());
+    if (!file.Open(path, &progress, 0, 5)) return Fail(file.Error());
     const ply::ReadResult result = ply::Read(file.Bytes(), mesh, options, progress);
     return result.ok || Fail(result.error);
 }

@@ -68,11 +68,12 @@ bool EndsWithEndsolid(std::string_view file) {
 }  // namespace
 
 ReadResult ReadAscii(std::string_view file, const importers::ImportOptions& options, bool normals, bool faces,
-                     Mesh& mesh, importers::ImportProgress& progress) {
+                     Mesh& mesh, importers::ImportProgress& progress, int toPercent) {
     ReadResult result;
+    const int parsed = 5 + (toPercent - 5) * 2 / 3;  // parsing is most of the read
     const std::vector<std::string_view> pieces = importers::SplitLines(file);
     std::vector<Chunk> chunks(pieces.size());
-    if (!importers::ForEachChunk(pieces.size(), progress, 5, 60, [&](size_t c) { ParseChunk(pieces[c], chunks[c]); })) {
+    if (!importers::ForEachChunk(pieces.size(), progress, 5, parsed, [&](size_t c) { ParseChunk(pieces[c], chunks[c]); })) {
         result.error = "cancelled";
         return result;
     }
@@ -107,7 +108,7 @@ ReadResult ReadAscii(std::string_view file, const importers::ImportOptions& opti
     MeshWriter writer(mesh, options, normals && anyNormal, faces);
     writer.Size(static_cast<int>(facets));
     // A chunk writes the facets whose facet line it holds; their corners may lie in the next.
-    if (!importers::ForEachChunk(chunks.size(), progress, 60, 90, [&](size_t c) {
+    if (!importers::ForEachChunk(chunks.size(), progress, parsed, toPercent, [&](size_t c) {
             const Chunk& chunk = chunks[c];
             size_t next = c;  // the chunk that holds the corners being read
             const auto corner = [&](int64_t global) -> const Point3& {

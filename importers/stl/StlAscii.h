@@ -10,7 +10,8 @@
 
 namespace stl {
 
+// Progress runs from 5 to toPercent.
 ReadResult ReadAscii(std::string_view file, const importers::ImportOptions& options, bool normals, bool faces,
-                     Mesh& mesh, importers::ImportProgress& progress);
+                     Mesh& mesh, importers::ImportProgress& progress, int toPercent);
 
 }  // namespace stl

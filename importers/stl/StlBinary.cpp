@@ -39,7 +39,7 @@ uint32_t BinaryFacetCount(std::string_view file) {
 }
 
 ReadResult ReadBinary(std::string_view file, const importers::ImportOptions& options, bool normals, bool faces,
-                      Mesh& mesh, importers::ImportProgress& progress) {
+                      Mesh& mesh, importers::ImportProgress& progress, int toPercent) {
     ReadResult result;
     if (file.size() < kBinaryHeaderBytes) {
         result.error = "not an STL file";
@@ -69,7 +69,7 @@ ReadResult ReadBinary(std::string_view file, const importers::ImportOptions& opt
     writer.Size(static_cast<int>(facets));
     const int64_t count = static_cast<int64_t>(facets);
     const size_t blocks = static_cast<size_t>((count + kBlockFacets - 1) / kBlockFacets);
-    if (!importers::ForEachChunk(blocks, progress, 5, 90, [&](size_t block) {
+    if (!importers::ForEachChunk(blocks, progress, 5, toPercent, [&](size_t block) {
             const int64_t begin = static_cast<int64_t>(block) * kBlockFacets;
             const int64_t end = std::min(begin + kBlockFacets, count);
             for (int64_t t = begin; t < end; ++t) {

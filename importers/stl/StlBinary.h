@@ -13,8 +13,9 @@ inline constexpr size_t kBinaryHeaderBytes = 84;
 inline constexpr size_t kBinaryFacetBytes = 50;
 
 // The facets of file, decoded in parallel. normals: whether the writer gives specified normals.
+// Progress runs from 5 to toPercent.
 ReadResult ReadBinary(std::string_view file, const importers::ImportOptions& options, bool normals, bool faces,
-                      Mesh& mesh, importers::ImportProgress& progress);
+                      Mesh& mesh, importers::ImportProgress& progress, int toPercent);
 
 // Facet count of a binary file (the header's word); 0 for a file shorter than the header.
 uint32_t BinaryFacetCount(std::string_view file);

@@ -33,11 +33,14 @@ bool IsBinary(std::string_view file) {
 ReadResult Read(std::string_view file, Mesh& mesh, const importers::ImportOptions& options, bool weld,
                 importers::ImportProgress& progress) {
     ReadResult result;
-    if (IsBinary(file)) result = ReadBinary(file, options, options.normals, !weld, mesh, progress);
-    else if (StartsWithSolid(file)) result = ReadAscii(importers::WithoutByteOrderMark(file), options, options.normals, !weld, mesh, progress);
+    // Welding takes longer than reading: it gets the larger part of the progress, so that its
+    // reports come as often as the reading's.
+    const int readTo = weld ? 40 : 90;
+    if (IsBinary(file)) result = ReadBinary(file, options, options.normals, !weld, mesh, progress, readTo);
+    else if (StartsWithSolid(file)) result = ReadAscii(importers::WithoutByteOrderMark(file), options, options.normals, !weld, mesh, progress, readTo);
     else result.error = "not an STL file";
     if (result.ok && mesh.getNumVerts() == 0) result = {false, "no facets", {}};
-    if (result.ok && weld && !Weld(mesh, progress, 90, 99)) result = {false, "cancelled", {}};
+    if (result.ok && weld && !Weld(mesh, progress, readTo, 99)) result = {false, "cancelled", {}};
     return result;
 }
 

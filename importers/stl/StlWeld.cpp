@@ -39,7 +39,7 @@ bool Weld(Mesh& mesh, importers::ImportProgress& progress, int fromPercent, int 
     std::vector<uint32_t> slots(capacity, kEmpty);
     Point3* verts = mesh.verts.data();
     uint32_t merged = 0;
-    constexpr size_t kReportEvery = size_t(1) << 20;
+    constexpr size_t kReportEvery = size_t(1) << 16;
     for (size_t i = 0; i < corners; ++i) {
         if (i % kReportEvery == 0 &&
             progress.Report(fromPercent + static_cast<int>((toPercent - fromPercent) * i / corners)))

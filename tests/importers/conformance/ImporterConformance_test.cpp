@@ -166,13 +166,14 @@ TEST_P(ImporterConformance, ImportsWithProgressRisingTo100OnTheCallingThread) {
     EXPECT_FALSE(progress.otherThread);
 }
 
-// 100 is always reported, so every threshold is reached; the first, a middle and the last
-// report are all points where the importer must stop.
+// 100 is always reported, so every threshold is reached; the first, the second (while or just
+// after the file is read), a middle and the last report are all points where the importer must
+// stop.
 TEST_P(ImporterConformance, CancelAtAnyReportFailsWithAnEmptyMesh) {
     const fs::path path = WriteBig();
     Recorder whole;
     ASSERT_TRUE(ImportWith(file, path, L"up=z", &whole).ok);
-    for (int threshold : {0, whole.percents[whole.percents.size() / 2], 100}) {
+    for (int threshold : {0, whole.percents[1], whole.percents[whole.percents.size() / 2], 100}) {
         Recorder progress(threshold);
         const PluginImport result = ImportWith(file, path, L"up=z", &progress);
         EXPECT_FALSE(result.ok) << threshold;
