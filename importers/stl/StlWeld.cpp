@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace stl {
 
@@ -36,13 +36,23 @@ bool Weld(Mesh& mesh, importers::ImportProgress& progress, int fromPercent, int 
     constexpr uint32_t kEmpty = UINT32_MAX;
     const size_t capacity = std::bit_ceil(std::max<size_t>(16, 2 * corners));
     const size_t mask = capacity - 1;
-    std::vector<uint32_t> slots(capacity, kEmpty);
+    // Filling a large table takes about a tenth of the weld (its pages come from the system as
+    // they are first written): it is filled in pieces with reports of its own.
+    const auto slots = std::make_unique_for_overwrite<uint32_t[]>(capacity);
+    const int filledPercent = fromPercent + (toPercent - fromPercent) / 10;
+    constexpr size_t kFillPiece = size_t(1) << 20;
+    for (size_t at = 0; at < capacity; at += kFillPiece) {
+        const size_t end = std::min(capacity, at + kFillPiece);
+        std::fill(slots.get() + at, slots.get() + end, kEmpty);
+        if (progress.Report(fromPercent + static_cast<int>((filledPercent - fromPercent) * end / capacity)))
+            return false;
+    }
     Point3* verts = mesh.verts.data();
     uint32_t merged = 0;
     constexpr size_t kReportEvery = size_t(1) << 16;
     for (size_t i = 0; i < corners; ++i) {
         if (i % kReportEvery == 0 &&
-            progress.Report(fromPercent + static_cast<int>((toPercent - fromPercent) * i / corners)))
+            progress.Report(filledPercent + static_cast<int>((toPercent - filledPercent) * i / corners)))
             return false;
         const Point3 position = verts[i];
         const Bits bits = BitsOf(position);
