@@ -3,10 +3,9 @@
 #include <algorithm>
 
 #include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/partitioner.h>
 
 #include "mesh/BlendNormals.h"
+#include "mesh/ParallelLoops.h"
 
 namespace {
 
@@ -24,13 +23,6 @@ inline Point3 Clamp01(Point3 p) {
 inline Point3 BlendColor(const Point3* a, const Point3* b, int i, float t) {
     const Point3 white(1.0f, 1.0f, 1.0f);
     return Clamp01(Blend(a ? a[i] : white, b ? b[i] : white, t));
-}
-
-template <class Body>
-void ParallelFor(int count, const Body& body) {
-    // A small mesh is blended sooner than the workers wake (and spin) for it.
-    if (count < 4096) return body(tbb::blocked_range<int>(0, count, 1));
-    tbb::parallel_for(tbb::blocked_range<int>(0, count, 1), body, tbb::auto_partitioner());
 }
 
 // Each body writes element i of the output from element i of A and of B; the output's copy of A

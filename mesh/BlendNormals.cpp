@@ -9,11 +9,10 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/enumerable_thread_specific.h>
-#include <tbb/parallel_for.h>
 #include <tbb/parallel_sort.h>
-#include <tbb/partitioner.h>
 
 #include "mesh/HandOff.h"
+#include "mesh/ParallelLoops.h"
 
 namespace {
 
@@ -122,13 +121,6 @@ struct Contribution {
     Point3 n;
 };
 
-template <class Body>
-void ParallelFor(int count, const Body& body) {
-    // A small mesh is blended sooner than the workers wake (and spin) for it.
-    if (count < 4096) return body(tbb::blocked_range<int>(0, count, 1));
-    tbb::parallel_for(tbb::blocked_range<int>(0, count, 1), body, tbb::auto_partitioner());
-}
-
 }  // namespace
 
 void BlendCornerNormals(const Mesh& a, const Mesh& b, float t, Mesh& out) {
@@ -149,7 +141,7 @@ void BlendCornerNormals(const Mesh& a, const Mesh& b, float t, Mesh& out) {
     MeshArray<int> pairedB(static_cast<size_t>(countA));
     // Set where a corner cannot simply keep A's id: the faces then need a pass of their own.
     std::atomic<bool> facesChange = false;
-    ParallelFor(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
+    ParallelForBlocks(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
         // Local copies: the stores below cannot change them, so they stay in registers.
         const CornerNormals sideA = fromA, sideB = fromB;
         int* const paired = pairedB.data();
@@ -177,7 +169,7 @@ void BlendCornerNormals(const Mesh& a, const Mesh& b, float t, Mesh& out) {
     });
     // Every normal is written (the copy of A left them unfilled); one no corner pairs keeps A's.
     Point3* normals = spec->GetNormalArray();
-    ParallelFor(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
+    ParallelForBlocks(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
         bool change = false;
         for (int q = r.begin(); q != r.end(); ++q) {
             pairs.ForEach(q, [&](const IdPair& pair) { change |= KeepLower(pairedB[pair.a], pair.b); });
@@ -262,7 +254,7 @@ void RecomputeNormals(const Mesh& a, Mesh& out) {
     // others' block by block), so the sums do not depend on the threads.
     const CornerSplit split(faces, count);
     HandOff<Contribution> handedOn(split);
-    ParallelFor(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
+    ParallelForBlocks(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
         const FaceNormals blended(out);
         Point3* const sumOf = sums;
         for (int j = r.begin(); j != r.end(); ++j) {
@@ -286,7 +278,7 @@ void RecomputeNormals(const Mesh& a, Mesh& out) {
     });
     std::copy(a.faces.begin() + faces, a.faces.end(), out.faces.begin() + faces);
     std::copy(normalFaces + faces, normalFaces + spec->GetNumFaces(), normalFacesOut + faces);
-    ParallelFor(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
+    ParallelForBlocks(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
         for (int q = r.begin(); q != r.end(); ++q) {
             handedOn.ForEach(q, [&](const Contribution& c) { sums[c.id] += c.n; });
             const int end = split.RangeStart(q + 1);
