@@ -1,5 +1,7 @@
 #include "host/script/Streams.h"
 
+#include <cerrno>
+#include <cstring>
 
 #include "host/script/Interpreter.h"
 #include "platform/Path.h"
@@ -7,7 +9,16 @@
 
 namespace mxs {
 
-Stream::~Stream() { Close(); }
+namespace {
+
+// What the system said about the last failed call, as the script error's reason.
+std::wstring SystemReason(int error) { return platform::Utf8ToWide(std::strerror(error)); }
+
+}  // namespace
+
+Stream::~Stream() {
+    if (file) std::fclose(file);  // a stream the script never closed: nobody to tell
+}
 
 void Stream::Write(const std::wstring& s) {
     if (inMemory) {
@@ -16,13 +27,17 @@ void Stream::Write(const std::wstring& s) {
     }
     if (!file) Interpreter::Fail(L"Stream is not open for writing: " + path);
     const std::string bytes = platform::WideToUtf8(s);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+        Interpreter::Fail(L"Unable to write to file: " + path + L" (" + SystemReason(errno) + L")");
 }
 
 void Stream::Close() {
-    if (file) std::fclose(file);
+    std::FILE* open = file;
     file = nullptr;
     closed = !inMemory;
+    // Buffered bytes go out only now: a full disk shows here, not at the write.
+    if (open && std::fclose(open) != 0)
+        Interpreter::Fail(L"Unable to close file: " + path + L" (" + SystemReason(errno) + L")");
 }
 
 Stream* StreamOf(const Value& v) {

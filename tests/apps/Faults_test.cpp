@@ -390,6 +390,14 @@ TEST_F(Faults, AFullDiskKeepsThePreviousFilesAndSaysSo) {
     EXPECT_NE(scriptSave.out.find("false"), std::string::npos) << scriptSave.out << scriptSave.err;
     EXPECT_NE(scriptSave.err.find("not enough space"), std::string::npos) << scriptSave.err;
     EXPECT_FALSE(fs::exists(dir / "full/script.kvc"));
+    // A script's own file stream says at its close that the bytes did not fit (the saves above
+    // took their leftovers away, so the disk is filled again).
+    disk.Fill();
+    std::ofstream(dir / "stream.ms") << "f = createFile \"" << Q("full/notes.txt") << "\"\nformat \"%\\n\" 42 to:f\nclose f\n";
+    const CliResult stream = RunKorvane("--quiet script " + P("stream.ms"));
+    EXPECT_EQ(stream.code, 1);
+    EXPECT_NE((stream.out + stream.err).find("full/notes.txt (No space left on device)"), std::string::npos)
+        << stream.out << stream.err;
     for (const char* leftover :
          {"full/seq.kvc.partial", "full/shot.kvs.partial", "full/script.kvc.partial"})
         EXPECT_FALSE(fs::exists(dir / leftover)) << leftover;

@@ -73,6 +73,12 @@ const Hostile kMalformed[] = {
      "-- Runtime error: Unable to convert: \"yes\" to type: Boolean\n--  In line 1: if \"yes\" then 1\n"},
     {"ReadAMissingFile", "f = openFile \"/no/such/file\"\nprint f\nreadLine f",
      "undefined\n-- Runtime error: Unable to convert: undefined to type: FileStream\n--  In line 3: readLine f\n"},
+    // /dev/full fails every write as a full disk does: at the close that flushes a short text, at
+    // the write itself for one longer than the stream's buffer.
+    {"CloseOnAFullDisk", "f = createFile \"/dev/full\"\nformat \"x\" to:f\nclose f",
+     "-- Runtime error: Unable to close file: /dev/full (No space left on device)\n--  In line 3: close f\n"},
+    {"WriteOnAFullDisk", "s = \"\"\nfor i = 1 to 20000 do s += \"x\"\nf = createFile \"/dev/full\"\nformat s to:f",
+     "-- Runtime error: Unable to write to file: /dev/full (No space left on device)\n--  In line 4: format s to:f\n"},
     {"SortMixed", "sort #(1, \"a\")",
      "-- Runtime error: Unable to compare: 1 and \"a\"\n--  In line 1: sort #(1, \"a\")\n"},
     {"UnknownKeyword", "print 1 into:2",
