@@ -45,8 +45,9 @@ public:
     // How the last build's blend treated the normals; Blended when it made no blend.
     virtual BlendResult LastBlend() = 0;
     virtual bool FileExists() = 0;
-    // Files imported since the object was created.
+    // Imports run since the object was created, and of them those that gave a mesh.
     virtual int32_t ImportCount() = 0;
+    virtual int32_t SuccessfulImportCount() = 0;
     // Of the file at index, since the list was made (a new list starts with none).
     virtual ImportReport LastImport(int32_t index) = 0;
 

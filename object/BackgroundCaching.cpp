@@ -55,6 +55,7 @@ public:
         object.NoteImport(index, importer, ok);
         importer->SetProgressCallback(nullptr);
         if (!ok) return false;
+        ++object.successfulImportCount;
         object.ApplyFileCorrection(index, &mesh);
         std::lock_guard lock(object.cache.cacheLock);
         object.fileAxis = axis;

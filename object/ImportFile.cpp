@@ -98,6 +98,7 @@ Mesh* Korvane::ImportFile(int index, MaterialSet& set, bool& callerOwns) {
                     if (!set.SameFiles(currentMaterials)) RegisterMaterialWatches(set);
                     currentMaterials = set;
                 }
+                ++successfulImportCount;
                 ApplyFileCorrection(index, imported);
                 if (useCacheNow && sequence.Count() > 1 && MemoryAllowsCaching()) {
                     std::lock_guard lock(cache.cacheLock);

@@ -375,7 +375,8 @@ private:
     std::map<std::wstring, std::wstring> importerOptionsByExt;
     FileSequence sequence;
     std::vector<std::wstring> storedList;
-    std::atomic<int32_t> importCount{0};  // files imported since creation (for tools)
+    std::atomic<int32_t> importCount{0};  // imports run since creation (for tools)
+    std::atomic<int32_t> successfulImportCount{0};  // of them, those that gave a mesh
     ImportReports importReports;          // emptied with every new list
     KorvaneState state{*this};
 

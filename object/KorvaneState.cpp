@@ -30,6 +30,7 @@ bool KorvaneState::InterpolationOk() { return k.interpolationOk; }
 BlendResult KorvaneState::LastBlend() { return k.lastBlend; }
 bool KorvaneState::FileExists() { return k.FileExists(); }
 int32_t KorvaneState::ImportCount() { return k.importCount; }
+int32_t KorvaneState::SuccessfulImportCount() { return k.successfulImportCount; }
 ImportReport KorvaneState::LastImport(int32_t index) {
     return k.importReports.At(index);
 }

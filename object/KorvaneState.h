@@ -19,6 +19,7 @@ public:
     BlendResult LastBlend() override;
     bool FileExists() override;
     int32_t ImportCount() override;
+    int32_t SuccessfulImportCount() override;
     ImportReport LastImport(int32_t index) override;
     std::vector<int32_t> CachedIndices() override;
     const Mesh* CachedMesh(int32_t index) override;

@@ -95,12 +95,12 @@ void PrintSummary(const BakeArgs& args, int written, int skipped, int failed, IK
     if (args.format == OutputFormat::Table) {
         std::printf("baked %s to %s (%d skipped as complete, %d failed): %s imported, %s, %.2f s\n",
                     plural(written, "frame").c_str(), args.out.c_str(), skipped, failed,
-                    plural(state.ImportCount(), "file").c_str(), plural(hits, "cache hit").c_str(), seconds);
+                    plural(state.SuccessfulImportCount(), "file").c_str(), plural(hits, "cache hit").c_str(), seconds);
         return;
     }
     TableOutput summary({"written", "skipped", "failed", "imported", "cache_hits", "seconds"});
     summary.AddRow({std::to_string(written), std::to_string(skipped), std::to_string(failed),
-                    std::to_string(state.ImportCount()), std::to_string(hits), FormatFloat(seconds, 2)});
+                    std::to_string(state.SuccessfulImportCount()), std::to_string(hits), FormatFloat(seconds, 2)});
     if (args.format == OutputFormat::Csv) {
         summary.Print(OutputFormat::Csv);
     } else {

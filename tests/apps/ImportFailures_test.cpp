@@ -183,6 +183,9 @@ TEST_P(ImportFailures, KeepGoingFinishesTheRest) {
                                       " --frames 0..2 --keep-going --out " + P("b/f#.obj"));
     EXPECT_EQ(bake.code, code) << bake.err;
     EXPECT_NE(bake.err.find(Line()), std::string::npos) << bake.err;
+    // The first file imported once at the link and is cached; a failed file is no import.
+    EXPECT_NE(bake.out.find(c.imports ? ": 3 files imported" : ": 2 files imported"), std::string::npos)
+        << bake.out;
     EXPECT_TRUE(fs::exists(dir / "b/f0.obj"));
     EXPECT_EQ(fs::exists(dir / "b/f1.obj"), c.imports);
     EXPECT_TRUE(fs::exists(dir / "b/f2.obj"));
