@@ -17,9 +17,27 @@ std::string DisplayPath(const std::wstring& path) {
     return text;
 }
 
-std::unique_ptr<KorvaneLink> KorvaneLink::Create(std::string& error) {
+namespace {
+
+ClassDesc* KorvaneClass() {
     ClassDesc* desc = GetClassDirectory().FindClassByName(L"Korvane");
-    if (!desc || desc->SuperClassID() != GEOMOBJECT_CLASS_ID) {
+    return desc && desc->SuperClassID() == GEOMOBJECT_CLASS_ID ? desc : nullptr;
+}
+
+}  // namespace
+
+void SetPluginLogLevel(int level) {
+    ClassDesc* desc = KorvaneClass();
+    if (!desc) return;
+    auto* object = static_cast<SimpleObject2*>(static_cast<Animatable*>(desc->Create(false)));
+    if (auto* fn = static_cast<FPInterface*>(object->GetInterface(KORVANE_INTERFACE_ID)))
+        KorvaneFunctions(fn).Verbose(level);
+    object->DeleteThis();
+}
+
+std::unique_ptr<KorvaneLink> KorvaneLink::Create(std::string& error) {
+    ClassDesc* desc = KorvaneClass();
+    if (!desc) {
         error = "the Korvane plug-in (Korvane.dlo) is not loaded";
         return nullptr;
     }

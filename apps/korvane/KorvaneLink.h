@@ -58,6 +58,10 @@ private:
     IKorvaneState* state = nullptr;
 };
 
+// Sets the plug-in's log level, which is the process's, through an object on no node that goes
+// again at once; nothing when the plug-in is not loaded.
+void SetPluginLogLevel(int level);
+
 // Text for the terminal.
 std::string Utf8(std::wstring_view text);
 // A path as this system writes it: the plug-in keeps paths with backslashes.

@@ -12,6 +12,7 @@
 
 #include "FileProblem.h"
 #include "HostSession.h"
+#include "KorvaneLink.h"
 #include "Interrupt.h"
 #include "host/Interface.h"
 #include "host/script/Listener.h"
@@ -28,7 +29,8 @@ namespace {
 // for every object it adds.
 class ScriptSession {
 public:
-    ScriptSession(const std::string& pluginDir, bool quiet) : session(pluginDir, quiet) {
+    explicit ScriptSession(const GlobalOptions& globals) : session(globals.pluginDir, globals.quiet) {
+        if (globals.verbose >= 0) SetPluginLogLevel(globals.verbose);
         mxs::InstallScriptEngine();
         GetCOREInterface()->SetRedrawHandler([this](bool complete) { Redraw(complete); });
     }
@@ -88,7 +90,7 @@ private:
     std::thread watcher;
 };
 
-int RunScriptFile(const std::string& file, const std::string& pluginDir, bool quiet) {
+int RunScriptFile(const std::string& file, const GlobalOptions& globals) {
     // Checked before the stream opens it: opening a FIFO blocks.
     const std::string problem = ReadProblem(file);
     std::ifstream in;
@@ -99,13 +101,13 @@ int RunScriptFile(const std::string& file, const std::string& pluginDir, bool qu
     }
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    ScriptSession session(pluginDir, quiet);
+    ScriptSession session(globals);
     InterruptWatch interrupt(mxs::GetInterpreter());
     return mxs::GetInterpreter().Run(platform::Utf8ToWide(bytes.str())).ok ? 0 : 1;
 }
 
-int RunListener(const std::string& pluginDir, bool quiet) {
-    ScriptSession session(pluginDir, quiet);
+int RunListener(const GlobalOptions& globals) {
+    ScriptSession session(globals);
     InterruptWatch interrupt(mxs::GetInterpreter());
     mxs::Listener listener(mxs::GetInterpreter());
     std::string line;
@@ -127,12 +129,12 @@ int RunListener(const std::string& pluginDir, bool quiet) {
 
 }  // namespace
 
-void AddScriptCommands(CLI::App& app, const std::string& pluginDir, const bool& quiet) {
+void AddScriptCommands(CLI::App& app, const GlobalOptions& globals) {
     auto file = std::make_shared<std::string>();
     CLI::App* script = app.add_subcommand("script", "Run a script file (MAXScript subset); exit code 1 after an error");
     script->add_option("file", *file, "The script file (.ms)")->required();
-    script->callback([file, &pluginDir, &quiet] { throw CLI::RuntimeError(RunScriptFile(*file, pluginDir, quiet)); });
+    script->callback([file, &globals] { throw CLI::RuntimeError(RunScriptFile(*file, globals)); });
 
     CLI::App* listener = app.add_subcommand("listener", "Interactive script listener: reads stdin line by line");
-    listener->callback([&pluginDir, &quiet] { throw CLI::RuntimeError(RunListener(pluginDir, quiet)); });
+    listener->callback([&globals] { throw CLI::RuntimeError(RunListener(globals)); });
 }

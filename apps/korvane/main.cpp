@@ -16,6 +16,9 @@
 int main(int argc, char** argv) {
     CLI::App app{"korvane - link mesh files and sequences to Korvane objects, inspect, retime, cache and bake them"};
     app.require_subcommand(1);
+    // Subcommands inherit it: the global options may also follow the subcommand's own.
+    app.fallthrough();
+    app.footer("The options above go before or after the subcommand; SUBCOMMAND --help lists its own.");
     GlobalOptions globals;
     globals.AddTo(app);
     AddPluginsCommand(app, globals);
@@ -27,7 +30,7 @@ int main(int argc, char** argv) {
     AddCacheCommands(app, globals);
     AddPreviewCommand(app, globals);
     AddWatchCommand(app, globals);
-    AddScriptCommands(app, globals.pluginDir, globals.quiet);
+    AddScriptCommands(app, globals);
     try {
         app.parse(argc, argv);
     } catch (const CLI::RuntimeError& result) {

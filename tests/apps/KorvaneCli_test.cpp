@@ -33,6 +33,8 @@ protected:
         for (int i = 1; i <= 3; ++i) WriteQuad(dir / ("q000" + std::to_string(i) + ".obj"), float(i - 1) * 10);
         std::ofstream(dir / "list.ofl") << "q0003.obj|+|2\nq0001.obj\n";
         std::ofstream(dir / "model.xyz") << "nothing\n";
+        std::ofstream(dir / "broken.obj") << "v 0 0 0\nf 1 1 9\n";
+        std::ofstream(dir / "log.ms") << "k = Korvane filename:\"" << (dir / "broken.obj").string() << "\"\n";
     }
     std::string P(const std::string& name) const { return "'" + (dir / name).string() + "'"; }
     ScratchFolder scratch;
@@ -44,6 +46,7 @@ TEST_F(KorvaneCli, UsageAndFailures) {
         std::string args;
         int code;
         std::string inErr;
+        std::string inOut = "";
     };
     const std::vector<Case> cases = {
         {"", 2, "subcommand"},
@@ -56,12 +59,18 @@ TEST_F(KorvaneCli, UsageAndFailures) {
         {"bake " + P("q0001.obj") + " --frames 0..2 --out " + P("out/f.ply"), 2, "'#'"},
         {"bake " + P("q0001.obj") + " --frames 0..2 --out /proc/korvane/f##.ply", 1, "not writable"},
         {"--plugins " + P("noplugins") + " info " + P("q0001.obj"), 1, "not loaded"},
+        // The global options after the subcommand's own.
+        {"info " + P("q0001.obj") + " --plugins " + P("noplugins"), 1, "not loaded"},
+        {"kvc verify " + P("none.kvc") + " --verbose 9", 2, "--verbose: Value 9 not in range 0 to 5"},
+        {"script " + P("log.ms") + " --verbose 1", 0, "", "broken.obj: line 2: face index 9 out of range"},
+        {"--verbose 1 script " + P("log.ms"), 0, "", "broken.obj: line 2: face index 9 out of range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         const CliResult r = RunKorvane(c.args);
         EXPECT_EQ(r.code, c.code) << r.err;
         EXPECT_NE(r.err.find(c.inErr), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find(c.inOut), std::string::npos) << r.out;
     }
 }
 
