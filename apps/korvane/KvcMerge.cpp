@@ -1,14 +1,15 @@
 #include "KvcMerge.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "FileProblem.h"
 #include "KvcLayout.h"
@@ -16,32 +17,44 @@
 
 namespace {
 
-// A whole file mapped read-only: parts can be far larger than memory.
-class MappedFile {
+// A part read with pread, never mapped: a part cut by another process meanwhile gives a short
+// read, which is refused, where a shared mapping would fault.
+class PartFile {
 public:
-    explicit MappedFile(const std::string& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO never blocks
+    explicit PartFile(const std::string& path) {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO never blocks
         if (fd < 0) return;
         struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-            size = size_t(info.st_size);
-            void* mapped = size ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : nullptr;
-            if (mapped != MAP_FAILED) data = static_cast<const char*>(mapped), opened = true;
-        }
-        ::close(fd);
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) size = size_t(info.st_size), opened = true;
     }
-    ~MappedFile() {
-        if (data) ::munmap(const_cast<char*>(data), size);
+    ~PartFile() {
+        if (fd >= 0) ::close(fd);
     }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
     bool Opened() const { return opened; }
-    std::string_view Bytes() const { return {data, size}; }
+    size_t Size() const { return size; }
+    // count bytes from offset into out; false when the file ends before them or the read fails.
+    bool ReadAt(size_t offset, size_t count, std::string& out) const {
+        out.resize(count);
+        for (size_t done = 0; done < count;) {
+            const ssize_t n = ::pread(fd, out.data() + done, count - done, off_t(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += size_t(n);
+        }
+        return true;
+    }
 
 private:
-    const char* data = nullptr;
+    int fd = -1;
     size_t size = 0;
     bool opened = false;
+};
+
+// Where a record lies in its part.
+struct RecordPlace {
+    size_t part, offset, size;
 };
 
 bool WriteAll(FILE* file, std::string_view bytes) {
@@ -60,39 +73,58 @@ KvcMergeResult MergeKvcFiles(const std::vector<std::string>& parts, const std::s
         result.error = "no parts to merge";
         return result;
     }
-    std::vector<std::unique_ptr<MappedFile>> files;
-    std::vector<KvcLayout> layouts;
-    std::map<int32_t, std::pair<std::string_view, size_t>> records;  // index -> bytes, part
+    // One part's bytes in memory at a time; the records are read again from their parts as the
+    // output is written.
+    std::vector<std::unique_ptr<PartFile>> files;
+    std::string sequence;
+    int32_t entryCount = 0;
+    std::map<int32_t, RecordPlace> records;  // ascending index
+    std::string bytes, earlier;
+    auto cut = [&](size_t p) { return parts[p] + ": cut short while merging"; };
     for (size_t p = 0; p < parts.size(); ++p) {
         if (const std::string problem = ReadProblem(parts[p]); !problem.empty()) {
             result.error = parts[p] + ": cannot read (" + problem + ")";
             return result;
         }
-        files.push_back(std::make_unique<MappedFile>(parts[p]));
-        if (!files.back()->Opened()) {
+        files.push_back(std::make_unique<PartFile>(parts[p]));
+        const PartFile& part = *files.back();
+        if (!part.Opened()) {
             result.error = parts[p] + ": cannot read (" + std::strerror(errno) + ")";
             return result;
         }
+        if (!part.ReadAt(0, part.Size(), bytes)) {
+            result.error = cut(p);
+            return result;
+        }
         std::string why;
-        auto layout = ParseKvcLayout(files.back()->Bytes(), why);
+        auto layout = ParseKvcLayout(bytes, why);
         if (!layout) {
             result.error = parts[p] + ": damaged: " + why;
             return result;
         }
-        if (p > 0 && layout->sequence != layouts[0].sequence) {
+        if (p == 0) {
+            sequence = layout->sequence;
+            entryCount = layout->entryCount;
+        } else if (layout->sequence != sequence) {
             result.error = parts[p] + " and " + parts[0] +
                            " describe different sequences (base path or entries differ)";
             return result;
         }
-        for (const auto& [index, bytes] : layout->records) {
-            const auto [it, added] = records.emplace(index, std::make_pair(bytes, p));
-            if (!added && it->second.first != bytes) {
-                result.error = parts[p] + " and " + parts[it->second.second] +
+        for (const auto& [index, record] : layout->records) {
+            const RecordPlace place{p, size_t(record.data() - bytes.data()), record.size()};
+            const auto [it, added] = records.emplace(index, place);
+            if (added) continue;
+            const RecordPlace& first = it->second;
+            if (!files[first.part]->ReadAt(first.offset, first.size, earlier)) {
+                result.error = cut(first.part);
+                return result;
+            }
+            if (earlier != record) {
+                result.error = parts[p] + " and " + parts[first.part] +
                                " hold different records for index " + std::to_string(index);
                 return result;
             }
         }
-        layouts.push_back(std::move(*layout));
     }
 
     platform::AtomicFile file(out);
@@ -103,10 +135,17 @@ KvcMergeResult MergeKvcFiles(const std::vector<std::string>& parts, const std::s
     }
     std::setvbuf(output, nullptr, _IOFBF, 1 << 20);
     bool written = WriteAll(output, kKvcMagic) && WriteInt(output, kKvcVersion) &&
-                   WriteAll(output, layouts[0].sequence) && WriteInt(output, kKvcCacheChunk) &&
+                   WriteAll(output, sequence) && WriteInt(output, kKvcCacheChunk) &&
                    WriteInt(output, int32_t(records.size()));
-    for (auto it = records.begin(); written && it != records.end(); ++it)
-        written = WriteAll(output, it->second.first);
+    for (auto it = records.begin(); written && it != records.end(); ++it) {
+        const RecordPlace& place = it->second;
+        if (!files[place.part]->ReadAt(place.offset, place.size, bytes)) {
+            std::fclose(output);
+            result.error = cut(place.part);
+            return result;
+        }
+        written = WriteAll(output, bytes);
+    }
     written = written && WriteInt(output, kKvcEndOfChunk) && WriteInt(output, kKvcEndOfFile);
     const bool closed = std::fclose(output) == 0;
     if (!written || !closed || !file.Commit()) {
@@ -115,6 +154,6 @@ KvcMergeResult MergeKvcFiles(const std::vector<std::string>& parts, const std::s
     }
     result.ok = true;
     result.records = int(records.size());
-    result.entries = layouts[0].entryCount;
+    result.entries = entryCount;
     return result;
 }

@@ -321,6 +321,8 @@ TEST_F(FarmCli, MergeRefusesPartsThatDoNotFit) {
     cache(dir / "q0001.obj", "1..2", "changed.kvc");
     const std::string a = ReadBytes(dir / "a.kvc");
     std::ofstream(dir / "cut.kvc", std::ios::binary) << a.substr(0, a.size() * 2 / 3);
+    // The end markers and the end of the last record gone: its header counts a record it lacks.
+    std::ofstream(dir / "short.kvc", std::ios::binary) << a.substr(0, a.size() - 8 - 40);
     std::ofstream(dir / "model.xyz") << "nothing\n";
 
     struct Case {
@@ -330,6 +332,7 @@ TEST_F(FarmCli, MergeRefusesPartsThatDoNotFit) {
         {"another sequence", "elsewhere.kvc", "describe different sequences"},
         {"an overlap that differs", "changed.kvc", "different records for index 1"},
         {"a damaged part", "cut.kvc", "cut.kvc: damaged"},
+        {"a part shorter than its header claims", "short.kvc", "short.kvc: damaged: record 2 of 2"},
         {"not a cache file", "model.xyz", "damaged: not a cache file"},
         {"a missing part", "none.kvc", "cannot read"},
     };
