@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "CompleteMeshFile.h"
+#include "CountText.h"
 #include "FileProblem.h"
 #include "GlobalOptions.h"
 #include "ImportProblems.h"
@@ -91,11 +92,10 @@ private:
 // One line for a person, or one JSON object or CSV row for a scheduler's log.
 void PrintSummary(const BakeArgs& args, int written, int skipped, int failed, IKorvaneState& state, int hits,
                   double seconds) {
-    auto plural = [](int n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); };
     if (args.format == OutputFormat::Table) {
         std::printf("baked %s to %s (%d skipped as complete, %d failed): %s imported, %s, %.2f s\n",
-                    plural(written, "frame").c_str(), args.out.c_str(), skipped, failed,
-                    plural(state.SuccessfulImportCount(), "file").c_str(), plural(hits, "cache hit").c_str(), seconds);
+                    CountText(written, "frame").c_str(), args.out.c_str(), skipped, failed,
+                    CountText(state.SuccessfulImportCount(), "file").c_str(), CountText(hits, "cache hit").c_str(), seconds);
         return;
     }
     TableOutput summary({"written", "skipped", "failed", "imported", "cache_hits", "seconds"});

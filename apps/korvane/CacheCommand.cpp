@@ -6,6 +6,7 @@
 #include <optional>
 #include <mutex>
 
+#include "CountText.h"
 #include "FileProblem.h"
 #include "GlobalOptions.h"
 #include "ImportProblems.h"
@@ -254,8 +255,9 @@ int RunKvcVerify(const KvcArgs& args, const GlobalOptions& globals) {
         return Fail(kExitFailure, args.file + ": damaged (" + std::to_string(read) + " of " +
                                       std::to_string(check.announced) + " meshes readable)");
     }
-    std::printf("%s: sound, %d meshes, %d entries%s\n", args.file.c_str(), read, check.entries,
-                check.warnings.empty() ? "" : (", " + std::to_string(check.warnings.size()) + " warnings").c_str());
+    std::printf("%s: sound, %s, %s%s\n", args.file.c_str(), CountText(read, "mesh", "meshes").c_str(),
+                CountText(check.entries, "entry", "entries").c_str(),
+                check.warnings.empty() ? "" : (", " + CountText(long(check.warnings.size()), "warning")).c_str());
     return kExitOk;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "CountText.h"
 #include "platform/AtomicFile.h"
 
 namespace {
@@ -139,7 +140,9 @@ private:
         }
     }
     void WarnNotFinite(long bad, const char* what) {
-        if (bad > 0) Warn(std::to_string(bad) + " " + what + " values are not finite numbers");
+        if (bad > 0)
+            Warn(CountText(bad, std::string(what) + " value is not a finite number",
+                           std::string(what) + " values are not finite numbers"));
     }
 
     // Face-like arrays: stride bytes per face, the first three uint32 are indices into an array of limit items.

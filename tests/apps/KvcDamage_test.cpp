@@ -128,7 +128,16 @@ TEST_F(KvcDamage, VerifyFindsWhatTheFormatShows) {
          "damaged: 4 bytes follow the end-of-file marker"},
         {"a NaN vertex is a warning",
          [&](std::string& b) { std::memcpy(b.data() + l.records[0].vertices + 4, &nan, 4); }, 0,
-         "warning: record 0 (index 0): 1 vertex values are not finite numbers"},
+         "warning: record 0 (index 0): 1 vertex value is not a finite number"},
+        {"a NaN vertex is one warning",
+         [&](std::string& b) { std::memcpy(b.data() + l.records[0].vertices + 4, &nan, 4); }, 0,
+         "sound, 3 meshes, 3 entries, 1 warning\n"},
+        {"two NaN vertex values",
+         [&](std::string& b) {
+             std::memcpy(b.data() + l.records[0].vertices + 4, &nan, 4);
+             std::memcpy(b.data() + l.records[0].vertices + 8, &nan, 4);
+         },
+         0, "warning: record 0 (index 0): 2 vertex values are not finite numbers"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
