@@ -101,7 +101,15 @@ void Parser::Fail(const std::wstring& expected) const {
         case TokenKind::Keyword: at = t.text + L":"; break;
         default: at = t.text;
     }
-    throw SyntaxError{L"at " + at + L", expected " + expected, t.line, t.kind == TokenKind::End};
+    // The end of the script is named at the line of its last token, not at the empty line after it.
+    int line = t.line;
+    if (t.kind == TokenKind::End)
+        for (size_t p = std::min(pos, tokens.size() - 1); p-- > 0;)
+            if (tokens[p].kind != TokenKind::NewLine) {
+                line = tokens[p].line;
+                break;
+            }
+    throw SyntaxError{L"at " + at + L", expected " + expected, line, t.kind == TokenKind::End};
 }
 
 void Parser::Deepen(Expr& parent, const Expr& kid) const {

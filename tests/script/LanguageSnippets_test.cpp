@@ -173,6 +173,8 @@ const Snippet kCorrected[] = {
     {"MappedFunctionsWait", "mapped fn show x = print x",
      "-- Syntax error: at mapped, expected <expression> (mapped is not supported by this host)\n"
      "--  In line 1: mapped fn show x = print x\n"},
+    {"EndOfScriptAtTheLineOfItsLastToken", "print 1\nprint (\n\n",
+     "1\n-- Syntax error: at end of script, expected )\n--  In line 2: print (\n"},
     {"ExitOutsideALoop", "exit", "-- Runtime error: exit outside of a loop\n--  In line 1: exit\n"},
     {"ReturnOutsideAFunction", "return 1", "-- Runtime error: return outside of a function\n--  In line 1: return 1\n"},
 };

@@ -42,7 +42,7 @@ TEST_F(ScriptTest, ListenerRunsAnIncompleteRestWhenTheInputEnds) {
     mxs::Interpreter interpreter;
     mxs::Listener listener(interpreter);
     EXPECT_EQ(Feed(listener, output, {L"(print 1"}),
-              "-- Syntax error: at end of script, expected )\n--  In line 2: \n");
+              "-- Syntax error: at end of script, expected )\n--  In line 1: (print 1\n");
 }
 
 }  // namespace
