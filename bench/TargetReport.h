@@ -1,9 +1,11 @@
 #pragma once
 // The benchmarks' common ending: Google Benchmark's console output, each run's seconds per
 // iteration kept by its name without the suffixes the options add ("Korvane", "Interpolate/4"),
-// and one line per speed target with the measured ratio and whether it was met.
+// and one line per speed target with the measured ratio and whether it was met. With
+// repetitions a benchmark's seconds are the median of its repetitions.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -18,13 +20,17 @@ public:
             if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
             std::string name = run.run_name.function_name;
             if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
-            seconds[name] = run.real_accumulated_time / double(run.iterations);
+            seconds[name].push_back(run.real_accumulated_time / double(run.iterations));
         }
     }
-    // Seconds per iteration of a benchmark, NaN when it did not run.
+    // Seconds per iteration of a benchmark, the median of its repetitions; NaN when it did not run.
     double Seconds(const std::string& name) const {
         const auto it = seconds.find(name);
-        return it == seconds.end() ? std::nan("") : it->second;
+        if (it == seconds.end()) return std::nan("");
+        std::vector<double> runs = it->second;
+        std::sort(runs.begin(), runs.end());
+        const size_t n = runs.size();
+        return n % 2 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2;
     }
     // numerator / denominator against a target ratio that is a limit from above (at most) or below.
     void AtMost(const std::string& target, const std::string& numerator, const std::string& denominator,
@@ -46,5 +52,5 @@ public:
                     verdict);
     }
 
-    std::map<std::string, double> seconds;
+    std::map<std::string, std::vector<double>> seconds;  // one per repetition
 };
