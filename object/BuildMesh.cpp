@@ -101,6 +101,12 @@ void Korvane::RebuildFromAcquired() {
     }
     Mesh* b = nullptr;
     const MaterialSet* source = &setA;
+    // A mesh imported for this build alone is moved, not copied: a copy of millions of vertices
+    // would hold up the work after the import, a waiting interrupt among it.
+    const auto take = [this](Mesh& from, bool owned) {
+        if (owned) mesh = std::move(from);
+        else mesh = from;
+    };
 
     if (!a) {
         mesh.FreeAll();
@@ -108,21 +114,21 @@ void Korvane::RebuildFromAcquired() {
         appliedMaterials.Empty();
     } else {
         if (position.indexA == position.indexB) {
-            mesh = *a;
+            take(*a, ownsA);
         } else if (sequence.ExtensionAt(position.indexA) != sequence.ExtensionAt(position.indexB)) {
             interpolationOk = false;
-            mesh = *a;
+            take(*a, ownsA);
         } else if (!(b = AcquireMesh(position.indexB, setB, ownsB))) {
-            mesh = *a;
+            take(*a, ownsA);
         } else if (Interpolate(*a, *b)) {
             interpolationOk = true;
             if (position.fraction >= 0.5f) source = &setB;
         } else {
             interpolationOk = false;
             if (position.fraction < 0.5f) {
-                mesh = *a;
+                take(*a, ownsA);
             } else {
-                mesh = *b;
+                take(*b, ownsB);
                 source = &setB;
             }
         }

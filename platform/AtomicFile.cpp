@@ -92,6 +92,13 @@ bool ReplaceFileContents(std::wstring_view path, std::string_view bytes, std::st
     return true;
 }
 
+void WriteBackBehind(int fd, long long done, long long from, long long to) {
+    if (from > done)
+        ::sync_file_range(fd, done, from - done,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    if (to > from) ::sync_file_range(fd, from, to - from, SYNC_FILE_RANGE_WRITE);
+}
+
 std::string AtomicTempPath(const std::string& finalPath) {
     const size_t slash = finalPath.rfind('/');
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;

@@ -22,6 +22,12 @@ std::wstring PartialPathOf(std::wstring_view path);
 // system's reason in reason (may be null): the previous file is then unchanged, no ".partial" left.
 bool ReplaceFileContents(std::wstring_view path, std::string_view bytes, std::string* reason);
 
+// For a writer of a large file: starts putting bytes [from, to) of the open file fd on disk without
+// waiting, and waits for bytes [done, from), which an earlier call started. The flush of a Commit
+// then waits for the last stretch only, however large the file. Best effort: errors are ignored
+// (the Commit's flush reports them).
+void WriteBackBehind(int fd, long long done, long long from, long long to);
+
 // The temporary name AtomicFile writes for finalPath.
 std::string AtomicTempPath(const std::string& finalPath);
 

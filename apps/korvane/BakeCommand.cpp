@@ -2,9 +2,11 @@
 
 #include <tbb/task_group.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 #include "CompleteMeshFile.h"
 #include "CountText.h"
@@ -42,24 +44,24 @@ public:
     ~ParallelWriter() { group.wait(); }
 
     // Copies the mesh only when it is queued; the caller's mesh changes at the next frame.
-    void Write(const Mesh& mesh, std::string path) {
+    void Write(const Mesh& mesh, std::string path, int frame) {
         {
             std::lock_guard lock(mutex);
             if (pending < maxPending) {
                 ++pending;
-                group.run([this, mesh, path = std::move(path)] {
-                    Record(WriteNow(mesh, path), true);
-                });
+                group.run([this, mesh, path = std::move(path), frame] { WriteNow(mesh, path, frame, true); });
                 return;
             }
         }
-        Record(WriteNow(mesh, path), false);
+        WriteNow(mesh, path, frame, false);
     }
-    // Waits for every file; the first failure, or empty.
-    std::string Finish(int& count, int& failures) {
+    // Waits for every file; the first failure, or empty. stopped: the frames an interrupt abandoned.
+    std::string Finish(int& count, int& failures, std::vector<int>& stopped) {
         group.wait();
         count = written;
         failures = failed;
+        stopped = abandoned;
+        std::sort(stopped.begin(), stopped.end());
         return firstError;
     }
     bool Failed() {
@@ -68,14 +70,13 @@ public:
     }
 
 private:
-    std::string WriteNow(const Mesh& mesh, const std::string& path) {
+    void WriteNow(const Mesh& mesh, const std::string& path, int frame, bool queued) {
         std::string error;
-        return WriteMeshFile(mesh, path, type, error) ? std::string() : error;
-    }
-    void Record(const std::string& error, bool queued) {
+        const MeshWriteResult result = WriteMeshFile(mesh, path, type, error, Interrupted);
         std::lock_guard lock(mutex);
         if (queued) --pending;
-        if (error.empty()) ++written;
+        if (result == MeshWriteResult::Written) ++written;
+        else if (result == MeshWriteResult::Stopped) abandoned.push_back(frame);
         else if (++failed == 1) firstError = error;
     }
 
@@ -86,8 +87,21 @@ private:
     size_t pending = 0;
     int written = 0;
     int failed = 0;
+    std::vector<int> abandoned;
     std::string firstError;
 };
+
+// What an interrupted bake leaves: the frames it abandoned while writing them, and how many it wrote.
+std::string CancelledText(const std::vector<int>& abandoned, int written) {
+    std::string text = "cancelled: ";
+    if (!abandoned.empty()) {
+        text += abandoned.size() == 1 ? "frame " : "frames ";
+        for (size_t i = 0; i < abandoned.size(); ++i) text += (i ? ", " : "") + std::to_string(abandoned[i]);
+        text += abandoned.size() == 1 ? " was not written; " : " were not written; ";
+    }
+    if (written == 0) return text + "no frames were written";
+    return text + std::to_string(written) + (written == 1 ? " frame written so far is kept" : " frames written so far are kept");
+}
 
 // One line for a person, or one JSON object or CSV row for a scheduler's log.
 void PrintSummary(const BakeArgs& args, int written, int skipped, int failed, IKorvaneState& state, int hits,
@@ -168,16 +182,17 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
             break;
         }
         if (state.ImportCount() == importsBefore && mesh.getNumVerts() > 0) ++hits;
-        writer.Write(mesh, std::move(path));
+        writer.Write(mesh, std::move(path), frame);
     }
     int written = 0, failed = 0;
-    const std::string writeError = writer.Finish(written, failed);
+    std::vector<int> abandoned;
+    const std::string writeError = writer.Finish(written, failed, abandoned);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     PrintSummary(args, written, skipped, failed + unwritten, state, hits, seconds);
     if (!writeError.empty()) return Fail(kExitFailure, writeError);
     // An interrupt while the last frames were written still ends the run as interrupted.
     if (cancelled || Interrupted())
-        return Fail(InterruptExitCode(), "cancelled: the " + std::to_string(written) + " frames written so far are kept");
+        return Fail(InterruptExitCode(), CancelledText(abandoned, written));
     if (unwritten > 0 && !args.keepGoing)
         return Fail(kExitFailure, "stopped at a file that failed to import; " +
                                       std::to_string(written) + " frame" +

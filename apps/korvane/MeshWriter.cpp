@@ -12,19 +12,27 @@
 
 namespace {
 
+// The writers hand it about a megabyte at a time; each hand-over asks whether to stop.
 class Output {
 public:
-    explicit Output(const std::string& path) : file(std::fopen(path.c_str(), "wb")) {
+    Output(const std::string& path, const std::function<bool()>& stop)
+        : file(std::fopen(path.c_str(), "wb")), stop(stop) {
         if (file) std::setvbuf(file, nullptr, _IOFBF, 1 << 20);
     }
     ~Output() {
         if (file) std::fclose(file);
     }
-    bool Ok() const { return file != nullptr && !failed; }
-    void Write(const void* data, size_t size) {
-        if (file && std::fwrite(data, 1, size, file) != size) failed = true;
+    bool Ok() const { return file != nullptr && !failed && !stopped; }
+    bool Stopped() const { return stopped; }
+    // False once a write failed or the stop was asked for.
+    bool Write(const void* data, size_t size) {
+        if (!Ok()) return false;
+        if (stop && stop()) stopped = true;
+        else if (std::fwrite(data, 1, size, file) != size) failed = true;
+        else if ((written += size) - started >= kWriteBackStep) WriteBack();
+        return Ok();
     }
-    void Text(std::string_view s) { Write(s.data(), s.size()); }
+    bool Text(std::string_view s) { return Write(s.data(), s.size()); }
     bool Close() {
         const bool ok = file && !failed && std::fclose(file) == 0;
         file = nullptr;
@@ -32,8 +40,24 @@ public:
     }
 
 private:
+    // What is written goes to disk behind the writer, so that the commit's flush, which no
+    // interrupt can cut short, has a few megabytes left to wait for, not the whole file.
+    static constexpr long long kWriteBackStep = 8 << 20;
+    void WriteBack() {
+        if (std::fflush(file) != 0) {
+            failed = true;
+            return;
+        }
+        platform::WriteBackBehind(fileno(file), done, started, written);
+        done = started;
+        started = written;
+    }
+
     FILE* file;
+    const std::function<bool()>& stop;
+    long long written = 0, started = 0, done = 0;
     bool failed = false;
+    bool stopped = false;
 };
 
 void AppendInt(std::string& out, uint64_t v) {
@@ -65,6 +89,7 @@ bool WriteObj(const Mesh& mesh, Output& out) {
     auto flush = [&] {
         out.Text(text);
         text.clear();
+        return out.Ok();
     };
     auto append = [&](const Point3& p, int components) {
         for (int k = 0; k < components; ++k) {
@@ -78,20 +103,20 @@ bool WriteObj(const Mesh& mesh, Output& out) {
         append(mesh.verts[i], 3);
         if (nc) append(vertexColor[i], 3);
         text += '\n';
-        if (text.size() > (1 << 20)) flush();
+        if (text.size() > (1 << 20) && !flush()) return false;
     }
     for (int i = 0; i < nt; ++i) {
         text += "vt";
         append(uvs[i], 2);
         text += '\n';
-        if (text.size() > (1 << 20)) flush();
+        if (text.size() > (1 << 20) && !flush()) return false;
     }
     if (hasNormals)
         for (int i = 0; i < normals->GetNumNormals(); ++i) {
             text += "vn";
             append(normals->GetNormalArray()[i], 3);
             text += '\n';
-            if (text.size() > (1 << 20)) flush();
+            if (text.size() > (1 << 20) && !flush()) return false;
         }
     for (int f = 0; f < nf; ++f) {
         text += 'f';
@@ -106,11 +131,10 @@ bool WriteObj(const Mesh& mesh, Output& out) {
             }
         }
         text += '\n';
-        if (text.size() > (1 << 20)) flush();
+        if (text.size() > (1 << 20) && !flush()) return false;
     }
     text += kObjEndLine;
-    flush();
-    return out.Ok();
+    return flush();
 }
 
 // PLY has one index per corner for everything: corners become vertices when an attribute is
@@ -153,6 +177,11 @@ bool WritePly(const Mesh& mesh, Output& out) {
     std::vector<char> buffer;
     buffer.reserve(stride * 65536);
     auto put = [&](const void* p, size_t n) { buffer.insert(buffer.end(), static_cast<const char*>(p), static_cast<const char*>(p) + n); };
+    auto flush = [&] {
+        out.Write(buffer.data(), buffer.size());
+        buffer.clear();
+        return out.Ok();
+    };
     auto emit = [&](int vertex, int normal, int uv, int color) {
         put(&mesh.verts[vertex], 12);
         if (hasNormals) {
@@ -171,18 +200,17 @@ bool WritePly(const Mesh& mesh, Output& out) {
                 static_cast<unsigned char>(std::clamp(c.z, 0.0f, 1.0f) * 255.0f + 0.5f)};
             put(rgb, 3);
         }
-        if (buffer.size() > stride * 65000) {
-            out.Write(buffer.data(), buffer.size());
-            buffer.clear();
-        }
+        return buffer.size() <= stride * 65000 || flush();
     };
     if (shared) {
-        for (int i = 0; i < nv; ++i) emit(i, i, i, i);
+        for (int i = 0; i < nv; ++i)
+            if (!emit(i, i, i, i)) return false;
     } else {
         for (int f = 0; f < nf; ++f)
             for (int k = 0; k < 3; ++k)
-                emit(int(mesh.faces[f].v[k]), hasNormals ? normals->GetFaceArray()[f].n[k] : -1,
-                     hasUV ? int(uvFaces[f].t[k]) : -1, hasColor ? int(colorFaces[f].t[k]) : -1);
+                if (!emit(int(mesh.faces[f].v[k]), hasNormals ? normals->GetFaceArray()[f].n[k] : -1,
+                          hasUV ? int(uvFaces[f].t[k]) : -1, hasColor ? int(colorFaces[f].t[k]) : -1))
+                    return false;
     }
     for (int f = 0; f < nf; ++f) {
         const unsigned char three = 3;
@@ -191,13 +219,9 @@ bool WritePly(const Mesh& mesh, Output& out) {
             shared ? int32_t(mesh.faces[f].v[0]) : f * 3, shared ? int32_t(mesh.faces[f].v[1]) : f * 3 + 1,
             shared ? int32_t(mesh.faces[f].v[2]) : f * 3 + 2};
         put(corners, sizeof corners);
-        if (buffer.size() > (1 << 20)) {
-            out.Write(buffer.data(), buffer.size());
-            buffer.clear();
-        }
+        if (buffer.size() > (1 << 20) && !flush()) return false;
     }
-    out.Write(buffer.data(), buffer.size());
-    return out.Ok();
+    return flush();
 }
 
 }  // namespace
@@ -212,17 +236,20 @@ bool MeshFileTypeFor(const std::string& path, MeshFileType& type) {
     return true;
 }
 
-bool WriteMeshFile(const Mesh& mesh, const std::string& path, MeshFileType type, std::string& error) {
+MeshWriteResult WriteMeshFile(const Mesh& mesh, const std::string& path, MeshFileType type, std::string& error,
+                              const std::function<bool()>& stop) {
     platform::AtomicFile file(path);
-    Output out(file.TempPath());
+    Output out(file.TempPath(), stop);
     if (!out.Ok()) {
         error = path + ": " + std::strerror(errno);
-        return false;
+        return MeshWriteResult::Failed;
     }
     const bool written = type == MeshFileType::Obj ? WriteObj(mesh, out) : WritePly(mesh, out);
+    // The last look before the frame gets its name: a stop that came during the final chunk counts.
+    if (out.Stopped() || (written && stop && stop())) return MeshWriteResult::Stopped;
     if (!out.Close() || !written || !file.Commit()) {
         error = path + ": write failed (" + std::strerror(errno) + ")";
-        return false;
+        return MeshWriteResult::Failed;
     }
-    return true;
+    return MeshWriteResult::Written;
 }

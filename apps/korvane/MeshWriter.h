@@ -3,6 +3,7 @@
 // UVs (map channel 1) and vertex colours (channel 0). Attributes with their own indexing are
 // written per face corner where the format needs one index per corner. Floats are written in the
 // shortest text that reads back to the same float. A file appears under its name only complete.
+#include <functional>
 #include <string>
 
 #include "host/Mesh.h"
@@ -17,5 +18,10 @@ inline constexpr const char* kPlyFirstLines = "ply\nformat binary_little_endian 
 // The type for a path's extension (.obj or .ply, any case); none for others.
 bool MeshFileTypeFor(const std::string& path, MeshFileType& type);
 
-// False with a reason in error when the file cannot be written completely.
-bool WriteMeshFile(const Mesh& mesh, const std::string& path, MeshFileType type, std::string& error);
+enum class MeshWriteResult { Written, Failed, Stopped };
+
+// Failed with a reason in error when the file cannot be written completely. stop (may be empty) is
+// asked after each megabyte: when it says yes the write is abandoned (Stopped), the temporary file
+// removed and nothing created or replaced under path.
+MeshWriteResult WriteMeshFile(const Mesh& mesh, const std::string& path, MeshFileType type, std::string& error,
+                              const std::function<bool()>& stop = {});
