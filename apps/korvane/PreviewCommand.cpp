@@ -64,6 +64,16 @@ FaceLooks LooksOf(Mtl* mtl, const QColor& fallback, std::map<std::wstring, QImag
 
 constexpr int kLabelHeight = 22;
 
+// The encoded image, in memory. Encoding a large sheet takes seconds: once an interrupt came the
+// buffer takes no more bytes, which ends the encoder at its next write.
+class InterruptibleBuffer : public QBuffer {
+public:
+    using QBuffer::QBuffer;
+
+protected:
+    qint64 writeData(const char* data, qint64 size) override { return Interrupted() ? -1 : QBuffer::writeData(data, size); }
+};
+
 int RunPreview(const PreviewArgs& args, const GlobalOptions& globals) {
     const auto range = ParseFrameRange(args.frames);
     if (!range) return Fail(kExitUsage, "--frames wants A..B or A..B:STEP with A <= B, got '" + args.frames + "'");
@@ -136,9 +146,10 @@ int RunPreview(const PreviewArgs& args, const GlobalOptions& globals) {
     if (Interrupted()) return Fail(InterruptExitCode(), "cancelled; no sheet written");
     // Encoded in memory first, so that a failed write says what the system said.
     QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !sheet.save(&buffer, "PNG"))
-        return Fail(kExitFailure, args.out + ": cannot encode the image");
+    InterruptibleBuffer buffer(&png);
+    const bool encoded = buffer.open(QIODevice::WriteOnly) && sheet.save(&buffer, "PNG");
+    if (Interrupted()) return Fail(InterruptExitCode(), "cancelled; no sheet written");
+    if (!encoded) return Fail(kExitFailure, args.out + ": cannot encode the image");
     platform::AtomicFile file(args.out);
     FILE* output = std::fopen(file.TempPath().c_str(), "wb");
     const bool written = output && std::fwrite(png.constData(), 1, size_t(png.size()), output) == size_t(png.size());

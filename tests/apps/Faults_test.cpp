@@ -16,7 +16,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +106,47 @@ double InterruptAfter(const Running& run, double delay, int& code, int signal = 
     ::kill(run.pid, signal);
     code = run.Wait();
     return std::chrono::duration<double>(Clock::now() - sent).count();
+}
+
+// Waits (at most 20 s) until path exists, as the temporary file of a frame does once its write began.
+bool WaitForFile(const fs::path& path) {
+    for (const auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until; SleepFor(0.002))
+        if (fs::exists(path)) return true;
+    return false;
+}
+
+// An interrupted bake into folder with frames 0 and 1 of the same mesh: what is under a frame's
+// name is the frame whole (reference, byte for byte), nothing temporary is left, and the last line
+// says which frames were not written and how many were.
+void ExpectTruthfulCancelledBake(const fs::path& folder, const std::string& ext, const std::string& reference,
+                                 const std::string& err) {
+    int kept = 0;
+    for (int frame : {0, 1}) {
+        const fs::path path = folder / ("f" + std::to_string(frame) + ext);
+        if (!fs::exists(path)) continue;
+        ++kept;
+        EXPECT_TRUE(Bytes(path) == reference) << path << " is not the whole frame";
+    }
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path() << " was left";
+    const size_t said = err.rfind("korvane: cancelled: ");
+    ASSERT_NE(said, std::string::npos) << err;
+    const std::string line = err.substr(said, err.find('\n', said) - said);
+    EXPECT_NE(line.find(kept == 0 ? std::string("no frames were written")
+                                  : std::to_string(kept) + (kept == 1 ? " frame written so far is kept"
+                                                                      : " frames written so far are kept")),
+              std::string::npos)
+        << line;
+    // The frames named as not written (given up while written) are not under their names.
+    const size_t listed = line.find("frame"), notWritten = line.find(" not written");
+    if (notWritten != std::string::npos) {
+        std::istringstream named(line.substr(listed, line.rfind(' ', notWritten - 1) - listed));
+        std::string word;
+        named >> word;  // "frame" or "frames"
+        for (int frame; named >> frame; named.ignore(1)) {
+            EXPECT_FALSE(fs::exists(folder / ("f" + std::to_string(frame) + ext))) << line;
+        }
+    }
 }
 
 class Faults : public ::testing::Test {
@@ -225,11 +268,11 @@ TEST_F(Faults, AnInterruptStopsTheImportOfABigFileInEveryMode) {
         const char* said;  // the end of the program's last line
     };
     const Case cases[] = {
-        {"--quiet", "bake", SIGINT, "frames written so far are kept"},
+        {"--quiet", "bake", SIGINT, "cancelled: "},
         {"--quiet", "cache", SIGINT, "no cache file written"},
-        {"--verbose=0", "bake", SIGINT, "frames written so far are kept"},
+        {"--verbose=0", "bake", SIGINT, "cancelled: "},
         {"--verbose=0", "cache", SIGINT, "no cache file written"},
-        {"--verbose=0", "bake", SIGTERM, "frames written so far are kept"},
+        {"--verbose=0", "bake", SIGTERM, "cancelled: "},
         {"--quiet", "cache", SIGTERM, "no cache file written"},
     };
     for (const Case& c : cases) {
@@ -258,6 +301,52 @@ TEST_F(Faults, AnInterruptStopsTheImportOfABigFileInEveryMode) {
                 EXPECT_EQ(Bytes(dir / "out" / "f0.ply").find("element vertex 0\n"), std::string::npos);
             }
         }
+    }
+}
+
+// A frame being written when the signal comes is given up, not finished: its temporary file goes,
+// nothing appears or is replaced under its name, and the last line says which frames are whole.
+TEST_F(Faults, AnInterruptAbandonsTheFrameBeingWritten) {
+    WriteGrid(dir / "huge" / "h0001.obj", 1200, 0.0f);  // an OBJ frame of 85 MB
+    struct Case {
+        const char* mode;
+        const char* ext;
+        int signal;
+        double delay;  // after the first frame's temporary file appeared
+    };
+    const Case cases[] = {
+        {"--quiet", ".obj", SIGINT, 0.0},      {"--quiet", ".obj", SIGINT, 0.15},
+        {"--quiet", ".obj", SIGTERM, 0.3},     {"--verbose=0", ".obj", SIGINT, 0.05},
+        {"--verbose=0", ".obj", SIGTERM, 0.2}, {"--quiet", ".ply", SIGINT, 0.0},
+        {"--verbose=0", ".ply", SIGTERM, 0.0},
+    };
+    std::map<std::string, std::string> reference;  // a whole frame of each type
+    for (const char* ext : {".obj", ".ply"}) {
+        const std::string out = Q(std::string("reference/f") + ext);
+        ASSERT_EQ(RunKorvane("--quiet bake " + P("huge/h0001.obj") + " --frames 0..0 --out '" + out + "'").code, 0);
+        reference[ext] = Bytes(out);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.ext + " " + strsignal(c.signal) + " " + std::to_string(c.delay) +
+                     " s into the write");
+        fs::remove_all(dir / "out");
+        // On one processor, so that the frames are written one after the other.
+        const Running run = Start({c.mode, "bake", Q("huge/h0001.obj"), "--frames", "0..1", "--out",
+                                   Q(std::string("out/f#") + c.ext)},
+                                  dir, true);
+        ASSERT_TRUE(WaitForFile(dir / "out" / (std::string(".f0") + c.ext + ".tmp")));
+        int code = 0;
+        const double seconds = InterruptAfter(run, c.delay, code, c.signal);
+        const std::string err = Bytes(dir / "stderr.txt");
+        std::printf("%-11s bake to %s, %s %.2f s into the first write: ended %.3f s later, exit %d: %s", c.mode,
+                    c.ext, strsignal(c.signal), c.delay, seconds, code,
+                    err.substr(err.rfind("korvane:") == std::string::npos ? err.size() : err.rfind("korvane:")).c_str());
+        if (code == 0) {  // both frames were written before the signal came
+            for (const char* frame : {"f0", "f1"}) EXPECT_EQ(Bytes(dir / "out" / (frame + std::string(c.ext))), reference[c.ext]);
+            continue;
+        }
+        EXPECT_EQ(code, 128 + c.signal) << err;
+        ExpectTruthfulCancelledBake(dir / "out", c.ext, reference[c.ext], err);
     }
 }
 
