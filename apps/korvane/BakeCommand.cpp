@@ -43,9 +43,10 @@ public:
     ParallelWriter(MeshFileType type, size_t maxPending) : type(type), maxPending(maxPending) {}
     ~ParallelWriter() { group.wait(); }
 
-    // Copies the mesh only when it is queued; the caller's mesh changes at the next frame.
-    void Write(const Mesh& mesh, std::string path, int frame) {
-        {
+    // Copies the mesh only when it is queued; the caller's mesh changes at the next frame. The
+    // last frame is written here: nothing changes its mesh, and a copy would only hold up the end.
+    void Write(const Mesh& mesh, std::string path, int frame, bool last) {
+        if (!last) {
             std::lock_guard lock(mutex);
             if (pending < maxPending) {
                 ++pending;
@@ -182,7 +183,7 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
             break;
         }
         if (state.ImportCount() == importsBefore && mesh.getNumVerts() > 0) ++hits;
-        writer.Write(mesh, std::move(path), frame);
+        writer.Write(mesh, std::move(path), frame, frame + range->step > range->last);
     }
     int written = 0, failed = 0;
     std::vector<int> abandoned;

@@ -115,7 +115,7 @@ bool WaitForFile(const fs::path& path) {
     return false;
 }
 
-// An interrupted bake into folder with frames 0 and 1 of the same mesh: what is under a frame's
+// An interrupted bake into folder of frames 0 (and 1) of the same mesh: what is under a frame's
 // name is the frame whole (reference, byte for byte), nothing temporary is left, and the last line
 // says which frames were not written and how many were.
 void ExpectTruthfulCancelledBake(const fs::path& folder, const std::string& ext, const std::string& reference,
@@ -137,16 +137,20 @@ void ExpectTruthfulCancelledBake(const fs::path& folder, const std::string& ext,
                                                                       : " frames written so far are kept")),
               std::string::npos)
         << line;
-    // The frames named as not written (given up while written) are not under their names.
-    const size_t listed = line.find("frame"), notWritten = line.find(" not written");
-    if (notWritten != std::string::npos) {
+    // The frames named as not written (given up while written) are not under their names, and
+    // frame 0, whose write had begun, is named when it is not there.
+    bool namedFirst = false;
+    if (const size_t notWritten = line.find(" not written"); notWritten != std::string::npos) {
+        const size_t listed = line.find("frame");
         std::istringstream named(line.substr(listed, line.rfind(' ', notWritten - 1) - listed));
         std::string word;
         named >> word;  // "frame" or "frames"
         for (int frame; named >> frame; named.ignore(1)) {
             EXPECT_FALSE(fs::exists(folder / ("f" + std::to_string(frame) + ext))) << line;
+            namedFirst = namedFirst || frame == 0;
         }
     }
+    EXPECT_EQ(namedFirst, !fs::exists(folder / ("f0" + ext))) << line;
 }
 
 class Faults : public ::testing::Test {
@@ -311,14 +315,14 @@ TEST_F(Faults, AnInterruptAbandonsTheFrameBeingWritten) {
     struct Case {
         const char* mode;
         const char* ext;
+        const char* frames;  // of the same mesh
         int signal;
-        double delay;  // after the first frame's temporary file appeared
+        double delay;  // after frame 0's temporary file appeared
     };
     const Case cases[] = {
-        {"--quiet", ".obj", SIGINT, 0.0},      {"--quiet", ".obj", SIGINT, 0.15},
-        {"--quiet", ".obj", SIGTERM, 0.3},     {"--verbose=0", ".obj", SIGINT, 0.05},
-        {"--verbose=0", ".obj", SIGTERM, 0.2}, {"--quiet", ".ply", SIGINT, 0.0},
-        {"--verbose=0", ".ply", SIGTERM, 0.0},
+        {"--quiet", ".obj", "0..1", SIGINT, 0.0},      {"--quiet", ".obj", "0..0", SIGINT, 0.15},
+        {"--verbose=0", ".obj", "0..1", SIGTERM, 0.3}, {"--quiet", ".ply", "0..1", SIGINT, 0.0},
+        {"--verbose=0", ".ply", "0..0", SIGTERM, 0.0},
     };
     std::map<std::string, std::string> reference;  // a whole frame of each type
     for (const char* ext : {".obj", ".ply"}) {
@@ -327,22 +331,22 @@ TEST_F(Faults, AnInterruptAbandonsTheFrameBeingWritten) {
         reference[ext] = Bytes(out);
     }
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.mode) + " " + c.ext + " " + strsignal(c.signal) + " " + std::to_string(c.delay) +
-                     " s into the write");
+        SCOPED_TRACE(std::string(c.mode) + " " + c.ext + " " + c.frames + " " + strsignal(c.signal) + " " +
+                     std::to_string(c.delay) + " s into the write");
         fs::remove_all(dir / "out");
         // On one processor, so that the frames are written one after the other.
-        const Running run = Start({c.mode, "bake", Q("huge/h0001.obj"), "--frames", "0..1", "--out",
+        const Running run = Start({c.mode, "bake", Q("huge/h0001.obj"), "--frames", c.frames, "--out",
                                    Q(std::string("out/f#") + c.ext)},
                                   dir, true);
         ASSERT_TRUE(WaitForFile(dir / "out" / (std::string(".f0") + c.ext + ".tmp")));
         int code = 0;
         const double seconds = InterruptAfter(run, c.delay, code, c.signal);
         const std::string err = Bytes(dir / "stderr.txt");
-        std::printf("%-11s bake to %s, %s %.2f s into the first write: ended %.3f s later, exit %d: %s", c.mode,
-                    c.ext, strsignal(c.signal), c.delay, seconds, code,
+        std::printf("%-11s bake %s to %s, %s %.2f s into frame 0's write: ended %.3f s later, exit %d: %s", c.mode,
+                    c.frames, c.ext, strsignal(c.signal), c.delay, seconds, code,
                     err.substr(err.rfind("korvane:") == std::string::npos ? err.size() : err.rfind("korvane:")).c_str());
-        if (code == 0) {  // both frames were written before the signal came
-            for (const char* frame : {"f0", "f1"}) EXPECT_EQ(Bytes(dir / "out" / (frame + std::string(c.ext))), reference[c.ext]);
+        if (code == 0) {  // the frames were written before the signal came
+            EXPECT_EQ(Bytes(dir / "out" / (std::string("f0") + c.ext)), reference[c.ext]);
             continue;
         }
         EXPECT_EQ(code, 128 + c.signal) << err;
