@@ -104,8 +104,10 @@ void Korvane::RebuildFromAcquired() {
     // A mesh imported for this build alone is moved, not copied: a copy of millions of vertices
     // would hold up the work after the import, a waiting interrupt among it.
     const auto take = [this](Mesh& from, bool owned) {
-        if (owned) mesh = std::move(from);
-        else mesh = from;
+        if (owned)
+            mesh = std::move(from);
+        else
+            mesh = from;
     };
 
     if (!a) {

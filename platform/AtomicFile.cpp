@@ -94,8 +94,9 @@ bool ReplaceFileContents(std::wstring_view path, std::string_view bytes, std::st
 
 void WriteBackBehind(int fd, long long done, long long from, long long to) {
     if (from > done)
-        ::sync_file_range(fd, done, from - done,
-                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        ::sync_file_range(
+            fd, done, from - done,
+            SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
     if (to > from) ::sync_file_range(fd, from, to - from, SYNC_FILE_RANGE_WRITE);
 }
 

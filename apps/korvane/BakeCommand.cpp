@@ -50,13 +50,15 @@ public:
             std::lock_guard lock(mutex);
             if (pending < maxPending) {
                 ++pending;
-                group.run([this, mesh, path = std::move(path), frame] { WriteNow(mesh, path, frame, true); });
+                group.run([this, mesh, path = std::move(path), frame] {
+                    WriteNow(mesh, path, frame, true);
+                });
                 return;
             }
         }
         WriteNow(mesh, path, frame, false);
     }
-    // Waits for every file; the first failure, or empty. stopped: the frames an interrupt abandoned.
+    // Waits for every file; the first failure, or empty. stopped: frames an interrupt abandoned.
     std::string Finish(int& count, int& failures, std::vector<int>& stopped) {
         group.wait();
         count = written;
@@ -76,8 +78,10 @@ private:
         const MeshWriteResult result = WriteMeshFile(mesh, path, type, error, Interrupted);
         std::lock_guard lock(mutex);
         if (queued) --pending;
-        if (result == MeshWriteResult::Written) ++written;
-        else if (result == MeshWriteResult::Stopped) abandoned.push_back(frame);
+        if (result == MeshWriteResult::Written)
+            ++written;
+        else if (result == MeshWriteResult::Stopped)
+            abandoned.push_back(frame);
         else if (++failed == 1) firstError = error;
     }
 
@@ -92,16 +96,18 @@ private:
     std::string firstError;
 };
 
-// What an interrupted bake leaves: the frames it abandoned while writing them, and how many it wrote.
+// What an interrupted bake leaves: the frames it gave up while writing them, how many it wrote.
 std::string CancelledText(const std::vector<int>& abandoned, int written) {
     std::string text = "cancelled: ";
     if (!abandoned.empty()) {
         text += abandoned.size() == 1 ? "frame " : "frames ";
-        for (size_t i = 0; i < abandoned.size(); ++i) text += (i ? ", " : "") + std::to_string(abandoned[i]);
+        for (size_t i = 0; i < abandoned.size(); ++i)
+            text += (i ? ", " : "") + std::to_string(abandoned[i]);
         text += abandoned.size() == 1 ? " was not written; " : " were not written; ";
     }
     if (written == 0) return text + "no frames were written";
-    return text + std::to_string(written) + (written == 1 ? " frame written so far is kept" : " frames written so far are kept");
+    return text + CountText(written, "frame") +
+           (written == 1 ? " written so far is kept" : " written so far are kept");
 }
 
 // One line for a person, or one JSON object or CSV row for a scheduler's log.

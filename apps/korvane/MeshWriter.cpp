@@ -27,9 +27,12 @@ public:
     // False once a write failed or the stop was asked for.
     bool Write(const void* data, size_t size) {
         if (!Ok()) return false;
-        if (stop && stop()) stopped = true;
-        else if (std::fwrite(data, 1, size, file) != size) failed = true;
-        else if ((written += size) - started >= kWriteBackStep) WriteBack();
+        if (stop && stop())
+            stopped = true;
+        else if (std::fwrite(data, 1, size, file) != size)
+            failed = true;
+        else if ((written += size) - started >= kWriteBackStep)
+            WriteBack();
         return Ok();
     }
     bool Text(std::string_view s) { return Write(s.data(), s.size()); }
@@ -208,8 +211,9 @@ bool WritePly(const Mesh& mesh, Output& out) {
     } else {
         for (int f = 0; f < nf; ++f)
             for (int k = 0; k < 3; ++k)
-                if (!emit(int(mesh.faces[f].v[k]), hasNormals ? normals->GetFaceArray()[f].n[k] : -1,
-                          hasUV ? int(uvFaces[f].t[k]) : -1, hasColor ? int(colorFaces[f].t[k]) : -1))
+                if (!emit(
+                        int(mesh.faces[f].v[k]), hasNormals ? normals->GetFaceArray()[f].n[k] : -1,
+                        hasUV ? int(uvFaces[f].t[k]) : -1, hasColor ? int(colorFaces[f].t[k]) : -1))
                     return false;
     }
     for (int f = 0; f < nf; ++f) {
@@ -236,8 +240,8 @@ bool MeshFileTypeFor(const std::string& path, MeshFileType& type) {
     return true;
 }
 
-MeshWriteResult WriteMeshFile(const Mesh& mesh, const std::string& path, MeshFileType type, std::string& error,
-                              const std::function<bool()>& stop) {
+MeshWriteResult WriteMeshFile(const Mesh& mesh, const std::string& path, MeshFileType type,
+                              std::string& error, const std::function<bool()>& stop) {
     platform::AtomicFile file(path);
     Output out(file.TempPath(), stop);
     if (!out.Ok()) {

@@ -23,5 +23,5 @@ enum class MeshWriteResult { Written, Failed, Stopped };
 // Failed with a reason in error when the file cannot be written completely. stop (may be empty) is
 // asked after each megabyte: when it says yes the write is abandoned (Stopped), the temporary file
 // removed and nothing created or replaced under path.
-MeshWriteResult WriteMeshFile(const Mesh& mesh, const std::string& path, MeshFileType type, std::string& error,
-                              const std::function<bool()>& stop = {});
+MeshWriteResult WriteMeshFile(const Mesh& mesh, const std::string& path, MeshFileType type,
+                              std::string& error, const std::function<bool()>& stop = {});

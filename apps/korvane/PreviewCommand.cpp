@@ -71,7 +71,9 @@ public:
     using QBuffer::QBuffer;
 
 protected:
-    qint64 writeData(const char* data, qint64 size) override { return Interrupted() ? -1 : QBuffer::writeData(data, size); }
+    qint64 writeData(const char* data, qint64 size) override {
+        return Interrupted() ? -1 : QBuffer::writeData(data, size);
+    }
 };
 
 int RunPreview(const PreviewArgs& args, const GlobalOptions& globals) {

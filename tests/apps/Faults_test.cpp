@@ -108,9 +108,10 @@ double InterruptAfter(const Running& run, double delay, int& code, int signal = 
     return std::chrono::duration<double>(Clock::now() - sent).count();
 }
 
-// Waits (at most 20 s) until path exists, as the temporary file of a frame does once its write began.
+// Waits (at most 20 s) until path exists, as a frame's temporary file does once its write began.
 bool WaitForFile(const fs::path& path) {
-    for (const auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until; SleepFor(0.002))
+    for (const auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;
+         SleepFor(0.002))
         if (fs::exists(path)) return true;
     return false;
 }
@@ -118,8 +119,8 @@ bool WaitForFile(const fs::path& path) {
 // An interrupted bake into folder of frames 0 (and 1) of the same mesh: what is under a frame's
 // name is the frame whole (reference, byte for byte), nothing temporary is left, and the last line
 // says which frames were not written and how many were.
-void ExpectTruthfulCancelledBake(const fs::path& folder, const std::string& ext, const std::string& reference,
-                                 const std::string& err) {
+void ExpectTruthfulCancelledBake(const fs::path& folder, const std::string& ext,
+                                 const std::string& reference, const std::string& err) {
     int kept = 0;
     for (int frame : {0, 1}) {
         const fs::path path = folder / ("f" + std::to_string(frame) + ext);
@@ -133,8 +134,9 @@ void ExpectTruthfulCancelledBake(const fs::path& folder, const std::string& ext,
     ASSERT_NE(said, std::string::npos) << err;
     const std::string line = err.substr(said, err.find('\n', said) - said);
     EXPECT_NE(line.find(kept == 0 ? std::string("no frames were written")
-                                  : std::to_string(kept) + (kept == 1 ? " frame written so far is kept"
-                                                                      : " frames written so far are kept")),
+                                  : std::to_string(kept) +
+                                        (kept == 1 ? " frame written so far is kept"
+                                                   : " frames written so far are kept")),
               std::string::npos)
         << line;
     // The frames named as not written (given up while written) are not under their names, and
@@ -327,24 +329,30 @@ TEST_F(Faults, AnInterruptAbandonsTheFrameBeingWritten) {
     std::map<std::string, std::string> reference;  // a whole frame of each type
     for (const char* ext : {".obj", ".ply"}) {
         const std::string out = Q(std::string("reference/f") + ext);
-        ASSERT_EQ(RunKorvane("--quiet bake " + P("huge/h0001.obj") + " --frames 0..0 --out '" + out + "'").code, 0);
+        ASSERT_EQ(
+            RunKorvane("--quiet bake " + P("huge/h0001.obj") + " --frames 0..0 --out '" + out + "'")
+                .code,
+            0);
         reference[ext] = Bytes(out);
     }
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.mode) + " " + c.ext + " " + c.frames + " " + strsignal(c.signal) + " " +
-                     std::to_string(c.delay) + " s into the write");
+        SCOPED_TRACE(std::string(c.mode) + " " + c.ext + " " + c.frames + " " +
+                     strsignal(c.signal) + " " + std::to_string(c.delay) + " s into the write");
         fs::remove_all(dir / "out");
         // On one processor, so that the frames are written one after the other.
-        const Running run = Start({c.mode, "bake", Q("huge/h0001.obj"), "--frames", c.frames, "--out",
-                                   Q(std::string("out/f#") + c.ext)},
+        const Running run = Start({c.mode, "bake", Q("huge/h0001.obj"), "--frames", c.frames,
+                                   "--out", Q(std::string("out/f#") + c.ext)},
                                   dir, true);
         ASSERT_TRUE(WaitForFile(dir / "out" / (std::string(".f0") + c.ext + ".tmp")));
         int code = 0;
         const double seconds = InterruptAfter(run, c.delay, code, c.signal);
         const std::string err = Bytes(dir / "stderr.txt");
-        std::printf("%-11s bake %s to %s, %s %.2f s into frame 0's write: ended %.3f s later, exit %d: %s", c.mode,
-                    c.frames, c.ext, strsignal(c.signal), c.delay, seconds, code,
-                    err.substr(err.rfind("korvane:") == std::string::npos ? err.size() : err.rfind("korvane:")).c_str());
+        std::printf(
+            "%-11s bake %s to %s, %s %.2f s into frame 0's write: ended %.3f s later, exit %d: %s",
+            c.mode, c.frames, c.ext, strsignal(c.signal), c.delay, seconds, code,
+            err.substr(err.rfind("korvane:") == std::string::npos ? err.size()
+                                                                  : err.rfind("korvane:"))
+                .c_str());
         if (code == 0) {  // the frames were written before the signal came
             EXPECT_EQ(Bytes(dir / "out" / (std::string("f0") + c.ext)), reference[c.ext]);
             continue;
