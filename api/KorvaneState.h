@@ -22,9 +22,14 @@ enum class SequenceKind { None, SingleFile, Numbered, ObjectFileList };
 struct ImportReport {
     std::wstring error;
     std::wstring warnings;
-    // The import was a reload that raced the next save of the file (error may say how it failed):
-    // its result was set aside, the mesh shown stays, and that save's close reloads again.
+    // The import was a reload that raced a change of the file (error may say how it failed): its
+    // result was set aside and the mesh shown stays.
     bool superseded = false;
+    // What comes after a reload set aside: the close of the save under way reloads; or, for a
+    // change that no close follows (a touch, a mode change, an open whose close was not seen), the
+    // object reads the file again once it is quiet, a few times at most before it gives up.
+    enum class Next { SaveCloses, ReadAgain, GaveUp };
+    Next next = Next::SaveCloses;
 };
 
 class IKorvaneState : public BaseInterface {

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <thread>
 
 namespace host {
 namespace {
@@ -11,6 +13,51 @@ std::mutex mutex;
 std::condition_variable wake;
 std::deque<std::function<void()>> tasks;
 std::function<void(std::function<void()>)> poster;
+
+// Tasks waiting for their time, handed to the main thread when it comes. Made on first use and
+// ended at exit, before the queue above goes.
+class Timer {
+public:
+    ~Timer() {
+        {
+            std::lock_guard lock(timerMutex);
+            stopping = true;
+        }
+        due.notify_all();
+        if (thread.joinable()) thread.join();
+    }
+    void Add(std::chrono::steady_clock::time_point at, std::function<void()> task) {
+        std::lock_guard lock(timerMutex);
+        if (stopping) return;
+        waiting.emplace(at, std::move(task));
+        if (!thread.joinable()) thread = std::thread([this] { Run(); });
+        due.notify_all();
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(timerMutex);
+        while (!stopping) {
+            if (waiting.empty()) {
+                due.wait(lock);
+                continue;
+            }
+            const auto first = waiting.begin();
+            if (due.wait_until(lock, first->first) != std::cv_status::timeout) continue;
+            std::function<void()> task = std::move(first->second);
+            waiting.erase(first);
+            lock.unlock();
+            PostToMainThread(std::move(task));
+            lock.lock();
+        }
+    }
+
+    std::mutex timerMutex;
+    std::condition_variable due;
+    std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> waiting;
+    bool stopping = false;
+    std::thread thread;
+};
 }  // namespace
 
 void PostToMainThread(std::function<void()> task) {
@@ -23,6 +70,11 @@ void PostToMainThread(std::function<void()> task) {
     }
     tasks.push_back(std::move(task));
     wake.notify_all();
+}
+
+void PostToMainThreadAfter(std::chrono::milliseconds delay, std::function<void()> task) {
+    static Timer timer;
+    timer.Add(std::chrono::steady_clock::now() + delay, std::move(task));
 }
 
 int RunMainThreadTasks() {

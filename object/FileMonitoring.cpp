@@ -12,39 +12,90 @@
 
 WatchId Korvane::WatchFile(const std::wstring& path) { return GetFileWatch()->AddFile(path.c_str(), watches.callback); }
 
-void Korvane::LinkedFileChanged() {
+namespace {
+// A writer's open can hide behind another's (the kernel merges equal events in a row); its
+// truncation is reported once its blocks are freed, about a millisecond later. Asking again no
+// sooner than this after an answer lets that report arrive.
+constexpr auto kTruncationReported = std::chrono::milliseconds(10);
+// A reload set aside for a change that no close follows is tried again after the first delay,
+// then after twice as long each time, this many times at most.
+constexpr auto kFirstRetryDelay = std::chrono::milliseconds(20);
+constexpr int kMaxRetries = 8;
+
+bool NothingChanged(const platform::FileWrites& earlier, const platform::FileWrites& later) {
+    return !later.underWay && later.serial == earlier.serial && later.stamp == earlier.stamp;
+}
+}  // namespace
+
+void Korvane::LinkedFileChanged(bool again) {
     position.lastIndex = kNoFile;
     watches.reloadDue = true;
+    if (again) return;
+    ++watches.changes;
+    watches.retries = 0;
 }
 
-std::optional<platform::FileWrites> Korvane::WritesBeforeReload(int index) {
+std::optional<Korvane::ReloadCheck> Korvane::CheckBeforeReload(int index) {
     if (!std::exchange(watches.reloadDue, false) || index != 0 || sequence.Count() != 1 || sequence.IsListFile() ||
         watches.file == kNoWatch || !ParamInt(kParamMonitorFile))
         return std::nullopt;
-    watches.reloadAsked = std::chrono::steady_clock::now();
-    return GetFileWatch()->WritesOf(watches.file);
+    IFileWatch* watch = GetFileWatch();
+    ReloadCheck check;
+    check.asked = std::chrono::steady_clock::now();
+    const std::optional<platform::FileWrites> first = watch->WritesOf(watches.file);
+    if (!first) return std::nullopt;
+    check.first = check.before = *first;
+    if (first->opened && !first->underWay) {
+        // Open with nothing written: look again once a truncation would have been reported.
+        std::this_thread::sleep_until(check.asked + kTruncationReported);
+        check.asked = std::chrono::steady_clock::now();
+        const std::optional<platform::FileWrites> again = watch->WritesOf(watches.file);
+        if (!again) return std::nullopt;
+        check.before = *again;
+        check.openHarmless = NothingChanged(*first, *again);
+    }
+    return check;
 }
 
-bool Korvane::ReadRacedASave(const std::optional<platform::FileWrites>& before) {
-    if (!before) return false;
-    // A writer's open can hide behind another's (the kernel merges equal events in a row); its
-    // truncation is reported once its blocks are freed, about a millisecond later. Asking again no
-    // sooner than this after the first answer lets that report arrive.
-    constexpr auto kTruncationReported = std::chrono::milliseconds(10);
-    std::this_thread::sleep_until(watches.reloadAsked + kTruncationReported);
+bool Korvane::ReadRacedAChange(ReloadCheck& check) {
+    std::this_thread::sleep_until(check.asked + kTruncationReported);
     const std::optional<platform::FileWrites> after = GetFileWatch()->WritesOf(watches.file);
-    return after && !platform::ReadOneSave(*before, *after);
+    if (!after) return false;
+    const platform::FileWrites before = std::exchange(check.before, *after);
+    // An open found harmless before the read is the same open still, or a later one whose writes
+    // show in the state or the reports by now.
+    return !NothingChanged(before, *after) || (after->opened && !check.openHarmless);
 }
 
-void Korvane::NoteSuperseded(int index, const std::wstring& reason) {
+void Korvane::NoteSuperseded(int index, const std::wstring& reason, const ReloadCheck& check) {
     ImportReport report;
     report.error = reason;
     report.superseded = true;
-    // Not the file's fault: the save under way reloads it at its close.
-    GetVerbose().Print(2, 0, node, L"%ls: a save of it was under way, the reload waits for its close%ls%ls",
-                       sequence.PathAt(index).value_or(L"").c_str(), reason.empty() ? L"" : L"; the read gave: ",
-                       reason.c_str());
+    const std::wstring path = sequence.PathAt(index).value_or(L"");
+    const wchar_t* gave = reason.empty() ? L"" : L"; the read gave: ";
+    // A write under way closes, and a report since the first question brings its own reaction;
+    // a touch, a mode change or an open whose close the kernel lost bring nothing.
+    if (check.before.underWay || check.before.serial != check.first.serial) {
+        report.next = ImportReport::Next::SaveCloses;
+        GetVerbose().Print(2, 0, node, L"%ls: a save of it was under way, the reload waits for its close%ls%ls",
+                           path.c_str(), gave, reason.c_str());
+    } else if (watches.retries < kMaxRetries) {
+        report.next = ImportReport::Next::ReadAgain;
+        const auto delay = kFirstRetryDelay * (1 << watches.retries++);
+        watches.callback->RetryLater(watches.changes, delay);
+        GetVerbose().Print(2, 0, node, L"%ls: it changed while it was read, read again in %d ms%ls%ls", path.c_str(),
+                           static_cast<int>(delay.count()), gave, reason.c_str());
+    } else {
+        report.next = ImportReport::Next::GaveUp;
+        GetVerbose().Print(1, 0, node, L"%ls: it kept changing while it was read; the mesh shown is of an earlier save",
+                           path.c_str());
+    }
     importReports.Keep(index, std::move(report));
+}
+
+void Korvane::RetryReload(uint64_t changes) {
+    if (changes != watches.changes || watches.file == kNoWatch) return;
+    FileWatchCb::React(*this, watches.file, true);
 }
 
 void Korvane::SetFileWatchPaused(WatchId id, bool paused) {
@@ -56,6 +107,7 @@ void Korvane::SetFileWatchPaused(WatchId id, bool paused) {
 }
 
 void Korvane::UpdateMonitoring() {
+    ++watches.changes;  // a retry for the list before is for nothing now
     if (watches.file != kNoWatch) watches.forgotten.push_back(watches.file);
     watches.file = kNoWatch;
     ApplyMonitorFile();
@@ -75,18 +127,20 @@ void Korvane::ApplyMonitorFile() {
 }
 
 void Korvane::ApplyMonitorMaterial() {
-    if (sequence.Count() != 1 || sequence.IsListFile() || !appliedMaterials.monitorable) return;
-    const bool on = ParamInt(kParamMonitorMaterial) && ParamInt(kParamUseSequenceMaterial);
+    const bool on = sequence.Count() == 1 && !sequence.IsListFile() && currentMaterials.monitorable &&
+                    ParamInt(kParamMonitorMaterial) && ParamInt(kParamUseSequenceMaterial);
+    // Nothing is registered while it is off: objects that do not watch materials cost the
+    // watcher nothing. Turned off later, the watches are paused.
+    if (on && watches.materials.empty())
+        for (const std::wstring& name : currentMaterials.materialFiles)
+            if (!name.empty()) watches.materials.push_back(WatchFile(name));
     for (WatchId id : watches.materials) SetFileWatchPaused(id, !on);
 }
 
-void Korvane::RegisterMaterialWatches(const MaterialSet& set) {
+void Korvane::RegisterMaterialWatches() {
     // Earlier ids are forgotten, not removed: the callback ignores ids the object no longer holds.
     watches.forgotten.insert(watches.forgotten.end(), watches.materials.begin(), watches.materials.end());
     watches.materials.clear();
-    if (!sequence.IsListFile())
-        for (const std::wstring& name : set.materialFiles)
-            if (!name.empty()) watches.materials.push_back(WatchFile(name));
     ApplyMonitorMaterial();
 }
 

@@ -23,7 +23,13 @@ void FileWatchCb::FileModified(WatchId id) {
     });
 }
 
-void FileWatchCb::React(Korvane& k, WatchId id) {
+void FileWatchCb::RetryLater(uint64_t changes, std::chrono::milliseconds delay) {
+    host::PostToMainThreadAfter(delay, [alive = owner, changes] {
+        if (Korvane* k = *alive) k->RetryReload(changes);
+    });
+}
+
+void FileWatchCb::React(Korvane& k, WatchId id, bool again) {
     if (Animatable::IsDeleted(&k)) return;
     IFileWatch* watch = GetFileWatch();
     const Korvane::Watches& ids = k.WatchIds();
@@ -33,7 +39,7 @@ void FileWatchCb::React(Korvane& k, WatchId id) {
 
     watch->PauseFile(id);
     if (linkedFile) {
-        k.LinkedFileChanged();
+        k.LinkedFileChanged(again);
     } else if (k.pblock2->GetInt(kParamUseSequenceMaterial) && k.sequence.Count() == 1) {
         const std::wstring ext = k.sequence.ExtensionAt(k.position.lastIndex);
         if (const ImporterRecord* record = FindImporter(k.importerRecords, ext)) {

@@ -2,6 +2,8 @@
 // A Korvane object's reaction to changes of its linked file and material files. The watcher calls
 // it on its dispatch thread; the reaction itself runs on the host's main thread, where the scene
 // lives, and does nothing once the object is gone.
+#include <chrono>
+#include <cstdint>
 #include <memory>
 
 #include "watch/FileWatchCallback.h"
@@ -24,8 +26,11 @@ public:
         return true;
     }
 
-    // The reaction to a change of watch id, on the main thread.
-    static void React(Korvane& owner, WatchId id);
+    // The reaction to a change of watch id, on the main thread; again: a reload set aside is
+    // tried once more.
+    static void React(Korvane& owner, WatchId id, bool again = false);
+    // On the main thread after delay: the owner's RetryReload(changes), unless the owner is gone.
+    void RetryLater(uint64_t changes, std::chrono::milliseconds delay);
 
 private:
     std::shared_ptr<Korvane*> owner;  // shared with queued reactions; null once the owner is gone

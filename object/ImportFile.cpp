@@ -75,19 +75,20 @@ Mesh* Korvane::ImportFile(int index, MaterialSet& set, bool& callerOwns) {
             set.Empty();
             const std::wstring options = LookupOptions(ext);
             const std::wstring path = sequence.PathAt(index).value_or(L"");
-            // A reload that would race the next save of the file waits for that save's close.
-            const std::optional<platform::FileWrites> before = WritesBeforeReload(index);
-            bool superseded = before && !before->Settled();
+            // A reload that would race a save of the file waits for that save's close, or is
+            // tried again when none follows.
+            std::optional<ReloadCheck> check = CheckBeforeReload(index);
+            bool superseded = check && !check->MayRead();
             bool ok = false;
             std::wstring readGave;
             if (!superseded) {
                 ok = importer->Import(*imported, path.c_str(), &fileAxis, set, options);
                 ++importCount;
                 if (!ok) readGave = platform::Utf8ToWide(importer->ImportError());
-                superseded = !cache.cancelRequested && ReadRacedASave(before);
+                superseded = !cache.cancelRequested && check && ReadRacedAChange(*check);
             }
             if (superseded)
-                NoteSuperseded(index, readGave);
+                NoteSuperseded(index, readGave, *check);
             else
                 NoteImport(index, importer, ok);
             watches.readSetAside = superseded;
@@ -95,8 +96,9 @@ Mesh* Korvane::ImportFile(int index, MaterialSet& set, bool& callerOwns) {
                 delete imported;
             } else {
                 if (sequence.Count() == 1) {
-                    if (!set.SameFiles(currentMaterials)) RegisterMaterialWatches(set);
+                    const bool newFiles = !set.SameFiles(currentMaterials);
                     currentMaterials = set;
+                    if (newFiles) RegisterMaterialWatches();
                 }
                 ++successfulImportCount;
                 ApplyFileCorrection(index, imported);

@@ -241,23 +241,42 @@ public:
     // Resumes or pauses the linked file's watch as monitorFile says; registers it when monitorFile
     // turns on for the first time (nothing is registered while it is off).
     void ApplyMonitorFile();
-    // Pauses or resumes the watches of the material files.
+    // Registers the material files of the current materials when they are to be watched
+    // (monitorMaterial and useSequenceMaterial on, one file of an importer that offers it) and are
+    // not registered yet; pauses or resumes those registered.
     void ApplyMonitorMaterial();
-    void RegisterMaterialWatches(const MaterialSet& set);
+    // The current materials name other files: forgets the watches of the earlier ones and watches
+    // these as ApplyMonitorMaterial does.
+    void RegisterMaterialWatches();
     // Registers path with the directory watcher; kNoWatch when nothing is watched.
     WatchId WatchFile(const std::wstring& path);
-    // The linked file changed on disk: the next build imports it again (a reload).
-    void LinkedFileChanged();
+    // The linked file changed on disk (or, with again, a reload set aside is tried once more):
+    // the next build imports it again (a reload).
+    void LinkedFileChanged(bool again = false);
+    // What the watcher said of the linked file's writes before a reload's import.
+    struct ReloadCheck {
+        platform::FileWrites first;  // at the reload's first question
+        platform::FileWrites before;  // just before the read
+        // The file was open, but nothing was written and nothing changed for as long as a
+        // truncation takes to be reported: the open hides no write (a reader, a writer yet to
+        // begin, or an open whose close the kernel merged into another's and never reports).
+        bool openHarmless = false;
+        std::chrono::steady_clock::time_point asked;  // when before was asked
+        bool MayRead() const { return !before.underWay && (!before.opened || openHarmless); }
+    };
     // Before the import of index: what the watcher knows of the linked file's writes, when this
     // import is the reload a change of the watched file asked for; none otherwise.
-    std::optional<platform::FileWrites> WritesBeforeReload(int index);
-    // After that import: whether the read raced a save (one began or ended meanwhile, or the file
-    // is open). That save's close reloads again (see platform::FileWrites), so the result is set
-    // aside.
-    bool ReadRacedASave(const std::optional<platform::FileWrites>& before);
-    // Keeps for index that its reload was set aside for a save under way, with what the read gave
-    // (empty: it was not read, or read whole).
-    void NoteSuperseded(int index, const std::wstring& reason);
+    std::optional<ReloadCheck> CheckBeforeReload(int index);
+    // After that import: whether the read raced a change (a save began or ended meanwhile, the
+    // file is open or its state changed); check.before becomes the last answer.
+    bool ReadRacedAChange(ReloadCheck& check);
+    // Keeps for index that its reload was set aside, with what the read gave (empty: it was not
+    // read, or read whole). A save under way reloads at its close; a change that no close follows
+    // is read again later (see RetryReload).
+    void NoteSuperseded(int index, const std::wstring& reason, const ReloadCheck& check);
+    // A reload set aside for a change that no close follows, tried again: unless the file changed
+    // since (its own reaction reloads), it reloads as a change does.
+    void RetryReload(uint64_t changes);
     // Removes every watch of the object from the watcher.
     void ReleaseWatches();
     void SetFileWatchPaused(WatchId id, bool paused);
@@ -269,10 +288,13 @@ public:
         // Watches the object forgot (a new list, new material files): the callback ignores them;
         // they are removed with the object, so the watcher never calls a callback that is gone.
         std::vector<WatchId> forgotten;
-        // A change of the linked file asked for the next import of it; when that import asked the
-        // watcher first.
+        // A change of the linked file asked for the next import of it.
         bool reloadDue = false;
-        std::chrono::steady_clock::time_point reloadAsked;
+        // Changes of the linked file (and new lists) seen; a retry that finds another was made
+        // for a change gone by.
+        uint64_t changes = 0;
+        // Reloads set aside in a row for changes that no close follows, tried again.
+        int retries = 0;
         // The last import's result was set aside (it raced a save): the mesh shown stays.
         bool readSetAside = false;
     };

@@ -65,12 +65,27 @@ std::optional<Change> ChangeOf(const FolderStamps& before, const FolderStamps& a
 }
 
 // The linked file when it changed; else a file of the folder that changed (a material file); new
-// names are no watched files. A save within the clock's granularity may show no change at all.
-Cause CauseOf(const FolderStamps& before, const FolderStamps& after, const std::string& linked) {
-    if (const auto change = ChangeOf(before, after, linked)) return {*change, linked};
+// names are no watched files. None when nothing changed: a save within the clock's granularity,
+// or a reload tried again.
+std::optional<Cause> CauseOf(const FolderStamps& before, const FolderStamps& after, const std::string& linked) {
+    if (const auto change = ChangeOf(before, after, linked)) return Cause{*change, linked};
     for (const auto& [name, stamp] : before)
-        if (const auto change = ChangeOf(before, after, name)) return {*change, name};
-    return {Change::Saved, linked};
+        if (const auto change = ChangeOf(before, after, name)) return Cause{*change, name};
+    return std::nullopt;
+}
+
+// What became of a reload set aside, for its line.
+std::string SetAsideText(const ImportReport& report) {
+    const std::string gave = report.error.empty() ? "" : " (" + platform::WideToUtf8(report.error) + ")";
+    switch (report.next) {
+        case ImportReport::Next::SaveCloses:
+            return "superseded by a save under way" + gave + ", still showing";
+        case ImportReport::Next::ReadAgain:
+            return "superseded by a change while it was read" + gave + ", read again once it is quiet; still showing";
+        case ImportReport::Next::GaveUp:
+            break;
+    }
+    return "superseded: the file kept changing while it was read" + gave + ", still showing";
 }
 
 int RunWatch(const WatchArgs& args, const GlobalOptions& globals) {
@@ -97,7 +112,8 @@ int RunWatch(const WatchArgs& args, const GlobalOptions& globals) {
     const std::filesystem::path linked = std::filesystem::absolute(args.name);
     FolderStamps stamps = StampFolder(linked.parent_path());
     const auto started = std::chrono::steady_clock::now();
-    int reloads = 0, superseded = 0;
+    int reloads = 0, superseded = 0, again = 0;
+    bool retryDue = false;  // the last reload was set aside and is to be read again
     std::array<int, kChangeNames.size()> counts{};
     while (!Interrupted()) {
         if (args.seconds > 0 &&
@@ -108,23 +124,32 @@ int RunWatch(const WatchArgs& args, const GlobalOptions& globals) {
         listener.changes = 0;
         ++reloads;
         FolderStamps now = StampFolder(linked.parent_path());
-        const Cause cause = CauseOf(stamps, now, linked.filename().string());
+        const std::optional<Cause> found = CauseOf(stamps, now, linked.filename().string());
         stamps = std::move(now);
-        ++counts[static_cast<size_t>(cause.change)];
+        // Nothing changed since a reload set aside: this is it, read again.
+        const bool readAgain = !found && retryDue;
+        const Cause cause = found.value_or(Cause{Change::Saved, linked.filename().string()});
+        if (readAgain)
+            ++again;
+        else
+            ++counts[static_cast<size_t>(cause.change)];
         const Mesh& mesh = link->MeshAt(t);
         const std::optional<std::wstring> shown = link->Fn().GetCurrentFile();
         const ImportReport report = link->State().LastImport(link->State().PositionAt(t).indexA);
-        // A reload that read the file while its next save was under way shows the last whole mesh;
-        // that save's close reloads again.
+        // A reload that raced a change shows the last whole mesh; the save's close reloads again,
+        // or the object reads the file again once it is quiet.
         std::string outcome = "showing";
+        retryDue = report.superseded && report.next == ImportReport::Next::ReadAgain;
         if (report.superseded) {
             ++superseded;
-            outcome = "superseded by a save under way";
-            if (!report.error.empty()) outcome += " (" + platform::WideToUtf8(report.error) + ")";
-            outcome += ", still showing";
+            outcome = SetAsideText(report);
         }
-        std::printf("reload %d: %s %s, %s %s (%d vertices, %d faces)\n", reloads,
-                    kChangeNames[static_cast<size_t>(cause.change)], cause.name.c_str(), outcome.c_str(),
+        // What changed while it was read (a touch) is no cause of the next reload.
+        if (retryDue) stamps = StampFolder(linked.parent_path());
+        const std::string what =
+            readAgain ? "read again" : std::string(kChangeNames[static_cast<size_t>(cause.change)]);
+        std::printf("reload %d: %s %s, %s %s (%d vertices, %d faces)\n", reloads, what.c_str(), cause.name.c_str(),
+                    outcome.c_str(),
                     shown && link->State().FileExists() ? DisplayPath(*shown).c_str() : "(no file)",
                     mesh.getNumVerts(), mesh.getNumFaces());
         std::fflush(stdout);
@@ -132,7 +157,7 @@ int RunWatch(const WatchArgs& args, const GlobalOptions& globals) {
     std::printf("%d reload%s:", reloads, reloads == 1 ? "" : "s");
     for (size_t i = 0; i < counts.size(); ++i)
         std::printf("%s %d %s", i == 0 ? "" : ",", counts[i], kChangeNames[i]);
-    std::printf("; %d superseded\n", superseded);
+    std::printf("; %d superseded, %d read again\n", superseded, again);
     return kExitOk;
 }
 

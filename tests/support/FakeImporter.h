@@ -49,6 +49,7 @@ public:
         mesh.setNumVerts(n);
         for (int i = 0; i < n; ++i) mesh.verts[i] = Point3(float(i), float(i), float(i));
         materials.materialFiles.push_back(std::wstring(path) + L".mtl");
+        materials.monitorable = true;
         return true;
     }
     void ReloadMaterials(MaterialSet&, const std::wstring&) override {}

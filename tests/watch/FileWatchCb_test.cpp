@@ -29,7 +29,7 @@ protected:
     }
     // Links name and waits until the watcher reads the folder of the watches the object made.
     Korvane& Link(const std::wstring& name) {
-        obj = new Korvane(false);
+        if (!obj) obj = new Korvane(false);
         obj->pblock2->SetValue(kParamFilename, 0, name.c_str());
         // One directory request serves every watch in the folder.
         watchtest::WaitForWatches(folder, obj->WatchIds().file != kNoWatch || !obj->WatchIds().materials.empty() ? 1 : 0);
@@ -74,21 +74,42 @@ TEST_F(ReloadTest, SavingTheLinkedFileReimportsIt) {
     EXPECT_EQ(k.mesh.getNumVerts(), 5);
 }
 
-TEST_F(ReloadTest, AReloadWhileTheFileIsOpenKeepsTheMeshUntilItIsClosed) {
+TEST_F(ReloadTest, AFileHeldOpenByAReaderReloadsWithoutWaitingForItsClose) {
     const std::wstring file = Write("take.obj", 3);
     Korvane& k = Link(file);
     Write("take.obj", 5);
-    // Opened after the save by a program that may be its next writer, and held.
+    // Opened after the save by a program that may be its next writer, and held, writing nothing:
+    // as a reader does, or as the count is left when the kernel merges two closes into one.
     const int held = open((folder / "take.obj").c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_TRUE(RunUntil([&] { return Access::LastIndex(k) == kNoFile; }));
     k.ObjectValidity(0);
-    EXPECT_EQ(k.mesh.getNumVerts(), 3);  // the mesh shown stays
-    EXPECT_TRUE(Access::State(k).LastImport(0).superseded);
-    EXPECT_EQ(k.ImportError(0), L"");
+    EXPECT_EQ(k.mesh.getNumVerts(), 5);
+    EXPECT_FALSE(Access::State(k).LastImport(0).superseded);
+    close(held);
+}
 
-    close(held);  // closed unwritten: the file is read again
+TEST_F(ReloadTest, AReloadThatRacedAChangeNoCloseFollowsIsReadAgain) {
+    const std::wstring file = Write("take.obj", 3);
+    Korvane& k = Link(file);
+    watchtest::FileUse use(folder);
+    Write("take.obj", 5);
+    ASSERT_TRUE(use.WaitFor(IN_CLOSE_WRITE, "take.obj"));
     ASSERT_TRUE(RunUntil([&] { return Access::LastIndex(k) == kNoFile; }));
+    // The file's mode changes while it is read: no close, no report follows.
+    std::thread chmodding([&] {
+        ASSERT_TRUE(use.WaitFor(IN_OPEN, "take.obj"));  // the reload's read
+        std::filesystem::permissions(folder / "take.obj", std::filesystem::perms::owner_exec,
+                                     std::filesystem::perm_options::add);
+    });
+    k.ObjectValidity(0);
+    chmodding.join();
+    EXPECT_EQ(k.mesh.getNumVerts(), 3);  // the mesh shown stays
+    ASSERT_TRUE(Access::State(k).LastImport(0).superseded);
+    EXPECT_EQ(Access::State(k).LastImport(0).next, ImportReport::Next::ReadAgain);
+    EXPECT_EQ(k.ImportError(0), L"");  // no failure of the file
+
+    ASSERT_TRUE(RunUntil([&] { return Access::LastIndex(k) == kNoFile; }));  // the retry
     k.ObjectValidity(0);
     EXPECT_EQ(k.mesh.getNumVerts(), 5);
     EXPECT_FALSE(Access::State(k).LastImport(0).superseded);
@@ -197,8 +218,26 @@ TEST_F(ReloadTest, RelinkedObjectLeavesNoWatchBehindWhenDeleted) {
     ExpectNoRegistration(ids);
 }
 
+TEST_F(ReloadTest, MaterialFilesAreRegisteredOnlyWhileTheyAreMonitored) {
+    const std::wstring file = Write("take.obj", 3);
+    Korvane& k = Link(file);  // monitorMaterial is off by default
+    EXPECT_TRUE(k.WatchIds().materials.empty());
+    k.pblock2->SetValue(kParamUseSequenceMaterial, 0, 1);
+    EXPECT_TRUE(k.WatchIds().materials.empty());  // monitorMaterial still off
+    k.pblock2->SetValue(kParamMonitorMaterial, 0, 1);
+    ASSERT_EQ(k.WatchIds().materials.size(), 1u);
+    const WatchId id = k.WatchIds().materials[0];
+    EXPECT_TRUE(GetFileWatch()->ResumeFile(id));
+    k.pblock2->SetValue(kParamMonitorMaterial, 0, 0);  // paused, still registered
+    ASSERT_EQ(k.WatchIds().materials.size(), 1u);
+    EXPECT_EQ(k.WatchIds().materials[0], id);
+}
+
 TEST_F(ReloadTest, SameMaterialFilesKeepTheirWatches) {
     const std::wstring file = Write("take.obj", 3);
+    obj = new Korvane(false);
+    obj->pblock2->SetValue(kParamUseSequenceMaterial, 0, 1);
+    obj->pblock2->SetValue(kParamMonitorMaterial, 0, 1);
     Korvane& k = Link(file);
     ASSERT_EQ(k.WatchIds().materials.size(), 1u);
     const WatchId id = k.WatchIds().materials[0];

@@ -2,6 +2,8 @@
 // Real folders, saves and a recording callback for the watcher's tests.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +89,40 @@ inline void WaitForWatches(const fs::path& folder, int count) {
     ASSERT_TRUE(Eventually([&] { return WatchesOf(folder) == count; }))
         << folder << " has " << WatchesOf(folder) << " watches, not " << count;
 }
+
+// Sees the opens and closes of the files of a folder as they happen, on an inotify instance of
+// its own: for acting while another thread reads a file.
+class FileUse {
+public:
+    explicit FileUse(const fs::path& folder) : descriptor(inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
+        inotify_add_watch(descriptor, folder.c_str(), IN_OPEN | IN_CLOSE_WRITE);
+    }
+    ~FileUse() { close(descriptor); }
+    FileUse(const FileUse&) = delete;
+    FileUse& operator=(const FileUse&) = delete;
+
+    // Waits (10 s at most) for the next event of mask on name, skipping others; false on time-out.
+    bool WaitFor(uint32_t mask, const std::string& name) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            while (offset < bytes) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + offset);
+                offset += sizeof(inotify_event) + event->len;
+                if ((event->mask & mask) && event->len != 0 && name == event->name) return true;
+            }
+            pollfd fd{descriptor, POLLIN, 0};
+            if (std::chrono::steady_clock::now() > deadline || poll(&fd, 1, 100) < 0) return false;
+            const ssize_t got = read(descriptor, events, sizeof events);
+            offset = 0;
+            bytes = got > 0 ? static_cast<size_t>(got) : 0;
+        }
+    }
+
+private:
+    int descriptor;
+    alignas(inotify_event) char events[4096];
+    size_t offset = 0, bytes = 0;
+};
 
 enum class Kind { Modified, Renamed, Added, Removed };
 
