@@ -273,6 +273,31 @@ TEST_F(WriterStyles, EachSaveReloadsOnceWhenComplete) {
              close(fd);
          },
          {saved}},
+        // A change that no close follows while the reload reads the save: that read is set
+        // aside, and the save is read again once the file is quiet.
+        {"touch while the save is read",
+         [](const fs::path& obj) {
+             FileUse use(obj.parent_path());
+             CopyOver(obj.parent_path() / "frame1.mtl", MtlText(1));
+             CopyOver(obj, ObjText(1));
+             ASSERT_TRUE(use.WaitFor(IN_CLOSE_WRITE, "take.obj"));
+             ASSERT_TRUE(use.WaitFor(IN_OPEN, "take.obj"));  // the reload reads
+             Touch(obj);
+             ASSERT_TRUE(use.WaitFor(IN_CLOSE_WRITE, "take.obj"));
+             ASSERT_TRUE(use.WaitFor(IN_OPEN, "take.obj"));  // and reads again
+         },
+         {FacesOf(0), saved}},
+        {"chmod while the save is read",
+         [](const fs::path& obj) {
+             FileUse use(obj.parent_path());
+             CopyOver(obj.parent_path() / "frame1.mtl", MtlText(1));
+             CopyOver(obj, ObjText(1));
+             ASSERT_TRUE(use.WaitFor(IN_CLOSE_WRITE, "take.obj"));
+             ASSERT_TRUE(use.WaitFor(IN_OPEN, "take.obj"));
+             fs::permissions(obj, fs::perms::owner_exec, fs::perm_options::add);
+             ASSERT_TRUE(use.WaitFor(IN_OPEN, "take.obj"));
+         },
+         {FacesOf(0), saved}},
         {"touch", [](const fs::path& obj) { Touch(obj); }, {}},
         {"open and close without writing",
          [](const fs::path& obj) { close(open(obj.c_str(), O_WRONLY)); },
@@ -393,6 +418,9 @@ TEST_F(WriterStyles, MaterialFilesAndListsReloadOncePerSave) {
          [](const fs::path& f) { RenameOver(f / "frame0.mtl", MtlText(0, 0.9f)); }, 1},
         {"material touched", "take.obj", true, [](const fs::path& f) { Touch(f / "frame0.mtl"); },
          0},
+        // Nothing of the materials is registered: only the folder's request for take.obj stays.
+        {"material copied over, materials not monitored", "take.obj", false,
+         [](const fs::path& f) { CopyOver(f / "frame0.mtl", MtlText(0, 0.9f)); }, 0},
         {"list copied over", "take.ofl", false,
          [](const fs::path& f) { CopyOver(f / "take.ofl", "take.obj\n"); }, 1},
         {"list renamed over", "take.ofl", false,
