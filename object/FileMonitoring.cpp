@@ -94,7 +94,7 @@ void Korvane::NoteSuperseded(int index, const std::wstring& reason, const Reload
 }
 
 void Korvane::RetryReload(uint64_t changes) {
-    if (changes != watches.changes || watches.file == kNoWatch) return;
+    if (changes != watches.changes || watches.file == kNoWatch || !ParamInt(kParamMonitorFile)) return;
     FileWatchCb::React(*this, watches.file, true);
 }
 

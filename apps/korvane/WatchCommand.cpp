@@ -126,9 +126,11 @@ int RunWatch(const WatchArgs& args, const GlobalOptions& globals) {
         FolderStamps now = StampFolder(linked.parent_path());
         const std::optional<Cause> found = CauseOf(stamps, now, linked.filename().string());
         stamps = std::move(now);
-        // Nothing changed since a reload set aside: this is it, read again.
-        const bool readAgain = !found && retryDue;
-        const Cause cause = found.value_or(Cause{Change::Saved, linked.filename().string()});
+        // The linked file unchanged since a reload of it was set aside: this is that one, read
+        // again (the folder's other files, this command's output among them, are no cause).
+        const bool readAgain = retryDue && (!found || found->name != linked.filename().string());
+        const Cause cause =
+            found && !readAgain ? *found : Cause{Change::Saved, linked.filename().string()};
         if (readAgain)
             ++again;
         else
