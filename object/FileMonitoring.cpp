@@ -52,7 +52,9 @@ std::optional<Korvane::ReloadCheck> Korvane::CheckBeforeReload(int index) {
         const std::optional<platform::FileWrites> again = watch->WritesOf(watches.file);
         if (!again) return std::nullopt;
         check.before = *again;
-        check.openHarmless = NothingChanged(*first, *again);
+        // Empty, it may be a writer's truncation whose report is slow to come (the blocks are
+        // still being freed); the open's close tells.
+        check.openHarmless = NothingChanged(*first, *again) && again->stamp.size > 0;
     }
     return check;
 }

@@ -257,8 +257,8 @@ public:
     struct ReloadCheck {
         platform::FileWrites first;  // at the reload's first question
         platform::FileWrites before;  // just before the read
-        // The file was open, but nothing was written and nothing changed for as long as a
-        // truncation takes to be reported: the open hides no write (a reader, a writer yet to
+        // The file was open, not empty, and nothing was written and nothing changed for as long
+        // as a truncation takes to be reported: the open hides no write (a reader, a writer yet to
         // begin, or an open whose close the kernel merged into another's and never reports).
         bool openHarmless = false;
         std::chrono::steady_clock::time_point asked;  // when before was asked

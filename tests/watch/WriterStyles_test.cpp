@@ -48,6 +48,9 @@ int FacesOf(int k) {
     return 2 * (400 + 37 * k);
 }
 
+// A frame whose read lasts long enough (tens of thousands of faces) for a writer to act during it.
+constexpr int kLongRead = 1000;
+
 std::string ObjText(int k) {
     std::ostringstream out;
     out << "# frame " << k << "\nmtllib frame" << k << ".mtl\nusemtl m" << k << "\n";
@@ -152,6 +155,7 @@ protected:
         CopyOver(folder / "take.ofl", "take.obj\n");
         CopyOver(folder / "end.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
         Unlink();
+        shownFaces = 0;
         linked = std::make_unique<LinkedObject>(file, materials);
         end = std::make_unique<LinkedObject>(folder / "end.obj", false);
         ASSERT_EQ(linked->Evaluate(), FacesOf(0));
@@ -162,6 +166,7 @@ protected:
     void TakeReloads(std::vector<int>& reloads, const std::function<void(int)>& onReload) {
         for (; linked->counter->changes != 0; --linked->counter->changes) {
             reloads.push_back(linked->Evaluate());
+            shownFaces = reloads.back();
             if (onReload) onReload(reloads.back());
         }
     }
@@ -213,6 +218,8 @@ protected:
     TempFolder temp;
     fs::path folder;
     std::unique_ptr<LinkedObject> linked, end;
+    // The faces of the last reload, for writers that wait for one.
+    static inline std::atomic<int> shownFaces{0};
 };
 
 TEST_F(WriterStyles, EachSaveReloadsOnceWhenComplete) {
@@ -278,26 +285,23 @@ TEST_F(WriterStyles, EachSaveReloadsOnceWhenComplete) {
         {"touch while the save is read",
          [](const fs::path& obj) {
              FileUse use(obj.parent_path());
-             CopyOver(obj.parent_path() / "frame1.mtl", MtlText(1));
-             CopyOver(obj, ObjText(1));
+             CopyOver(obj, ObjText(kLongRead));
              ASSERT_TRUE(use.WaitFor(IN_CLOSE_WRITE, "take.obj"));
              ASSERT_TRUE(use.WaitFor(IN_OPEN, "take.obj"));  // the reload reads
              Touch(obj);
-             ASSERT_TRUE(use.WaitFor(IN_CLOSE_WRITE, "take.obj"));
-             ASSERT_TRUE(use.WaitFor(IN_OPEN, "take.obj"));  // and reads again
+             EXPECT_TRUE(Eventually([] { return shownFaces == FacesOf(kLongRead); }));  // read again
          },
-         {FacesOf(0), saved}},
+         {FacesOf(0), FacesOf(kLongRead)}},
         {"chmod while the save is read",
          [](const fs::path& obj) {
              FileUse use(obj.parent_path());
-             CopyOver(obj.parent_path() / "frame1.mtl", MtlText(1));
-             CopyOver(obj, ObjText(1));
+             CopyOver(obj, ObjText(kLongRead));
              ASSERT_TRUE(use.WaitFor(IN_CLOSE_WRITE, "take.obj"));
              ASSERT_TRUE(use.WaitFor(IN_OPEN, "take.obj"));
              fs::permissions(obj, fs::perms::owner_exec, fs::perm_options::add);
-             ASSERT_TRUE(use.WaitFor(IN_OPEN, "take.obj"));
+             EXPECT_TRUE(Eventually([] { return shownFaces == FacesOf(kLongRead); }));
          },
-         {FacesOf(0), saved}},
+         {FacesOf(0), FacesOf(kLongRead)}},
         {"touch", [](const fs::path& obj) { Touch(obj); }, {}},
         {"open and close without writing",
          [](const fs::path& obj) { close(open(obj.c_str(), O_WRONLY)); },
