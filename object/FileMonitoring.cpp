@@ -66,7 +66,7 @@ bool Korvane::ReadRacedAChange(ReloadCheck& check) {
     const platform::FileWrites before = std::exchange(check.before, *after);
     // An open found harmless before the read is the same open still, or a later one whose writes
     // show in the state or the reports by now.
-    return !NothingChanged(before, *after) || (after->opened && !check.openHarmless);
+    return check.openHarmless ? !NothingChanged(before, *after) : !platform::ReadOneSave(before, *after);
 }
 
 void Korvane::NoteSuperseded(int index, const std::wstring& reason, const ReloadCheck& check) {
