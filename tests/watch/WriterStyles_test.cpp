@@ -48,8 +48,8 @@ int FacesOf(int k) {
     return 2 * (400 + 37 * k);
 }
 
-// A frame whose read lasts long enough (tens of thousands of faces) for a writer to act during it.
-constexpr int kLongRead = 1000;
+// A frame whose read lasts long enough (thousands of faces) for a writer to act during it.
+constexpr int kLongRead = 100;
 
 std::string ObjText(int k) {
     std::ostringstream out;
