@@ -1,6 +1,8 @@
 #include "host/ParamBlock2.h"
 
+#include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "host/ClassDesc.h"
 #include "platform/Text.h"
@@ -78,20 +80,32 @@ IParamBlock2::IParamBlock2(ParamBlockDesc2* desc_, ReferenceMaker* owner_) : des
         }
         entries.push_back(std::move(slot));
     }
+    IndexSlots();
+}
+
+void IParamBlock2::IndexSlots() {
+    if (entries.empty()) return;
+    int low = entries[0].def->id, high = low;
+    for (const Slot& slot : entries) {
+        low = std::min<int>(low, slot.def->id);
+        high = std::max<int>(high, slot.def->id);
+    }
+    lowestId = static_cast<ParamID>(low);
+    slotOfId.assign(static_cast<size_t>(high - low + 1), -1);
+    // The first slot of an id wins, as a walk over the slots would find it.
+    for (size_t s = entries.size(); s-- > 0;) slotOfId[entries[s].def->id - low] = static_cast<int>(s);
 }
 
 IParamBlock2::~IParamBlock2() { DeleteAllRefs(); }
 
 IParamBlock2::Slot* IParamBlock2::FindSlot(ParamID id) {
-    for (Slot& slot : entries)
-        if (slot.def->id == id) return &slot;
-    return nullptr;
+    return const_cast<Slot*>(std::as_const(*this).FindSlot(id));
 }
 
 const IParamBlock2::Slot* IParamBlock2::FindSlot(ParamID id) const {
-    for (const Slot& slot : entries)
-        if (slot.def->id == id) return &slot;
-    return nullptr;
+    const size_t offset = static_cast<size_t>(int(id) - int(lowestId));  // below the lowest id wraps to large
+    if (offset >= slotOfId.size() || slotOfId[offset] < 0) return nullptr;
+    return &entries[static_cast<size_t>(slotOfId[offset])];
 }
 
 namespace {
@@ -111,31 +125,37 @@ ReferenceTarget* IParamBlock2::ReadRef(const Slot& slot, int tabIndex) const {
     return slot.values[tabIndex].r;
 }
 
-PB2Value IParamBlock2::GetPB2Value(ParamID id, TimeValue t, int tabIndex) const {
-    const Slot* slot = FindSlot(id);
-    if (!slot || tabIndex < 0 || tabIndex >= static_cast<int>(slot->values.size())) return {};
-    PB2Value v = slot->values[tabIndex];
-    if (!slot->keys.empty()) v.f = Interpolate(slot->keys, t);
-    if (IsRefType(slot->def->type)) v.r = ReadRef(*slot, tabIndex);
-    if (slot->def->accessor) {
+PB2Value IParamBlock2::ReadValue(const Slot& slot, TimeValue t, int tabIndex) const {
+    if (tabIndex < 0 || tabIndex >= static_cast<int>(slot.values.size())) return {};
+    PB2Value v = slot.values[tabIndex];
+    if (!slot.keys.empty()) v.f = Interpolate(slot.keys, t);
+    if (IsRefType(slot.def->type)) v.r = ReadRef(slot, tabIndex);
+    if (slot.def->accessor) {
         Interval valid = FOREVER;
-        slot->def->accessor->Get(v, owner, id, tabIndex, t, valid);
+        slot.def->accessor->Get(v, owner, slot.def->id, tabIndex, t, valid);
     }
     return v;
 }
 
+PB2Value IParamBlock2::GetPB2Value(ParamID id, TimeValue t, int tabIndex) const {
+    const Slot* slot = FindSlot(id);
+    return slot ? ReadValue(*slot, t, tabIndex) : PB2Value{};
+}
+
 int IParamBlock2::GetInt(ParamID id, TimeValue t, int tabIndex) const {
     const Slot* slot = FindSlot(id);
-    if (slot && (BaseType(slot->def->type) == TYPE_FLOAT || BaseType(slot->def->type) == TYPE_WORLD))
-        return static_cast<int>(GetPB2Value(id, t, tabIndex).f);
-    return GetPB2Value(id, t, tabIndex).i;
+    if (!slot) return 0;
+    const PB2Value v = ReadValue(*slot, t, tabIndex);
+    const int type = BaseType(slot->def->type);
+    return type == TYPE_FLOAT || type == TYPE_WORLD ? static_cast<int>(v.f) : v.i;
 }
 
 float IParamBlock2::GetFloat(ParamID id, TimeValue t, int tabIndex) const {
     const Slot* slot = FindSlot(id);
-    if (slot && (BaseType(slot->def->type) == TYPE_INT || BaseType(slot->def->type) == TYPE_BOOL))
-        return static_cast<float>(GetPB2Value(id, t, tabIndex).i);
-    return GetPB2Value(id, t, tabIndex).f;
+    if (!slot) return 0.0f;
+    const PB2Value v = ReadValue(*slot, t, tabIndex);
+    const int type = BaseType(slot->def->type);
+    return type == TYPE_INT || type == TYPE_BOOL ? static_cast<float>(v.i) : v.f;
 }
 
 const wchar_t* IParamBlock2::GetStr(ParamID id, TimeValue t, int tabIndex) const {

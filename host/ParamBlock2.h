@@ -208,6 +208,8 @@ private:
         std::map<TimeValue, float> keys;      // animatable floats
         MaxSDK::AssetManagement::AssetUser asset;
     };
+    // Fills slotOfId from the slots; the slots never change after construction.
+    void IndexSlots();
     Slot* FindSlot(ParamID id);
     const Slot* FindSlot(ParamID id) const;
     // Reference index of a block-held reference value, or -1.
@@ -215,10 +217,15 @@ private:
     // Records the parameter and tells the owner, unless notifications are off.
     void Changed(const Slot& slot);
     ReferenceTarget* ReadRef(const Slot& slot, int tabIndex) const;
+    // The value at t as a reader sees it (keys, references, accessor); empty outside the table.
+    PB2Value ReadValue(const Slot& slot, TimeValue t, int tabIndex) const;
 
     ParamBlockDesc2* desc;
     ReferenceMaker* owner;
     std::vector<Slot> entries;
+    // Slot of each id from lowestId on, -1 where no parameter has the id: every read looks one up.
+    std::vector<int> slotOfId;
+    ParamID lowestId = 0;
     ParamID lastNotifyId = -1;
     bool notificationsOn = true;
 };
