@@ -147,6 +147,8 @@ public:
 
     // Map channels, mp from -2 to 99.
     int getNumMaps() const;  // highest supported channel + 1
+    // Channels from this one on hold nothing, not even a support flag: loops over the channels stop here.
+    int MapChannelsEnd() const { return static_cast<int>(maps.size()) - NUM_HIDDENMAPS; }
     bool mapSupport(int mp) const;
     void setMapSupport(int mp, bool support = true);
     int getNumMapVerts(int mp) const;

@@ -104,7 +104,8 @@ BlendResult BlendMeshes(const Mesh& a, const Mesh& b, float t, Mesh& out) {
     // Recomputing copies A's faces and normal faces itself, on the pass that reads them.
     unfilled.faces = normalBlend == NormalBlend::Recomputed && normalsOfA >= 1;
     unfilled.normalFaces = normalBlend == NormalBlend::PerCorner || unfilled.faces;
-    for (int c = -NUM_HIDDENMAPS; c < MAX_MESHMAPS; ++c)
+    // A's channels past its last hold no map vertices, which leaves their bits clear.
+    for (int c = -NUM_HIDDENMAPS; c < a.MapChannelsEnd(); ++c)
         unfilled.mapVerts[c + NUM_HIDDENMAPS] =
             IsColorChannel(c) ? BlendsColorsOfA(a, b, c) : BlendsMapChannel(a, b, c);
     out.CopyUnfilled(a, unfilled);
@@ -133,7 +134,9 @@ BlendResult BlendMeshes(const Mesh& a, const Mesh& b, float t, Mesh& out) {
     BlendColorChannel(a, b, MAP_SHADING, t, out);
     BlendColorChannel(a, b, MAP_ALPHA, t, out);
 
-    for (int c = 1; c < MAX_MESHMAPS; ++c)
+    // Only channels both meshes have can blend.
+    const int channelsEnd = std::min(a.MapChannelsEnd(), b.MapChannelsEnd());
+    for (int c = 1; c < channelsEnd; ++c)
         if (BlendsMapChannel(a, b, c))
             ParallelFor(a.getNumMapVerts(c), SetMeshNormalsOp{out.mapVerts(c), a.mapVerts(c), b.mapVerts(c), t});
     out.InvalidateTopologyCache();
