@@ -2,6 +2,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include <optional>
 #include <utility>
 
 #include "host/ArrayCopy.h"
@@ -27,7 +28,9 @@ public:
 
 }  // namespace
 
-void Korvane::BuildMesh(TimeValue t) {
+void Korvane::BuildMesh(TimeValue t) { BuildMesh(t, std::nullopt); }
+
+void Korvane::BuildMesh(TimeValue t, std::optional<int> mapped) {
     if (!ParamInt(kParamEnabled)) {
         mesh.FreeAll();
         position.lastIndex = kNoFile;
@@ -37,7 +40,7 @@ void Korvane::BuildMesh(TimeValue t) {
         return;
     }
     INode* found = FindNode();
-    if (CacheModifierActive(found) && !forceBuild) return;
+    if (!mapped && CacheModifierActive(found) && !forceBuild) return;
     forceBuild = false;
     ivalid = FOREVER;
 
@@ -49,7 +52,7 @@ void Korvane::BuildMesh(TimeValue t) {
     }
     if (TestAFlag(kFlagBuildSuppressed) || Animatable::IsDeleted(found)) return;
 
-    const int index = MapTime(t);
+    const int index = mapped ? *mapped : MapTime(t);
     bool fractionChanged = false;
     if (position.lastFraction != position.fraction) {
         fractionChanged = true;
@@ -155,7 +158,7 @@ Interval Korvane::ObjectValidity(TimeValue t) {
         const float s = ParamFloat(kParamScale, t);
         if (s != position.lastScale || index != position.lastIndex || position.lastFraction != position.fraction) {
             ivalid = NEVER;
-            UpdateMesh(t);
+            if (!ivalid.InInterval(t)) BuildMesh(t, index);  // as UpdateMesh, without mapping t again
         }
     }
     return Interval(t, t);

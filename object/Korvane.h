@@ -364,6 +364,9 @@ private:
     bool WriteCacheFile();
     // The object takes the file list a cache file was written with. Main thread.
     void AdoptStoredList(const std::wstring& basePath, const std::vector<std::wstring>& entries);
+    // BuildMesh, given the index ObjectValidity has just mapped t to after it found no cache
+    // modifier over the object: the mapping and the check run once per evaluation.
+    void BuildMesh(TimeValue t, std::optional<int> mapped);
     void RebuildFromAcquired();
 
     // ---- state (names as the rest of the plug-in uses them)
