@@ -53,9 +53,9 @@ Point3 UnitFaceNormal(const Mesh& m, int f) {
 // One side's specified normals as a face corner sees them.
 struct CornerNormals {
     explicit CornerNormals(const Mesh& m) {
-        if (const MeshNormalSpec* spec = m.GetSpecifiedNormals()) {
-            normals = spec->GetNormalArray(), faces = spec->GetFaceArray();
-            normalCount = spec->GetNumNormals(), faceCount = spec->GetNumFaces();
+        if (const MeshNormalSpec* specified = m.GetSpecifiedNormals()) {
+            normals = specified->GetNormalArray(), faces = specified->GetFaceArray();
+            normalCount = specified->GetNumNormals(), faceCount = specified->GetNumFaces();
         }
     }
     // The id corner k of face f names when it names a normal that exists, else -1.
@@ -127,12 +127,12 @@ void BlendCornerNormals(const Mesh& a, const Mesh& b, float t, Mesh& out) {
     const int faces = out.getNumFaces();
     const CornerNormals fromA(a), fromB(b);
     const int countA = fromA.normalCount;
-    MeshNormalSpec* spec =
+    MeshNormalSpec* specified =
         out.GetSpecifiedNormals() ? out.GetSpecifiedNormals() : out.SpecifyNormals();
     // Sized as A's and unfilled; A's normal faces stay where A's ids keep their meaning.
-    spec->SetNumNormals(countA);
-    spec->SetNumFaces(faces);
-    MeshNormalFace* normalFaces = spec->GetFaceArray();
+    specified->SetNumNormals(countA);
+    specified->SetNumFaces(faces);
+    MeshNormalFace* normalFaces = specified->GetFaceArray();
 
     // Normal i of A becomes its blend with the lowest B id it meets, so the corners of a vertex
     // that agree on both sides (as exporters write them) share it; INT_MAX where none.
@@ -168,7 +168,7 @@ void BlendCornerNormals(const Mesh& a, const Mesh& b, float t, Mesh& out) {
         if (change) facesChange.store(true, std::memory_order_relaxed);
     });
     // Every normal is written (the copy of A left them unfilled); one no corner pairs keeps A's.
-    Point3* normals = spec->GetNormalArray();
+    Point3* normals = specified->GetNormalArray();
     ParallelForBlocks(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
         bool change = false;
         for (int q = r.begin(); q != r.end(); ++q) {
@@ -230,8 +230,8 @@ void BlendCornerNormals(const Mesh& a, const Mesh& b, float t, Mesh& out) {
     tbb::parallel_sort(own.begin(), own.end());
     int added = 0;
     for (size_t i = 0; i < own.size(); ++i) added += i == 0 || own[i].key != own[i - 1].key;
-    spec->SetNumNormals(countA + added);
-    normals = spec->GetNormalArray();
+    specified->SetNumNormals(countA + added);
+    normals = specified->GetNormalArray();
     int id = countA - 1;
     for (size_t i = 0; i < own.size(); ++i) {
         if (i == 0 || own[i].key != own[i - 1].key) normals[++id] = own[i].n;
@@ -240,15 +240,15 @@ void BlendCornerNormals(const Mesh& a, const Mesh& b, float t, Mesh& out) {
 }
 
 void RecomputeNormals(const Mesh& a, Mesh& out) {
-    MeshNormalSpec* spec = out.GetSpecifiedNormals();
-    if (!spec || spec->GetNumNormals() < 1) return;
-    const int count = spec->GetNumNormals();
-    const int faces = std::min(spec->GetNumFaces(), out.getNumFaces());
+    MeshNormalSpec* specified = out.GetSpecifiedNormals();
+    if (!specified || specified->GetNumNormals() < 1) return;
+    const int count = specified->GetNumNormals();
+    const int faces = std::min(specified->GetNumFaces(), out.getNumFaces());
     const MeshNormalSpec& specOfA = *a.GetSpecifiedNormals();
     const MeshNormalFace* normalFaces = specOfA.GetFaceArray();  // A's layout, copied on the way
-    MeshNormalFace* normalFacesOut = spec->GetFaceArray();
+    MeshNormalFace* normalFacesOut = specified->GetFaceArray();
     const Point3* normalsOfA = specOfA.GetNormalArray();
-    Point3* sums = spec->GetNormalArray();  // first the sums, then the normals
+    Point3* sums = specified->GetNormalArray();  // first the sums, then the normals
 
     // Each normal sums its faces in an order fixed by the counts (its own block's faces, then the
     // others' block by block), so the sums do not depend on the threads.
@@ -277,7 +277,7 @@ void RecomputeNormals(const Mesh& a, Mesh& out) {
         }
     });
     std::copy(a.faces.begin() + faces, a.faces.end(), out.faces.begin() + faces);
-    std::copy(normalFaces + faces, normalFaces + spec->GetNumFaces(), normalFacesOut + faces);
+    std::copy(normalFaces + faces, normalFaces + specified->GetNumFaces(), normalFacesOut + faces);
     ParallelForBlocks(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
         for (int q = r.begin(); q != r.end(); ++q) {
             handedOn.ForEach(q, [&](const Contribution& c) { sums[c.id] += c.n; });
