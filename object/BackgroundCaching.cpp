@@ -56,7 +56,7 @@ public:
         importer->SetProgressCallback(nullptr);
         if (!ok) return false;
         ++object.successfulImportCount;
-        object.ApplyFileCorrection(index, &mesh);
+        object.ApplyFileCorrection(index, mesh);
         std::lock_guard lock(object.cache.cacheLock);
         object.fileAxis = axis;
         return true;

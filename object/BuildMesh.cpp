@@ -52,11 +52,11 @@ void Korvane::BuildMesh(TimeValue t, std::optional<int> mapped) {
     }
     if (TestAFlag(kFlagBuildSuppressed) || Animatable::IsDeleted(found)) return;
 
-    const int index = mapped ? *mapped : MapTime(t);
+    const int index = mapped ? *mapped : UpdatePosition(t);
     bool fractionChanged = false;
-    if (position.lastFraction != position.fraction) {
+    if (position.lastFraction != position.mapped.fraction) {
         fractionChanged = true;
-        position.lastFraction = position.fraction;
+        position.lastFraction = position.mapped.fraction;
     }
 
     if (index == kNoFile) {
@@ -65,7 +65,7 @@ void Korvane::BuildMesh(TimeValue t, std::optional<int> mapped) {
         RefreshStatus();
         position.lastIndex = kNoFile;
         mesh.FreeAll();
-    } else if (fractionChanged || index != position.lastIndex || (sequence.Count() >= 2 && position.fraction > 0.0f)) {
+    } else if (fractionChanged || index != position.lastIndex || (sequence.Count() >= 2 && position.mapped.fraction > 0.0f)) {
         position.lastIndex = index;
         if (sequence.Count() > 0) RebuildFromAcquired();
     }
@@ -96,7 +96,7 @@ void Korvane::RebuildFromAcquired() {
     lastBlend = BlendResult::Blended;
     MaterialSet setA, setB;
     bool ownsA = false, ownsB = false;
-    Mesh* a = AcquireMesh(position.indexA, setA, ownsA);
+    Mesh* a = AcquireMesh(position.mapped.indexA, setA, ownsA);
     if (!a && std::exchange(watches.readSetAside, false)) {
         // A reload raced the next save: the mesh and materials shown stay until its close reloads.
         RefreshRollups(GetCOREInterface()->GetTime());
@@ -118,19 +118,19 @@ void Korvane::RebuildFromAcquired() {
         SetNodeMaterial(nullptr);
         appliedMaterials.Empty();
     } else {
-        if (position.indexA == position.indexB) {
+        if (position.mapped.indexA == position.mapped.indexB) {
             take(*a, ownsA);
-        } else if (sequence.ExtensionAt(position.indexA) != sequence.ExtensionAt(position.indexB)) {
+        } else if (sequence.ExtensionAt(position.mapped.indexA) != sequence.ExtensionAt(position.mapped.indexB)) {
             interpolationOk = false;
             take(*a, ownsA);
-        } else if (!(b = AcquireMesh(position.indexB, setB, ownsB))) {
+        } else if (!(b = AcquireMesh(position.mapped.indexB, setB, ownsB))) {
             take(*a, ownsA);
         } else if (Interpolate(*a, *b)) {
             interpolationOk = true;
-            if (position.fraction >= 0.5f) source = &setB;
+            if (position.mapped.fraction >= 0.5f) source = &setB;
         } else {
             interpolationOk = false;
-            if (position.fraction < 0.5f) {
+            if (position.mapped.fraction < 0.5f) {
                 take(*a, ownsA);
             } else {
                 take(*b, ownsB);
@@ -154,9 +154,9 @@ Interval Korvane::ObjectValidity(TimeValue t) {
         return Interval(t, t);
     }
     if (ParamInt(kParamEnabled) && !rendering) {
-        const int index = MapTime(t);
+        const int index = UpdatePosition(t);
         const float s = ParamFloat(kParamScale, t);
-        if (s != position.lastScale || index != position.lastIndex || position.lastFraction != position.fraction) {
+        if (s != position.lastScale || index != position.lastIndex || position.lastFraction != position.mapped.fraction) {
             ivalid = NEVER;
             if (!ivalid.InInterval(t)) BuildMesh(t, index);  // as UpdateMesh, without mapping t again
         }

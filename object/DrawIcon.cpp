@@ -49,7 +49,7 @@ void Korvane::DrawIcon(TimeValue t, INode* inode, ViewExp* vpt) {
 
     if (showTripod && size > 0.0f) {
         const float unitScale = fileAxis.unitScale != 0.0f ? fileAxis.unitScale : 0.001f;
-        DrawTripod(*gw, size / unitScale, sequence.QuarterTurnsAt(position.indexA) + fileAxis.quarterTurns,
+        DrawTripod(*gw, size / unitScale, sequence.QuarterTurnsAt(position.mapped.indexA) + fileAxis.quarterTurns,
                    node);
     } else {
         DrawPivotMarker(*gw);
@@ -78,7 +78,7 @@ void Korvane::DrawIcon(TimeValue t, INode* inode, ViewExp* vpt) {
                 DrawHoldSymbol(*gw, u, yOff);
                 break;
             case 3:
-                DrawBlankSymbol(*gw, u, yOff, position.beforeRange, position.afterRange, node);
+                DrawBlankSymbol(*gw, u, yOff, position.mapped.beforeRange, position.mapped.afterRange, node);
                 break;
             default:
                 break;
@@ -91,9 +91,9 @@ void Korvane::DrawIcon(TimeValue t, INode* inode, ViewExp* vpt) {
         IconStatus status;
         status.fileCount = sequence.Count();
         status.enabled = enabled;
-        status.shownIndex = position.fraction >= 0.5f ? position.indexB : position.indexA;
-        status.beforeRange = position.beforeRange;
-        status.afterRange = position.afterRange;
+        status.shownIndex = NearerIndex();
+        status.beforeRange = position.mapped.beforeRange;
+        status.afterRange = position.mapped.afterRange;
         status.meshHasFaces = hasFaces;
         status.fileExists = FileExists();
         DrawStatusText(*gw, vpt->GetVPWorldWidth(tm.GetTrans()) * 0.005f, status);

@@ -101,7 +101,7 @@ Mesh* Korvane::ImportFile(int index, MaterialSet& set, bool& callerOwns) {
                     if (newFiles) RegisterMaterialWatches();
                 }
                 ++successfulImportCount;
-                ApplyFileCorrection(index, imported);
+                ApplyFileCorrection(index, *imported);
                 if (useCacheNow && sequence.Count() > 1 && MemoryAllowsCaching()) {
                     std::lock_guard lock(cache.cacheLock);
                     cache.meshCache.PutMesh(index, imported);
@@ -185,6 +185,6 @@ void Korvane::ConfigureImporter(int recordIndex) {
     optionsFlag = callback.flag;
 }
 
-void Korvane::ApplyFileCorrection(int index, Mesh* imported) {
-    if (imported) CorrectAxes(*imported, sequence.QuarterTurnsAt(index), sequence.ScaleAt(index));
+void Korvane::ApplyFileCorrection(int index, Mesh& imported) {
+    CorrectAxes(imported, sequence.QuarterTurnsAt(index), sequence.ScaleAt(index));
 }

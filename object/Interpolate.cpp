@@ -5,7 +5,7 @@
 #include "resources/StringIds.h"
 
 bool Korvane::Interpolate(const Mesh& a, const Mesh& b) {
-    lastBlend = BlendMeshes(a, b, position.fraction, mesh);
+    lastBlend = BlendMeshes(a, b, position.mapped.fraction, mesh);
     return lastBlend != BlendResult::Refused;
 }
 

@@ -26,7 +26,7 @@
 #include "platform/DirectoryChanges.h"
 #include "api/IKorvanePanel.h"
 #include "object/ImportReports.h"
-#include "object/KorvaneState.h"
+#include "object/PublishedState.h"
 #include "object/ProgressMode.h"
 #include "sequence/FileSequence.h"
 #include "watch/WatchId.h"
@@ -137,8 +137,8 @@ public:
     static bool CacheModifierActive(INode* node);
 
     // ---- seams of the build: where it meets the sequence, the cache and the materials
-    // Maps t to the sequence position; writes indexA, indexB, fraction and the range flags.
-    int MapTime(TimeValue t);
+    // Moves position.mapped to where t falls in the sequence; its index (indexA or kNoFile).
+    int UpdatePosition(TimeValue t);
     // The mesh of a sequence index: held by the cache (callerOwns false) or the caller's.
     virtual Mesh* AcquireMesh(int index, MaterialSet& set, bool& callerOwns);
     // Whether the file AcquireMesh was asked for last exists. An import that succeeded has just
@@ -148,7 +148,7 @@ public:
     // Blends A towards B at fraction into mesh (lastBlend says how); false when the vertex counts differ.
     bool Interpolate(const Mesh& a, const Mesh& b);
     // Turns a freshly imported mesh by the entry's quarter turns and scales it by its factor.
-    void ApplyFileCorrection(int index, Mesh* imported);
+    void ApplyFileCorrection(int index, Mesh& imported);
     // String id of the interpolation status text.
     int InterpolationStatusText() const override;
 
@@ -229,8 +229,12 @@ public:
     std::wstring& CacheFileToSave() override { return cache.saveCacheFile; }
 
     // ---- linking files
-    // Turns the filename parameter into the sequence and starts over at the current time.
-    void Update(bool watch, bool fromStoredList);
+    // Where Update takes the file list from, and whether it renews the watches for it.
+    enum class ListSource { Filename, StoredList };
+    enum class WatchRenewal { Renew, Keep };
+    // Turns the filename parameter (with StoredList: the list a scene stored) into the sequence
+    // and starts over at the current time.
+    void Update(ListSource source, WatchRenewal renewal);
     void Reload(ProgressMode mode);
     // Imports the files at the current position again (the Reload button with Ctrl).
     void ReloadCurrentFrame() override;
@@ -309,7 +313,7 @@ private:
     friend class ImportProgressCB;
     friend class ImportConfigCB;
     friend class FileWatchCb;
-    friend class KorvaneState;
+    friend class PublishedState;
     friend class CacheFileProgressCB;
     friend class ObjectCaching;
     friend int ShowProgressDialog(Korvane& object, const std::function<void()>& work);
@@ -324,9 +328,7 @@ private:
     // Where the last time mapping put the object in its sequence, and what the current mesh was
     // built from.
     struct Position {
-        int32_t indexA = kNoFile, indexB = kNoFile;
-        float fraction = 0.0f;  // blend weight of indexB
-        bool beforeRange = false, afterRange = false;
+        SequencePosition mapped;
         int32_t lastIndex = kNoFile;  // the index the mesh was built from; kNoFile builds again
         float lastFraction = -1.0f;
         float lastScale = 1.0f;
@@ -359,6 +361,8 @@ private:
     int ParamInt(ParamID id) const { return pblock2 ? pblock2->GetInt(id, 0) : 0; }
     float ParamFloat(ParamID id, TimeValue t) const { return pblock2 ? pblock2->GetFloat(id, t) : 0.0f; }
     RefResult PlaybackChanged();
+    // Of the two files a blend mixes, the nearer one: the file shown.
+    int32_t NearerIndex() const;
     // The bodies of LoadCache and SaveCache: on the dialog's thread, or the caller's when quiet.
     bool ReadCacheFile();
     bool WriteCacheFile();
@@ -403,7 +407,7 @@ private:
     std::atomic<int32_t> importCount{0};  // imports run since creation (for tools)
     std::atomic<int32_t> successfulImportCount{0};  // of them, those that gave a mesh
     ImportReports importReports;          // emptied with every new list
-    KorvaneState state{*this};
+    PublishedState state{*this};
 
     Mtl* seqMaterial = nullptr;       // reference 1
     Mtl* seqMultiMaterial = nullptr;  // reference 2

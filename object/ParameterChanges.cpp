@@ -20,7 +20,7 @@ RefResult Korvane::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, Pa
             ApplyTooltips();
             return REF_FAIL;
         case kParamFilename:
-            Update(true, false);
+            Update(ListSource::Filename, WatchRenewal::Renew);
             core->RedrawViews(core->GetTime(), REDRAW_NORMAL);
             return REF_SUCCEED;
         case kParamSingleFile:
@@ -82,8 +82,8 @@ RefResult Korvane::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, Pa
 }
 
 RefResult Korvane::PlaybackChanged() {
-    const int index = MapTime(GetCOREInterface()->GetTime());
+    const int index = UpdatePosition(GetCOREInterface()->GetTime());
     if (index != position.lastIndex) return REF_SUCCEED;
-    if (position.lastFraction == position.fraction) return REF_DONTCARE;
+    if (position.lastFraction == position.mapped.fraction) return REF_DONTCARE;
     return REF_SUCCEED;
 }

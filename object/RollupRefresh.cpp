@@ -58,6 +58,6 @@ void Korvane::FindOpenRollups() {
 }
 
 int Korvane::ShownIndex(TimeValue t) {
-    MapTime(t);
-    return position.fraction >= 0.5f ? position.indexB : position.indexA;
+    UpdatePosition(t);
+    return NearerIndex();
 }

@@ -83,5 +83,5 @@ void Korvane::PostLoad() {
         pblock2->Reset(kParamTexmaps, -1, true, true);
         pblock2->ZeroCount(kParamTexmaps);
     }
-    Update(true, true);
+    Update(ListSource::StoredList, WatchRenewal::Renew);
 }

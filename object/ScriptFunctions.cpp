@@ -9,7 +9,7 @@ const wchar_t* Korvane::GetCurrentFile() {
     const std::vector<SequenceEntry>& entries = sequence.Entries();
     if (entries.empty() || !ParamInt(kParamEnabled)) return nullptr;
     if (entries.size() == 1) return entries[0].path.c_str();
-    const int32_t index = position.fraction >= 0.5f ? position.indexB : position.indexA;
+    const int32_t index = NearerIndex();
     if (index < 0 || index >= static_cast<int32_t>(entries.size())) return nullptr;
     return entries[index].path.c_str();
 }

@@ -9,7 +9,8 @@
 #include "sequence/PathText.h"
 #include "sequence/PlaybackReset.h"
 
-void Korvane::Update(bool watch, bool fromStoredList) {
+void Korvane::Update(ListSource source, WatchRenewal renewal) {
+    const bool fromStoredList = source == ListSource::StoredList;
     Interface* core = GetCOREInterface();
     std::wstring name = pblock2 ? pblock2->GetAssetUser(kParamFilename).GetFileName() : std::wstring();
     currentMaterials.Empty();
@@ -38,7 +39,7 @@ void Korvane::Update(bool watch, bool fromStoredList) {
     cache.meshCache.Clear();
     importReports.Clear();
     cache.lastRunSeconds = 0.0f;
-    if (watch) UpdateMonitoring();
+    if (renewal == WatchRenewal::Renew) UpdateMonitoring();
 
     ivalid = NEVER;
     UpdateMesh(core->GetTime());
@@ -49,7 +50,7 @@ void Korvane::Update(bool watch, bool fromStoredList) {
 
 void Korvane::Reload(ProgressMode mode) {
     progressMode = mode;
-    Update(false, false);
+    Update(ListSource::Filename, WatchRenewal::Keep);
     NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
     progressMode = ProgressMode::Import;
 }
@@ -57,8 +58,8 @@ void Korvane::Reload(ProgressMode mode) {
 void Korvane::ReloadCurrentFrame() {
     if (position.lastIndex != kNoFile) {
         std::lock_guard lock(cache.cacheLock);
-        cache.meshCache.Remove(position.indexA);
-        cache.meshCache.Remove(position.indexB);
+        cache.meshCache.Remove(position.mapped.indexA);
+        cache.meshCache.Remove(position.mapped.indexB);
     }
     if (sequence.IsListFile()) {
         std::wstring name = sequence.Name();

@@ -17,11 +17,11 @@ struct KorvaneTestAccess {
     static std::vector<ImporterRecord>& Importers(Korvane& k) { return k.importerRecords; }
 
     // ---- the sequence position and what the mesh was built from
-    static int32_t& IndexA(Korvane& k) { return k.position.indexA; }
-    static int32_t& IndexB(Korvane& k) { return k.position.indexB; }
-    static float& Fraction(Korvane& k) { return k.position.fraction; }
-    static bool& BeforeRange(Korvane& k) { return k.position.beforeRange; }
-    static bool& AfterRange(Korvane& k) { return k.position.afterRange; }
+    static int32_t& IndexA(Korvane& k) { return k.position.mapped.indexA; }
+    static int32_t& IndexB(Korvane& k) { return k.position.mapped.indexB; }
+    static float& Fraction(Korvane& k) { return k.position.mapped.fraction; }
+    static bool& BeforeRange(Korvane& k) { return k.position.mapped.beforeRange; }
+    static bool& AfterRange(Korvane& k) { return k.position.mapped.afterRange; }
     static int32_t LastIndex(const Korvane& k) { return k.position.lastIndex; }
 
     // ---- what the build and the icon read besides the position

@@ -1,12 +1,12 @@
 #pragma once
-// The object's inspection interface for host programs.
+// The object's answers to IKorvaneState, the inspection interface of host programs.
 #include "api/KorvaneState.h"
 
 class Korvane;
 
-class KorvaneState : public IKorvaneState {
+class PublishedState : public IKorvaneState {
 public:
-    explicit KorvaneState(Korvane& owner) : k(owner) {}
+    explicit PublishedState(Korvane& owner) : k(owner) {}
 
     SequenceKind Kind() override;
     std::wstring SequenceName() override;

@@ -1,9 +1,10 @@
+// Where the scene time puts the object in its sequence, from the parameters as they are now.
 #include "sequence/MapTime.h"
 
 #include "object/Korvane.h"
 #include "api/ParamIds.h"
 
-int Korvane::MapTime(TimeValue t) {
+int Korvane::UpdatePosition(TimeValue t) {
     PlaybackSettings settings;
     settings.fileCount = sequence.Count();
     settings.singleFile = sequence.singleFile;
@@ -17,18 +18,10 @@ int Korvane::MapTime(TimeValue t) {
     settings.outOfRangeType = ParamInt(kParamOutOfRangeType);
     settings.time = t;
     settings.ticksPerFrame = GetTicksPerFrame();
+    position.mapped = MapTime(settings, position.mapped);
+    return position.mapped.index;
+}
 
-    SequencePosition previous;
-    previous.indexA = position.indexA;
-    previous.indexB = position.indexB;
-    previous.fraction = position.fraction;
-    previous.beforeRange = position.beforeRange;
-    previous.afterRange = position.afterRange;
-    const SequencePosition mapped = ::MapTime(settings, previous);
-    position.indexA = mapped.indexA;
-    position.indexB = mapped.indexB;
-    position.fraction = mapped.fraction;
-    position.beforeRange = mapped.beforeRange;
-    position.afterRange = mapped.afterRange;
-    return mapped.index;
+int32_t Korvane::NearerIndex() const {
+    return position.mapped.fraction >= 0.5f ? position.mapped.indexB : position.mapped.indexA;
 }
