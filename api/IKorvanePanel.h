@@ -6,14 +6,14 @@
 
 #include "api/KorvaneInterface.h"
 #include "host/Time.h"
-#include "import/ImporterRecord.h"
-#include "sequence/FileSequence.h"
+#include "api/SequenceView.h"
+#include "values/ImporterRecord.h"
 
 class IKorvanePanel : public KorvaneInterface {
 public:
     // ---- what the rollups show
     virtual bool HasNode() = 0;
-    virtual const FileSequence& Sequence() const = 0;
+    virtual const SequenceView& Sequence() const = 0;
     virtual const std::vector<ImporterRecord>& Importers() const = 0;
     virtual bool IsSupportedExtension(const std::wstring& ext) const = 0;
     virtual int CachedCount() = 0;

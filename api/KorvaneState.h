@@ -9,9 +9,9 @@
 #include "host/BaseInterface.h"
 #include "host/Mesh.h"
 #include "host/Time.h"
-#include "import/MaterialSet.h"
-#include "mesh/BlendResult.h"
-#include "sequence/SequencePosition.h"
+#include "values/MaterialSet.h"
+#include "values/BlendResult.h"
+#include "values/SequencePosition.h"
 
 constexpr Interface_ID KORVANE_STATE_INTERFACE_ID(0x4b565354, 0x0001);
 

@@ -2,6 +2,8 @@
 // What the object asks of its open rollups, without knowing their toolkit: the Qt rollups of
 // ui/ implement these, and each registers itself under its widget while it exists, so the
 // object can find the rollup behind the widget of a parameter map. Main thread only.
+#include <map>
+
 #include "host/Time.h"
 
 class RollupLink {
@@ -34,7 +36,17 @@ public:
 
 using IconRollupLink = RollupLink;
 
-// The registry of live rollups, keyed by their widget.
-void RegisterRollupLink(const void* widget, RollupLink* link);
-void UnregisterRollupLink(const void* widget);
-RollupLink* FindRollupLink(const void* widget);
+// The registry of live rollups, keyed by their widget: one per plug-in file.
+inline std::map<const void*, RollupLink*>& RollupLinkRegistry() {
+    static std::map<const void*, RollupLink*> links;
+    return links;
+}
+
+inline void RegisterRollupLink(const void* widget, RollupLink* link) { RollupLinkRegistry()[widget] = link; }
+
+inline void UnregisterRollupLink(const void* widget) { RollupLinkRegistry().erase(widget); }
+
+inline RollupLink* FindRollupLink(const void* widget) {
+    auto it = RollupLinkRegistry().find(widget);
+    return it != RollupLinkRegistry().end() ? it->second : nullptr;
+}

@@ -13,8 +13,8 @@
 #include "bench/ChildProcess.h"
 #include "bench/TargetReport.h"
 #include "host/PluginLoader.h"
-#include "import/ImporterRegistry.h"
-#include "import/MaterialSet.h"
+#include "registry/ImporterRegistry.h"
+#include "values/MaterialSet.h"
 #include "platform/Text.h"
 #include "resources/ResourceStrings.h"
 

@@ -12,7 +12,7 @@
 
 #include "cache/MemMappedFile.h"
 #include "host/Mesh.h"
-#include "import/MaterialSet.h"
+#include "values/MaterialSet.h"
 
 class CacheFileReader {
 public:

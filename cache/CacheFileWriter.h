@@ -10,7 +10,7 @@
 
 #include "cache/MemMappedFile.h"
 #include "host/Mesh.h"
-#include "import/MaterialSet.h"
+#include "values/MaterialSet.h"
 
 class CacheFileWriter {
 public:

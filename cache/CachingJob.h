@@ -7,7 +7,7 @@
 
 #include "cache/MeshCache.h"
 #include "host/Mesh.h"
-#include "import/MaterialSet.h"
+#include "values/MaterialSet.h"
 #include "platform/CriticalSection.h"
 
 // The entries to cache. Called from every worker at once, never under the cache lock.

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "host/Mesh.h"
-#include "import/MaterialSet.h"
+#include "values/MaterialSet.h"
 
 class MeshCache {
 public:

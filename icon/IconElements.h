@@ -3,7 +3,7 @@
 // Monogram and pictogram coordinates are in units u of the icon size; pictograms are lifted by
 // -yOff units when there is no monogram above them.
 #include "host/GraphicsWindow.h"
-#include "sequence/SequencePosition.h"
+#include "values/SequencePosition.h"
 
 // How the node shows: what the icon's lines and texts take their colours from.
 struct IconNodeState {

@@ -3,7 +3,7 @@
 // channels and map channels move from A towards B. Pure functions on meshes; the loops run on
 // the thread pool.
 #include "host/Mesh.h"
-#include "mesh/BlendResult.h"
+#include "values/BlendResult.h"
 
 // out (which may be A or B) becomes A blended towards B at t (0: A, 1: B); Refused, with out
 // untouched, when the vertex counts differ. Equal specified-normal counts blend normal i towards normal i (Blended); other

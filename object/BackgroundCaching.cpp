@@ -10,7 +10,7 @@
 #include "host/Interface.h"
 #include "host/MainThread.h"
 #include "host/Services.h"
-#include "import/ImporterRegistry.h"
+#include "registry/ImporterRegistry.h"
 #include "object/BackgroundWork.h"
 #include "object/Korvane.h"
 #include "object/OperationProgress.h"

@@ -4,7 +4,7 @@
 
 #include "host/Interface.h"
 #include "host/MainThread.h"
-#include "import/ImporterRegistry.h"
+#include "registry/ImporterRegistry.h"
 #include "object/Korvane.h"
 #include "api/ParamIds.h"
 #include "watch/GetFileWatch.h"

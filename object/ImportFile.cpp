@@ -8,7 +8,7 @@
 #include "host/ProgressDialogService.h"
 #include "host/SceneImport.h"
 #include "host/Services.h"
-#include "import/ImporterRegistry.h"
+#include "registry/ImporterRegistry.h"
 #include "mesh/CorrectAxes.h"
 #include "object/BackgroundWork.h"
 #include "object/Korvane.h"

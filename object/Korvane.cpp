@@ -1,7 +1,7 @@
 #include "object/Korvane.h"
 
 #include "host/Interface.h"
-#include "import/ImporterRegistry.h"
+#include "registry/ImporterRegistry.h"
 #include "object/FileWatchCb.h"
 #include "object/KorvaneClassDesc.h"
 #include "object/KorvaneInterfaceDesc.h"

@@ -18,16 +18,17 @@
 #include "host/ProgressDialogService.h"
 #include "host/Notify.h"
 #include "host/SimpleObject2.h"
-#include "import/ISceneImportExt.h"
-#include "import/ImporterRecord.h"
-#include "import/MaterialSet.h"
-#include "mesh/BlendResult.h"
+#include "importapi/ISceneImportExt.h"
+#include "values/ImporterRecord.h"
+#include "values/MaterialSet.h"
+#include "values/BlendResult.h"
 #include "platform/CriticalSection.h"
 #include "platform/DirectoryChanges.h"
 #include "api/IKorvanePanel.h"
 #include "object/ImportReports.h"
 #include "object/PublishedState.h"
 #include "object/ProgressMode.h"
+#include "object/FileSequenceView.h"
 #include "sequence/FileSequence.h"
 #include "watch/WatchId.h"
 
@@ -208,7 +209,7 @@ public:
 
     // ---- what the rollups read and keep (IKorvanePanel)
     bool HasNode() override { return FindNode() != nullptr; }
-    const FileSequence& Sequence() const override { return sequence; }
+    const SequenceView& Sequence() const override { return sequenceView; }
     const std::vector<ImporterRecord>& Importers() const override { return importerRecords; }
     int CachedCount() override { return cache.meshCache.Count(); }
     bool CachingRuns() override { return cache.cachingThreads >= 1; }
@@ -403,6 +404,7 @@ private:
     bool optionsFlag = false;
     std::map<std::wstring, std::wstring> importerOptionsByExt;
     FileSequence sequence;
+    FileSequenceView sequenceView{sequence};
     std::vector<std::wstring> storedList;
     std::atomic<int32_t> importCount{0};  // imports run since creation (for tools)
     std::atomic<int32_t> successfulImportCount{0};  // of them, those that gave a mesh

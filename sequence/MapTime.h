@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "sequence/SequenceEntry.h"
-#include "sequence/SequencePosition.h"
+#include "values/SequencePosition.h"
 
 enum PlaybackType : int32_t {
     kOriginalRange = 0,

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sequence/SequencePosition.h"
+#include "values/SequencePosition.h"
 
 struct SequenceEntry {
     std::wstring path;

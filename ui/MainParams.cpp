@@ -10,8 +10,8 @@
 #include "host/qt/FileDialogs.h"
 #include "host/qt/UIScale.h"
 #include "sequence/FindIllegalPathCharacter.h"
-#include "import/ImporterRegistry.h"
 #include "api/IKorvanePanel.h"
+#include "registry/ImporterRegistry.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "platform/WideFormat.h"
@@ -20,6 +20,7 @@
 #include "resources/StringIds.h"
 #include "sequence/PathText.h"
 #include "ui/PathFitting.h"
+#include "values/SequencePosition.h"
 #include "ui_MainParams.h"
 
 namespace {
@@ -82,11 +83,11 @@ void MainParams::UpdateUI(TimeValue t) {
     if (!owner) return;
     const std::wstring name = LinkedName();
     const bool named = !name.empty();
-    const FileSequence& sequence = owner->Sequence();
+    const SequenceView& sequence = owner->Sequence();
     if (!owner->Importers().empty()) {
         ui->reloadFile->setEnabled(named);
         QString status = ResourceText(kStrNoFilesFound);
-        const bool list = platform::EqualsNoCase(sequence.Extension(), L".ofl");
+        const bool list = sequence.IsListFile();
         const int count = sequence.Count();
         if (count == 0 && !list) {
             ui->monitorFile->setEnabled(false);
@@ -131,7 +132,7 @@ void MainParams::UpdateParameterUI(TimeValue t, ParamID paramId, int) {
 void MainParams::UpdateUsedFile() {
     if (!owner) return;
     ui->numFiles->setText(fileStatus);
-    const FileSequence& sequence = owner->Sequence();
+    const SequenceView& sequence = owner->Sequence();
     if (sequence.Count() == 0 || paramBlock->GetInt(kParamEnabled, 0) == 0) {
         ui->usedFile->setText(ResourceText(kStrNoUsedFile));
         return;

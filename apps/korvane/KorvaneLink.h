@@ -1,7 +1,8 @@
 #pragma once
 // A Korvane object on a node of the scene, created through the plug-in's class descriptor and
 // driven the way a script drives it: parameters through its block, work through its published
-// functions, inspection through its state interface. Nothing of the plug-in is linked in.
+// functions, inspection through its state interface. The object is not linked in: only the header-only
+// published surface (api/) is; the command line shares the plain-data kernels (file lists) as a tool.
 #include <memory>
 #include <optional>
 #include <string>

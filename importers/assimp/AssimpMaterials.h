@@ -7,7 +7,7 @@
 
 #include <assimp/scene.h>
 
-#include "import/MaterialSet.h"
+#include "values/MaterialSet.h"
 
 namespace assimp {
 

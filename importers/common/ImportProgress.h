@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "import/ISceneImportExt.h"
+#include "importapi/ISceneImportExt.h"
 
 namespace importers {
 

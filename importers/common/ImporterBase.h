@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/SceneImport.h"
-#include "import/ISceneImportExt.h"
+#include "importapi/ISceneImportExt.h"
 #include "importers/common/ImportOptions.h"
 #include "importers/common/ImportProgress.h"
 

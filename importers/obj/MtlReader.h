@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "import/MaterialSet.h"
+#include "values/MaterialSet.h"
 #include "importers/common/Roughness.h"
 
 namespace importers {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "CliRun.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace fs = std::filesystem;

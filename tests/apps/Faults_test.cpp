@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/apps/CliRun.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "CliRun.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/apps/CliRun.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace fs = std::filesystem;

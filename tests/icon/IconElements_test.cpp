@@ -9,7 +9,7 @@
 
 #include "host/ColorManager.h"
 #include "resources/ResourceStrings.h"
-#include "tests/icon/RecordingGraphicsWindow.h"
+#include "tests/support/RecordingGraphicsWindow.h"
 
 namespace {
 

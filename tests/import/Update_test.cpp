@@ -1,6 +1,6 @@
 #include "tests/support/FakeImporter.h"
 #include "host/Services.h"
-#include "import/ImporterRegistry.h"
+#include "registry/ImporterRegistry.h"
 #include "platform/SystemInfo.h"
 #include "tests/support/KorvaneTestAccess.h"
 
@@ -113,7 +113,7 @@ TEST_F(UpdateTest, ListFileIsAcceptedWithoutAnImporterForIt) {
     Korvane& k = Link(platform::Utf8ToWide((folder / "shots.OFL").string()));
     EXPECT_TRUE(messages.empty());
     ASSERT_EQ(k.Sequence().Count(), 2);
-    EXPECT_EQ(k.Sequence().QuarterTurnsAt(0), 1);
+    EXPECT_EQ(Access::Sequence(k).QuarterTurnsAt(0), 1);
     EXPECT_EQ(k.mesh.getNumVerts(), 6);
     EXPECT_EQ(k.mesh.verts[5], Point3(10, -10, 10));  // (5,5,5) turned once and scaled by 2
     k.ObjectValidity(GetTicksPerFrame());

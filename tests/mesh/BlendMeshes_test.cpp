@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "MeshBuilders.h"
-#include "MeshCompare.h"
+#include "tests/support/MeshBuilders.h"
+#include "tests/support/MeshCompare.h"
 #include "mesh/BlendMeshes.h"
 
 namespace {

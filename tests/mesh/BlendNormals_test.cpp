@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "CornerNormalsReference.h"
-#include "MeshBuilders.h"
-#include "MeshCompare.h"
+#include "tests/support/MeshBuilders.h"
+#include "tests/support/MeshCompare.h"
 #include "mesh/BlendMeshes.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "CornerNormalsReference.h"
-#include "MeshBuilders.h"
-#include "MeshCompare.h"
+#include "tests/support/MeshBuilders.h"
+#include "tests/support/MeshCompare.h"
 #include "mesh/BlendMeshes.h"
 
 namespace {

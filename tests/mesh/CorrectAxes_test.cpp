@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "MeshBuilders.h"
-#include "MeshCompare.h"
+#include "tests/support/MeshBuilders.h"
+#include "tests/support/MeshCompare.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
-#include "MeshBuilders.h"
-#include "MeshCompare.h"
+#include "tests/support/MeshBuilders.h"
+#include "tests/support/MeshCompare.h"
 
 namespace {
 

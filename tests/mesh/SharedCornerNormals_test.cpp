@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "CornerNormalsReference.h"
-#include "MeshBuilders.h"
+#include "tests/support/MeshBuilders.h"
 #include "importers/obj/ObjReader.h"
 #include "mesh/BlendMeshes.h"
 #include "tests/support/ExporterFixtures.h"

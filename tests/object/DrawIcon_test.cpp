@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "tests/icon/RecordingGraphicsWindow.h"
-#include "tests/object/TestObject.h"
+#include "tests/support/RecordingGraphicsWindow.h"
+#include "tests/support/TestObject.h"
 #include "tests/support/KorvaneTestAccess.h"
 
 namespace {

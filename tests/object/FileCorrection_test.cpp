@@ -1,10 +1,10 @@
 // The object corrects each imported mesh as its list entry says.
 #include <gtest/gtest.h>
 
-#include "tests/mesh/MeshBuilders.h"
-#include "tests/mesh/MeshCompare.h"
-#include "tests/object/TestObject.h"
-#include "tests/sequence/TestFiles.h"
+#include "tests/support/MeshBuilders.h"
+#include "tests/support/MeshCompare.h"
+#include "tests/support/TestObject.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/KorvaneTestAccess.h"
 
 namespace {

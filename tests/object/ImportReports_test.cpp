@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "TestObject.h"
+#include "tests/support/TestObject.h"
 #include "cache/Verbose.h"
 #include "host/PluginLoader.h"
 #include "host/Services.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "resources/ResourceStrings.h"
-#include "tests/object/TestObject.h"
+#include "tests/support/TestObject.h"
 #include "tests/support/KorvaneTestAccess.h"
 
 namespace {

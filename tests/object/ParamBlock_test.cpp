@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TestObject.h"
+#include "tests/support/TestObject.h"
 #include "object/ParamBlockDesc.h"
 #include "tests/support/KorvaneTestAccess.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/sequence/TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 

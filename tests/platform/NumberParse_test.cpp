@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/Text.h"
-#include "tests/sequence/TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 

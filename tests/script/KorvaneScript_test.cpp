@@ -8,7 +8,7 @@
 #include <string>
 #include <sys/wait.h>
 
-#include "tests/sequence/TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "host/script/Interpreter.h"
 #include "host/script/ScriptEngine.h"
 #include "platform/Text.h"
-#include "tests/sequence/TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 class CapturedListener : public IListenerStream {
 public:

@@ -6,7 +6,7 @@
 
 #include "platform/Path.h"
 #include "platform/Text.h"
-#include "tests/sequence/TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/sequence/TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "host/ClassDirectory.h"
 #include "host/Interface.h"
 #include "host/SceneImport.h"
-#include "import/ISceneImportExt.h"
+#include "importapi/ISceneImportExt.h"
 #include "object/Korvane.h"
 #include "api/ParamIds.h"
 #include "resources/ResourceStrings.h"

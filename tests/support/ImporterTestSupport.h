@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "import/ISceneImportExt.h"
+#include "importapi/ISceneImportExt.h"
 #include "tests/support/ScratchFolder.h"
 
 class ScratchFolderTest : public testing::Test {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/SceneImport.h"
-#include "import/ISceneImportExt.h"
+#include "importapi/ISceneImportExt.h"
 #include "importers/assimp/AssimpMaterials.h"
 #include "importers/common/Roughness.h"
 #include "tests/support/ImporterTestSupport.h"

@@ -10,7 +10,7 @@
 
 #include "host/PluginLoader.h"
 #include "host/SceneImport.h"
-#include "import/ISceneImportExt.h"
+#include "importapi/ISceneImportExt.h"
 
 // The plug-in file of an extension: obj, ply and stl have their own, every other one is Assimp's.
 inline std::string PluginFileFor(const std::string& extension) {

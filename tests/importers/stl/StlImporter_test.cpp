@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/SceneImport.h"
-#include "import/ISceneImportExt.h"
+#include "importapi/ISceneImportExt.h"
 #include "tests/support/ImporterTestSupport.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/apps/CliRun.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/ExporterFixtures.h"
 #include "tests/support/ScratchFolder.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/Mesh.h"
-#include "import/MaterialSet.h"
+#include "values/MaterialSet.h"
 
 // Axis information of an imported file: quarter turns about X and the file's unit scale.
 struct FileAxis {

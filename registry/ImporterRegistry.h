@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "host/FilterList.h"
-#include "import/ISceneImportExt.h"
-#include "import/ImporterRecord.h"
+#include "importapi/ISceneImportExt.h"
+#include "values/ImporterRecord.h"
 
 class SceneImport;
 

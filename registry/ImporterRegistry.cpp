@@ -1,4 +1,4 @@
-#include "import/ImporterRegistry.h"
+#include "registry/ImporterRegistry.h"
 
 #include <optional>
 

@@ -1,0 +1,60 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when a folder includes a header of a folder it does not link: the include picture must be a
+# subset of the link picture that cmake/LinkPicture.cmake wrote.
+#   cmake -DROOT=<source dir> -DPICTURE=<build>/link-picture.txt -P CheckIncludes.cmake
+# A folder without a target of its own (tests/support, a header-only corner) counts as part of the
+# nearest folder above it that has one.
+
+file(STRINGS ${PICTURE} lines)
+set(folders "")
+foreach(line ${lines})
+  string(REGEX MATCH "^([^:]*): ?(.*)$" _ "${line}")
+  set(folder "${CMAKE_MATCH_1}")
+  string(REPLACE " " ";" linked "${CMAKE_MATCH_2}")
+  set(links_${folder} ${linked})
+  list(APPEND folders ${folder})
+endforeach()
+
+# The folder with targets that owns a path of the tree ("" when none does).
+function(owner path out)
+  get_filename_component(dir ${path} DIRECTORY)
+  while(NOT dir STREQUAL "")
+    if(dir IN_LIST folders)
+      set(${out} ${dir} PARENT_SCOPE)
+      return()
+    endif()
+    get_filename_component(dir ${dir} DIRECTORY)
+  endwhile()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE sources RELATIVE ${ROOT} LIST_DIRECTORIES false
+     ${ROOT}/*.h ${ROOT}/*.cpp)
+set(problems 0)
+foreach(source ${sources})
+  if(source MATCHES "^build")
+    continue()
+  endif()
+  owner(${source} from)
+  if(from STREQUAL "")
+    continue()
+  endif()
+  file(STRINGS ${ROOT}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(include ${includes})
+    string(REGEX MATCH "\"([^\"]+)\"" _ "${include}")
+    set(header "${CMAKE_MATCH_1}")
+    if(NOT EXISTS ${ROOT}/${header})
+      continue()  # a header beside the source, or a generated one
+    endif()
+    owner(${header} to)
+    if(to STREQUAL "" OR to STREQUAL from OR to IN_LIST links_${from})
+      continue()
+    endif()
+    message("${source}: includes ${header}, but ${from}/ does not link ${to}/")
+    math(EXPR problems "${problems} + 1")
+  endforeach()
+endforeach()
+if(problems GREATER 0)
+  message(FATAL_ERROR "${problems} includes of folders that are not linked")
+endif()
+message("Every include is of a folder that is linked")
