@@ -7,6 +7,7 @@
 #include "host/ClassDesc.h"
 #include "host/Interface.h"
 #include "host/qt/QMaxParamBlockWidget.h"
+#include "host/qt/WheelNeedsFocus.h"
 
 namespace MaxSDK {
 namespace {
@@ -80,6 +81,7 @@ void RollupPanel::BeginEditParams(ClassDesc2& cd, ReferenceTarget& obj) {
             stack->insertWidget(stack->count() - 1, frame);
 
             widget->BindParamBlock(*block, mapId);
+            WheelNeedsFocus(*widget);
             rollups.push_back({frame, titleBar, widget, block, mapId});
         }
     }

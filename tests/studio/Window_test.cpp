@@ -6,13 +6,18 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
@@ -56,7 +61,8 @@ protected:
                               [this] { window->SceneChanged(); });
         mxs::InstallScriptEngine();
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
     void TearDown() override {
         window->Select(nullptr);
@@ -90,6 +96,28 @@ protected:
         input->setFocus();
         QTest::keyClicks(input, line);
         QTest::keyClick(input, Qt::Key_Return);
+    }
+    // Wheel notches (negative: towards the user) with the pointer over the middle of widget, as a
+    // mouse sends them: to the widget under the pointer, each to what is there after the last.
+    void Wheel(QWidget* widget, int notches) {
+        const QPoint global = widget->mapToGlobal(widget->rect().center());
+        for (int i = 0; i < std::abs(notches); ++i) {
+            QWidget* under = window->childAt(window->mapFromGlobal(global));
+            ASSERT_NE(under, nullptr);
+            QWheelEvent wheel(QPointF(under->mapFromGlobal(global)), QPointF(global), QPoint(),
+                              QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QSpontaneKeyEvent::setSpontaneous(&wheel);
+            qApp->notify(under, &wheel);  // as QTest delivers its mouse events: sendEvent would
+                                          // mark it not spontaneous, and such wheel events
+                                          // never reach the parents
+            Settle();
+        }
+    }
+    template <class W>
+    W* Rollups(const char* name) {
+        return window->findChild<QScrollArea*>(QStringLiteral("rollupScroll"))
+            ->template findChild<W*>(QLatin1String(name));
     }
     INode* OnlyNode() {
         const auto nodes = GetCOREInterface()->GetScene().AllNodes();
@@ -197,6 +225,62 @@ TEST_F(WindowTest, MeshesUploadOnceAndNewFramesOfEqualTopologyOnlyTheirPositions
     View()->grabFramebuffer();
     EXPECT_EQ(View()->GW().LastUpload(), Upload::Geometry);
     EXPECT_GT(ShadedPixels(), 2000);
+}
+
+TEST_F(WindowTest, TheWheelScrollsTheRollupsAndChangesOnlyTheBoxWithTheFocus) {
+    INode* node = window->CreateLinkedObject(QString::fromStdString(first.string()));
+    ASSERT_NE(node, nullptr);
+    Settle();
+    auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("rollupScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the rollups fit the panel: nothing to scroll";
+    auto* scale = Rollups<QDoubleSpinBox>("scale");
+    auto* type = Rollups<QComboBox>("playbackType");
+    ASSERT_NE(scale, nullptr);
+    ASSERT_NE(type, nullptr);
+    IParamBlock2* block = node->GetObjectRef()->GetParamBlockByID(0);
+    const ParamDef* scaleDef = block->GetDesc()->FindParamByName(L"scale");
+    const ParamDef* typeDef = block->GetDesc()->FindParamByName(L"playbackType");
+    const float scaleBefore = block->GetFloat(scaleDef->id);
+    const int typeBefore = block->GetInt(typeDef->id);
+
+    struct Row {
+        const char* what;
+        QWidget* box;
+    };
+    for (const Row& row : {Row{"spinner", scale}, Row{"combo box", type}}) {
+        SCOPED_TRACE(row.what);
+        scroll->ensureWidgetVisible(row.box);
+        window->setFocus();
+        const int before = bar->value();
+        Wheel(row.box, before > 0 ? 5 : -5);  // towards where the panel can go
+        EXPECT_NE(bar->value(), before) << "the panel did not scroll";
+        EXPECT_FLOAT_EQ(block->GetFloat(scaleDef->id), scaleBefore);
+        EXPECT_EQ(block->GetInt(typeDef->id), typeBefore);
+        EXPECT_FALSE(row.box->hasFocus()) << "the wheel gave the box the focus";
+    }
+
+    // Tabbed or clicked into, the box takes the wheel and the panel stays.
+    scroll->ensureWidgetVisible(scale);
+    scale->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(scale->hasFocus());
+    int before = bar->value();
+    Wheel(scale, -5);
+    EXPECT_EQ(bar->value(), before);
+    EXPECT_FLOAT_EQ(block->GetFloat(scaleDef->id), scaleBefore - 5 * float(scale->singleStep()));
+
+    scroll->ensureWidgetVisible(type);
+    QTest::mouseClick(type, Qt::LeftButton);  // opens the list; Escape closes it
+    Settle();
+    QWidget* popup = QApplication::activePopupWidget();
+    QTest::keyClick(popup ? popup : type, Qt::Key_Escape);
+    Settle();
+    ASSERT_TRUE(type->hasFocus());
+    before = bar->value();
+    Wheel(type, -1);
+    EXPECT_EQ(bar->value(), before);
+    EXPECT_EQ(block->GetInt(typeDef->id), typeBefore + 1);
 }
 
 TEST_F(WindowTest, TheListenerEchoesEachLineThenItsResultAndTheSliderFollowsTheTime) {
