@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -273,13 +274,16 @@ TEST_F(Faults, AnInterruptStopsTheImportOfABigFileInEveryMode) {
         int signal;
         const char* said;  // the end of the program's last line
     };
+    // A cache interrupted while it imports writes no file; one interrupted while it saves names
+    // the file it did not write. Which one a signal meets depends on the machine's speed.
+    const char* const kCacheSaid = "(no cache file written|was not written)";
     const Case cases[] = {
         {"--quiet", "bake", SIGINT, "cancelled: "},
-        {"--quiet", "cache", SIGINT, "no cache file written"},
+        {"--quiet", "cache", SIGINT, kCacheSaid},
         {"--verbose=0", "bake", SIGINT, "cancelled: "},
-        {"--verbose=0", "cache", SIGINT, "no cache file written"},
+        {"--verbose=0", "cache", SIGINT, kCacheSaid},
         {"--verbose=0", "bake", SIGTERM, "cancelled: "},
-        {"--quiet", "cache", SIGTERM, "no cache file written"},
+        {"--quiet", "cache", SIGTERM, kCacheSaid},
     };
     for (const Case& c : cases) {
         for (double delay : {0.15, 0.3}) {
@@ -299,7 +303,7 @@ TEST_F(Faults, AnInterruptStopsTheImportOfABigFileInEveryMode) {
             if (code == 0) continue;  // it had ended before the signal came
             EXPECT_EQ(code, 128 + c.signal) << err;
             if (const size_t said = err.rfind("korvane: "); said != std::string::npos) {  // it listened
-                EXPECT_NE(err.find(c.said, said), std::string::npos) << err;
+                EXPECT_TRUE(std::regex_search(err.substr(said), std::regex(c.said))) << err;
             }
             EXPECT_FALSE(fs::exists(dir / "out" / "h.kvc"));
             EXPECT_FALSE(fs::exists(dir / "out" / "h.kvc.partial"));
