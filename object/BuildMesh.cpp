@@ -97,7 +97,7 @@ void Korvane::RebuildFromAcquired() {
     MaterialSet setA, setB;
     bool ownsA = false, ownsB = false;
     Mesh* a = AcquireMesh(position.mapped.indexA, setA, ownsA);
-    if (!a && std::exchange(watches.readSetAside, false)) {
+    if (!a && watch.TakeReadSetAside()) {
         // A reload raced the next save: the mesh and materials shown stay until its close reloads.
         RefreshRollups(GetCOREInterface()->GetTime());
         return;

@@ -77,7 +77,7 @@ Mesh* Korvane::ImportFile(int index, MaterialSet& set, bool& callerOwns) {
             const std::wstring path = sequence.PathAt(index).value_or(L"");
             // A reload that would race a save of the file waits for that save's close, or is
             // tried again when none follows.
-            std::optional<ReloadCheck> check = CheckBeforeReload(index);
+            std::optional<ReloadCheck> check = watch.CheckBeforeReload(index);
             bool superseded = check && !check->MayRead();
             bool ok = false;
             std::wstring readGave;
@@ -85,20 +85,20 @@ Mesh* Korvane::ImportFile(int index, MaterialSet& set, bool& callerOwns) {
                 ok = importer->Import(*imported, path.c_str(), &fileAxis, set, options);
                 ++importCount;
                 if (!ok) readGave = platform::Utf8ToWide(importer->ImportError());
-                superseded = !cache.cancelRequested && check && ReadRacedAChange(*check);
+                superseded = !cache.cancelRequested && check && watch.ReadRacedAChange(*check);
             }
             if (superseded)
-                NoteSuperseded(index, readGave, *check);
+                importReports.Keep(index, watch.SetAside(path, readGave, *check, node));
             else
                 NoteImport(index, importer, ok);
-            watches.readSetAside = superseded;
+            watch.NoteReadSetAside(superseded);
             if (cache.cancelRequested || !ok || superseded) {
                 delete imported;
             } else {
                 if (sequence.Count() == 1) {
                     const bool newFiles = !set.SameFiles(currentMaterials);
                     currentMaterials = set;
-                    if (newFiles) RegisterMaterialWatches();
+                    if (newFiles) watch.RenewMaterialWatches(MaterialsMonitored(), currentMaterials);
                 }
                 ++successfulImportCount;
                 ApplyFileCorrection(index, *imported);

@@ -2,7 +2,6 @@
 
 #include "host/Interface.h"
 #include "registry/ImporterRegistry.h"
-#include "object/FileWatchCb.h"
 #include "object/KorvaneClassDesc.h"
 #include "object/KorvaneInterfaceDesc.h"
 #include "object/ParamBlockDesc.h"
@@ -15,7 +14,6 @@ Korvane::Korvane(bool loading) : forceBuild(loading) {
     importerRecords = CurrentImporterRegistry();
     sequence.supportedExtensions = CurrentImporterExtensions();
     importerOptionsByExt = LastImporterOptions();
-    watches.callback = new FileWatchCb(this);
     RegisterNotification(&Korvane::OnNodeNotification, this, NOTIFY_NODE_CHANGED);
     RegisterNotification(&Korvane::OnNodeNotification, this, NOTIFY_NODE_CREATED);
     RegisterNotification(&Korvane::OnRestyleNotification, this, NOTIFY_UI_RESTYLE);
@@ -25,8 +23,6 @@ Korvane::~Korvane() {
     UnRegisterNotification(&Korvane::OnNodeNotification, this, NOTIFY_NODE_CHANGED);
     UnRegisterNotification(&Korvane::OnNodeNotification, this, NOTIFY_NODE_CREATED);
     UnRegisterNotification(&Korvane::OnRestyleNotification, this, NOTIFY_UI_RESTYLE);
-    ReleaseWatches();
-    delete watches.callback;
     DeleteAllRefs();
 }
 
@@ -92,7 +88,7 @@ ReferenceTarget* Korvane::Clone(RemapDir& remap) {
     clone->optionsFlag = optionsFlag;
     clone->importerOptionsByExt = importerOptionsByExt;
     clone->sequence = sequence;
-    clone->UpdateMonitoring();
+    clone->watch.Renew();
     clone->ivalid = NEVER;
     return clone;
 }

@@ -23,21 +23,19 @@
 #include "values/MaterialSet.h"
 #include "values/BlendResult.h"
 #include "platform/CriticalSection.h"
-#include "platform/DirectoryChanges.h"
 #include "api/IKorvanePanel.h"
 #include "object/ImportReports.h"
+#include "object/LinkedFileWatch.h"
 #include "object/PublishedState.h"
 #include "object/ProgressMode.h"
 #include "object/FileSequenceView.h"
 #include "sequence/FileSequence.h"
-#include "watch/WatchId.h"
 
 class RollupLink;
 class MainRollupLink;
 class CacheRollupLink;
 class PlaybackRollupLink;
 class Interface;
-class FileWatchCb;
 
 // The host's animatable flag bits this object uses.
 constexpr DWORD kFlagBuildSuppressed = 0x4000;      // the host asks that the object does not build
@@ -68,7 +66,7 @@ public:
     std::wstring key;
 };
 
-class Korvane : public SimpleObject2, public IKorvanePanel {
+class Korvane : public SimpleObject2, public IKorvanePanel, private LinkedFileWatch::Owner {
 public:
     explicit Korvane(bool loading);
     ~Korvane() override;
@@ -241,69 +239,6 @@ public:
     void ReloadCurrentFrame() override;
     // After a new list: the playback parameters start over when it changed.
     void ResetPlayback(bool changed);
-    // Forgets the linked file's watch and watches the file of the new list as monitorFile says.
-    void UpdateMonitoring();
-    // Resumes or pauses the linked file's watch as monitorFile says; registers it when monitorFile
-    // turns on for the first time (nothing is registered while it is off).
-    void ApplyMonitorFile();
-    // Registers the material files of the current materials when they are to be watched
-    // (monitorMaterial and useSequenceMaterial on, one file of an importer that offers it) and are
-    // not registered yet; pauses or resumes those registered.
-    void ApplyMonitorMaterial();
-    // The current materials name other files: forgets the watches of the earlier ones and watches
-    // these as ApplyMonitorMaterial does.
-    void RegisterMaterialWatches();
-    // Registers path with the directory watcher; kNoWatch when nothing is watched.
-    WatchId WatchFile(const std::wstring& path);
-    // The linked file changed on disk (or, with again, a reload set aside is tried once more):
-    // the next build imports it again (a reload).
-    void LinkedFileChanged(bool again = false);
-    // What the watcher said of the linked file's writes before a reload's import.
-    struct ReloadCheck {
-        platform::FileWrites first;  // at the reload's first question
-        platform::FileWrites before;  // just before the read
-        // The file was open, not empty, and nothing was written and nothing changed for as long
-        // as a truncation takes to be reported: the open hides no write (a reader, a writer yet to
-        // begin, or an open whose close the kernel merged into another's and never reports).
-        bool openHarmless = false;
-        std::chrono::steady_clock::time_point asked;  // when before was asked
-        bool MayRead() const { return !before.underWay && (!before.opened || openHarmless); }
-    };
-    // Before the import of index: what the watcher knows of the linked file's writes, when this
-    // import is the reload a change of the watched file asked for; none otherwise.
-    std::optional<ReloadCheck> CheckBeforeReload(int index);
-    // After that import: whether the read raced a change (a save began or ended meanwhile, the
-    // file is open or its state changed); check.before becomes the last answer.
-    bool ReadRacedAChange(ReloadCheck& check);
-    // Keeps for index that its reload was set aside, with what the read gave (empty: it was not
-    // read, or read whole). A save under way reloads at its close; a change that no close follows
-    // is read again later (see RetryReload).
-    void NoteSuperseded(int index, const std::wstring& reason, const ReloadCheck& check);
-    // A reload set aside for a change that no close follows, tried again: unless the file changed
-    // since (its own reaction reloads), it reloads as a change does.
-    void RetryReload(uint64_t changes);
-    // Removes every watch of the object from the watcher.
-    void ReleaseWatches();
-    void SetFileWatchPaused(WatchId id, bool paused);
-    // The object's registrations with the watcher.
-    struct Watches {
-        FileWatchCb* callback = nullptr;
-        WatchId file = kNoWatch;
-        std::vector<WatchId> materials;
-        // Watches the object forgot (a new list, new material files): the callback ignores them;
-        // they are removed with the object, so the watcher never calls a callback that is gone.
-        std::vector<WatchId> forgotten;
-        // A change of the linked file asked for the next import of it.
-        bool reloadDue = false;
-        // Changes of the linked file (and new lists) seen; a retry that finds another was made
-        // for a change gone by.
-        uint64_t changes = 0;
-        // Reloads set aside in a row for changes that no close follows, tried again.
-        int retries = 0;
-        // The last import's result was set aside (it raced a save): the mesh shown stays.
-        bool readSetAside = false;
-    };
-    const Watches& WatchIds() const { return watches; }
 
 protected:
     void SetReference(int i, RefTargetHandle target) override;
@@ -313,7 +248,6 @@ private:
     // bodies of its background operations reach its state.
     friend class ImportProgressCB;
     friend class ImportConfigCB;
-    friend class FileWatchCb;
     friend class PublishedState;
     friend class CacheFileProgressCB;
     friend class ObjectCaching;
@@ -355,6 +289,17 @@ private:
         bool showUsedMemory = true;
         bool tooltipsShown = true;
     };
+
+    // ---- what the watch reads of the object and tells it (LinkedFileWatch::Owner)
+    const FileSequence& WatchedSequence() const override { return sequence; }
+    std::wstring LinkedFileName() const override;
+    bool MonitorFile() const override;
+    bool Gone() const override;
+    void LinkedFileChanged() override;
+    void MaterialFilesChanged() override;
+    // Whether the material files are to be watched: monitorMaterial and useSequenceMaterial on,
+    // one file of an importer that offers it.
+    bool MaterialsMonitored() const;
 
     static void OnNodeNotification(void* param, NotifyInfo* info);
     static void OnRestyleNotification(void* param, NotifyInfo* info);
@@ -416,5 +361,5 @@ private:
     Mtl* userMaterial = nullptr;      // reference 3
 
     PanelPreferences panel;
-    Watches watches;
+    LinkedFileWatch watch{*this};
 };

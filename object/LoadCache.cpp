@@ -21,7 +21,7 @@ void Korvane::AdoptStoredList(const std::wstring& basePath, const std::vector<st
     const bool changed = sequence.SetRelativeList(basePath, entries);
     importReports.Clear();
     ResetPlayback(changed);
-    UpdateMonitoring();
+    watch.Renew();
     if (pblock2) pblock2->GetDesc()->ParamOption(kParamFilename, kFilenameOptionSequenceName, basePath);
 }
 

@@ -34,7 +34,7 @@ RefResult Korvane::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, Pa
             } else {
                 SetNodeMaterial(userMaterial);
             }
-            ApplyMonitorMaterial();
+            watch.ApplyMonitorMaterial(MaterialsMonitored(), currentMaterials);
             return REF_SUCCEED;
         case kParamShowVertexColors: {
             INode* found = FindNode();
@@ -45,10 +45,10 @@ RefResult Korvane::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, Pa
             return REF_FAIL;
         }
         case kParamMonitorFile:
-            ApplyMonitorFile();
+            watch.ApplyMonitorFile();
             return REF_SUCCEED;
         case kParamMonitorMaterial:
-            ApplyMonitorMaterial();
+            watch.ApplyMonitorMaterial(MaterialsMonitored(), currentMaterials);
             return REF_SUCCEED;
         case kParamUseCache:
             return REF_FAIL;

@@ -39,7 +39,7 @@ void Korvane::Update(ListSource source, WatchRenewal renewal) {
     cache.meshCache.Clear();
     importReports.Clear();
     cache.lastRunSeconds = 0.0f;
-    if (renewal == WatchRenewal::Renew) UpdateMonitoring();
+    if (renewal == WatchRenewal::Renew) watch.Renew();
 
     ivalid = NEVER;
     UpdateMesh(core->GetTime());

@@ -49,6 +49,9 @@ struct KorvaneTestAccess {
     static Mtl* SeqMultiMaterial(Korvane& k) { return static_cast<Mtl*>(k.GetReference(2)); }
     static Mtl* UserMaterial(Korvane& k) { return static_cast<Mtl*>(k.GetReference(3)); }
 
+    // ---- the collaborators
+    static LinkedFileWatch& Watch(Korvane& k) { return k.watch; }
+
     // ---- the open playback rollup
     static PlaybackRollupLink* PlaybackRollup(const Korvane& k) { return k.playbackRollup; }
 };

@@ -11,7 +11,6 @@
 #include "tests/support/FakeImporter.h"
 #include "tests/support/KorvaneTestAccess.h"
 #include "tests/watch/WatchTestSupport.h"
-#include "object/FileWatchCb.h"
 #include "watch/GetFileWatch.h"
 
 namespace {
@@ -32,7 +31,7 @@ protected:
         if (!obj) obj = new Korvane(false);
         obj->pblock2->SetValue(kParamFilename, 0, name.c_str());
         // One directory request serves every watch in the folder.
-        watchtest::WaitForWatches(folder, obj->WatchIds().file != kNoWatch || !obj->WatchIds().materials.empty() ? 1 : 0);
+        watchtest::WaitForWatches(folder, Access::Watch(*obj).Registered().file != kNoWatch || !Access::Watch(*obj).Registered().materials.empty() ? 1 : 0);
         return *obj;
     }
     // Runs the main thread's tasks until pred holds or a second has passed.
@@ -46,10 +45,10 @@ protected:
         return true;
     }
     // Every id the object registered, forgotten ones included.
-    static std::vector<WatchId> IdsOf(const Korvane& k) {
-        std::vector<WatchId> ids = k.WatchIds().materials;
-        ids.insert(ids.end(), k.WatchIds().forgotten.begin(), k.WatchIds().forgotten.end());
-        if (k.WatchIds().file != kNoWatch) ids.push_back(k.WatchIds().file);
+    static std::vector<WatchId> IdsOf(Korvane& k) {
+        std::vector<WatchId> ids = Access::Watch(k).Registered().materials;
+        ids.insert(ids.end(), Access::Watch(k).Registered().forgotten.begin(), Access::Watch(k).Registered().forgotten.end());
+        if (Access::Watch(k).Registered().file != kNoWatch) ids.push_back(Access::Watch(k).Registered().file);
         return ids;
     }
     // The watcher knows none of ids any more: pausing an unknown id fails.
@@ -66,7 +65,7 @@ protected:
 TEST_F(ReloadTest, SavingTheLinkedFileReimportsIt) {
     const std::wstring file = Write("take.obj", 3);
     Korvane& k = Link(file);
-    ASSERT_NE(k.WatchIds().file, kNoWatch);
+    ASSERT_NE(Access::Watch(k).Registered().file, kNoWatch);
     ASSERT_EQ(k.mesh.getNumVerts(), 3);
     Write("take.obj", 5);
     ASSERT_TRUE(RunUntil([&] { return Access::LastIndex(k) == kNoFile; }));
@@ -136,9 +135,9 @@ TEST_F(ReloadTest, MonitorFileOffRegistersNothingUntilItTurnsOn) {
     obj->pblock2->SetValue(kParamFilename, 0, file.c_str());
     Korvane& k = *obj;
     ASSERT_EQ(Access::LastIndex(k), 0);
-    EXPECT_EQ(k.WatchIds().file, kNoWatch);
+    EXPECT_EQ(Access::Watch(k).Registered().file, kNoWatch);
     k.pblock2->SetValue(kParamMonitorFile, 0, 1);
-    ASSERT_NE(k.WatchIds().file, kNoWatch);
+    ASSERT_NE(Access::Watch(k).Registered().file, kNoWatch);
     watchtest::WaitForWatches(folder, 1);
     Write("take.obj", 6);
     ASSERT_TRUE(RunUntil([&] { return Access::LastIndex(k) == kNoFile; }));
@@ -150,7 +149,7 @@ TEST_F(ReloadTest, NumberedSequenceIsNotWatched) {
     const std::wstring first = Write("a0001.obj", 3);
     Write("a0002.obj", 4);
     Korvane& k = Link(first);
-    EXPECT_EQ(k.WatchIds().file, kNoWatch);
+    EXPECT_EQ(Access::Watch(k).Registered().file, kNoWatch);
 }
 
 TEST_F(ReloadTest, ListFileChangeRebuildsWithoutRereadingTheList) {
@@ -158,7 +157,7 @@ TEST_F(ReloadTest, ListFileChangeRebuildsWithoutRereadingTheList) {
     Write("b.obj", 4);
     std::ofstream(folder / "shots.ofl") << "a.obj\nb.obj\n";
     Korvane& k = Link(platform::Utf8ToWide((folder / "shots.ofl").string()));
-    ASSERT_NE(k.WatchIds().file, kNoWatch);
+    ASSERT_NE(Access::Watch(k).Registered().file, kNoWatch);
     std::ofstream(folder / "shots.ofl") << "b.obj\n";
     ASSERT_TRUE(RunUntil([&] { return Access::LastIndex(k) == kNoFile; }));
     EXPECT_EQ(k.Sequence().Count(), 2);
@@ -176,9 +175,9 @@ TEST_F(ReloadTest, DeletedObjectIgnoresReports) {
 TEST_F(ReloadTest, ReactionQueuedForAnObjectThatIsGoneDoesNothing) {
     const std::wstring file = Write("take.obj", 3);
     Korvane& k = Link(file);
-    const WatchId id = k.WatchIds().file;
+    const WatchId id = Access::Watch(k).Registered().file;
     const std::vector<WatchId> ids = IdsOf(k);
-    k.WatchIds().callback->FileModified(id);  // queued, not yet run
+    Access::Watch(k).Callback().FileModified(id);  // queued, not yet run
     obj->DeleteThis();
     obj = nullptr;
     host::RunMainThreadTasks();  // must not touch the deleted object
@@ -206,7 +205,7 @@ TEST_F(ReloadTest, RelinkedObjectLeavesNoWatchBehindWhenDeleted) {
     const std::wstring first = Write("first.obj", 3);
     const std::wstring second = Write("second.obj", 4);
     Korvane& k = Link(first);
-    const WatchId firstId = k.WatchIds().file;
+    const WatchId firstId = Access::Watch(k).Registered().file;
     ASSERT_NE(firstId, kNoWatch);
     k.pblock2->SetValue(kParamFilename, 0, second.c_str());  // the first file's watch is forgotten
     const std::vector<WatchId> ids = IdsOf(k);
@@ -221,16 +220,16 @@ TEST_F(ReloadTest, RelinkedObjectLeavesNoWatchBehindWhenDeleted) {
 TEST_F(ReloadTest, MaterialFilesAreRegisteredOnlyWhileTheyAreMonitored) {
     const std::wstring file = Write("take.obj", 3);
     Korvane& k = Link(file);  // monitorMaterial is off by default
-    EXPECT_TRUE(k.WatchIds().materials.empty());
+    EXPECT_TRUE(Access::Watch(k).Registered().materials.empty());
     k.pblock2->SetValue(kParamUseSequenceMaterial, 0, 1);
-    EXPECT_TRUE(k.WatchIds().materials.empty());  // monitorMaterial still off
+    EXPECT_TRUE(Access::Watch(k).Registered().materials.empty());  // monitorMaterial still off
     k.pblock2->SetValue(kParamMonitorMaterial, 0, 1);
-    ASSERT_EQ(k.WatchIds().materials.size(), 1u);
-    const WatchId id = k.WatchIds().materials[0];
+    ASSERT_EQ(Access::Watch(k).Registered().materials.size(), 1u);
+    const WatchId id = Access::Watch(k).Registered().materials[0];
     EXPECT_TRUE(GetFileWatch()->ResumeFile(id));
     k.pblock2->SetValue(kParamMonitorMaterial, 0, 0);  // paused, still registered
-    ASSERT_EQ(k.WatchIds().materials.size(), 1u);
-    EXPECT_EQ(k.WatchIds().materials[0], id);
+    ASSERT_EQ(Access::Watch(k).Registered().materials.size(), 1u);
+    EXPECT_EQ(Access::Watch(k).Registered().materials[0], id);
 }
 
 TEST_F(ReloadTest, SameMaterialFilesKeepTheirWatches) {
@@ -239,11 +238,11 @@ TEST_F(ReloadTest, SameMaterialFilesKeepTheirWatches) {
     obj->pblock2->SetValue(kParamUseSequenceMaterial, 0, 1);
     obj->pblock2->SetValue(kParamMonitorMaterial, 0, 1);
     Korvane& k = Link(file);
-    ASSERT_EQ(k.WatchIds().materials.size(), 1u);
-    const WatchId id = k.WatchIds().materials[0];
+    ASSERT_EQ(Access::Watch(k).Registered().materials.size(), 1u);
+    const WatchId id = Access::Watch(k).Registered().materials[0];
     k.pblock2->SetValue(kParamFilename, 0, file.c_str());  // imports again, same material files
-    ASSERT_EQ(k.WatchIds().materials.size(), 1u);
-    EXPECT_EQ(k.WatchIds().materials[0], id);
+    ASSERT_EQ(Access::Watch(k).Registered().materials.size(), 1u);
+    EXPECT_EQ(Access::Watch(k).Registered().materials[0], id);
 }
 
 }  // namespace

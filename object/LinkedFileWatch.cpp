@@ -1,0 +1,171 @@
+#include "object/LinkedFileWatch.h"
+
+#include <algorithm>
+
+#include "cache/Verbose.h"
+#include "host/MainThread.h"
+#include "sequence/WatchPlan.h"
+#include "watch/GetFileWatch.h"
+
+namespace {
+
+// A reload set aside for a change that no close follows is tried again after the first delay,
+// then after twice as long each time, this many times at most.
+constexpr auto kFirstRetryDelay = std::chrono::milliseconds(20);
+constexpr int kMaxRetries = 8;
+
+void SetPaused(WatchId id, bool paused) {
+    if (id == kNoWatch) return;
+    if (paused)
+        GetFileWatch()->PauseFile(id);
+    else
+        GetFileWatch()->ResumeFile(id);
+}
+
+}  // namespace
+
+// The watcher calls it on its dispatch thread; the reaction runs on the main thread, where the
+// scene lives, and does nothing once the watch is gone.
+class LinkedFileWatch::WatchCallback : public FileWatchCallback {
+public:
+    explicit WatchCallback(LinkedFileWatch* watch) : alive(std::make_shared<LinkedFileWatch*>(watch)) {}
+    ~WatchCallback() override { *alive = nullptr; }
+
+    void FileModified(WatchId id) override {
+        host::PostToMainThread([alive = alive, id] {
+            if (LinkedFileWatch* watch = *alive) watch->React(id);
+        });
+    }
+    // The watch follows the name, not the file: editors rename the file away and write a new one
+    // under the name, whose close reloads. The file renamed away is no longer the linked one.
+    bool FileRenamed(WatchId, const std::wstring&) override { return true; }
+    void FileAdded(WatchId id, const std::wstring&) override { FileModified(id); }
+    bool FileRemoved(WatchId id) override {
+        FileModified(id);
+        return true;
+    }
+
+    void RetryLater(uint64_t changes, std::chrono::milliseconds delay) {
+        host::PostToMainThreadAfter(delay, [alive = alive, changes] {
+            if (LinkedFileWatch* watch = *alive) watch->Retry(changes);
+        });
+    }
+
+private:
+    std::shared_ptr<LinkedFileWatch*> alive;  // shared with queued reactions; null once the watch is gone
+};
+
+LinkedFileWatch::LinkedFileWatch(Owner& o) : owner(o), callback(std::make_unique<WatchCallback>(this)) {}
+
+LinkedFileWatch::~LinkedFileWatch() { ReleaseAll(); }
+
+FileWatchCallback& LinkedFileWatch::Callback() { return *callback; }
+
+WatchId LinkedFileWatch::WatchFile(const std::wstring& path) { return GetFileWatch()->AddFile(path.c_str(), callback.get()); }
+
+void LinkedFileWatch::Renew() {
+    ++changes;  // a retry for the list before is for nothing now
+    if (ids.file != kNoWatch) ids.forgotten.push_back(ids.file);
+    ids.file = kNoWatch;
+    ApplyMonitorFile();
+}
+
+void LinkedFileWatch::ApplyMonitorFile() {
+    const WatchPlan plan = WatchPlanFor(owner.WatchedSequence(), owner.LinkedFileName());
+    if (plan.path.empty()) return;
+    const bool on = !plan.followsMonitorFile || owner.MonitorFile();
+    // A paused watch is not registered: objects made with monitoring off cost the watcher nothing.
+    if (ids.file == kNoWatch) {
+        if (on) ids.file = WatchFile(plan.path);
+    } else if (plan.followsMonitorFile) {
+        SetPaused(ids.file, !on);
+    }
+}
+
+void LinkedFileWatch::ApplyMonitorMaterial(bool on, const MaterialSet& current) {
+    // Nothing is registered while it is off: objects that do not watch materials cost the
+    // watcher nothing. Turned off later, the watches are paused.
+    if (on && ids.materials.empty())
+        for (const std::wstring& name : current.materialFiles)
+            if (!name.empty()) ids.materials.push_back(WatchFile(name));
+    for (WatchId id : ids.materials) SetPaused(id, !on);
+}
+
+void LinkedFileWatch::RenewMaterialWatches(bool on, const MaterialSet& current) {
+    // Earlier ids are forgotten, not removed: the callback ignores ids the watch no longer holds.
+    ids.forgotten.insert(ids.forgotten.end(), ids.materials.begin(), ids.materials.end());
+    ids.materials.clear();
+    ApplyMonitorMaterial(on, current);
+}
+
+void LinkedFileWatch::React(WatchId id, bool again) {
+    if (owner.Gone()) return;
+    const bool linkedFile = id == ids.file && id != kNoWatch;
+    const bool materialFile = std::find(ids.materials.begin(), ids.materials.end(), id) != ids.materials.end();
+    if (!linkedFile && !materialFile) return;
+
+    IFileWatch* watch = GetFileWatch();
+    watch->PauseFile(id);
+    if (linkedFile) {
+        reloadDue = true;
+        if (!again) {
+            ++changes;
+            retries = 0;
+        }
+        owner.LinkedFileChanged();
+    } else {
+        owner.MaterialFilesChanged();
+    }
+    watch->ResumeFile(id);
+}
+
+std::optional<ReloadCheck> LinkedFileWatch::CheckBeforeReload(int index) {
+    const FileSequence& sequence = owner.WatchedSequence();
+    if (!std::exchange(reloadDue, false) || index != 0 || sequence.Count() != 1 || sequence.IsListFile() ||
+        ids.file == kNoWatch || !owner.MonitorFile())
+        return std::nullopt;
+    return ::CheckBeforeReload(*GetFileWatch(), ids.file);
+}
+
+bool LinkedFileWatch::ReadRacedAChange(ReloadCheck& check) {
+    return ::ReadRacedAChange(*GetFileWatch(), ids.file, check);
+}
+
+ImportReport LinkedFileWatch::SetAside(const std::wstring& path, const std::wstring& reason,
+                                       const ReloadCheck& check, INode* node) {
+    ImportReport report;
+    report.error = reason;
+    report.superseded = true;
+    const wchar_t* gave = reason.empty() ? L"" : L"; the read gave: ";
+    if (check.CloseFollows()) {
+        report.next = ImportReport::Next::SaveCloses;
+        GetVerbose().Print(2, 0, node, L"%ls: a save of it was under way, the reload waits for its close%ls%ls",
+                           path.c_str(), gave, reason.c_str());
+    } else if (retries < kMaxRetries) {
+        report.next = ImportReport::Next::ReadAgain;
+        const auto delay = kFirstRetryDelay * (1 << retries++);
+        callback->RetryLater(changes, delay);
+        GetVerbose().Print(2, 0, node, L"%ls: it changed while it was read, read again in %d ms%ls%ls", path.c_str(),
+                           static_cast<int>(delay.count()), gave, reason.c_str());
+    } else {
+        report.next = ImportReport::Next::GaveUp;
+        GetVerbose().Print(1, 0, node, L"%ls: it kept changing while it was read; the mesh shown is of an earlier save",
+                           path.c_str());
+    }
+    return report;
+}
+
+void LinkedFileWatch::Retry(uint64_t changesThen) {
+    // Unless the file changed since (its own reaction reloads), it reloads as a change does.
+    if (changesThen != changes || ids.file == kNoWatch || !owner.MonitorFile()) return;
+    React(ids.file, true);
+}
+
+void LinkedFileWatch::ReleaseAll() {
+    if (ids.file == kNoWatch && ids.materials.empty() && ids.forgotten.empty()) return;
+    IFileWatch* watch = GetFileWatch();
+    if (ids.file != kNoWatch) watch->RemoveFile(ids.file);
+    for (WatchId id : ids.materials) watch->RemoveFile(id);
+    for (WatchId id : ids.forgotten) watch->RemoveFile(id);
+    ids = Ids();
+}

@@ -1,0 +1,170 @@
+// The object's linked-file watch on its own: an owner that records what it is told, real files
+// and the process's watcher.
+#include "object/LinkedFileWatch.h"
+
+#include "host/MainThread.h"
+#include "tests/watch/WatchTestSupport.h"
+#include "watch/GetFileWatch.h"
+
+namespace {
+
+using namespace watchtest;
+
+class RecordingOwner : public LinkedFileWatch::Owner {
+public:
+    const FileSequence& WatchedSequence() const override { return sequence; }
+    std::wstring LinkedFileName() const override { return linked; }
+    bool MonitorFile() const override { return monitorFile; }
+    bool Gone() const override { return gone; }
+    void LinkedFileChanged() override { ++linkedChanges; }
+    void MaterialFilesChanged() override { ++materialChanges; }
+
+    FileSequence sequence;
+    std::wstring linked;
+    bool monitorFile = true;
+    bool gone = false;
+    int linkedChanges = 0, materialChanges = 0;
+};
+
+class LinkedFileWatchTest : public ::testing::Test {
+protected:
+    void TearDown() override { host::RunMainThreadTasks(); }
+    // Links the single file name (written first) and renews the watch for it.
+    void Link(const std::string& name) {
+        Save(folder / name, kChunks);
+        owner.linked = Wide(folder / name);
+        owner.sequence.SetList(owner.linked, {owner.linked});
+        watch.Renew();
+    }
+    // Runs the main thread's tasks until pred holds or ten seconds have passed.
+    template <class Pred>
+    bool RunUntil(Pred pred) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            host::WaitAndRunMainThreadTasks(20);
+        }
+        return true;
+    }
+    void Settle() {
+        for (int i = 0; i < 10; ++i) host::WaitAndRunMainThreadTasks(20);
+    }
+    TempFolder temp;
+    fs::path folder = temp.Make("shot");
+    RecordingOwner owner;
+    LinkedFileWatch watch{owner};
+};
+
+TEST_F(LinkedFileWatchTest, ASaveOfTheLinkedFileTellsTheOwnerOnce) {
+    Link("take.obj");
+    ASSERT_NE(watch.Registered().file, kNoWatch);
+    WaitForWatches(folder, 1);
+    Save(folder / "take.obj", kChunks);
+    ASSERT_TRUE(RunUntil([&] { return owner.linkedChanges == 1; }));
+    Settle();
+    EXPECT_EQ(owner.linkedChanges, 1);
+    EXPECT_EQ(owner.materialChanges, 0);
+}
+
+TEST_F(LinkedFileWatchTest, NothingIsRegisteredWhileMonitorFileIsOff) {
+    owner.monitorFile = false;
+    Link("take.obj");
+    EXPECT_EQ(watch.Registered().file, kNoWatch);
+    owner.monitorFile = true;
+    watch.ApplyMonitorFile();
+    EXPECT_NE(watch.Registered().file, kNoWatch);
+}
+
+TEST_F(LinkedFileWatchTest, ANewListForgetsTheEarlierWatchAndItsReactions) {
+    Link("first.obj");
+    const WatchId first = watch.Registered().file;
+    Link("second.obj");
+    ASSERT_NE(watch.Registered().file, first);
+    EXPECT_EQ(watch.Registered().forgotten, std::vector<WatchId>{first});
+    watch.React(first);
+    EXPECT_EQ(owner.linkedChanges, 0);
+}
+
+TEST_F(LinkedFileWatchTest, AnOwnerThatIsGoneIsToldNothing) {
+    Link("take.obj");
+    owner.gone = true;
+    watch.React(watch.Registered().file);
+    EXPECT_EQ(owner.linkedChanges, 0);
+}
+
+TEST_F(LinkedFileWatchTest, DestroyedItLeavesNoRegistration) {
+    std::vector<WatchId> ids;
+    {
+        LinkedFileWatch own(owner);
+        Save(folder / "take.obj", kChunks);
+        owner.linked = Wide(folder / "take.obj");
+        owner.sequence.SetList(owner.linked, {owner.linked});
+        own.Renew();
+        own.Renew();  // the first id is forgotten, not removed
+        ids = own.Registered().forgotten;
+        ids.push_back(own.Registered().file);
+    }
+    ASSERT_EQ(ids.size(), 2u);
+    for (const WatchId id : ids) EXPECT_FALSE(GetFileWatch()->PauseFile(id)) << id;
+}
+
+TEST_F(LinkedFileWatchTest, OnlyAReloadAChangeAskedForIsChecked) {
+    Link("take.obj");
+    WaitForWatches(folder, 1);
+    EXPECT_FALSE(watch.CheckBeforeReload(0));  // no change asked for it
+    watch.React(watch.Registered().file);
+    EXPECT_FALSE(watch.CheckBeforeReload(1));  // not the linked file; the request is used up
+    watch.React(watch.Registered().file);
+    const std::optional<ReloadCheck> check = watch.CheckBeforeReload(0);
+    ASSERT_TRUE(check);
+    EXPECT_TRUE(check->MayRead());
+}
+
+// A change that no close follows is read again after a delay that doubles, eight times at most.
+TEST_F(LinkedFileWatchTest, AReadSetAsideWithoutACloseIsTriedAgainAFewTimes) {
+    Link("take.obj");
+    ReloadCheck noClose;  // nothing under way and no report since the first question
+    std::vector<ImportReport::Next> nexts;
+    for (int i = 0; i < 9; ++i) {
+        const int before = owner.linkedChanges;
+        nexts.push_back(watch.SetAside(owner.linked, L"", noClose, nullptr).next);
+        if (nexts.back() == ImportReport::Next::ReadAgain) {
+            ASSERT_TRUE(RunUntil([&] { return owner.linkedChanges == before + 1; })) << "retry " << i;
+        }
+    }
+    std::vector<ImportReport::Next> expected(8, ImportReport::Next::ReadAgain);
+    expected.push_back(ImportReport::Next::GaveUp);
+    EXPECT_EQ(nexts, expected);
+
+    ReloadCheck underWay;
+    underWay.before.underWay = true;
+    EXPECT_EQ(watch.SetAside(owner.linked, L"cut short", underWay, nullptr).next, ImportReport::Next::SaveCloses);
+}
+
+TEST_F(LinkedFileWatchTest, ARetryForAChangeGoneByDoesNothing) {
+    Link("take.obj");
+    EXPECT_EQ(watch.SetAside(owner.linked, L"", ReloadCheck(), nullptr).next, ImportReport::Next::ReadAgain);
+    watch.React(watch.Registered().file);  // a new change: its own reaction reloads
+    EXPECT_EQ(owner.linkedChanges, 1);
+    Settle();
+    EXPECT_EQ(owner.linkedChanges, 1);
+}
+
+TEST_F(LinkedFileWatchTest, MaterialFilesAreRegisteredWhenOnAndPausedWhenOff) {
+    Link("take.obj");
+    Save(folder / "take.mtl", {"newmtl a\n"});
+    MaterialSet materials;
+    materials.materialFiles = {Wide(folder / "take.mtl")};
+    watch.ApplyMonitorMaterial(false, materials);
+    EXPECT_TRUE(watch.Registered().materials.empty());
+    watch.ApplyMonitorMaterial(true, materials);
+    ASSERT_EQ(watch.Registered().materials.size(), 1u);
+    const WatchId id = watch.Registered().materials[0];
+    watch.React(id);
+    EXPECT_EQ(owner.materialChanges, 1);
+    watch.RenewMaterialWatches(true, materials);
+    ASSERT_EQ(watch.Registered().materials.size(), 1u);
+    EXPECT_EQ(watch.Registered().forgotten, std::vector<WatchId>{id});
+}
+
+}  // namespace
