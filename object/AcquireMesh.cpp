@@ -52,5 +52,5 @@ void Korvane::ClearCache() {
         cache.meshCache.Clear();
     }
     cache.lastRunSeconds = 0.0f;
-    RefreshRollups(0);
+    rollups.RefreshAll(0);
 }

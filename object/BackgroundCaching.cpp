@@ -77,7 +77,7 @@ public:
     void RefreshRollupsFromWorker() {
         if (!object.progressDialog) return;  // quiet mode: no rollups to refresh
         Korvane& owner = object;  // the posted refresh may run after this adapter is gone
-        host::PostToMainThread([&owner] { owner.RefreshRollups(GetCOREInterface()->GetTime()); });
+        host::PostToMainThread([&owner] { owner.rollups.RefreshAll(GetCOREInterface()->GetTime()); });
     }
 
 private:

@@ -36,7 +36,7 @@ void Korvane::BuildMesh(TimeValue t, std::optional<int> mapped) {
         position.lastIndex = kNoFile;
         interpolationOk = true;
         lastBlend = BlendResult::Blended;
-        RefreshStatus();
+        rollups.RefreshStatus();
         return;
     }
     INode* found = FindNode();
@@ -62,7 +62,7 @@ void Korvane::BuildMesh(TimeValue t, std::optional<int> mapped) {
     if (index == kNoFile) {
         interpolationOk = true;
         lastBlend = BlendResult::Blended;
-        RefreshStatus();
+        rollups.RefreshStatus();
         position.lastIndex = kNoFile;
         mesh.FreeAll();
     } else if (fractionChanged || index != position.lastIndex || (sequence.Count() >= 2 && position.mapped.fraction > 0.0f)) {
@@ -99,7 +99,7 @@ void Korvane::RebuildFromAcquired() {
     Mesh* a = AcquireMesh(position.mapped.indexA, setA, ownsA);
     if (!a && watch.TakeReadSetAside()) {
         // A reload raced the next save: the mesh and materials shown stay until its close reloads.
-        RefreshRollups(GetCOREInterface()->GetTime());
+        rollups.RefreshAll(GetCOREInterface()->GetTime());
         return;
     }
     Mesh* b = nullptr;
@@ -144,7 +144,7 @@ void Korvane::RebuildFromAcquired() {
 
     CopyArray(baseVerts, mesh.verts);
     position.lastScaleStale = true;
-    RefreshRollups(GetCOREInterface()->GetTime());  // the status texts among them
+    rollups.RefreshAll(GetCOREInterface()->GetTime());  // the status texts among them
 }
 
 Interval Korvane::ObjectValidity(TimeValue t) {

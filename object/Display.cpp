@@ -1,5 +1,8 @@
 // What the host asks of the object in its viewports: bounding boxes, display, hit tests, and the
 // mouse procedure that places a new object with one click.
+#include <functional>
+
+#include "host/Interface.h"
 #include "host/MeshDisplay.h"
 #include "host/ObjectCreation.h"
 #include "host/ViewExp.h"
@@ -29,7 +32,7 @@ public:
             IPoint2 snappedScreen;
             firstPoint = vpt->SnapPoint(m, snappedScreen, nullptr, SNAP_IN_PLANE);
             mat.SetTrans(firstPoint);
-            object->RefreshAfterCreation();
+            created();
             return CREATE_STOP;
         }
         return msg == MOUSE_ABORT ? CREATE_ABORT : CREATE_CONTINUE;
@@ -37,6 +40,7 @@ public:
 
     IPoint2 firstMouse;
     Korvane* object = nullptr;
+    std::function<void()> created;  // after the creation click
     Point3 firstPoint;
 };
 
@@ -130,6 +134,8 @@ int Korvane::HitTest(TimeValue t, INode* inode, int type, int crossing, int flag
 }
 
 CreateMouseCallBack* Korvane::GetCreateMouseCallBack() {
-    CreateCallBack().object = this;
-    return &CreateCallBack();
+    KorvaneCreateCallBack& callBack = CreateCallBack();
+    callBack.object = this;
+    callBack.created = [this] { rollups.RefreshAfterCreation(FindNode() != nullptr, GetCOREInterface()->GetTime()); };
+    return &callBack;
 }

@@ -5,7 +5,7 @@
 
 void FilenameAccessor::Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int tabIndex, TimeValue t) {
     if (id != kParamFilename) return;
-    if (auto* korvane = dynamic_cast<Korvane*>(owner)) korvane->ShowFileButtonName(v.s);
+    if (auto* korvane = dynamic_cast<Korvane*>(owner)) korvane->rollups.RefreshFileButton();
 }
 
 FilenameAccessor& GetFilenameAccessor() {

@@ -179,7 +179,7 @@ void Korvane::ConfigureImporter(int recordIndex) {
         } else {
             for (int i = 0; i < sequence.Count(); ++i)
                 if (sequence.ExtensionAt(i) == key) cache.meshCache.Remove(i);
-            RefreshRollups(core->GetTime());
+            rollups.RefreshAll(core->GetTime());
         }
     }
     optionsFlag = callback.flag;

@@ -66,15 +66,12 @@ IParamBlock2* Korvane::GetParamBlockByID(short id) { return pblock2 && pblock2->
 
 void Korvane::BeginEditParams(Interface* ip, unsigned long flags, Animatable* prev) {
     GetKorvaneClassDesc().BeginEditParams(ip, this, flags, prev);
-    FindOpenRollups();
+    rollups.FindOpen(pblock2);
 }
 
 void Korvane::EndEditParams(Interface* ip, unsigned long flags, Animatable* next) {
     GetKorvaneClassDesc().EndEditParams(ip, this, flags, next);
-    mainRollup = nullptr;
-    cacheRollup = nullptr;
-    playbackRollup = nullptr;
-    iconRollup = nullptr;
+    rollups.Forget();
 }
 
 ReferenceTarget* Korvane::Clone(RemapDir& remap) {
@@ -120,4 +117,4 @@ void Korvane::OnNodeNotification(void* param, NotifyInfo* info) {
     if (info && info->callParam && info->callParam == self->FindNode()) self->ivalid = NEVER;
 }
 
-void Korvane::OnRestyleNotification(void* param, NotifyInfo*) { static_cast<Korvane*>(param)->RestyleRollups(); }
+void Korvane::OnRestyleNotification(void* param, NotifyInfo*) { static_cast<Korvane*>(param)->rollups.Restyle(); }

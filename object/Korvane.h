@@ -27,14 +27,11 @@
 #include "object/ImportReports.h"
 #include "object/LinkedFileWatch.h"
 #include "object/PublishedState.h"
+#include "object/RollupPresenter.h"
 #include "object/ProgressMode.h"
 #include "object/FileSequenceView.h"
 #include "sequence/FileSequence.h"
 
-class RollupLink;
-class MainRollupLink;
-class CacheRollupLink;
-class PlaybackRollupLink;
 class Interface;
 
 // The host's animatable flag bits this object uses.
@@ -175,20 +172,6 @@ public:
     void FillMaterial(Mtl* m, const MaterialSet& set, int index);
     // The bitmap texture of texmaps with the record's file and UV values, or a new one appended.
     Texmap* FindOrCreateBitmap(const TextureRecord& t);
-    // Rollup refreshes; nothing happens for a rollup that is not open.
-    void RefreshStatus();
-    void RefreshRollups(TimeValue t);
-    void ShowFileButtonName(const std::wstring& name);
-    void ApplyTooltips();
-    void RefreshMemoryDisplay();
-    void ShowPlaybackType();
-    void RestyleRollups();
-    // After the creation click: the file button follows the node, cache and icon rollups refresh.
-    void RefreshAfterCreation();
-    // The four rollup members, open or not.
-    std::array<RollupLink*, 4> Rollups() const;
-    // Points the four rollup members at the open rollups of maps 1 to 4 (none when not open).
-    void FindOpenRollups();
 
     // ---- background work and cache files
     // Imports every file of the sequence into the cache on worker threads.
@@ -249,6 +232,7 @@ private:
     friend class ImportProgressCB;
     friend class ImportConfigCB;
     friend class PublishedState;
+    friend class FilenameAccessor;
     friend class CacheFileProgressCB;
     friend class ObjectCaching;
     friend int ShowProgressDialog(Korvane& object, const std::function<void()>& work);
@@ -320,10 +304,6 @@ private:
     void RebuildFromAcquired();
 
     // ---- state (names as the rest of the plug-in uses them)
-    MainRollupLink* mainRollup = nullptr;
-    CacheRollupLink* cacheRollup = nullptr;
-    PlaybackRollupLink* playbackRollup = nullptr;
-    RollupLink* iconRollup = nullptr;
     IProgressDialog* progressDialog = nullptr;      // the open progress dialog, or none
     std::unique_ptr<IProgressDialog> importDialog;  // the modeless one around one import
     bool importDialogShown = false;
@@ -362,4 +342,5 @@ private:
 
     PanelPreferences panel;
     LinkedFileWatch watch{*this};
+    RollupPresenter rollups;
 };

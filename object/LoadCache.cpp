@@ -58,7 +58,7 @@ bool Korvane::LoadCache(const std::wstring& file) {
 
     const bool read = RunCacheFileDialog(*this, ProgressMode::LoadingCache, started, [this] { return ReadCacheFile(); });
     Interface* core = GetCOREInterface();
-    RefreshRollups(core->GetTime());
+    rollups.RefreshAll(core->GetTime());
     if (pblock2) {
         const bool notifications = pblock2->NotificationsEnabled();
         pblock2->EnableNotifications(false);

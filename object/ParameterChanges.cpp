@@ -17,7 +17,7 @@ RefResult Korvane::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, Pa
             UpdateMesh(core->GetTime());
             return REF_SUCCEED;
         case kParamShowTooltips:
-            ApplyTooltips();
+            rollups.RefreshTooltips();
             return REF_FAIL;
         case kParamFilename:
             Update(ListSource::Filename, WatchRenewal::Renew);
@@ -25,7 +25,7 @@ RefResult Korvane::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, Pa
             return REF_SUCCEED;
         case kParamSingleFile:
             sequence.singleFile = ParamInt(kParamSingleFile) != 0;
-            RefreshRollups(core->GetTime());
+            rollups.RefreshAll(core->GetTime());
             return REF_SUCCEED;
         case kParamUseSequenceMaterial:
             if (ParamInt(kParamUseSequenceMaterial)) {
@@ -53,10 +53,10 @@ RefResult Korvane::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, Pa
         case kParamUseCache:
             return REF_FAIL;
         case kParamFreeMem:
-            RefreshMemoryDisplay();
+            rollups.RefreshMemoryDisplay();
             return REF_DONTCARE;
         case kParamPlaybackType:
-            ShowPlaybackType();
+            rollups.ShowPlaybackType(ParamInt(kParamPlaybackType));
             return PlaybackChanged();
         case kParamPlaybackStart:
         case kParamPlaybackEnd:

@@ -63,6 +63,6 @@ bool Korvane::SaveCache(const std::wstring& file) {
     if (GetCOREInterface()->GetQuietMode()) return WriteCacheFile();
 
     const bool written = RunCacheFileDialog(*this, ProgressMode::SavingCache, started, [this] { return WriteCacheFile(); });
-    RefreshRollups(GetCOREInterface()->GetTime());
+    rollups.RefreshAll(GetCOREInterface()->GetTime());
     return written;  // the writer's result, not a plain true: a failed save is no success
 }

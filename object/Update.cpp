@@ -24,7 +24,7 @@ void Korvane::Update(ListSource source, WatchRenewal renewal) {
                 platform::FormatWide(GetString(kStrUnsupportedFileType), parts.fileName.c_str(), parts.extension.c_str());
             MessageBoxW(core->GetMAXHWnd(), message.c_str(), GetString(kStrClassName), MB_OK);
         }
-        RefreshRollups(core->GetTime());
+        rollups.RefreshAll(core->GetTime());
         return;
     }
 
@@ -45,7 +45,7 @@ void Korvane::Update(ListSource source, WatchRenewal renewal) {
     UpdateMesh(core->GetTime());
     progressMode = ProgressMode::Import;
     if (pblock2) fileAsset = pblock2->GetAssetUser(kParamFilename);
-    RefreshRollups(core->GetTime());
+    rollups.RefreshAll(core->GetTime());
 }
 
 void Korvane::Reload(ProgressMode mode) {
@@ -84,5 +84,5 @@ void Korvane::ResetPlayback(bool changed) {
         pblock2->SetValue(kParamPlaybackEnd, 0, reset.lastEntry);
     }
     pblock2->EnableNotifications(notifications);
-    if (reset.refreshRollup) RefreshRollups(GetCOREInterface()->GetTime());
+    if (reset.refreshRollup) rollups.RefreshAll(GetCOREInterface()->GetTime());
 }

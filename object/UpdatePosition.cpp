@@ -25,3 +25,8 @@ int Korvane::UpdatePosition(TimeValue t) {
 int32_t Korvane::NearerIndex() const {
     return position.mapped.fraction >= 0.5f ? position.mapped.indexB : position.mapped.indexA;
 }
+
+int Korvane::ShownIndex(TimeValue t) {
+    UpdatePosition(t);
+    return NearerIndex();
+}

@@ -51,9 +51,7 @@ struct KorvaneTestAccess {
 
     // ---- the collaborators
     static LinkedFileWatch& Watch(Korvane& k) { return k.watch; }
-
-    // ---- the open playback rollup
-    static PlaybackRollupLink* PlaybackRollup(const Korvane& k) { return k.playbackRollup; }
+    static RollupPresenter& Rollups(Korvane& k) { return k.rollups; }
 };
 
 using Access = KorvaneTestAccess;

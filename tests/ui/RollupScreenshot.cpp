@@ -13,6 +13,7 @@
 #include "host/qt/RollupPanel.h"
 #include "object/Korvane.h"
 #include "object/KorvaneClassDesc.h"
+#include "tests/support/KorvaneTestAccess.h"
 #include "ui/RollupFactory.h"
 #include "host/qt/HostLook.h"
 #include "platform/Text.h"
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
     object->BeginEditParams(GetCOREInterface(), 0, nullptr);
     panel.show();
     QApplication::processEvents();
-    object->RefreshRollups(0);
+    Access::Rollups(*object).RefreshAll(0);
     // Let the cache rollup's memory display run once, as a user sees the panel a moment later.
     QEventLoop wait;
     QTimer::singleShot(1100, &wait, &QEventLoop::quit);

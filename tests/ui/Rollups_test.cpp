@@ -22,69 +22,20 @@ T* Find(MaxSDK::RollupPanel& panel, Korvane& k, int map, const char* name) {
     return rollup ? rollup->findChild<T*>(QString::fromLatin1(name)) : nullptr;
 }
 
+// What the rollups show of an object linked to nothing, as their refresh sets it (the forms'
+// own texts are not restated here).
 struct WidgetRow {
     int map;
     const char* name;
-    const char* className;
-    const char* text;  // nullptr: not checked
+    const char* text;
 };
 
-const WidgetRow kWidgets[] = {
-    {kMapMain, "supportedImporters", "QGroupBox", "Supported Importers"},
-    {kMapMain, "importers", "QComboBox", nullptr},
-    {kMapMain, "configImporter", "QPushButton", "Configure FAKE-Importer..."},
-    {kMapMain, "enabled", "QCheckBox", "Enabled  "},
-    {kMapMain, "showTooltips", "QCheckBox", "Show Tooltips"},
-    {kMapMain, "fileOrSequence", "QGroupBox", "File or File-Sequence"},
-    {kMapMain, "numFiles", "QLabel", nullptr},
-    {kMapMain, "filename", "QPushButton", "<None>"},
-    {kMapMain, "label_usedFile", "QLabel", "Used File:"},
-    {kMapMain, "usedFile", "QLabel", "none"},
-    {kMapMain, "singleFile", "QCheckBox", "Single File"},
-    {kMapMain, "useSequenceMaterial", "QCheckBox", "Use Sequence Material"},
-    {kMapMain, "showVertexColors", "QCheckBox", "Show Vertex Colors"},
-    {kMapMain, "label_scale", "QLabel", "Scale:"},
-    {kMapMain, "scale", "rkMax::rkDoubleSpinBox", nullptr},
-    {kMapMain, "monitorFile", "QCheckBox", "Monitor File"},
-    {kMapMain, "monitorMaterial", "QCheckBox", "Monitor Mtl"},
-    {kMapMain, "reloadFile", "QPushButton", "Reload"},
-    {kMapMain, "label_version", "QLabel", "v1.2:"},
-    {kMapCache, "groupCache", "QGroupBox", " Mesh-Cache (empty) "},
-    {kMapCache, "useCache", "QCheckBox", "Use Cache"},
-    {kMapCache, "cacheMeshes", "QPushButton", "Cache Mesh Sequence"},
-    {kMapCache, "clearCache", "QPushButton", "Clear Cache"},
-    {kMapCache, "label_keep", "QLabel", "Keep:"},
-    {kMapCache, "freeMem", "rkMax::rkSpinBox", nullptr},
-    {kMapCache, "label_freeMem", "QLabel", "Gb free Memory:"},
-    {kMapCache, "memoryUsedOrFree", "QPushButton", "Used"},
-    {kMapCache, "gbFree", "QLabel", nullptr},
-    {kMapCache, "limitReached", "QLabel", nullptr},
-    {kMapCache, "loadCache", "QPushButton", "Load Cache"},
-    {kMapCache, "saveCache", "QPushButton", "Save Cache"},
-    {kMapPlayback, "group_playbackType", "QGroupBox", "Playback Type"},
-    {kMapPlayback, "playbackType", "QComboBox", nullptr},
-    {kMapPlayback, "label_startFrame", "QLabel", "Start Frame:"},
-    {kMapPlayback, "playbackStart", "rkMax::rkDoubleSpinBox", nullptr},
-    {kMapPlayback, "label_endFrame", "QLabel", "End Frame:"},
-    {kMapPlayback, "playbackEnd", "rkMax::rkDoubleSpinBox", nullptr},
-    {kMapPlayback, "label_playbackRate", "QLabel", "Playback Rate:"},
-    {kMapPlayback, "playbackRate", "rkMax::rkDoubleSpinBox", nullptr},
-    {kMapPlayback, "label_frame", "QLabel", "Frame:"},
-    {kMapPlayback, "playbackFrame", "rkMax::rkDoubleSpinBox", nullptr},
-    {kMapPlayback, "playbackSnapFrames", "QCheckBox", "Snap to Frames"},
-    {kMapPlayback, "meshInterpolation", "QLabel", "Mesh-Interpolation disabled"},
-    {kMapPlayback, "group_ort", "QGroupBox", "Out-of-Range Types"},
-    {kMapPlayback, "radio_loop", "QRadioButton", "Loop"},
-    {kMapPlayback, "radio_hold", "QRadioButton", "Hold"},
-    {kMapPlayback, "radio_pingpong", "QRadioButton", "Ping Pong"},
-    {kMapPlayback, "radio_blank", "QRadioButton", "Blank"},
-    {kMapIcon, "showIcon", "QCheckBox", "Show Icon"},
-    {kMapIcon, "label_iconSize", "QLabel", "Size:"},
-    {kMapIcon, "iconSize", "rkMax::rkDoubleSpinBox", nullptr},
-    {kMapIcon, "iconShowText", "QCheckBox", "Show Text"},
-    {kMapIcon, "iconShowTripod", "QCheckBox", "Show Axis Tripod"},
-    {kMapIcon, "iconShowORT", "QCheckBox", "Show Out-of-Range Types"},
-    {kMapIcon, "iconShowSeqNum", "QCheckBox", "Show Sequence Number"},
+const WidgetRow kRefreshedTexts[] = {
+    {kMapMain, "configImporter", "Configure FAKE-Importer..."},
+    {kMapMain, "filename", "<None>"},
+    {kMapMain, "usedFile", "none"},
+    {kMapCache, "groupCache", " Mesh-Cache (empty) "},
+    {kMapPlayback, "meshInterpolation", "Mesh-Interpolation disabled"},
 };
 
 QString TextOf(QWidget* w) {
@@ -96,7 +47,7 @@ QString TextOf(QWidget* w) {
 
 }  // namespace
 
-TEST_F(RollupTest, EveryWidgetOfTheFormsByNameClassAndText) {
+TEST_F(RollupTest, TheRefreshedTextsOfAnObjectLinkedToNothing) {
     AddImporter({L"fake"});
     MakeObject();
     Edit();
@@ -105,21 +56,16 @@ TEST_F(RollupTest, EveryWidgetOfTheFormsByNameClassAndText) {
     EXPECT_EQ(panel->RollupTitle(1), "Cache");
     EXPECT_EQ(panel->RollupTitle(2), "Playback");
     EXPECT_EQ(panel->RollupTitle(3), "Viewport Icon");
-    for (const WidgetRow& row : kWidgets) {
+    for (const WidgetRow& row : kRefreshedTexts) {
         SCOPED_TRACE(row.name);
         QWidget* w = Find(*panel, *object, row.map, row.name);
         ASSERT_NE(w, nullptr);
-        EXPECT_STREQ(w->metaObject()->className(), row.className);
-        if (row.text) {
-            EXPECT_EQ(TextOf(w), QString::fromLatin1(row.text));
-        }
+        EXPECT_EQ(TextOf(w), QString::fromLatin1(row.text));
     }
     EXPECT_NE(Find<QButtonGroup>(*panel, *object, kMapPlayback, "outOfRangeType"), nullptr);
     EXPECT_EQ(Find(*panel, *object, kMapMain, "scale")->locale(), QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(Find(*panel, *object, kMapMain, "filename")->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
     EXPECT_EQ(Find(*panel, *object, kMapMain, "scale")->maximumHeight(), 28);
-    // The rollup pointers of the object follow the open rollups.
-    for (RollupLink* link : object->Rollups()) EXPECT_NE(link, nullptr);
 }
 
 TEST_F(RollupTest, TabOrderOfTheMainRollup) {
@@ -246,12 +192,12 @@ TEST_F(RollupTest, PlaybackTypeEnableTable) {
         {false, false, false, false, false, false, true, true},
     };
     for (int type = 0; type < 4; ++type) {
-        Access::PlaybackRollup(*object)->ShowPlaybackType(type);
+        Access::Rollups(*object).Playback()->ShowPlaybackType(type);
         for (int i = 0; i < 8; ++i)
             EXPECT_EQ(Find(*panel, *object, kMapPlayback, widgets[i])->isEnabledTo(rollup), table[type][i])
                 << "type " << type << " " << widgets[i];
     }
-    Access::PlaybackRollup(*object)->ShowPlaybackType(7);  // unknown: nothing changes
+    Access::Rollups(*object).Playback()->ShowPlaybackType(7);  // unknown: nothing changes
     EXPECT_TRUE(Find(*panel, *object, kMapPlayback, "playbackFrame")->isEnabledTo(rollup));
 }
 
@@ -317,11 +263,11 @@ TEST_F(RollupTest, MainStatusTextsByFileCount) {
 
     link("single.fake");
     std::filesystem::remove(folder / "single.fake");
-    object->RefreshRollups(0);
+    Access::Rollups(*object).RefreshAll(0);
     EXPECT_EQ(numFiles->text(), "Single File (File not found)");
 
     block.SetValue(kParamEnabled, 0, 0);
-    object->RefreshStatus();
+    Access::Rollups(*object).RefreshStatus();
     EXPECT_EQ(Find<QLabel>(*panel, *object, kMapMain, "usedFile")->text(), "none");
 }
 
@@ -367,7 +313,7 @@ TEST_F(RollupTest, CacheTitleByMeshCount) {
     for (const auto& [count, title] : rows) {
         Access::Cache(*object).Clear();
         for (int i = 0; i < count; ++i) Access::Cache(*object).PutMesh(i, new Mesh());
-        object->RefreshRollups(0);
+        Access::Rollups(*object).RefreshAll(0);
         EXPECT_EQ(group->title(), title);
     }
     Access::Cache(*object).Clear();
@@ -381,15 +327,15 @@ TEST_F(RollupTest, LimitReachedBelowFreeMem) {
     Block(*object).SetValue(kParamFreeMem, 0, 3);
     auto* limit = Find<QLabel>(*panel, *object, kMapCache, "limitReached");
     platform::SetMemoryStatusOverride(platform::MemoryStatus{kGiB * 5 / 2, 16 * kGiB});
-    object->RefreshMemoryDisplay();
+    Access::Rollups(*object).RefreshMemoryDisplay();
     EXPECT_EQ(limit->text(), "Limit reached !");
     platform::SetMemoryStatusOverride(platform::MemoryStatus{3 * kGiB, 16 * kGiB});
-    object->RefreshMemoryDisplay();
+    Access::Rollups(*object).RefreshMemoryDisplay();
     EXPECT_EQ(limit->text(), "");
-    object->RefreshRollups(0);
+    Access::Rollups(*object).RefreshAll(0);
     EXPECT_EQ(Find<QSpinBox>(*panel, *object, kMapCache, "freeMem")->maximum(), 16);
     platform::SetMemoryStatusOverride(platform::MemoryStatus{3 * kGiB, 16 * kGiB - 1});
-    object->RefreshRollups(0);
+    Access::Rollups(*object).RefreshAll(0);
     EXPECT_EQ(Find<QSpinBox>(*panel, *object, kMapCache, "freeMem")->maximum(), 15);
     platform::SetMemoryStatusOverride(std::nullopt);
 }

@@ -6,6 +6,7 @@
 
 #include "host/ColorManager.h"
 #include "host/Notify.h"
+#include "tests/support/KorvaneTestAccess.h"
 #include "tests/ui/UiTest.h"
 #include "ui/UIStyle.h"
 
@@ -32,7 +33,7 @@ TEST_F(UIStyleTest, LabelColonsOnByDefaultAndOff) {
     EXPECT_EQ(Widget<QLabel>(kMapCache, "label_keep")->text(), "Keep:");
     EXPECT_EQ(Widget<QLabel>(kMapMain, "label_version")->text(), "v1.2:");
     Style("[UIStyle]\nlabelColons=0\n");
-    object->RestyleRollups();
+    Access::Rollups(*object).Restyle();
     EXPECT_EQ(Widget<QLabel>(kMapMain, "label_scale")->text(), "Scale");
     EXPECT_EQ(Widget<QLabel>(kMapCache, "label_keep")->text(), "Keep");
 }
@@ -55,7 +56,7 @@ TEST_F(UIStyleTest, FlatGroupsAndTheirMargins) {
     EXPECT_EQ(group->layout()->contentsMargins(), QMargins(4, 8, 4, 0));
     EXPECT_EQ(panel->GetMapWidget(Block(*object), kMapPlayback)->layout()->spacing(), 6);
     Style("[UIStyle]\nflatGroups=1\n");
-    object->RestyleRollups();
+    Access::Rollups(*object).Restyle();
     EXPECT_TRUE(group->isFlat());
     EXPECT_EQ(group->layout()->contentsMargins(), QMargins(0, 8, 0, 0));
 }
@@ -66,7 +67,7 @@ TEST_F(UIStyleTest, ToolTipsOffClearsEveryTooltip) {
     Edit();
     ASSERT_FALSE(Widget(kMapMain, "reloadFile")->toolTip().isEmpty());
     Style("[Misc]\ntoolTips=0\n");
-    object->RestyleRollups();
+    Access::Rollups(*object).Restyle();
     for (int map : {kMapMain, kMapCache, kMapPlayback, kMapIcon})
         for (QWidget* w : panel->GetMapWidget(Block(*object), map)->findChildren<QWidget*>())
             EXPECT_TRUE(w->toolTip().isEmpty()) << w->objectName().toStdString();
@@ -82,7 +83,7 @@ TEST_F(UIStyleTest, GroupTitleColourFromColour112AndAlignment) {
     EXPECT_EQ(group->palette().color(QPalette::Active, QPalette::Text), QColor(65, 3, 5));
     EXPECT_EQ(group->alignment(), Qt::AlignLeft);
     Style("[UIStyle]\ncoloredGroups=0\ncenteredGroupText=1\n");
-    object->RestyleRollups();
+    Access::Rollups(*object).Restyle();
     EXPECT_EQ(group->palette().color(QPalette::Disabled, QPalette::Text), QColor(10, 20, 30));
     EXPECT_EQ(group->alignment(), Qt::AlignCenter);
 }
