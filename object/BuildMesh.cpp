@@ -115,8 +115,7 @@ void Korvane::RebuildFromAcquired() {
 
     if (!a) {
         mesh.FreeAll();
-        SetNodeMaterial(nullptr);
-        appliedMaterials.Empty();
+        materials.Forget();
     } else {
         if (position.mapped.indexA == position.mapped.indexB) {
             take(*a, ownsA);
@@ -139,7 +138,7 @@ void Korvane::RebuildFromAcquired() {
         }
         if (ownsA) delete a;
         if (ownsB) delete b;
-        ApplyMaterials(*source);
+        materials.Apply(*source);
     }
 
     CopyArray(baseVerts, mesh.verts);

@@ -35,8 +35,8 @@ void Korvane::MaterialFilesChanged() {
             ImporterInstance instance(*record);
             if (instance.Ext() && FindNode()) {
                 instance.Ext()->ReloadMaterials(currentMaterials, LookupOptions(ext));
-                SetNodeMaterial(nullptr);
-                ApplyMaterials(currentMaterials);
+                materials.SetNodeMaterial(nullptr);
+                materials.Apply(currentMaterials);
             }
         }
     }

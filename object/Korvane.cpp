@@ -1,5 +1,6 @@
 #include "object/Korvane.h"
 
+#include "api/ParamIds.h"
 #include "host/Interface.h"
 #include "registry/ImporterRegistry.h"
 #include "object/KorvaneClassDesc.h"
@@ -45,9 +46,9 @@ std::wstring Korvane::SubAnimName(int i) {
 RefTargetHandle Korvane::GetReference(int i) {
     switch (i) {
         case 0: return pblock2;
-        case 1: return seqMaterial;
-        case 2: return seqMultiMaterial;
-        case 3: return userMaterial;
+        case SequenceMaterials::kSequenceMaterialRef:
+        case SequenceMaterials::kMultiMaterialRef:
+        case SequenceMaterials::kUserMaterialRef: return materials.Reference(i);
         default: return nullptr;
     }
 }
@@ -55,9 +56,9 @@ RefTargetHandle Korvane::GetReference(int i) {
 void Korvane::SetReference(int i, RefTargetHandle target) {
     switch (i) {
         case 0: pblock2 = dynamic_cast<IParamBlock2*>(target); break;
-        case 1: seqMaterial = dynamic_cast<Mtl*>(target); break;
-        case 2: seqMultiMaterial = dynamic_cast<Mtl*>(target); break;
-        case 3: userMaterial = dynamic_cast<Mtl*>(target); break;
+        case SequenceMaterials::kSequenceMaterialRef:
+        case SequenceMaterials::kMultiMaterialRef:
+        case SequenceMaterials::kUserMaterialRef: materials.SetReference(i, dynamic_cast<Mtl*>(target)); break;
         default: break;
     }
 }
@@ -118,3 +119,12 @@ void Korvane::OnNodeNotification(void* param, NotifyInfo* info) {
 }
 
 void Korvane::OnRestyleNotification(void* param, NotifyInfo*) { static_cast<Korvane*>(param)->rollups.Restyle(); }
+
+bool Korvane::UseSequenceMaterial() const { return ParamInt(kParamUseSequenceMaterial) != 0; }
+
+void Korvane::MarkAssigningMaterial(bool assigning) {
+    if (assigning)
+        SetAFlag(kFlagAssigningMaterial);
+    else
+        ClearAFlag(kFlagAssigningMaterial);
+}

@@ -28,6 +28,7 @@
 #include "object/LinkedFileWatch.h"
 #include "object/PublishedState.h"
 #include "object/RollupPresenter.h"
+#include "object/SequenceMaterials.h"
 #include "object/ProgressMode.h"
 #include "object/FileSequenceView.h"
 #include "sequence/FileSequence.h"
@@ -36,8 +37,6 @@ class Interface;
 
 // The host's animatable flag bits this object uses.
 constexpr DWORD kFlagBuildSuppressed = 0x4000;      // the host asks that the object does not build
-constexpr DWORD kFlagAssigningMaterial = 0x800000;  // set while the object assigns a node material
-constexpr DWORD kFlagBuiltByKorvane = 0x400000;     // on materials the object built
 constexpr DWORD kFlagModifierDisabled = 0x20;       // on modifiers: switched off
 constexpr DWORD kFlagModifierActive = 0x400000;     // on the cache modifier: it plays a cache
 
@@ -63,7 +62,8 @@ public:
     std::wstring key;
 };
 
-class Korvane : public SimpleObject2, public IKorvanePanel, private LinkedFileWatch::Owner {
+class Korvane : public SimpleObject2, public IKorvanePanel, private LinkedFileWatch::Owner,
+                private SequenceMaterials::Owner {
 public:
     explicit Korvane(bool loading);
     ~Korvane() override;
@@ -164,14 +164,6 @@ public:
     // Progress of one import in the object's own window (none in quiet mode).
     void ShowImportProgress(int percent);
     void EndProgressDialog();
-    void ApplyMaterials(const MaterialSet& set);
-    void SetNodeMaterial(Mtl* material);
-    // The sequence materials: built on first need, then refilled in place.
-    void BuildMaterials(const MaterialSet& set);
-    Mtl* CreateMaterial(const MaterialSet& set, int index);
-    void FillMaterial(Mtl* m, const MaterialSet& set, int index);
-    // The bitmap texture of texmaps with the record's file and UV values, or a new one appended.
-    Texmap* FindOrCreateBitmap(const TextureRecord& t);
 
     // ---- background work and cache files
     // Imports every file of the sequence into the cache on worker threads.
@@ -195,7 +187,7 @@ public:
     int CachedCount() override { return cache.meshCache.Count(); }
     bool CachingRuns() override { return cache.cachingThreads >= 1; }
     bool MaterialFilesWatchable() const override {
-        return appliedMaterials.monitorable && !currentMaterials.materialFiles.empty();
+        return materials.Applied().monitorable && !currentMaterials.materialFiles.empty();
     }
     int ShownIndex(TimeValue t) override;
     // A reload set aside for a save under way is no failure of the file shown.
@@ -285,6 +277,13 @@ private:
     // one file of an importer that offers it.
     bool MaterialsMonitored() const;
 
+    // ---- what the materials read of the object and ask of it (SequenceMaterials::Owner)
+    INode* MaterialNode() override { return FindNode(); }
+    bool UseSequenceMaterial() const override;
+    IParamBlock2* TexmapBlock() override { return pblock2; }
+    void ReplaceMaterialReference(int ref, Mtl* m) override { ReplaceReference(ref, m); }
+    void MarkAssigningMaterial(bool assigning) override;
+
     static void OnNodeNotification(void* param, NotifyInfo* info);
     static void OnRestyleNotification(void* param, NotifyInfo* info);
     // Reads a parameter at time 0, as most of the object does.
@@ -321,7 +320,6 @@ private:
     bool forceBuild = false;
     MeshArray<Point3> baseVerts;
     MaterialSet currentMaterials;
-    MaterialSet appliedMaterials;
     FileAxis fileAxis;
     INode* node = nullptr;
     MaxSDK::AssetManagement::AssetUser fileAsset;
@@ -336,9 +334,7 @@ private:
     ImportReports importReports;          // emptied with every new list
     PublishedState state{*this};
 
-    Mtl* seqMaterial = nullptr;       // reference 1
-    Mtl* seqMultiMaterial = nullptr;  // reference 2
-    Mtl* userMaterial = nullptr;      // reference 3
+    SequenceMaterials materials{*this};  // references 1 to 3
 
     PanelPreferences panel;
     LinkedFileWatch watch{*this};

@@ -5,7 +5,7 @@
 
 RefResult Korvane::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&, RefMessage message, bool) {
     if (message != REFMSG_CHANGE) return REF_SUCCEED;
-    if (hTarget && (hTarget == seqMaterial || hTarget == seqMultiMaterial || hTarget == userMaterial)) return REF_FAIL;
+    if (materials.Holds(hTarget)) return REF_FAIL;
     if (!hTarget || hTarget != pblock2) return REF_SUCCEED;
 
     Interface* core = GetCOREInterface();
@@ -29,10 +29,10 @@ RefResult Korvane::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, Pa
             return REF_SUCCEED;
         case kParamUseSequenceMaterial:
             if (ParamInt(kParamUseSequenceMaterial)) {
-                ApplyMaterials(appliedMaterials);
+                materials.Reapply();
                 core->RedrawViews(core->GetTime(), REDRAW_NORMAL);
             } else {
-                SetNodeMaterial(userMaterial);
+                materials.ShowUserMaterial();
             }
             watch.ApplyMonitorMaterial(MaterialsMonitored(), currentMaterials);
             return REF_SUCCEED;

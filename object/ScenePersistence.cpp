@@ -77,8 +77,7 @@ IOResult Korvane::Load(ILoad* iload) {
 
 void Korvane::PostLoad() {
     // The host does not save the marks by which the object knows its own materials.
-    if (seqMaterial) seqMaterial->SetAFlag(kFlagBuiltByKorvane);
-    if (seqMultiMaterial) seqMultiMaterial->SetAFlag(kFlagBuiltByKorvane);
+    materials.MarkBuilt();
     if (pblock2) {
         pblock2->Reset(kParamTexmaps, -1, true, true);
         pblock2->ZeroCount(kParamTexmaps);

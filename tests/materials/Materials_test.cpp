@@ -1,5 +1,6 @@
-// Material records become physical materials, a multi-material and bitmap textures on the node;
-// the user's material comes back when the sequence materials are turned off.
+// The object's sequence materials (SequenceMaterials): material records become physical
+// materials, a multi-material and bitmap textures on the node; the user's material comes back
+// when the sequence materials are turned off.
 #include <gtest/gtest.h>
 
 #include "host/BitmapTex.h"
@@ -49,7 +50,7 @@ protected:
     IParamBlock2* BlockOf(Mtl* m) { return m ? m->GetParamBlock(0) : nullptr; }
     // The single material after applying one record.
     IParamBlock2* Applied(const MaterialRecord& record) {
-        obj->ApplyMaterials(Set({record}));
+        Access::Materials(*obj).Apply(Set({record}));
         EXPECT_EQ(node->GetMtl(), Access::SeqMaterial(*obj));
         return BlockOf(Access::SeqMaterial(*obj));
     }
@@ -60,7 +61,7 @@ protected:
 };
 
 TEST_F(Materials, TwoRecordsMakeAMultiMaterialAndTheUsersMaterialComesBack) {
-    obj->ApplyMaterials(Set({Record(L"red"), Record(L"blue")}));
+    Access::Materials(*obj).Apply(Set({Record(L"red"), Record(L"blue")}));
     auto* multi = dynamic_cast<MultiMtl*>(node->GetMtl());
     ASSERT_NE(multi, nullptr);
     EXPECT_EQ(multi, Access::SeqMultiMaterial(*obj));
@@ -86,12 +87,12 @@ TEST_F(Materials, TwoRecordsMakeAMultiMaterialAndTheUsersMaterialComesBack) {
 }
 
 TEST_F(Materials, AppliedAgainTheMaterialsAreRefilledInPlace) {
-    obj->ApplyMaterials(Set({Record(L"a"), Record(L"b")}));
+    Access::Materials(*obj).Apply(Set({Record(L"a"), Record(L"b")}));
     Mtl* multi = Access::SeqMultiMaterial(*obj);
     Mtl* first = multi->GetSubMtl(0);
     multi->SetSubMtl(1, new PhysicalMaterial());  // the user's, in the object's slot
     Mtl* replaced = multi->GetSubMtl(1);
-    obj->ApplyMaterials(Set({Record(L"c"), Record(L"d"), Record(L"e")}));
+    Access::Materials(*obj).Apply(Set({Record(L"c"), Record(L"d"), Record(L"e")}));
     EXPECT_EQ(Access::SeqMultiMaterial(*obj), multi);
     ASSERT_EQ(multi->NumSubMtls(), 3);
     EXPECT_EQ(multi->GetSubMtl(0), first);
@@ -180,7 +181,7 @@ TEST_F(Materials, BitmapsAreSharedByFileAndUvValues) {
     c.textures[1].vOffset = 0.25f;
     c.textures[1].vTiling = 3.0f;
     c.textures[1].uvFlag = true;
-    obj->ApplyMaterials(Set({a, b, c}));
+    Access::Materials(*obj).Apply(Set({a, b, c}));
     Mtl* multi = Access::SeqMultiMaterial(*obj);
     ASSERT_EQ(obj->pblock2->Count(kParamTexmaps), 2);
     Texmap* shared = BlockOf(multi->GetSubMtl(0))->GetTexmap(kPhysBaseColorMap);
@@ -196,32 +197,32 @@ TEST_F(Materials, BitmapsAreSharedByFileAndUvValues) {
     EXPECT_EQ(uv->GetVScl(0), 3.0f);
     EXPECT_EQ(uv->GetUseRealWorldScale(), 1);
 
-    obj->ApplyMaterials(Set({a, b, c}));  // applied again: the same maps
+    Access::Materials(*obj).Apply(Set({a, b, c}));  // applied again: the same maps
     EXPECT_EQ(obj->pblock2->Count(kParamTexmaps), 2);
 }
 
 TEST_F(Materials, WithSequenceMaterialsOffNothingIsBuiltButTheSetIsKept) {
     obj->pblock2->SetValue(kParamUseSequenceMaterial, 0, 0);
-    obj->ApplyMaterials(Set({Record(L"a")}));
+    Access::Materials(*obj).Apply(Set({Record(L"a")}));
     EXPECT_EQ(Access::SeqMaterial(*obj), nullptr);
     EXPECT_EQ(node->GetMtl(), users);
-    EXPECT_EQ(Access::AppliedMaterials(*obj).materials.size(), 1u);
+    EXPECT_EQ(Access::Materials(*obj).Applied().materials.size(), 1u);
     obj->pblock2->SetValue(kParamUseSequenceMaterial, 0, 1);
     EXPECT_EQ(node->GetMtl(), Access::SeqMaterial(*obj));
     EXPECT_EQ(Access::SeqMaterial(*obj)->GetName(), L"a");
 }
 
 TEST_F(Materials, AnEmptySetLeavesTheNodeWithoutMaterial) {
-    obj->ApplyMaterials(Set({}));
+    Access::Materials(*obj).Apply(Set({}));
     EXPECT_EQ(node->GetMtl(), nullptr);
     EXPECT_EQ(Access::UserMaterial(*obj), users);
-    EXPECT_EQ(Access::AppliedMaterials(*obj).materialIndex, -1);
+    EXPECT_EQ(Access::Materials(*obj).Applied().materialIndex, -1);
 }
 
 TEST_F(Materials, WithoutANodeTheMaterialsAreStillBuilt) {
     Korvane loose(false);
     loose.pblock2->SetValue(kParamUseSequenceMaterial, 0, 1);
-    loose.ApplyMaterials(Set({Record(L"x"), Record(L"y")}));
+    Access::Materials(loose).Apply(Set({Record(L"x"), Record(L"y")}));
     ASSERT_NE(Access::SeqMultiMaterial(loose), nullptr);
     EXPECT_EQ(Access::SeqMultiMaterial(loose)->GetName(), L"OL_mso");
 }

@@ -139,7 +139,7 @@ TEST_F(SceneFile, MaterialsComeBackMarkedAndTextureMapsDoNot) {
     set.materials[0].name = L"red";
     set.materials[0].textures[1].file = L"/maps/red.png";
     set.materials[1].name = L"blue";
-    obj->ApplyMaterials(set);
+    Access::Materials(*obj).Apply(set);
     ASSERT_EQ(obj->pblock2->Count(kParamTexmaps), 1);
     ASSERT_TRUE(SaveSceneFile(PathOf("scene.kvs"), nullptr));
 
@@ -154,7 +154,7 @@ TEST_F(SceneFile, MaterialsComeBackMarkedAndTextureMapsDoNot) {
     EXPECT_EQ(multi->GetSubMtl(1)->GetName(), L"blue");
     EXPECT_EQ(obj->pblock2->Count(kParamTexmaps), 0);
     // The mark makes the loaded multi-material the object's own: it is refilled, not rebuilt.
-    obj->ApplyMaterials(set);
+    Access::Materials(*obj).Apply(set);
     EXPECT_EQ(Access::SeqMultiMaterial(*obj), multi);
     EXPECT_EQ(obj->FindNode()->GetMtl(), multi);
     EXPECT_EQ(obj->pblock2->Count(kParamTexmaps), 1);
@@ -207,7 +207,7 @@ TEST_F(SceneFile, EveryTruncationLoadsOrIsRefusedCleanly) {
     MaterialSet set;
     set.materials.resize(1);
     set.materials[0].textures[1].file = L"/maps/a.png";
-    obj->ApplyMaterials(set);
+    Access::Materials(*obj).Apply(set);
     ASSERT_TRUE(SaveSceneFile(PathOf("scene.kvs"), nullptr));
     const auto bytes = platform::ReadFileBytes(PathOf("scene.kvs"));
     ASSERT_TRUE(bytes);

@@ -32,7 +32,6 @@ struct KorvaneTestAccess {
     static bool& Rendering(Korvane& k) { return k.rendering; }
     static uint32_t NodeHandle(const Korvane& k) { return k.nodeHandle; }
     static const MaterialSet& CurrentMaterials(const Korvane& k) { return k.currentMaterials; }
-    static const MaterialSet& AppliedMaterials(const Korvane& k) { return k.appliedMaterials; }
     static const std::vector<std::wstring>& StoredList(const Korvane& k) { return k.storedList; }
     static std::map<std::wstring, std::wstring>& ImporterOptions(Korvane& k) { return k.importerOptionsByExt; }
 
@@ -52,6 +51,7 @@ struct KorvaneTestAccess {
     // ---- the collaborators
     static LinkedFileWatch& Watch(Korvane& k) { return k.watch; }
     static RollupPresenter& Rollups(Korvane& k) { return k.rollups; }
+    static SequenceMaterials& Materials(Korvane& k) { return k.materials; }
 };
 
 using Access = KorvaneTestAccess;

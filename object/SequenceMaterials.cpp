@@ -1,11 +1,11 @@
-// The materials that came with the shown file, built into host materials on the object's node;
-// the user's own material comes back when the sequence materials are turned off.
+#include "object/SequenceMaterials.h"
+
 #include "host/BitmapTex.h"
 #include "host/HostClasses.h"
+#include "host/INode.h"
 #include "host/Interface.h"
 #include "host/MultiMtl.h"
 #include "host/PhysicalMaterial.h"
-#include "object/Korvane.h"
 #include "platform/Text.h"
 #include "api/ParamIds.h"
 
@@ -31,78 +31,116 @@ ParamID TextureParam(int32_t kind) {
 
 }  // namespace
 
-void Korvane::SetNodeMaterial(Mtl* material) {
-    INode* found = FindNode();
-    if (!found) return;
-    Mtl* cur = found->GetMtl();
-    if (cur && !IsOwn(cur)) ReplaceReference(3, cur);
-    Mtl* wanted = ParamInt(kParamUseSequenceMaterial) ? material : userMaterial;
-    if (cur == wanted) return;
-    // The node's change must not rebuild the mesh.
-    SetAFlag(kFlagAssigningMaterial);
-    found->SetMtl(wanted);
-    ClearAFlag(kFlagAssigningMaterial);
+
+Mtl* SequenceMaterials::Reference(int ref) const {
+    switch (ref) {
+        case kSequenceMaterialRef: return sequence;
+        case kMultiMaterialRef: return multi;
+        case kUserMaterialRef: return user;
+        default: return nullptr;
+    }
 }
 
-void Korvane::ApplyMaterials(const MaterialSet& set) {
+void SequenceMaterials::SetReference(int ref, Mtl* m) {
+    switch (ref) {
+        case kSequenceMaterialRef: sequence = m; break;
+        case kMultiMaterialRef: multi = m; break;
+        case kUserMaterialRef: user = m; break;
+        default: break;
+    }
+}
+
+bool SequenceMaterials::Holds(const void* target) const {
+    return target && (target == sequence || target == multi || target == user);
+}
+
+void SequenceMaterials::MarkBuilt() {
+    if (sequence) sequence->SetAFlag(kFlagBuiltByKorvane);
+    if (multi) multi->SetAFlag(kFlagBuiltByKorvane);
+}
+
+void SequenceMaterials::SetNodeMaterial(Mtl* material) {
+    INode* found = owner.MaterialNode();
+    if (!found) return;
+    Mtl* cur = found->GetMtl();
+    if (cur && !IsOwn(cur)) owner.ReplaceMaterialReference(kUserMaterialRef, cur);
+    Mtl* wanted = owner.UseSequenceMaterial() ? material : user;
+    if (cur == wanted) return;
+    // The node's change must not rebuild the mesh.
+    owner.MarkAssigningMaterial(true);
+    found->SetMtl(wanted);
+    owner.MarkAssigningMaterial(false);
+}
+
+void SequenceMaterials::Reapply() {
+    const MaterialSet shown = applied;
+    Apply(shown);
+}
+
+void SequenceMaterials::Forget() {
+    SetNodeMaterial(nullptr);
+    applied.Empty();
+}
+
+void SequenceMaterials::Apply(const MaterialSet& set) {
     const int n = static_cast<int>(set.materials.size());
     if (n > 0)
-        appliedMaterials = set;
+        applied = set;
     else
-        appliedMaterials.Empty();
-    if (!ParamInt(kParamUseSequenceMaterial)) return;
+        applied.Empty();
+    if (!owner.UseSequenceMaterial()) return;
     SetNodeMaterial(nullptr);  // keeps the user's material as reference 3
 
-    if ((!seqMaterial && n == 1) || (!seqMultiMaterial && n >= 2)) {
-        BuildMaterials(appliedMaterials);
+    if ((!sequence && n == 1) || (!multi && n >= 2)) {
+        Build(applied);
     } else if (n == 1) {
-        FillMaterial(seqMaterial, appliedMaterials, 0);
-    } else if (auto* multi = dynamic_cast<MultiMtl*>(seqMultiMaterial); multi && n >= 2) {
-        multi->SetNumSubMtls(n);
+        Fill(sequence, applied, 0);
+    } else if (auto* built = dynamic_cast<MultiMtl*>(multi); built && n >= 2) {
+        built->SetNumSubMtls(n);
         for (int i = 0; i < n; ++i) {
-            Mtl* sub = multi->GetSubMtl(i);
+            Mtl* sub = built->GetSubMtl(i);
             if (IsOwn(sub))
-                FillMaterial(sub, appliedMaterials, i);
+                Fill(sub, applied, i);
             else
-                multi->SetSubMtl(i, CreateMaterial(appliedMaterials, i));
+                built->SetSubMtl(i, Create(applied, i));
         }
     }
 
     if (n == 1)
-        SetNodeMaterial(seqMaterial);
+        SetNodeMaterial(sequence);
     else if (n >= 2)
-        SetNodeMaterial(seqMultiMaterial);
+        SetNodeMaterial(multi);
 }
 
-void Korvane::BuildMaterials(const MaterialSet& set) {
+void SequenceMaterials::Build(const MaterialSet& set) {
     const int n = static_cast<int>(set.materials.size());
     if (n == 1) {
-        ReplaceReference(1, CreateMaterial(set, 0));
+        owner.ReplaceMaterialReference(kSequenceMaterialRef, Create(set, 0));
         return;
     }
     if (n < 2) return;
-    auto* multi = static_cast<MultiMtl*>(CreateInstance(MATERIAL_CLASS_ID, MULTI_MATERIAL_CLASS_ID));
-    if (!multi) return;
-    INode* found = FindNode();
-    multi->SetName((found ? found->GetName() : std::wstring(L"OL")) + L"_mso");
-    multi->SetNumSubMtls(n);
-    for (int i = 0; i < n; ++i) multi->SetSubMtl(i, CreateMaterial(set, i));
-    multi->SetAFlag(kFlagBuiltByKorvane);
-    ReplaceReference(2, multi);
+    auto* built = static_cast<MultiMtl*>(CreateInstance(MATERIAL_CLASS_ID, MULTI_MATERIAL_CLASS_ID));
+    if (!built) return;
+    INode* found = owner.MaterialNode();
+    built->SetName((found ? found->GetName() : std::wstring(L"OL")) + L"_mso");
+    built->SetNumSubMtls(n);
+    for (int i = 0; i < n; ++i) built->SetSubMtl(i, Create(set, i));
+    built->SetAFlag(kFlagBuiltByKorvane);
+    owner.ReplaceMaterialReference(kMultiMaterialRef, built);
 }
 
-Mtl* Korvane::CreateMaterial(const MaterialSet& set, int index) {
+Mtl* SequenceMaterials::Create(const MaterialSet& set, int index) {
     auto* m = static_cast<Mtl*>(CreateInstance(MATERIAL_CLASS_ID, PHYSICAL_MATERIAL_CLASS_ID));
     if (!m) return nullptr;
     if (index >= 0 && index < static_cast<int>(set.materials.size())) m->SetName(set.materials[index].name);
     m->SetAFlag(kFlagBuiltByKorvane);
     m->SetMtlFlag(MTL_TEX_DISPLAY_ENABLED | MTL_HW_TEX_ENABLED);
-    FillMaterial(m, set, index);
+    Fill(m, set, index);
     return m;
 }
 
-void Korvane::FillMaterial(Mtl* m, const MaterialSet& set, int index) {
-    if (!ParamInt(kParamUseSequenceMaterial) || !m || index < 0 || index >= static_cast<int>(set.materials.size()))
+void SequenceMaterials::Fill(Mtl* m, const MaterialSet& set, int index) {
+    if (!owner.UseSequenceMaterial() || !m || index < 0 || index >= static_cast<int>(set.materials.size()))
         return;
     Interface* core = GetCOREInterface();
     MtlUpdateManager* updates = core->GetMtlUpdateManager();
@@ -136,7 +174,8 @@ void Korvane::FillMaterial(Mtl* m, const MaterialSet& set, int index) {
     updates->Resume();
 }
 
-Texmap* Korvane::FindOrCreateBitmap(const TextureRecord& t) {
+Texmap* SequenceMaterials::FindOrCreateBitmap(const TextureRecord& t) {
+    IParamBlock2* pblock2 = owner.TexmapBlock();
     const int n = pblock2 ? pblock2->Count(kParamTexmaps) : 0;
     for (int i = 0; i < n; ++i) {
         auto* bitmap = dynamic_cast<BitmapTex*>(pblock2->GetTexmap(kParamTexmaps, 0, i));
