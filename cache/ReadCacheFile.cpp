@@ -1,41 +1,24 @@
 #include "cache/ReadCacheFile.h"
 
-#include <memory>
 #include <mutex>
 
-#include "cache/CacheFileFormat.h"
-#include "cache/CacheFileReader.h"
 #include "cache/Verbose.h"
-#include "platform/FileMapping.h"
+#include "cachefile/ScanCacheFile.h"
+#include "platform/Text.h"
 
 namespace {
 
-const wchar_t* RecordFailureText(CacheFileReader::Record result) {
-    switch (result) {
-        case CacheFileReader::Record::NoSubmaterial: return L"Cache-file - submaterial-chunk not found";
-        case CacheFileReader::Record::UnknownProperty: return L"Cache-file - unknown material property";
+// The load's log line for the damage that ended it.
+const wchar_t* DamageText(CacheFileDamage damage) {
+    switch (damage) {
+        case CacheFileDamage::WrongHeader: return L"Cache-file - wrong header";
+        case CacheFileDamage::WrongVersion: return L"Main cache-file - wrong file version";
+        case CacheFileDamage::NoCacheChunk: return L"cache-file - cache-chunk not found";
+        case CacheFileDamage::NoSubmaterial: return L"Cache-file - submaterial-chunk not found";
+        case CacheFileDamage::UnknownProperty: return L"Cache-file - unknown material property";
+        case CacheFileDamage::TrailingBytes: return L"Cache-file - data after the EOF-marker";
         default: return L"cache-file - geometry-chunk not found";
     }
-}
-
-// A record whose index is outside the entries or out of order, or whose faces name vertices,
-// normals or map vertices past their arrays, is damaged as a record without its marker is: the
-// build would read past an array.
-bool SoundRecord(const CacheFileReader::MeshRecord& record, int32_t entries, int32_t previousIndex) {
-    if (record.index < 0 || record.index >= entries || record.index <= previousIndex) return false;
-    const Mesh& mesh = *record.mesh;
-    auto within = [](const DWORD* ids, uint32_t limit) { return ids[0] < limit && ids[1] < limit && ids[2] < limit; };
-    for (int f = 0; f < mesh.getNumFaces(); ++f)
-        if (!within(mesh.faces[f].v, uint32_t(mesh.getNumVerts()))) return false;
-    if (const MeshNormalSpec* normals = mesh.GetSpecifiedNormals())
-        for (int f = 0; f < normals->GetNumFaces(); ++f)
-            for (int id : normals->GetFaceArray()[f].n)
-                if (id < -1 || id >= normals->GetNumNormals()) return false;
-    for (int c = -NUM_HIDDENMAPS; c < MAX_MESHMAPS; ++c)
-        if (mesh.mapSupport(c))
-            for (int f = 0; f < mesh.getNumMapFaces(c); ++f)
-                if (!within(mesh.mapFaces(c)[f].t, uint32_t(mesh.getNumMapVerts(c)))) return false;
-    return true;
 }
 
 }  // namespace
@@ -43,50 +26,18 @@ bool SoundRecord(const CacheFileReader::MeshRecord& record, int32_t entries, int
 CacheFileRead ReadCacheFile(const std::wstring& path, MeshCache& cache, platform::CriticalSection& lock,
                             ICacheFileProgress& progress, INode* node) {
     TheVerbose& log = GetVerbose();
-    CacheFileRead read;
     progress.Count(0, 0);
-    CacheFileReader reader;
-    if (!reader.Open(path)) {
-        log.Print(1, 0, node, L"%ls", platform::FileErrorText(platform::LastFileError()).c_str());
-        return read;
-    }
-    if (reader.ReadMagic() != kCacheMagic) {
-        log.Print(1, 1, node, L"Cache-file - wrong header");
-        return read;
-    }
-    if (static_cast<uint32_t>(reader.ReadInt()) > static_cast<uint32_t>(kCacheVersion)) {
-        log.Print(1, 1, node, L"Main cache-file - wrong file version");
-        return read;
-    }
-    // A damaged entry list ends the load as a missing cache chunk does: the list stays.
-    if (!reader.ReadEntries(read.basePath, read.entries) || reader.ReadInt() != kCacheChunk) {
-        log.Print(1, 1, node, L"cache-file - cache-chunk not found");
-        return read;
-    }
-    read.listRead = true;
-    const int32_t meshCount = reader.ReadInt();
-    log.Print(1, 1, node, L"reading %d cached meshes", meshCount);
-    progress.Count(0, meshCount);
-
-    const int32_t progressStep = (meshCount + 100) / 100 + 1;
-    const int32_t entryCount = int32_t(read.entries.size());
-    bool damaged = false;  // the sound records before the damage stay cached, but the load failed
-    int32_t previousIndex = -1;
-    int32_t loaded = 0;
-    for (int32_t i = 0; i < meshCount; ++i) {
-        if (progress.AskCancel()) {
-            progress.Report();
-            break;
-        }
-        CacheFileReader::MeshRecord record;
-        const CacheFileReader::Record result = reader.ReadMeshRecord(record);
-        if (result != CacheFileReader::Record::Read || !SoundRecord(record, entryCount, previousIndex)) {
-            log.Print(1, 1, node, RecordFailureText(result));
-            reader.Close();
-            damaged = true;
-            break;
-        }
-        previousIndex = record.index;
+    int32_t meshCount = 0, loaded = 0;
+    int64_t progressStep = 1;
+    CacheFileScanOptions options;
+    options.listed = [&](const CacheFileScan& scan) {
+        meshCount = scan.announced;
+        log.Print(1, 1, node, L"reading %d cached meshes", meshCount);
+        progress.Count(0, meshCount);
+        progressStep = (int64_t(meshCount) + 100) / 100 + 1;
+    };
+    options.stopBefore = [&] { return progress.AskCancel(); };
+    options.record = [&](CacheFileRecord& record) {
         {
             std::lock_guard guard(lock);
             const uint64_t index = uint64_t(int64_t(record.index));
@@ -95,17 +46,34 @@ CacheFileRead ReadCacheFile(const std::wstring& path, MeshCache& cache, platform
         }
         progress.Count(++loaded, meshCount);
         if (loaded % progressStep == 0) progress.Report();
+    };
+    const CacheFileScan scan = ScanCacheFile(path, options);
+    if (scan.cancelled) progress.Report();
+
+    CacheFileRead read;
+    read.listRead = scan.listRead;
+    read.ok = scan.Sound();
+    if (scan.listRead) {
+        read.basePath = scan.basePath;
+        read.entries = scan.entries;
     }
-    const bool cancelled = progress.CancelRequested();
-    if (reader.ReadInt() != kCacheChunkEnd) {
-        log.Print(1, 1, node, L"Cache-file - end of cache-chunk not found");
-        damaged = damaged || !cancelled;
+    switch (scan.damage) {
+        case CacheFileDamage::None: break;
+        case CacheFileDamage::Unreadable:
+            log.Print(1, 0, node, L"%ls", platform::FileErrorText(scan.systemError).c_str());
+            break;
+        case CacheFileDamage::NoChunkEnd:
+        case CacheFileDamage::NoFileEnd:
+            if (!scan.chunkEndFound) log.Print(1, 1, node, L"Cache-file - end of cache-chunk not found");
+            if (!scan.fileEndFound) log.Print(1, 1, node, L"Cache-file - EOF-marker not found");
+            break;
+        default:
+            log.Print(1, 1, node, DamageText(scan.damage));
+            // Reading stopped inside the records: neither end marker was reached.
+            if (scan.listRead && scan.damage != CacheFileDamage::TrailingBytes) {
+                log.Print(1, 1, node, L"Cache-file - end of cache-chunk not found");
+                log.Print(1, 1, node, L"Cache-file - EOF-marker not found");
+            }
     }
-    if (reader.ReadInt() != kCacheFileEnd) {
-        log.Print(1, 1, node, L"Cache-file - EOF-marker not found");
-        damaged = damaged || !cancelled;
-    }
-    reader.Close();
-    read.ok = !damaged;
     return read;
 }

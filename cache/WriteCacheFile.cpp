@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "cache/CacheFileFormat.h"
-#include "cache/CacheFileWriter.h"
+#include "cachefile/CacheFileFormat.h"
+#include "cachefile/CacheFileWriter.h"
 #include "cache/Verbose.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileOperations.h"

@@ -1,4 +1,6 @@
-// Cache-file bytes: whatever they hold, the reader reads records that fit the file or stops.
+// Cache-file bytes as every reader of the format reads them (kvc info, verify, merge and the
+// plug-in's load): whatever they hold, the scan reads no more than the file and finds either a
+// sound file or one damage, with the records before it handed out sound and counted.
 #include <unistd.h>
 
 #include <cstddef>
@@ -6,7 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "cache/CacheFileReader.h"
+#include "cachefile/CacheFileCheck.h"
+#include "cachefile/ScanCacheFile.h"
 #include "platform/Text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -15,21 +18,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fwrite(data, 1, size, out);
         std::fclose(out);
     }
-    CacheFileReader reader;
-    if (!reader.Open(platform::Utf8ToWide(path))) return 0;
-    reader.ReadMagic();
-    reader.ReadInt();
-    std::wstring base;
-    std::vector<std::wstring> entries;
-    if (!reader.ReadEntries(base, entries)) return 0;
-    reader.ReadInt();
-    const int32_t count = reader.ReadInt();
-    for (int32_t i = 0; i < count; ++i) {
-        CacheFileReader::MeshRecord record;
-        if (reader.ReadMeshRecord(record) != CacheFileReader::Record::Read) break;
+    int32_t handed = 0, previous = -1;
+    CacheFileScanOptions options;
+    options.warnings = true;
+    options.record = [&](CacheFileRecord& record) {
         const Mesh& mesh = *record.mesh;
+        if (record.index <= previous || record.offset < 0 || record.offset + record.size > int64_t(size) ||
+            !RecordProblem(mesh, record.materials).empty())
+            __builtin_trap();
         for (int c = -NUM_HIDDENMAPS; c < MAX_MESHMAPS; ++c)
             if (mesh.mapSupport(c) && mesh.getNumMapFaces(c) != mesh.getNumFaces()) __builtin_trap();
-    }
+        previous = record.index;
+        ++handed;
+    };
+    const CacheFileScan scan = ScanCacheFile(platform::Utf8ToWide(path), options);
+    if (handed != scan.soundRecords || scan.soundRecords > scan.announced) __builtin_trap();
+    if (scan.Sound() && scan.soundRecords != scan.announced) __builtin_trap();
     return 0;
 }

@@ -1,2 +1,2 @@
-# The cache-file reader.
-korvane_add_fuzzer(Kvc_fuzz ${CMAKE_CURRENT_LIST_DIR}/Kvc_fuzz.cpp LIBS korvane_cache)
+# The cache-file scan that every reader of the format is built on.
+korvane_add_fuzzer(Kvc_fuzz ${CMAKE_CURRENT_LIST_DIR}/Kvc_fuzz.cpp LIBS korvane_cachefile)

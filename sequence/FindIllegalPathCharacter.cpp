@@ -4,14 +4,14 @@
 
 namespace {
 
-constexpr std::wstring_view kIllegal = L":*?\"'<>|\t";
-
-// 1-based position of the first offending character from start on, or 0.
-int32_t FirstOffending(std::wstring_view text, size_t start) {
-    for (size_t i = start; i < text.size(); ++i)
-        if (text[i] < 32 || kIllegal.find(text[i]) != std::wstring_view::npos) return static_cast<int32_t>(i + 1);
-    return 0;
+// 1-based position of the first of the characters from start on, or 0.
+int32_t FirstOf(std::wstring_view text, std::wstring_view characters, size_t start) {
+    const size_t at = text.find_first_of(characters, start);
+    return at == std::wstring_view::npos ? 0 : static_cast<int32_t>(at + 1);
 }
+
+constexpr std::wstring_view kNul(L"\0", 1);
+constexpr std::wstring_view kNotInAName(L"\0/\\", 3);
 
 }  // namespace
 
@@ -21,7 +21,7 @@ int32_t FindIllegalPathCharacter(std::wstring_view folder, std::wstring_view nam
         const bool posix = folder[0] == L'/';  // absolute POSIX folders are valid here
         const bool drive = folder[1] == L':' && std::iswalpha(static_cast<wint_t>(folder[0]));
         if (!unc && !posix && !drive) return 1;
-        if (const int32_t at = FirstOffending(folder, 2)) return at;
+        if (const int32_t at = FirstOf(folder, kNul, 2)) return at;
     }
-    return FirstOffending(name, 0);
+    return FirstOf(name, kNotInAName, 0);
 }

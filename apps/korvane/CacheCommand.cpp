@@ -4,19 +4,14 @@
 
 #include <filesystem>
 #include <optional>
-#include <mutex>
 
-#include "CountText.h"
 #include "FileProblem.h"
 #include "GlobalOptions.h"
 #include "ImportProblems.h"
-#include "KvcMerge.h"
 #include "PlaybackOptions.h"
 #include "Interrupt.h"
-#include "KvcCheck.h"
 #include "TableOutput.h"
 #include "host/Interface.h"
-#include "host/Services.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 
@@ -27,33 +22,6 @@ struct CacheArgs {
     std::string out;
     std::string files;  // A..B: sequence positions; empty for all
     bool keepGoing = false;
-};
-
-struct MergeArgs {
-    std::vector<std::string> parts;
-    std::string out;
-};
-
-struct KvcArgs {
-    std::string file;
-    OutputFormat format = OutputFormat::Table;
-};
-
-// Keeps the plug-in's log lines while a cache file is read, and passes them on.
-class LogCapture : public IListenerStream {
-public:
-    void Write(const std::wstring& text) override {
-        std::lock_guard lock(mutex);
-        lines += platform::WideToUtf8(text);
-    }
-    std::string Lines() {
-        std::lock_guard lock(mutex);
-        return lines;
-    }
-
-private:
-    std::mutex mutex;
-    std::string lines;
 };
 
 // Imports the files at positions A..B into the object's cache alone: with the playback as linked
@@ -158,117 +126,6 @@ int RunCache(const CacheArgs& args, const GlobalOptions& globals) {
     return kExitOk;
 }
 
-// Loads file into a new object with the plug-in's log captured; none after printing why.
-std::optional<LinkedObject> OpenKvc(const std::string& file, const GlobalOptions& globals, std::string& log,
-                                    bool& loaded, int& code) {
-    code = kExitFailure;
-    if (const std::string problem = ReadProblem(file); !problem.empty()) {
-        Fail(kExitFailure, file + ": " + problem);
-        return std::nullopt;
-    }
-    LinkedObject opened{globals.OpenSession(), globals.CreateObject()};
-    if (!opened.link) return std::nullopt;
-    KorvaneLink* link = opened.link.get();
-    auto* capture = new LogCapture();
-    GetHostServices().SetListener(std::unique_ptr<IListenerStream>(capture));
-    link->Fn().Verbose(5);
-    // The log is silent in quiet mode; --quiet here only means no progress output, which the
-    // session's windowless progress face already gives.
-    Interface* core = GetCOREInterface();
-    const bool quiet = core->GetQuietMode();
-    core->SetQuietMode(false);
-    // The object rebuilds at the scene time after loading; with its cache on, that import would
-    // join the file's records (a part cached without position 0 would show one record too many).
-    link->Params().SetValue(kParamUseCache, 0, 0);
-    loaded = link->Fn().LoadCache(std::filesystem::absolute(file).wstring());
-    core->SetQuietMode(quiet);
-    log = capture->Lines();
-    GetHostServices().SetListener(nullptr);
-    code = kExitOk;
-    return opened;
-}
-
-int RunKvcInfo(const KvcArgs& args, const GlobalOptions& globals) {
-    std::string log;
-    bool loaded = false;
-    int code = kExitOk;
-    auto opened = OpenKvc(args.file, globals, log, loaded, code);
-    if (!opened) return code;
-    KorvaneLink* link = opened->link.get();
-    const KvcCheck check = CheckKvcFile(args.file);
-    IKorvaneState& state = link->State();
-    // A damaged file whose entries were read lists the records before the damage, then fails.
-    if (!loaded && (check.damage.empty() || state.FileCount() == 0))
-        return Fail(kExitFailure, args.file + ": not a readable cache file" +
-                                      (check.damage.empty() ? std::string() : ": " + check.damage) + "\n" + log);
-    TableOutput records({"index", "file", "vertices", "faces", "normals", "map_channels", "materials"});
-    for (int32_t index : state.CachedIndices()) {
-        const Mesh* mesh = state.CachedMesh(index);
-        if (!mesh) continue;
-        int channels = 0;
-        for (int c = -2; c < 100; ++c) channels += mesh->mapSupport(c) && mesh->getNumMapVerts(c) > 0 ? 1 : 0;
-        const MeshNormalSpec* normals = mesh->GetSpecifiedNormals();
-        records.AddRow({std::to_string(index), std::filesystem::path(DisplayPath(state.FilePath(index))).filename().string(),
-                        std::to_string(mesh->getNumVerts()), std::to_string(mesh->getNumFaces()),
-                        std::to_string(normals ? normals->GetNumNormals() : 0), std::to_string(channels),
-                        std::to_string(state.CachedMaterials(index).materials.size())});
-    }
-    if (args.format == OutputFormat::Json) {
-        std::printf("{\"base\": %s, \"entries\": %d, \"records\": %s}\n", JsonString(DisplayPath(state.SequenceName())).c_str(),
-                    state.FileCount(), records.Json().c_str());
-    } else if (args.format == OutputFormat::Csv) {
-        records.Print(OutputFormat::Csv);
-    } else {
-        std::printf("base: %s\nentries: %d\n", DisplayPath(state.SequenceName()).c_str(), state.FileCount());
-        for (int i = 0; i < state.FileCount(); ++i) std::printf("  %d  %s\n", i, DisplayPath(state.FilePath(i)).c_str());
-        std::printf("records: %zu\n", state.CachedIndices().size());
-        records.Print(OutputFormat::Table);
-    }
-    // What was listed is what could be read; a damaged file says where reading stopped.
-    if (!check.damage.empty())
-        return Fail(kExitFailure, args.file + ": damaged, reading stops " + StopsAfter(check) + ": " + check.damage);
-    return kExitOk;
-}
-
-int RunKvcVerify(const KvcArgs& args, const GlobalOptions& globals) {
-    if (const std::string problem = ReadProblem(args.file); !problem.empty())
-        return Fail(kExitFailure, args.file + ": " + problem);
-    const KvcCheck check = CheckKvcFile(args.file);
-    for (const std::string& warning : check.warnings)
-        std::fprintf(stderr, "korvane: %s: warning: %s\n", args.file.c_str(), warning.c_str());
-    if (!check.damage.empty())
-        return Fail(kExitFailure, args.file + ": damaged: " + check.damage + " (" + std::to_string(check.soundRecords) +
-                                      " of " + std::to_string(check.announced) + " meshes readable, reading stops " +
-                                      StopsAfter(check) + ")");
-
-    // The plug-in's reader must read what the check found: every record, without a complaint.
-    std::string log;
-    bool loaded = false;
-    int code = kExitOk;
-    auto opened = OpenKvc(args.file, globals, log, loaded, code);
-    if (!opened) return code;
-    const int read = opened->link->Fn().GetCacheSize();
-    const bool complaints = log.find("not found") != std::string::npos || log.find("wrong") != std::string::npos ||
-                            log.find("unknown") != std::string::npos || log.find("Illegal") != std::string::npos;
-    if (!loaded || complaints || read != check.announced) {
-        std::fprintf(stderr, "%s", log.c_str());
-        return Fail(kExitFailure, args.file + ": damaged (" + std::to_string(read) + " of " +
-                                      std::to_string(check.announced) + " meshes readable)");
-    }
-    std::printf("%s: sound, %s, %s%s\n", args.file.c_str(), CountText(read, "mesh", "meshes").c_str(),
-                CountText(check.entries, "entry", "entries").c_str(),
-                check.warnings.empty() ? "" : (", " + CountText(long(check.warnings.size()), "warning")).c_str());
-    return kExitOk;
-}
-
-int RunKvcMerge(const MergeArgs& args) {
-    const KvcMergeResult merged = MergeKvcFiles(args.parts, args.out);
-    if (!merged.ok) return Fail(kExitFailure, merged.error + "; nothing was written");
-    std::printf("merged %zu part%s into %s: %d records of %d entries\n", args.parts.size(),
-                args.parts.size() == 1 ? "" : "s", args.out.c_str(), merged.records, merged.entries);
-    return kExitOk;
-}
-
 }  // namespace
 
 void AddCacheCommands(CLI::App& app, const GlobalOptions& globals) {
@@ -281,20 +138,4 @@ void AddCacheCommands(CLI::App& app, const GlobalOptions& globals) {
     AddKeepGoingOption(*cache, cacheArgs->keepGoing);
     cache->callback([cacheArgs, &globals] { throw CLI::RuntimeError(RunCache(*cacheArgs, globals)); });
 
-    CLI::App* kvc = app.add_subcommand("kvc", "Inspect and merge .kvc cache files");
-    kvc->require_subcommand(1);
-    auto infoArgs = std::make_shared<KvcArgs>();
-    CLI::App* info = kvc->add_subcommand("info", "The base path, the entries, each record's counts and materials");
-    info->add_option("FILE", infoArgs->file, "A .kvc file")->required();
-    AddFormatOption(*info, infoArgs->format);
-    info->callback([infoArgs, &globals] { throw CLI::RuntimeError(RunKvcInfo(*infoArgs, globals)); });
-    auto verifyArgs = std::make_shared<KvcArgs>();
-    CLI::App* verify = kvc->add_subcommand("verify", "Check every marker and count; exit code 0 only for a sound file");
-    verify->add_option("FILE", verifyArgs->file, "A .kvc file")->required();
-    verify->callback([verifyArgs, &globals] { throw CLI::RuntimeError(RunKvcVerify(*verifyArgs, globals)); });
-    auto mergeArgs = std::make_shared<MergeArgs>();
-    CLI::App* merge = kvc->add_subcommand("merge", "Join caches of parts of one sequence (cache --files) into one file");
-    merge->add_option("PARTS", mergeArgs->parts, "The .kvc parts, in any order")->required();
-    merge->add_option("-o,--out", mergeArgs->out, "The .kvc file to write")->required();
-    merge->callback([mergeArgs] { throw CLI::RuntimeError(RunKvcMerge(*mergeArgs)); });
 }

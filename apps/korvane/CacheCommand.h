@@ -3,5 +3,5 @@
 
 struct GlobalOptions;
 
-// `korvane cache NAME -o FILE.kvc`, `korvane kvc info FILE`, `korvane kvc verify FILE`.
+// `korvane cache NAME -o FILE.kvc`.
 void AddCacheCommands(CLI::App& app, const GlobalOptions& globals);

@@ -71,7 +71,12 @@ bool KorvaneLink::Link(const std::wstring& given, std::string& error) {
     }
     if (state->FileCount() == 0) {
         const std::string problem = ReadProblem(Utf8(name));
-        error = Utf8(name) + ": " + (problem.empty() ? "no files to import" : problem);
+        // The plug-in separates folders with "\" as with "/": a file whose name holds one is out of reach.
+        const bool backslash = problem.empty() && name.find(L'\\') != std::wstring::npos;
+        error = Utf8(name) + ": " +
+                (!problem.empty() ? problem
+                 : backslash      ? "a name holding \"\\\" cannot be linked (it separates folders here)"
+                                  : "no files to import");
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "AssetsCommand.h"
 #include "BakeCommand.h"
 #include "CacheCommand.h"
+#include "KvcCommand.h"
 #include "GlobalOptions.h"
 #include "InfoCommand.h"
 #include "MapCommand.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     AddOflCommand(app, globals);
     AddBakeCommand(app, globals);
     AddCacheCommands(app, globals);
+    AddKvcCommands(app);
     AddPreviewCommand(app, globals);
     AddWatchCommand(app, globals);
     AddScriptCommands(app, globals);

@@ -332,7 +332,7 @@ TEST_F(FarmCli, MergeRefusesPartsThatDoNotFit) {
         {"another sequence", "elsewhere.kvc", "describe different sequences"},
         {"an overlap that differs", "changed.kvc", "different records for index 1"},
         {"a damaged part", "cut.kvc", "cut.kvc: damaged"},
-        {"a part shorter than its header claims", "short.kvc", "short.kvc: damaged: record 2 of 2"},
+        {"a part shorter than its header claims", "short.kvc", "short.kvc: damaged: record 1 (index 1)"},
         {"not a cache file", "model.xyz", "damaged: not a cache file"},
         {"a missing part", "none.kvc", "cannot read"},
     };

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "cache/CacheFileFormat.h"
+#include "cachefile/CacheFileFormat.h"
 #include "platform/FileMapping.h"
 #include "tests/cache/CacheTestSupport.h"
 #include "tests/support/KorvaneTestAccess.h"
@@ -291,7 +291,7 @@ TEST_F(CacheFileTest, EveryFailureOfALoad) {
     };
     Bytes cutAfterEntries;
     cutAfterEntries.Raw("KVCACHE", 7).Int(2).Str(Path("other.ofl")).Int(1).Str(L".\\x.obj");
-    Bytes material = good;
+    Bytes material = Bytes().Geometry(1, *m).Int(170).Int(0);  // the second record
     material.data.resize(material.data.size() - 4);
     Bytes wrongMaterialMarker = material;
     wrongMaterialMarker.Int(1).Int(0xAB00);
@@ -451,7 +451,7 @@ TEST_F(CacheFileTest, SaveFailures) {
         std::wstring file;
         std::wstring log;
     } rows[] = {
-        {L"C:\\dir|x\\a.kvc", L"Illegal characters in filename (7)"},
+        {std::wstring(L"C:\\di\0r\\a.kvc", 13), L"Illegal characters in filename (6)"},
         {L"dir\\a.kvc", L"Illegal characters in filename (1)"},
         {Path("adir"), L"Cannot create cache-file"},  // a folder is in the way
     };

@@ -59,9 +59,9 @@ TEST_F(AssetTracking, RetargetingChecksTheNewPath) {
         {"an empty path clears the link", "", true, nullptr},
         {"another obj file is taken and loaded", "new/model.obj", true, nullptr},
         {"a list file needs no importer", "new/list.ofl", true, nullptr},
+        {"a character only Windows forbids", "new/mo?del.obj", true, nullptr},
         {"no importer for abc", "D:\\new\\model.abc", false, L"rkKorvane: \"model.abc\" is not a supported File-Type"},
         {"no extension", "new/model", false, L"rkKorvane: \"model\" is not a supported File-Type"},
-        {"an illegal character", "new/mo?del.obj", false, L"rkKorvane: \"mo?del.obj\" is not a supported File-Type"},
     };
     const std::wstring original = WriteMesh("old/model.obj", 3);
     WriteMesh("new/model.obj", 6);

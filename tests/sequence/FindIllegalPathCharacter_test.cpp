@@ -2,22 +2,34 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
-TEST(FindIllegalPathCharacter, Table) {
+// The characters Windows refuses in names, and control codes, name files here: only NUL and the
+// separators cannot stand in a name.
+TEST(FindIllegalPathCharacter, OnlyWhatThisPlatformForbids) {
+    using namespace std::string_literals;
     const struct {
-        const wchar_t* folder;
-        const wchar_t* name;
+        std::wstring folder, name;
         int32_t result;
     } rows[] = {
-        {L"C:\\dir|x", L"a", 7},  {L"dir", L"a", 1},          {L"C:\\dir", L"ab\tc", 3},
-        {L"\\\\server\\share", L"a", 0}, {L"/tmp/x", L"cache", 0}, {L"", L"a?b", 2},
-        {L"C:\\a\x01", L"a", 5},  {L"d:", L"name", 0},        {L"C:\\it's", L"a", 6},
-        {L"x", L"a", 0},          {L"1:\\a", L"a", 1},        {L"C:\\a", L"x<y", 2},
-        {L"", L"a?\x01", 2},     {L"C:\\a|\x02", L"a", 5},
+        {L"C:\\dir|x", L"a", 0},
+        {L"dir", L"a", 1},
+        {L"1:\\a", L"a", 1},
+        {L"x", L"a", 0},
+        {L"d:", L"name", 0},
+        {L"\\\\server\\share", L"a", 0},
+        {L"/tmp/take 1:2", L"bob's walk0001", 0},
+        {L"/tmp/x", L"a:*?\"'<>|\tb\x01", 0},
+        {L"/tmp/line\nbreak", L"caf\u00e9 \U0001F600", 0},
+        {L"/tmp/a\0b"s, L"a", 7},
+        {L"", L"ab\0c"s, 3},
+        {L"/tmp", L"a/b", 2},
+        {L"/tmp", L"a\\b", 2},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(FindIllegalPathCharacter(row.folder, row.name), row.result) << row.folder << " " << row.name;
+        EXPECT_EQ(FindIllegalPathCharacter(row.folder, row.name), row.result) << row.folder.size() << " " << row.name.size();
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+#pragma once
+// A cache file read from its magic to its last byte, as every reader of the format reads it: the
+// header and the list, each mesh record decoded and checked (cachefile/CacheFileCheck.h), the end
+// markers, nothing after them. Reading stops at the first damage; the sound records before it are
+// handed out one by one. One thread.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/Mesh.h"
+#include "values/MaterialSet.h"
+#include "platform/FileMapping.h"
+
+enum class CacheFileDamage {
+    None,
+    Unreadable,       // the file cannot be opened or mapped: systemError says why
+    WrongHeader,      // no magic
+    WrongVersion,     // a version above the one this format writes
+    NoCacheChunk,     // a damaged base path or entry list, or no cache-chunk marker after it
+    Record,           // a mesh record (or the mesh count) is damaged
+    NoSubmaterial,    // a material record without its marker
+    UnknownProperty,  // a material property code the format does not have
+    NoChunkEnd,       // no end-of-chunk marker after the last record
+    NoFileEnd,        // no end-of-file marker
+    TrailingBytes,    // bytes after the end-of-file marker
+};
+
+// One sound record, in file order. The visitor may take the mesh.
+struct CacheFileRecord {
+    int32_t index = 0;
+    int64_t offset = 0, size = 0;  // where the record's bytes lie in the file
+    std::unique_ptr<Mesh> mesh;
+    MaterialSet materials;
+    bool hasMaterials = false;  // the record had a material block
+};
+
+struct CacheFileScan {
+    CacheFileDamage damage = CacheFileDamage::None;
+    std::string reason;  // the first damage, for a person: "record 2 (index 7): face count 9 is more than ..."
+    platform::FileError systemError = platform::FileError::None;  // for Unreadable
+    bool listRead = false;  // basePath and entries are the file's
+    std::wstring basePath;
+    std::vector<std::wstring> entries;
+    int64_t listOffset = 0, listSize = 0;  // the bytes of the base path, entry count and entries
+    int32_t announced = 0;  // the mesh count the file gives
+    int32_t soundRecords = 0;
+    int32_t lastSoundIndex = -1;
+    bool cancelled = false;  // stopped by stopBefore: the rest is unread, and no damage
+    bool chunkEndFound = false, fileEndFound = false;
+    std::vector<std::string> warnings;  // with CacheFileScanOptions::warnings only
+
+    bool Sound() const { return damage == CacheFileDamage::None; }
+};
+
+struct CacheFileScanOptions {
+    // Look for values that are not finite numbers (one more pass over every array).
+    bool warnings = false;
+    // Called once the list is read and the mesh count is known.
+    std::function<void(const CacheFileScan&)> listed;
+    // Asked before each record: true stops reading there (a cancel).
+    std::function<bool()> stopBefore;
+    // Each sound record.
+    std::function<void(CacheFileRecord&)> record;
+};
+
+CacheFileScan ScanCacheFile(const std::wstring& path, const CacheFileScanOptions& options);
