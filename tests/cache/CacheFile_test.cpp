@@ -444,6 +444,26 @@ TEST_F(CacheFileTest, TruncatedAtEveryLengthKeepsTheRecordsBeforeTheCut) {
     EXPECT_EQ(previous, 3);
 }
 
+// Only NUL and separators are refused: the characters Windows forbids name files here.
+TEST_F(CacheFileTest, NamesThePlatformAllowsSaveAndLoad) {
+    for (const char* name : {"take 1:2/bob's walk.kvc", "say \"hi\" <now>|*?/tab\tand\nline.kvc"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::create_directories((folder / name).parent_path());
+        Korvane& k = ListObject(2);
+        Access::Cache(k).PutMesh(1, MakeMesh(4));
+        GetCOREInterface()->SetQuietMode(true);
+        EXPECT_TRUE(k.SaveCache(Path(name)));
+        retired.emplace_back(object);
+        ListObject(2);
+        EXPECT_TRUE(object->LoadCache(Path(name)));
+        GetCOREInterface()->SetQuietMode(false);
+        EXPECT_EQ(object->CachedCount(), 1);
+        EXPECT_FALSE(Logged(L"Illegal characters in filename"));
+        retired.emplace_back(object);
+        object = nullptr;
+    }
+}
+
 TEST_F(CacheFileTest, SaveFailures) {
     Korvane& k = ListObject(2);
     Access::Cache(k).PutMesh(0, MakeMesh(3));
