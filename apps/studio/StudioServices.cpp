@@ -61,6 +61,20 @@ public:
     }
 };
 
+std::atomic<int> printedBoxes{0};
+
+class PrintedMessageBoxes : public IMessageBoxService {
+public:
+    int MessageBox(void*, const std::wstring& text, const std::wstring& caption,
+                   unsigned type) override {
+        ++printedBoxes;
+        std::fprintf(stderr, "%s: %s\n", qPrintable(QString::fromStdWString(caption)),
+                     qPrintable(QString::fromStdWString(text)));
+        std::fflush(stderr);
+        return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
+    }
+};
+
 // Escape counts as down once after each press; the other keys while the modifiers say so.
 class QtKeyState : public IKeyStateService, public QObject {
 public:
@@ -161,6 +175,15 @@ void ResetStudioServices() {
     host::SetMainThreadPoster(nullptr);
     GetCOREInterface()->SetMAXHWnd(nullptr);
     GetCOREInterface()->SetRedrawHandler(nullptr);
+}
+
+void PrintMessageBoxes() {
+    printedBoxes = 0;
+    GetHostServices().SetMessageBoxes(std::make_unique<PrintedMessageBoxes>());
+}
+
+int MessageBoxesPrinted() {
+    return printedBoxes;
 }
 
 void SetListenerToStdout(bool on) {

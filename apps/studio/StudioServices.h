@@ -10,6 +10,10 @@ class QWidget;
 // text goes to the listener pane; redraw repaints the viewports.
 void InstallStudioServices(QWidget* mainWindow, QPlainTextEdit* listenerPane,
                            std::function<void()> redraw);
+// For a run without a person (--screenshot): message boxes print "caption: text" on stderr and
+// answer their default, until ResetStudioServices; MessageBoxesPrinted counts them.
+void PrintMessageBoxes();
+int MessageBoxesPrinted();
 // Back to the defaults, before the main window goes.
 void ResetStudioServices();
 // The listener's text also goes to stdout while on (a script given on the command line).

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/studio/RunStudio.h"
 #include "tests/studio/SphereFiles.h"
 #include "tests/studio/StudioApp.h"
 
@@ -19,31 +20,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool HaveXvfb() {
-    return std::system("command -v xvfb-run > /dev/null 2>&1") == 0;
-}
-
-// Runs the studio with arguments under its own X server; returns its stdout.
-std::string RunStudio(const std::string& arguments) {
-    // The test runs offscreen; the studio needs the X server's OpenGL.
-    // Under the sanitizers, leaks of the X, D-Bus and GL libraries the real window loads (and
-    // unloads) are not ours to judge here; the pixels are.
-    const std::string command =
-        "env -u QT_QPA_PLATFORM ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" xvfb-run -a -s "
-        "'-screen 0 1600x1000x24' '" +
-        std::string(KORVANE_STUDIO_EXE) + "' " + arguments + " 2>/dev/null";
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    EXPECT_EQ(::pclose(pipe), 0) << command;
-    return output;
+// Runs the studio with arguments; returns its stdout.
+std::string StudioOutput(const std::string& arguments) {
+    const StudioRun run = RunStudio(arguments);
+    EXPECT_EQ(run.exitCode, 0) << arguments << "\n" << run.err;
+    return run.out;
 }
 
 QImage Screenshot(const fs::path& dir, const fs::path& file, int frame) {
     const fs::path out = dir / ("frame" + std::to_string(frame) + ".png");
-    RunStudio("--screenshot '" + out.string() + "' '" + file.string() + "' --frame " +
+    StudioOutput("--screenshot '" + out.string() + "' '" + file.string() + "' --frame " +
               std::to_string(frame));
     return QImage(QString::fromStdString(out.string()));
 }
@@ -110,7 +96,7 @@ TEST(Screenshot, AScriptRunsBeforeThePictureAndTheSliderShowsItsFrame) {
                               << "\nf = $.fn.GetCurrentFile()\n"
                               << "format \"file %\\n\" (if f == undefined then f else filenameFromPath f)\n";
         const fs::path out = dir / ("script" + std::to_string(frame) + ".png");
-        *output = RunStudio("--script '" + script.string() + "' --screenshot '" + out.string() +
+        *output = StudioOutput("--script '" + script.string() + "' --screenshot '" + out.string() +
                             "' '" + first.string() + "'");
         return QImage(QString::fromStdString(out.string()));
     };
