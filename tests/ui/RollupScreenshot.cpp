@@ -52,5 +52,7 @@ int main(int argc, char** argv) {
     const bool saved = panel.grab().save(QString::fromLocal8Bit(argv[1]));
     object->EndEditParams(GetCOREInterface(), 0, nullptr);
     SetEditPanel(nullptr);
+    // The scene goes before the host's registries do at exit: its object unregisters from them.
+    GetCOREInterface()->GetScene().Reset();
     return saved ? 0 : 1;
 }
