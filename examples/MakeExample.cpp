@@ -73,14 +73,30 @@ bool WriteTexture(const std::filesystem::path& path) {
     return WritePng(path.string(), size, size, rgb);
 }
 
+int CannotWrite(const std::filesystem::path& path) {
+    std::fprintf(stderr, "make-example: cannot write %s\n", path.c_str());
+    return 1;
+}
+
+constexpr const char* kUsage =
+    "usage: make-example FOLDER\n"
+    "Writes the example sequence into FOLDER (made when missing): wave0001.obj ... wave0048.obj,\n"
+    "wave.mtl, wave.png and wave.ofl. A folder whose name starts with '-' is given as ./-name.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make-example FOLDER\n");
+    const std::string argument = argc == 2 ? argv[1] : "";
+    if (argument == "--help" || argument == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc != 2 || argument.empty() || argument[0] == '-') {
+        if (argc == 2) std::fprintf(stderr, "make-example: unknown option %s\n", argv[1]);
+        std::fputs(kUsage, stderr);
         return 2;
     }
-    const std::filesystem::path folder = argv[1];
+    const std::filesystem::path folder = argument;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {
@@ -90,15 +106,15 @@ int main(int argc, char** argv) {
     for (int frame = 0; frame < kFrames; ++frame) {
         char name[32];
         std::snprintf(name, sizeof name, "wave%04d.obj", frame + 1);
-        if (!WriteFrame(folder / name, frame)) return 1;
+        if (!WriteFrame(folder / name, frame)) return CannotWrite(folder / name);
     }
     FILE* mtl = std::fopen((folder / "wave.mtl").c_str(), "w");
-    if (!mtl) return 1;
+    if (!mtl) return CannotWrite(folder / "wave.mtl");
     std::fprintf(mtl, "newmtl wave\nKd 0.9 0.7 0.3\nKs 0.4 0.4 0.4\nNs 200\nmap_Kd -s 4 2 1 wave.png\n");
     std::fclose(mtl);
-    if (!WriteTexture(folder / "wave.png")) return 1;
+    if (!WriteTexture(folder / "wave.png")) return CannotWrite(folder / "wave.png");
     FILE* list = std::fopen((folder / "wave.ofl").c_str(), "w");
-    if (!list) return 1;
+    if (!list) return CannotWrite(folder / "wave.ofl");
     std::fprintf(list, "# frames reused: upright, then turned and scaled\n");
     for (int frame = 1; frame <= kFrames; frame += 4) std::fprintf(list, "wave%04d.obj\n", frame);
     for (int frame = kFrames; frame >= 1; frame -= 4) std::fprintf(list, "wave%04d.obj|+|1.5\n", frame);
