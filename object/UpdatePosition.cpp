@@ -27,6 +27,11 @@ int32_t Korvane::NearerIndex() const {
 }
 
 int Korvane::ShownIndex(TimeValue t) {
+    // The panel's question leaves the object where its last evaluation put it: a script may
+    // have evaluated it at another time and ask about that next.
+    const SequencePosition kept = position.mapped;
     UpdatePosition(t);
-    return NearerIndex();
+    const int index = NearerIndex();
+    position.mapped = kept;
+    return index;
 }

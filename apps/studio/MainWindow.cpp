@@ -202,14 +202,13 @@ void MainWindow::SyncTimeBar() {
 
 void MainWindow::SceneChanged() {
     SyncTimeBar();
-    // A new time is evaluated at once, as the host's redraw does: what scripts ask next (the
-    // file shown) is of that time, and imports run outside a paint.
+    // The scene is evaluated at once, as the host's redraw does: imports run outside a paint,
+    // and what a script asks after setting the time is of that time. Within a script only a new
+    // time is: its other redraws come while it asks an object about other times ("at time").
     const TimeValue t = GetCOREInterface()->GetTime();
-    if (t != evaluatedTime && !evaluating) {
-        evaluating = true;
-        viewport->EvaluateScene();
-        evaluating = false;
+    if (t != evaluatedTime || !ScriptRunning()) {
         evaluatedTime = t;
+        viewport->EvaluateScene();
     }
     viewport->update();
 }

@@ -72,7 +72,6 @@ private:
     int paints = 0;
     std::optional<double> fps;
     TimeValue evaluatedTime = 0;  // the last time SceneChanged evaluated
-    bool evaluating = false;
     QTabWidget* commandPanel = nullptr;
     QWidget* modifyPage = nullptr;
     QPlainTextEdit* listenerOutput = nullptr;

@@ -79,3 +79,7 @@ ScriptInterrupt::~ScriptInterrupt() {
     delete filter;
     filter = nullptr;
 }
+
+bool ScriptRunning() {
+    return depth > 0;
+}

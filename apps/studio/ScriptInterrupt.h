@@ -9,3 +9,6 @@ public:
     ScriptInterrupt(const ScriptInterrupt&) = delete;
     ScriptInterrupt& operator=(const ScriptInterrupt&) = delete;
 };
+
+// Whether a script runs now (one of the guards above exists).
+bool ScriptRunning();

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "apps/studio/ScriptInterrupt.h"
 #include "host/Interface.h"
 #include "host/MeshDisplay.h"
 #include "host/SimpleObject2.h"
@@ -52,6 +53,7 @@ Viewport::Viewport(QWidget* parent) : QOpenGLWidget(parent) {
     setAcceptDrops(true);
     setFocusPolicy(Qt::ClickFocus);
     setMinimumSize(320, 240);
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);  // a held-back paint keeps the last picture
     view.SetGW(&gw);
     overlay = new Overlay(this, gw);
     UpdateCamera();
@@ -104,8 +106,12 @@ void Viewport::ZoomExtents() {
 }
 
 void Viewport::EvaluateScene() {
+    if (evaluating) return;
+    evaluating = true;
     const TimeValue t = GetCOREInterface()->GetTime();
     for (INode* node : ObjectNodes()) node->GetObjectRef()->ObjectValidity(t);
+    evaluating = false;
+    update();  // a paint held back meanwhile
 }
 
 void Viewport::initializeGL() {
@@ -139,8 +145,9 @@ void Viewport::DrawGrid() {
 }
 
 void Viewport::paintGL() {
-    // Without a context (a platform without OpenGL) there is nothing to draw into.
-    if (!glReady) return;
+    // Without a context (a platform without OpenGL) there is nothing to draw into. While an
+    // object is evaluated or a script runs, the frame buffer keeps the last picture.
+    if (!glReady || evaluating || ScriptRunning()) return;
     UpdateCamera();
     const ViewProjection& p = view.Projection();
     gw.BeginFrame();
@@ -157,9 +164,11 @@ void Viewport::paintGL() {
     DrawGrid();
 
     const TimeValue t = GetCOREInterface()->GetTime();
+    evaluating = true;
+    for (INode* node : ObjectNodes()) node->GetObjectRef()->ObjectValidity(t);
+    evaluating = false;
     for (INode* node : ObjectNodes()) {
         Object* obj = node->GetObjectRef();
-        obj->ObjectValidity(t);
         gw.SetNode(node);
         obj->Display(t, node, &view, 0);
     }

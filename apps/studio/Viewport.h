@@ -2,7 +2,9 @@
 // The studio's viewport: a perspective camera orbiting a target (right drag orbits, middle drag
 // pans, the wheel zooms, Z frames the meshes), a grid in the XY plane, every node's object drawn
 // through its Display with the view's graphics window, picking by HitTest, creation clicks and
-// dropped mesh files.
+// dropped mesh files. A paint that comes while an object is evaluated, or while a script runs
+// (which asks objects about other times than the shown one), keeps the last picture: the scene
+// is drawn again once that is over.
 #include <QOpenGLFunctions_2_1>
 #include <QOpenGLWidget>
 #include <functional>
@@ -25,7 +27,8 @@ public:
     // Frames the meshes of the scene's objects (their icons where none has a mesh); Z does it.
     void ZoomExtents();
     GLGraphicsWindow& GW() { return gw; }
-    // Brings every object up to the current time, as the next frame will show it.
+    // Brings every object up to the current time, as the next frame will show it; nothing when
+    // an evaluation is under way (an import's progress lets events through in the middle of one).
     void EvaluateScene();
 
 Q_SIGNALS:
@@ -58,4 +61,5 @@ private:
     float yaw = -0.9f, pitch = 0.55f;
     QPoint lastMouse;
     bool glReady = false;
+    bool evaluating = false;
 };
