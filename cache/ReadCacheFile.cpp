@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "cache/Verbose.h"
+#include "verbose/Verbose.h"
 #include "cachefile/ScanCacheFile.h"
 #include "platform/Text.h"
 

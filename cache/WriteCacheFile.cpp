@@ -4,7 +4,7 @@
 
 #include "cachefile/CacheFileFormat.h"
 #include "cachefile/CacheFileWriter.h"
-#include "cache/Verbose.h"
+#include "verbose/Verbose.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileOperations.h"
 

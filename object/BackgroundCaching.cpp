@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "cache/CachingJob.h"
-#include "cache/Verbose.h"
+#include "verbose/Verbose.h"
 #include "host/Interface.h"
 #include "host/MainThread.h"
 #include "host/Services.h"

@@ -3,7 +3,7 @@
 #include <cwchar>
 
 #include "api/ParamIds.h"
-#include "cache/Verbose.h"
+#include "verbose/Verbose.h"
 #include "host/Interface.h"
 #include "host/ProgressDialogService.h"
 #include "host/SceneImport.h"

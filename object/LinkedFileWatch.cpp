@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cache/Verbose.h"
+#include "verbose/Verbose.h"
 #include "host/MainThread.h"
 #include "sequence/WatchPlan.h"
 #include "watch/GetFileWatch.h"

@@ -9,7 +9,7 @@
 #include "object/OperationProgress.h"
 #include "host/Interface.h"
 #include "host/MainThread.h"
-#include "cache/Verbose.h"
+#include "verbose/Verbose.h"
 #include "object/Korvane.h"
 #include "api/ParamIds.h"
 #include "resources/ResourceStrings.h"

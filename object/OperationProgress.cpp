@@ -7,7 +7,7 @@
 #include "host/Interface.h"
 #include "host/ProgressDialogService.h"
 #include "host/Services.h"
-#include "cache/Verbose.h"
+#include "verbose/Verbose.h"
 #include "object/Korvane.h"
 #include "platform/Thread.h"
 #include "platform/WideFormat.h"

@@ -9,7 +9,7 @@
 #include "object/OperationProgress.h"
 #include "host/Interface.h"
 #include "host/Services.h"
-#include "cache/Verbose.h"
+#include "verbose/Verbose.h"
 #include "object/Korvane.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileOperations.h"

@@ -1,7 +1,7 @@
 // The object's side of the script interface "fn": thin forwards to the parts that do the work.
 #include <mutex>
 
-#include "cache/Verbose.h"
+#include "verbose/Verbose.h"
 #include "object/Korvane.h"
 #include "api/ParamIds.h"
 

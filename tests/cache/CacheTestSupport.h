@@ -15,7 +15,7 @@
 #include "host/PluginLoader.h"
 #include "host/ProgressDialogService.h"
 #include "host/Services.h"
-#include "cache/Verbose.h"
+#include "verbose/Verbose.h"
 #include "object/Korvane.h"
 #include "platform/SystemInfo.h"
 #include "platform/Text.h"

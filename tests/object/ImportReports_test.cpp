@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tests/support/TestObject.h"
-#include "cache/Verbose.h"
+#include "verbose/Verbose.h"
 #include "host/PluginLoader.h"
 #include "host/Services.h"
 #include "platform/Text.h"

@@ -1,4 +1,4 @@
-#include "cache/Verbose.h"
+#include "verbose/Verbose.h"
 
 #include <cstdarg>
 #include <cwchar>

@@ -1,6 +1,7 @@
 #pragma once
-// The log of cache operations in the script listener: one process-wide logger whose lines are
-// written only up to the level the user sets (0 at start: nothing). Any thread.
+// The log of the plug-in's operations (cache files, caching, watching, importing) in the script
+// listener: one process-wide logger whose lines are written only up to the level the user sets (0 at
+// start: nothing). Any thread.
 #include <atomic>
 #include <cstdint>
 
