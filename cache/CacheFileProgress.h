@@ -1,5 +1,5 @@
 #pragma once
-// What the cache-file reader and writer (cache/ReadCacheFile.h, cache/WriteCacheFile.h) report
+// What the load and the save of a mesh cache (cache/LoadMeshCache.h, cache/SaveMeshCache.h) report
 // and ask while they run. Called on their thread, never under the cache lock.
 #include <cstdint>
 

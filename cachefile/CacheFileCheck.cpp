@@ -6,14 +6,14 @@
 namespace {
 
 std::string Names(const char* what, size_t item, const char* target, int64_t id, int64_t count) {
-    return std::string(what) + " " + std::to_string(item) + " names " + target + " " + std::to_string(id) + " of " +
-           std::to_string(count);
+    return std::string(what) + " " + std::to_string(item) + " names " + target + " " +
+           std::to_string(id) + " of " + std::to_string(count);
 }
 
 // The first corner of three-index faces that names past limit items.
 template <class FaceType>
-std::string FirstPast(const FaceType* faces, size_t count, uint32_t limit, const std::string& what, const char* target,
-                      DWORD (FaceType::*corners)[3]) {
+std::string FirstPast(const FaceType* faces, size_t count, uint32_t limit, const std::string& what,
+                      const char* target, DWORD (FaceType::*corners)[3]) {
     for (size_t f = 0; f < count; ++f)
         for (const DWORD id : faces[f].*corners)
             if (id >= limit) return Names(what.c_str(), f, target, id, limit);
@@ -23,7 +23,8 @@ std::string FirstPast(const FaceType* faces, size_t count, uint32_t limit, const
 int64_t NotFinite(const Point3* points, int count) {
     int64_t bad = 0;
     for (int i = 0; i < count; ++i)
-        bad += !std::isfinite(points[i].x) + !std::isfinite(points[i].y) + !std::isfinite(points[i].z);
+        bad +=
+            !std::isfinite(points[i].x) + !std::isfinite(points[i].y) + !std::isfinite(points[i].z);
     return bad;
 }
 
@@ -37,13 +38,14 @@ std::string NameProblem(std::wstring_view name) {
 
 std::string RecordProblem(const Mesh& mesh, const MaterialSet& materials) {
     const int faces = mesh.getNumFaces();
-    if (std::string problem = FirstPast(mesh.faces.data(), size_t(faces), uint32_t(mesh.getNumVerts()), "face",
-                                        "vertex", &Face::v);
+    if (std::string problem = FirstPast(mesh.faces.data(), size_t(faces),
+                                        uint32_t(mesh.getNumVerts()), "face", "vertex", &Face::v);
         !problem.empty())
         return problem;
     if (const MeshNormalSpec* normals = mesh.GetSpecifiedNormals()) {
         if (normals->GetNumFaces() != faces)
-            return std::to_string(normals->GetNumFaces()) + " normal faces for " + std::to_string(faces) + " faces";
+            return std::to_string(normals->GetNumFaces()) + " normal faces for " +
+                   std::to_string(faces) + " faces";
         // A corner without a specified normal holds -1.
         const MeshNormalFace* normalFaces = normals->GetFaceArray();
         for (int f = 0; f < normals->GetNumFaces(); ++f)
@@ -53,9 +55,9 @@ std::string RecordProblem(const Mesh& mesh, const MaterialSet& materials) {
     }
     for (int c = -NUM_HIDDENMAPS; c < MAX_MESHMAPS; ++c) {
         if (c != 0 && !mesh.mapSupport(c)) continue;
-        if (std::string problem = FirstPast(mesh.mapFaces(c), size_t(mesh.getNumMapFaces(c)),
-                                            uint32_t(mesh.getNumMapVerts(c)), "channel " + std::to_string(c) + " map face",
-                                            "map vertex", &TVFace::t);
+        if (std::string problem = FirstPast(
+                mesh.mapFaces(c), size_t(mesh.getNumMapFaces(c)), uint32_t(mesh.getNumMapVerts(c)),
+                "channel " + std::to_string(c) + " map face", "map vertex", &TVFace::t);
             !problem.empty())
             return problem;
     }
@@ -70,22 +72,27 @@ void AddNotFiniteWarnings(const Mesh& mesh, const MaterialSet& materials, const 
                           std::vector<std::string>& warnings) {
     auto warn = [&](int64_t bad, const std::string& what) {
         if (bad == 1) warnings.push_back(prefix + "1 " + what + " value is not a finite number");
-        if (bad > 1) warnings.push_back(prefix + std::to_string(bad) + " " + what + " values are not finite numbers");
+        if (bad > 1)
+            warnings.push_back(prefix + std::to_string(bad) + " " + what +
+                               " values are not finite numbers");
     };
     warn(NotFinite(mesh.verts.data(), mesh.getNumVerts()), "vertex");
     if (const MeshNormalSpec* normals = mesh.GetSpecifiedNormals())
         warn(NotFinite(normals->GetNormalArray(), normals->GetNumNormals()), "normal");
     int64_t mapBad = 0;
     for (int c = -NUM_HIDDENMAPS; c < MAX_MESHMAPS; ++c)
-        if (c == 0 || mesh.mapSupport(c)) mapBad += NotFinite(mesh.mapVerts(c), mesh.getNumMapVerts(c));
+        if (c == 0 || mesh.mapSupport(c))
+            mapBad += NotFinite(mesh.mapVerts(c), mesh.getNumMapVerts(c));
     warn(mapBad, "map vertex");
     int64_t colorBad = 0, valueBad = 0;
     for (const MaterialRecord& m : materials.materials) {
         for (const Color& c : {m.colorA, m.colorB, m.colorC})
             colorBad += !std::isfinite(c.r) + !std::isfinite(c.g) + !std::isfinite(c.b);
-        for (const float v : {m.valueA, m.valueB, m.valueC, m.valueD}) valueBad += !std::isfinite(v);
+        for (const float v : {m.valueA, m.valueB, m.valueC, m.valueD})
+            valueBad += !std::isfinite(v);
         for (const auto& [kind, t] : m.textures)
-            for (const float v : {t.amount, t.uOffset, t.vOffset, t.uTiling, t.vTiling}) valueBad += !std::isfinite(v);
+            for (const float v : {t.amount, t.uOffset, t.vOffset, t.uTiling, t.vTiling})
+                valueBad += !std::isfinite(v);
     }
     warn(colorBad, "colour");
     warn(valueBad, "material");

@@ -37,7 +37,9 @@ uint8_t CacheFileReader::ReadByte() {
     return ReadBytes(&value, sizeof value) ? value : 0;
 }
 
-int64_t CacheFileReader::Position() const { return file ? file->Position() : 0; }
+int64_t CacheFileReader::Position() const {
+    return file ? file->Position() : 0;
+}
 
 void CacheFileReader::Seek(int64_t position) {
     if (file) file->Seek(position, MemMappedFile::SeekOrigin::Begin);
@@ -54,7 +56,8 @@ bool CacheFileReader::ReadCount(int32_t& count, int64_t elementBytes, const char
     count = ReadInt();
     if (count < 0) return Fail(std::string("negative ") + what + " count " + std::to_string(count));
     if (int64_t(count) * elementBytes > Remaining())
-        return Fail(std::string(what) + " count " + std::to_string(count) + " is more than the file holds");
+        return Fail(std::string(what) + " count " + std::to_string(count) +
+                    " is more than the file holds");
     return true;
 }
 
@@ -106,7 +109,8 @@ bool CacheFileReader::ReadNormals(Mesh& mesh) {
 
 bool CacheFileReader::ReadChannels(Mesh& mesh) {
     int32_t channels = 0;
-    if (!ReadCount(channels, 12, "channel")) return false;  // id, vertex count and face count at least
+    if (!ReadCount(channels, 12, "channel"))
+        return false;  // id, vertex count and face count at least
     const int32_t faces = mesh.getNumFaces();
     bool seen[NUM_HIDDENMAPS + MAX_MESHMAPS] = {};
     for (int32_t i = 0; i < channels; ++i) {
@@ -129,8 +133,8 @@ bool CacheFileReader::ReadChannels(Mesh& mesh) {
         if (!ReadCount(mapFaces, sizeof(TVFace), "map face")) return false;
         // Every channel has one map face per mesh face.
         if (mapFaces != faces)
-            return Fail("channel " + std::to_string(c) + " has " + std::to_string(mapFaces) + " map faces for " +
-                        std::to_string(faces) + " faces");
+            return Fail("channel " + std::to_string(c) + " has " + std::to_string(mapFaces) +
+                        " map faces for " + std::to_string(faces) + " faces");
         if (c == 0) mesh.setNumVCFaces(mapFaces, false, 0);
         ReadBytes(mesh.mapFaces(c), size_t(mapFaces) * sizeof(TVFace));
     }
@@ -179,14 +183,29 @@ CacheFileReader::Record CacheFileReader::ReadMaterial(int32_t number, MaterialRe
         }
         const int32_t code = ReadInt();
         switch (code) {
-            case kMaterialEnd: return Record::Read;
-            case kPropColorA: color(material.colorA); break;
-            case kPropColorB: color(material.colorB); break;
-            case kPropColorC: color(material.colorC); break;
-            case kPropValueB: material.valueB = ReadFloat(); break;
-            case kPropValueD: material.valueD = ReadFloat(); break;
-            case kPropValueA: material.valueA = ReadFloat(); break;
-            case kPropValueC: material.valueC = ReadFloat(); break;
+            case kMaterialEnd:
+                return Record::Read;
+            case kPropColorA:
+                color(material.colorA);
+                break;
+            case kPropColorB:
+                color(material.colorB);
+                break;
+            case kPropColorC:
+                color(material.colorC);
+                break;
+            case kPropValueB:
+                material.valueB = ReadFloat();
+                break;
+            case kPropValueD:
+                material.valueD = ReadFloat();
+                break;
+            case kPropValueA:
+                material.valueA = ReadFloat();
+                break;
+            case kPropValueC:
+                material.valueC = ReadFloat();
+                break;
             default: {
                 const TextureCode* entry = nullptr;
                 for (const TextureCode& candidate : kTextureCodes)
@@ -227,17 +246,21 @@ CacheFileReader::Record CacheFileReader::ReadRecordBody(MeshRecord& record) {
     int64_t at = 0;
     int32_t marker = 0;
     if (!next(at, marker)) return Record::NoGeometry;
-    if (marker == kNormalBlock && (!ReadNormals(mesh) || !next(at, marker))) return Record::NoGeometry;
-    if (marker == kChannelBlock && (!ReadChannels(mesh) || !next(at, marker))) return Record::NoGeometry;
+    if (marker == kNormalBlock && (!ReadNormals(mesh) || !next(at, marker)))
+        return Record::NoGeometry;
+    if (marker == kChannelBlock && (!ReadChannels(mesh) || !next(at, marker)))
+        return Record::NoGeometry;
     if (marker != kMaterialBlock) {
         Seek(at);  // no block: the int32 is the next record's marker or the end of the chunk
         return Record::Read;
     }
     int32_t materials = 0;
-    if (!ReadCount(materials, 12, "material")) return Record::NoGeometry;  // marker, name count, end at least
+    if (!ReadCount(materials, 12, "material"))
+        return Record::NoGeometry;  // marker, name count, end at least
     record.materials.materials.resize(static_cast<size_t>(materials));
     for (int32_t m = 0; m < materials; ++m)
-        if (const Record result = ReadMaterial(m, record.materials.materials[size_t(m)]); result != Record::Read)
+        if (const Record result = ReadMaterial(m, record.materials.materials[size_t(m)]);
+            result != Record::Read)
             return result;
     record.hasMaterials = true;
     return Record::Read;

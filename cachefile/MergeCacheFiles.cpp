@@ -24,7 +24,8 @@ struct RecordPlace {
 constexpr size_t kCopyBlock = size_t(1) << 20;
 
 // Copies the bytes of place to writer; false when the part ends before them.
-bool CopyRecord(CacheFileReader& reader, const RecordPlace& place, CacheFileWriter& writer, std::string& block) {
+bool CopyRecord(CacheFileReader& reader, const RecordPlace& place, CacheFileWriter& writer,
+                std::string& block) {
     reader.Seek(place.offset);
     for (int64_t done = 0; done < place.size; done += int64_t(block.size())) {
         block.resize(size_t(std::min<int64_t>(int64_t(kCopyBlock), place.size - done)));
@@ -75,15 +76,17 @@ CacheFileMerge MergeCacheFiles(const std::vector<std::string>& parts, const std:
                 same = mine == theirs;
             }
             if (!same)
-                error = parts[p] + " and " + parts[first.part] + " hold different records for index " +
-                        std::to_string(record.index);
+                error = parts[p] + " and " + parts[first.part] +
+                        " hold different records for index " + std::to_string(record.index);
         };
-        const CacheFileScan scan = readers.back()->Open(path) ? ScanCacheFile(path, options) : CacheFileScan{};
+        const CacheFileScan scan =
+            readers.back()->Open(path) ? ScanCacheFile(path, options) : CacheFileScan{};
         if (!error.empty()) break;
         if (!readers.back()->IsOpen() || scan.damage == CacheFileDamage::Unreadable) {
             error = parts[p] + ": cannot read (" +
-                    (scan.reason.empty() ? platform::WideToUtf8(platform::FileErrorText(platform::LastFileError()))
-                                         : scan.reason) +
+                    (scan.reason.empty()
+                         ? platform::WideToUtf8(platform::FileErrorText(platform::LastFileError()))
+                         : scan.reason) +
                     ")";
         } else if (!scan.Sound()) {
             error = parts[p] + ": damaged: " + scan.reason;
@@ -91,7 +94,8 @@ CacheFileMerge MergeCacheFiles(const std::vector<std::string>& parts, const std:
             basePath = scan.basePath;
             entries = scan.entries;
         } else if (scan.basePath != basePath || scan.entries != entries) {
-            error = parts[p] + " and " + parts[0] + " describe different sequences (base path or entries differ)";
+            error = parts[p] + " and " + parts[0] +
+                    " describe different sequences (base path or entries differ)";
         }
     }
     if (!error.empty()) {

@@ -9,9 +9,12 @@ namespace {
 
 CacheFileDamage DamageOf(CacheFileReader::Record result) {
     switch (result) {
-        case CacheFileReader::Record::NoSubmaterial: return CacheFileDamage::NoSubmaterial;
-        case CacheFileReader::Record::UnknownProperty: return CacheFileDamage::UnknownProperty;
-        default: return CacheFileDamage::Record;
+        case CacheFileReader::Record::NoSubmaterial:
+            return CacheFileDamage::NoSubmaterial;
+        case CacheFileReader::Record::UnknownProperty:
+            return CacheFileDamage::UnknownProperty;
+        default:
+            return CacheFileDamage::Record;
     }
 }
 
@@ -19,7 +22,8 @@ CacheFileDamage DamageOf(CacheFileReader::Record result) {
 std::string ListProblem(const std::wstring& basePath, const std::vector<std::wstring>& entries) {
     // An empty object saves an empty base path, and then no entries.
     if (basePath.empty() && !entries.empty()) return "the base path is empty";
-    if (std::string problem = NameProblem(basePath); !problem.empty()) return "the base path holds " + problem;
+    if (std::string problem = NameProblem(basePath); !problem.empty())
+        return "the base path holds " + problem;
     for (size_t e = 0; e < entries.size(); ++e) {
         if (entries[e].empty()) return "entry " + std::to_string(e) + " is empty";
         if (std::string problem = NameProblem(entries[e]); !problem.empty())
@@ -40,27 +44,33 @@ CacheFileScan ScanCacheFile(const std::wstring& path, const CacheFileScanOptions
     CacheFileReader reader;
     if (!reader.Open(path)) {
         scan.systemError = platform::LastFileError();
-        return fail(CacheFileDamage::Unreadable, platform::WideToUtf8(platform::FileErrorText(scan.systemError)));
+        return fail(CacheFileDamage::Unreadable,
+                    platform::WideToUtf8(platform::FileErrorText(scan.systemError)));
     }
-    if (reader.ReadMagic() != kCacheMagic) return fail(CacheFileDamage::WrongHeader, "not a cache file (wrong header)");
+    if (reader.ReadMagic() != kCacheMagic)
+        return fail(CacheFileDamage::WrongHeader, "not a cache file (wrong header)");
     if (reader.Remaining() < 4) return fail(CacheFileDamage::WrongVersion, "the file ends early");
     const int32_t version = reader.ReadInt();
     if (static_cast<uint32_t>(version) > static_cast<uint32_t>(kCacheVersion))
-        return fail(CacheFileDamage::WrongVersion,
-                    "version " + std::to_string(version) + " (this host reads 0 to " + std::to_string(kCacheVersion) + ")");
+        return fail(CacheFileDamage::WrongVersion, "version " + std::to_string(version) +
+                                                       " (this host reads 0 to " +
+                                                       std::to_string(kCacheVersion) + ")");
     scan.listOffset = reader.Position();
     if (!reader.ReadEntries(scan.basePath, scan.entries))
-        return fail(CacheFileDamage::NoCacheChunk, "damaged base path or entries: " + reader.Damage());
+        return fail(CacheFileDamage::NoCacheChunk,
+                    "damaged base path or entries: " + reader.Damage());
     scan.listSize = reader.Position() - scan.listOffset;
     if (std::string problem = ListProblem(scan.basePath, scan.entries); !problem.empty())
         return fail(CacheFileDamage::NoCacheChunk, problem);
-    if (reader.ReadInt() != kCacheChunk) return fail(CacheFileDamage::NoCacheChunk, "no cache chunk after the entries");
+    if (reader.ReadInt() != kCacheChunk)
+        return fail(CacheFileDamage::NoCacheChunk, "no cache chunk after the entries");
     scan.listRead = true;
     // Every record is at least its marker, index and two counts.
     int32_t announced = 0;
     if (reader.Remaining() < 4) return fail(CacheFileDamage::Record, "the file ends early");
     announced = reader.ReadInt();
-    if (announced < 0) return fail(CacheFileDamage::Record, "negative mesh count " + std::to_string(announced));
+    if (announced < 0)
+        return fail(CacheFileDamage::Record, "negative mesh count " + std::to_string(announced));
     scan.announced = announced;
     if (options.listed) options.listed(scan);
 
@@ -73,17 +83,21 @@ CacheFileScan ScanCacheFile(const std::wstring& path, const CacheFileScanOptions
         const std::string where = "record " + std::to_string(r) + ": ";
         CacheFileRecord record;
         record.offset = reader.Position();
-        if (!reader.ReadRecordStart(record.index)) return fail(CacheFileDamage::Record, where + reader.Damage());
+        if (!reader.ReadRecordStart(record.index))
+            return fail(CacheFileDamage::Record, where + reader.Damage());
         if (record.index < 0 || record.index >= entryCount)
-            return fail(CacheFileDamage::Record, where + "index " + std::to_string(record.index) + " is outside the " +
+            return fail(CacheFileDamage::Record, where + "index " + std::to_string(record.index) +
+                                                     " is outside the " +
                                                      std::to_string(entryCount) + " entries");
         if (record.index <= scan.lastSoundIndex)
-            return fail(CacheFileDamage::Record, where + "index " + std::to_string(record.index) + " comes after index " +
-                                                     std::to_string(scan.lastSoundIndex) +
-                                                     " (indices ascend, each once)");
-        const std::string at = "record " + std::to_string(r) + " (index " + std::to_string(record.index) + "): ";
+            return fail(CacheFileDamage::Record,
+                        where + "index " + std::to_string(record.index) + " comes after index " +
+                            std::to_string(scan.lastSoundIndex) + " (indices ascend, each once)");
+        const std::string at =
+            "record " + std::to_string(r) + " (index " + std::to_string(record.index) + "): ";
         CacheFileReader::MeshRecord body;
-        if (const auto result = reader.ReadRecordBody(body); result != CacheFileReader::Record::Read)
+        if (const auto result = reader.ReadRecordBody(body);
+            result != CacheFileReader::Record::Read)
             return fail(DamageOf(result), at + reader.Damage());
         if (std::string problem = RecordProblem(*body.mesh, body.materials); !problem.empty())
             return fail(CacheFileDamage::Record, at + problem);
@@ -98,9 +112,11 @@ CacheFileScan ScanCacheFile(const std::wstring& path, const CacheFileScanOptions
     }
     scan.chunkEndFound = reader.ReadInt() == kCacheChunkEnd;
     scan.fileEndFound = reader.ReadInt() == kCacheFileEnd;
-    if (!scan.chunkEndFound) return fail(CacheFileDamage::NoChunkEnd, "no end of the cache chunk after the last record");
+    if (!scan.chunkEndFound)
+        return fail(CacheFileDamage::NoChunkEnd, "no end of the cache chunk after the last record");
     if (!scan.fileEndFound) return fail(CacheFileDamage::NoFileEnd, "no end-of-file marker");
     if (const int64_t rest = reader.Remaining(); rest > 0)
-        return fail(CacheFileDamage::TrailingBytes, std::to_string(rest) + " bytes follow the end-of-file marker");
+        return fail(CacheFileDamage::TrailingBytes,
+                    std::to_string(rest) + " bytes follow the end-of-file marker");
     return scan;
 }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "host/Mesh.h"
-#include "values/MaterialSet.h"
 #include "platform/FileMapping.h"
+#include "values/MaterialSet.h"
 
 enum class CacheFileDamage {
     None,
@@ -38,13 +38,14 @@ struct CacheFileRecord {
 
 struct CacheFileScan {
     CacheFileDamage damage = CacheFileDamage::None;
-    std::string reason;  // the first damage, for a person: "record 2 (index 7): face count 9 is more than ..."
+    std::string reason;  // the first damage, for a person: "record 2 (index 7): face count 9 is
+                         // more than ..."
     platform::FileError systemError = platform::FileError::None;  // for Unreadable
     bool listRead = false;  // basePath and entries are the file's
     std::wstring basePath;
     std::vector<std::wstring> entries;
     int64_t listOffset = 0, listSize = 0;  // the bytes of the base path, entry count and entries
-    int32_t announced = 0;  // the mesh count the file gives
+    int32_t announced = 0;                 // the mesh count the file gives
     int32_t soundRecords = 0;
     int32_t lastSoundIndex = -1;
     bool cancelled = false;  // stopped by stopBefore: the rest is unread, and no damage

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "cache/ReadCacheFile.h"
+#include "cache/LoadMeshCache.h"
 #include "platform/Text.h"
 
 namespace {
@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MeshCache cache;
     platform::CriticalSection lock;
     NoProgress progress;
-    const CacheFileRead read = ReadCacheFile(platform::Utf8ToWide(path), cache, lock, progress, nullptr);
+    const MeshCacheLoad read =
+        LoadMeshCache(platform::Utf8ToWide(path), cache, lock, progress, nullptr);
     if (!read.listRead && cache.Count() > 0) __builtin_trap();
     for (const auto& [index, mesh] : cache.Meshes())
         if (index >= read.entries.size() || mesh->getNumFaces() < 0) __builtin_trap();

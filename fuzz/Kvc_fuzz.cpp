@@ -23,11 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.warnings = true;
     options.record = [&](CacheFileRecord& record) {
         const Mesh& mesh = *record.mesh;
-        if (record.index <= previous || record.offset < 0 || record.offset + record.size > int64_t(size) ||
+        if (record.index <= previous || record.offset < 0 ||
+            record.offset + record.size > int64_t(size) ||
             !RecordProblem(mesh, record.materials).empty())
             __builtin_trap();
         for (int c = -NUM_HIDDENMAPS; c < MAX_MESHMAPS; ++c)
-            if (mesh.mapSupport(c) && mesh.getNumMapFaces(c) != mesh.getNumFaces()) __builtin_trap();
+            if (mesh.mapSupport(c) && mesh.getNumMapFaces(c) != mesh.getNumFaces())
+                __builtin_trap();
         previous = record.index;
         ++handed;
     };

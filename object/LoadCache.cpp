@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "object/BackgroundWork.h"
-#include "cache/ReadCacheFile.h"
+#include "cache/LoadMeshCache.h"
 #include "object/CacheFileProgressCB.h"
 #include "sequence/FindIllegalPathCharacter.h"
 #include "object/OperationProgress.h"
@@ -34,7 +34,7 @@ bool Korvane::ReadCacheFile() {
         return false;
     }
     CacheFileProgressCB progress(*this, L"Cancel Loading Cache");
-    const CacheFileRead read = ::ReadCacheFile(cache.loadCacheFile, cache.meshCache, cache.cacheLock, progress, node);
+    const MeshCacheLoad read = ::LoadMeshCache(cache.loadCacheFile, cache.meshCache, cache.cacheLock, progress, node);
     if (!read.listRead) return false;
     // The list belongs to the main thread; the dialog's loop runs this before it returns.
     if (progressDialog)

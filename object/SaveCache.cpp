@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "object/BackgroundWork.h"
-#include "cache/WriteCacheFile.h"
+#include "cache/SaveMeshCache.h"
 #include "object/CacheFileProgressCB.h"
 #include "sequence/FindIllegalPathCharacter.h"
 #include "object/OperationProgress.h"
@@ -50,7 +50,7 @@ bool Korvane::WriteCacheFile() {
         return false;
     }
     CacheFileProgressCB progress(*this, L"Cancel Caching");
-    return ::WriteCacheFile(target, sequence.Name(), sequence.StoredEntries(), cache.meshCache, cache.cacheLock, progress, node);
+    return ::SaveMeshCache(target, sequence.Name(), sequence.StoredEntries(), cache.meshCache, cache.cacheLock, progress, node);
 }
 
 bool Korvane::SaveCache(const std::wstring& file) {

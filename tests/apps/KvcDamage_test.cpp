@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "cache/ReadCacheFile.h"
+#include "cache/LoadMeshCache.h"
 #include "platform/Text.h"
 #include "tests/support/CliRun.h"
 #include "tests/support/ScratchFolder.h"
@@ -40,7 +40,9 @@ int32_t IntAt(const std::string& bytes, size_t at) {
     std::memcpy(&v, bytes.data() + at, 4);
     return v;
 }
-void SetInt(std::string& bytes, size_t at, int32_t v) { std::memcpy(bytes.data() + at, &v, 4); }
+void SetInt(std::string& bytes, size_t at, int32_t v) {
+    std::memcpy(bytes.data() + at, &v, 4);
+}
 
 // Where the items of a three-record file lie (the program's writer lays them out so).
 struct Layout {
@@ -120,7 +122,11 @@ struct Bytes {
     }
     // Map channel id with four map vertices and one map face per face.
     Bytes& Channel(int32_t id) {
-        Int(int32_t(0xFF000000u)).Int(1).Int(id).Int(4).Floats({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+        Int(int32_t(0xFF000000u))
+            .Int(1)
+            .Int(id)
+            .Int(4)
+            .Floats({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
         return Int(2).Int(0).Int(1).Int(2).Int(0).Int(2).Int(3);
     }
     // One material with a colour and a tiled texture.
@@ -131,7 +137,8 @@ struct Bytes {
 };
 
 // A file of the three-entry sequence beside base, records as another writer gives them.
-std::string ForeignFile(const fs::path& base, int32_t count, const std::function<void(Bytes&)>& records) {
+std::string ForeignFile(const fs::path& base, int32_t count,
+                        const std::function<void(Bytes&)>& records) {
     Bytes b;
     b.Raw("KVCACHE", 7).Int(2).Str(base.string()).Int(3);
     for (const char* entry : {".\\q0001.obj", ".\\q0002.obj", ".\\q0003.obj"}) b.Str(entry);
@@ -161,7 +168,7 @@ Reading Load(const fs::path& file) {
     platform::CriticalSection lock;
     NoProgress progress;
     Reading r;
-    r.sound = ReadCacheFile(platform::Utf8ToWide(file.string()), cache, lock, progress, nullptr).ok;
+    r.sound = LoadMeshCache(platform::Utf8ToWide(file.string()), cache, lock, progress, nullptr).ok;
     for (const auto& [index, mesh] : cache.Meshes()) r.indices.push_back(int32_t(index));
     return r;
 }
@@ -203,7 +210,8 @@ Verdict Verify(const fs::path& file) {
 // Merge of the file alone, and what the load reads of the merged file.
 Reading Merge(const fs::path& file, const fs::path& out) {
     fs::remove(out);
-    const CliResult run = RunKorvane("--quiet kvc merge " + Quote(file.string()) + " -o " + Quote(out.string()));
+    const CliResult run =
+        RunKorvane("--quiet kvc merge " + Quote(file.string()) + " -o " + Quote(out.string()));
     Reading r{run.code == 0, {}, run.out + run.err};
     if (r.sound) r.indices = Load(out).indices;
     return r;
@@ -211,7 +219,8 @@ Reading Merge(const fs::path& file, const fs::path& out) {
 
 // The four readers agree on file: sound as expected, and the records read are expected.
 void ExpectReadersAgree(const fs::path& file, bool sound, const std::vector<int32_t>& expected) {
-    const Reading load = Load(file), info = Info(file), merged = Merge(file, file.parent_path() / "merged.kvc");
+    const Reading load = Load(file), info = Info(file),
+                  merged = Merge(file, file.parent_path() / "merged.kvc");
     const Verdict verify = Verify(file);
     EXPECT_EQ(load.sound, sound);
     EXPECT_EQ(load.indices, expected);
@@ -234,7 +243,8 @@ protected:
         std::ofstream(dir / "m.mtl") << "newmtl red\nKd 1 0 0\n";
         for (int i = 1; i <= 3; ++i)
             std::ofstream(dir / ("q000" + std::to_string(i) + ".obj"))
-                << "mtllib m.mtl\nv " << i << " 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                << "mtllib m.mtl\nv " << i
+                << " 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
                 << "usemtl red\nf 1/1 2/2 3/3 4/4\n";
     }
     std::string P(const std::string& name) const { return Quote((dir / name).string()); }
@@ -262,48 +272,78 @@ std::vector<Damage> DamageTable(const Layout& l) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     return {
         {"sound", [](std::string&) {}, "sound, 3 meshes, 3 entries", {0, 1, 2}},
-        {"an index past the entries", [&l](std::string& b) { SetInt(b, l.records[1].index, 1000); },
-         "damaged: record 1: index 1000 is outside the 3 entries", {0}},
-        {"an index twice", [&l](std::string& b) { SetInt(b, l.records[1].index, 0); },
-         "damaged: record 1: index 0 comes after index 0 (indices ascend, each once)", {0}},
+        {"an index past the entries",
+         [&l](std::string& b) { SetInt(b, l.records[1].index, 1000); },
+         "damaged: record 1: index 1000 is outside the 3 entries",
+         {0}},
+        {"an index twice",
+         [&l](std::string& b) { SetInt(b, l.records[1].index, 0); },
+         "damaged: record 1: index 0 comes after index 0 (indices ascend, each once)",
+         {0}},
         {"indices descending",
-         [&l](std::string& b) { SetInt(b, l.records[1].index, 2), SetInt(b, l.records[2].index, 1); },
-         "damaged: record 2: index 1 comes after index 2", {0, 2}},
-        {"a face index around 2^30", [&l](std::string& b) { SetInt(b, l.records[0].faces + 20 + 4, 1 << 30); },
-         "damaged: record 0 (index 0): face 1 names vertex 1073741824 of 4", {}},
-        {"a map face index past its array", [&l](std::string& b) { SetInt(b, l.records[2].mapFaces + 8, 4); },
-         "damaged: record 2 (index 2): channel 1 map face 0 names map vertex 4 of 4", {0, 1}},
-        {"map faces that are not the faces", [&l](std::string& b) { SetInt(b, l.records[0].mapFaceCount, 1); },
-         "damaged: record 0 (index 0): channel 1 has 1 map faces for 2 faces", {}},
-        {"map channel 100", [&l](std::string& b) { SetInt(b, l.records[1].channelId, 100); },
-         "damaged: record 1 (index 1): map channel 100 (channels are -2 to 99)", {0}},
-        {"a material's end flipped", [&l](std::string& b) { b[l.records[1].materialEnd + 3] = 0x70; },
-         "damaged: record 1 (index 1): material 0 has the unknown property 1879091712", {0}},
-        {"an entry name with a NUL", [&l](std::string& b) { b[l.entryNames[1] + 4 + 2] = b[l.entryNames[1] + 4 + 3] = 0; },
-         "damaged: entry 1 holds character 0 at position 2", {}},
-        {"more meshes announced than written", [&l](std::string& b) { SetInt(b, l.meshCount, 4); },
-         "damaged: record 3: no mesh record marker (3 of 4 meshes readable, reading stops after record 2 (index 2))",
+         [&l](std::string& b) {
+             SetInt(b, l.records[1].index, 2), SetInt(b, l.records[2].index, 1);
+         },
+         "damaged: record 2: index 1 comes after index 2",
+         {0, 2}},
+        {"a face index around 2^30",
+         [&l](std::string& b) { SetInt(b, l.records[0].faces + 20 + 4, 1 << 30); },
+         "damaged: record 0 (index 0): face 1 names vertex 1073741824 of 4",
+         {}},
+        {"a map face index past its array",
+         [&l](std::string& b) { SetInt(b, l.records[2].mapFaces + 8, 4); },
+         "damaged: record 2 (index 2): channel 1 map face 0 names map vertex 4 of 4",
+         {0, 1}},
+        {"map faces that are not the faces",
+         [&l](std::string& b) { SetInt(b, l.records[0].mapFaceCount, 1); },
+         "damaged: record 0 (index 0): channel 1 has 1 map faces for 2 faces",
+         {}},
+        {"map channel 100",
+         [&l](std::string& b) { SetInt(b, l.records[1].channelId, 100); },
+         "damaged: record 1 (index 1): map channel 100 (channels are -2 to 99)",
+         {0}},
+        {"a material's end flipped",
+         [&l](std::string& b) { b[l.records[1].materialEnd + 3] = 0x70; },
+         "damaged: record 1 (index 1): material 0 has the unknown property 1879091712",
+         {0}},
+        {"an entry name with a NUL",
+         [&l](std::string& b) { b[l.entryNames[1] + 4 + 2] = b[l.entryNames[1] + 4 + 3] = 0; },
+         "damaged: entry 1 holds character 0 at position 2",
+         {}},
+        {"more meshes announced than written",
+         [&l](std::string& b) { SetInt(b, l.meshCount, 4); },
+         "damaged: record 3: no mesh record marker (3 of 4 meshes readable, reading stops after "
+         "record 2 (index 2))",
          {0, 1, 2}},
-        {"a mesh count of INT_MAX", [&l](std::string& b) { SetInt(b, l.meshCount, std::numeric_limits<int32_t>::max()); },
-         "damaged: record 3: no mesh record marker (3 of 2147483647 meshes readable", {0, 1, 2}},
-        {"cut inside a record", [&l](std::string& b) { b.resize(l.records[2].faces); },
-         "damaged: record 2 (index 2): face count 2 is more than the file holds (2 of 3 meshes readable, reading "
+        {"a mesh count of INT_MAX",
+         [&l](std::string& b) { SetInt(b, l.meshCount, std::numeric_limits<int32_t>::max()); },
+         "damaged: record 3: no mesh record marker (3 of 2147483647 meshes readable",
+         {0, 1, 2}},
+        {"cut inside a record",
+         [&l](std::string& b) { b.resize(l.records[2].faces); },
+         "damaged: record 2 (index 2): face count 2 is more than the file holds (2 of 3 meshes "
+         "readable, reading "
          "stops after record 1 (index 1))",
          {0, 1}},
-        {"bytes after the end marker", [](std::string& b) { b += "tail"; },
-         "damaged: 4 bytes follow the end-of-file marker", {0, 1, 2}},
+        {"bytes after the end marker",
+         [](std::string& b) { b += "tail"; },
+         "damaged: 4 bytes follow the end-of-file marker",
+         {0, 1, 2}},
         {"a NaN vertex is a warning",
          [&l, nan](std::string& b) { std::memcpy(b.data() + l.records[0].vertices + 4, &nan, 4); },
-         "warning: record 0 (index 0): 1 vertex value is not a finite number", {0, 1, 2}},
+         "warning: record 0 (index 0): 1 vertex value is not a finite number",
+         {0, 1, 2}},
         {"a NaN vertex is one warning",
          [&l, nan](std::string& b) { std::memcpy(b.data() + l.records[0].vertices + 4, &nan, 4); },
-         "sound, 3 meshes, 3 entries, 1 warning\n", {0, 1, 2}},
+         "sound, 3 meshes, 3 entries, 1 warning\n",
+         {0, 1, 2}},
         {"two NaN vertex values",
          [&l, nan](std::string& b) {
              std::memcpy(b.data() + l.records[0].vertices + 4, &nan, 4);
              std::memcpy(b.data() + l.records[0].vertices + 8, &nan, 4);
          },
-         "warning: record 0 (index 0): 2 vertex values are not finite numbers", {0, 1, 2}},
+         "warning: record 0 (index 0): 2 vertex values are not finite numbers",
+         {0, 1, 2}},
     };
 }
 
@@ -330,7 +370,8 @@ TEST_F(KvcDamage, VerifyFindsWhatTheFormatShows) {
     EXPECT_EQ(info.code, 1);
     EXPECT_NE(info.out.find("\n0,q0001.obj,4,2,0,1,1"), std::string::npos) << info.out;
     EXPECT_EQ(info.out.find("\n1,"), std::string::npos) << info.out;
-    EXPECT_NE(info.err.find("damaged, reading stops after record 0 (index 0): record 1 (index 1): face count 2 is more "
+    EXPECT_NE(info.err.find("damaged, reading stops after record 0 (index 0): record 1 (index 1): "
+                            "face count 2 is more "
                             "than the file holds"),
               std::string::npos)
         << info.err;
@@ -361,30 +402,64 @@ TEST_F(KvcDamage, FourReadersAgreeOnAnotherWritersFiles) {
         std::vector<int32_t> read;
         std::string verify;  // in verify's output
     } files[] = {
-        {"the first record without a material block", 3,
-         [](Bytes& b) { b.Quad(0).Quad(1).Material().Quad(2).Material(); }, true, {0, 1, 2}, "sound, 3 meshes"},
-        {"the material-less record last", 3, [](Bytes& b) { b.Quad(0).Material().Quad(1).Material().Quad(2); }, true,
-         {0, 1, 2}, "sound, 3 meshes"},
-        {"no optional block at all", 3, [](Bytes& b) { b.Quad(0).Quad(1).Quad(2); }, true, {0, 1, 2},
+        {"the first record without a material block",
+         3,
+         [](Bytes& b) { b.Quad(0).Quad(1).Material().Quad(2).Material(); },
+         true,
+         {0, 1, 2},
          "sound, 3 meshes"},
-        {"normals and a channel but no material block", 2,
-         [](Bytes& b) { b.Quad(0).Normals(2).Channel(1).Quad(2).Channel(-2).Material(); }, true, {0, 2},
+        {"the material-less record last",
+         3,
+         [](Bytes& b) { b.Quad(0).Material().Quad(1).Material().Quad(2); },
+         true,
+         {0, 1, 2},
+         "sound, 3 meshes"},
+        {"no optional block at all",
+         3,
+         [](Bytes& b) { b.Quad(0).Quad(1).Quad(2); },
+         true,
+         {0, 1, 2},
+         "sound, 3 meshes"},
+        {"normals and a channel but no material block",
+         2,
+         [](Bytes& b) { b.Quad(0).Normals(2).Channel(1).Quad(2).Channel(-2).Material(); },
+         true,
+         {0, 2},
          "sound, 2 meshes"},
-        {"normals alone, then a record with every block", 2,
-         [](Bytes& b) { b.Quad(1).Normals(2).Quad(2).Normals(2).Channel(0).Material(); }, true, {1, 2},
+        {"normals alone, then a record with every block",
+         2,
+         [](Bytes& b) { b.Quad(1).Normals(2).Quad(2).Normals(2).Channel(0).Material(); },
+         true,
+         {1, 2},
          "sound, 2 meshes"},
         {"no record", 0, [](Bytes&) {}, true, {}, "sound, 0 meshes"},
-        {"too few normal faces", 3, [](Bytes& b) { b.Quad(0).Quad(1).Normals(1).Quad(2); }, false, {0},
+        {"too few normal faces",
+         3,
+         [](Bytes& b) { b.Quad(0).Quad(1).Normals(1).Quad(2); },
+         false,
+         {0},
          "record 1 (index 1): 1 normal faces for 2 faces"},
-        {"map channel 100", 2, [](Bytes& b) { b.Quad(0).Channel(100).Quad(1); }, false, {},
+        {"map channel 100",
+         2,
+         [](Bytes& b) { b.Quad(0).Channel(100).Quad(1); },
+         false,
+         {},
          "record 0 (index 0): map channel 100 (channels are -2 to 99)"},
-        {"a channel twice", 1,
+        {"a channel twice",
+         1,
          [](Bytes& b) {
              b.Quad(0).Int(int32_t(0xFF000000u)).Int(2);
-             for (int twice = 0; twice < 2; ++twice) b.Int(1).Int(1).Floats({0, 0, 0}).Int(2).Raw(std::string(24, '\0').data(), 24);
+             for (int twice = 0; twice < 2; ++twice)
+                 b.Int(1).Int(1).Floats({0, 0, 0}).Int(2).Raw(std::string(24, '\0').data(), 24);
          },
-         false, {}, "map channel 1 twice"},
-        {"a record past the mesh count", 2, [](Bytes& b) { b.Quad(0).Quad(1).Quad(2); }, false, {0, 1},
+         false,
+         {},
+         "map channel 1 twice"},
+        {"a record past the mesh count",
+         2,
+         [](Bytes& b) { b.Quad(0).Quad(1).Quad(2); },
+         false,
+         {0, 1},
          "no end of the cache chunk after the last record"},
     };
     for (const auto& f : files) {
@@ -414,13 +489,16 @@ TEST_F(KvcDamage, NamesThePlatformAllowsCacheAndRead) {
         for (int i = 1; i <= 3; ++i)
             std::ofstream(folder / (row.name + std::string("000") + std::to_string(i) + ".obj"))
                 << "v " << i << " 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n";
-        const fs::path first = folder / (row.name + std::string("0001.obj")), kvc = folder / "c.kvc";
-        const CliResult cached = RunKorvane("--quiet cache " + Quote(first.string()) + " -o " + Quote(kvc.string()));
+        const fs::path first = folder / (row.name + std::string("0001.obj")),
+                       kvc = folder / "c.kvc";
+        const CliResult cached =
+            RunKorvane("--quiet cache " + Quote(first.string()) + " -o " + Quote(kvc.string()));
         if (std::string(row.folder).find('\\') != std::string::npos) {
             // A backslash separates folders in the plug-in's paths: such a name is refused by name.
             EXPECT_NE(cached.code, 0);
             EXPECT_NE(cached.err.find(row.folder), std::string::npos) << cached.err;
-            EXPECT_NE(cached.err.find("a name holding \"\\\" cannot be linked"), std::string::npos) << cached.err;
+            EXPECT_NE(cached.err.find("a name holding \"\\\" cannot be linked"), std::string::npos)
+                << cached.err;
             continue;
         }
         ASSERT_EQ(cached.code, 0) << cached.err;

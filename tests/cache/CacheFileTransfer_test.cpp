@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "cache/ReadCacheFile.h"
-#include "cache/WriteCacheFile.h"
+#include "cache/LoadMeshCache.h"
+#include "cache/SaveMeshCache.h"
 #include "platform/Text.h"
 #include "tests/cache/TestMeshes.h"
 #include "tests/support/ScratchFolder.h"
@@ -59,14 +59,14 @@ TEST_F(CacheFileTransferTest, WriterCountsOnlyTheRecordsItWritesAndTheReaderGets
     cache.PutMesh(3, new Mesh());   // no vertices: no record
     cache.PutMesh(7, MakeMesh(4));  // past the entries: no record
     RecordingFileProgress written;
-    ASSERT_TRUE(WriteCacheFile(Path("a.kvc"), Path("list.ofl"), Entries(4), cache, lock, written, nullptr));
+    ASSERT_TRUE(SaveMeshCache(Path("a.kvc"), Path("list.ofl"), Entries(4), cache, lock, written, nullptr));
     const std::vector<std::pair<int32_t, int32_t>> counted = {{0, 3}, {1, 3}, {2, 3}, {3, 3}};
     EXPECT_EQ(written.counts, counted);
     EXPECT_EQ(written.reports, (std::vector<int32_t>{2}));  // a step of (3 + 100) / 100 + 1 records
 
     MeshCache back;
     RecordingFileProgress read;
-    const CacheFileRead result = ReadCacheFile(Path("a.kvc"), back, lock, read, nullptr);
+    const MeshCacheLoad result = LoadMeshCache(Path("a.kvc"), back, lock, read, nullptr);
     EXPECT_TRUE(result.ok);
     EXPECT_TRUE(result.listRead);
     EXPECT_EQ(result.basePath, Path("list.ofl"));
@@ -80,7 +80,7 @@ TEST_F(CacheFileTransferTest, ReportsComeEveryStepOfRecords) {
     MeshCache cache;
     for (uint64_t i = 0; i < 250; ++i) cache.PutMesh(i, MakeMesh(3));
     RecordingFileProgress written;
-    ASSERT_TRUE(WriteCacheFile(Path("a.kvc"), Path("list.ofl"), Entries(250), cache, lock, written, nullptr));
+    ASSERT_TRUE(SaveMeshCache(Path("a.kvc"), Path("list.ofl"), Entries(250), cache, lock, written, nullptr));
     // A step is (250 + 100) / 100 + 1 = 4 records.
     ASSERT_EQ(written.reports.size(), 62u);
     EXPECT_EQ(written.reports.front(), 4);
@@ -88,7 +88,7 @@ TEST_F(CacheFileTransferTest, ReportsComeEveryStepOfRecords) {
 
     MeshCache back;
     RecordingFileProgress read;
-    ASSERT_TRUE(ReadCacheFile(Path("a.kvc"), back, lock, read, nullptr).ok);
+    ASSERT_TRUE(LoadMeshCache(Path("a.kvc"), back, lock, read, nullptr).ok);
     EXPECT_EQ(read.reports, written.reports);
 }
 
@@ -105,7 +105,7 @@ TEST_F(CacheFileTransferTest, CancelledSaveKeepsThePreviousFileAndLeavesNoPartia
         RecordingFileProgress progress;
         progress.cancelAt = cancelAt;
         // A cancelled save is no failure: it leaves things as they were.
-        EXPECT_TRUE(WriteCacheFile(Path("a.kvc"), Path("list.ofl"), Entries(5), cache, lock, progress, nullptr));
+        EXPECT_TRUE(SaveMeshCache(Path("a.kvc"), Path("list.ofl"), Entries(5), cache, lock, progress, nullptr));
         EXPECT_EQ(progress.reports, reports) << cancelAt;
         std::ifstream in(scratch.Path() / "a.kvc");
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "previous");
@@ -117,12 +117,12 @@ TEST_F(CacheFileTransferTest, CancelledLoadKeepsTheRecordsReadAndIsNoDamage) {
     MeshCache cache;
     for (uint64_t i = 0; i < 5; ++i) cache.PutMesh(i, MakeMesh(3));
     RecordingFileProgress written;
-    ASSERT_TRUE(WriteCacheFile(Path("a.kvc"), Path("list.ofl"), Entries(5), cache, lock, written, nullptr));
+    ASSERT_TRUE(SaveMeshCache(Path("a.kvc"), Path("list.ofl"), Entries(5), cache, lock, written, nullptr));
 
     MeshCache back;
     RecordingFileProgress progress;
     progress.cancelAt = 3;
-    const CacheFileRead result = ReadCacheFile(Path("a.kvc"), back, lock, progress, nullptr);
+    const MeshCacheLoad result = LoadMeshCache(Path("a.kvc"), back, lock, progress, nullptr);
     EXPECT_TRUE(result.ok);
     EXPECT_TRUE(result.listRead);
     EXPECT_EQ(Indices(back), (std::vector<uint64_t>{0, 1}));
@@ -134,7 +134,7 @@ TEST_F(CacheFileTransferTest, ReadOfNoCacheFileHandsBackNoList) {
     for (const char* name : {"missing.kvc", "text.kvc"}) {
         MeshCache back;
         RecordingFileProgress progress;
-        const CacheFileRead result = ReadCacheFile(Path(name), back, lock, progress, nullptr);
+        const MeshCacheLoad result = LoadMeshCache(Path(name), back, lock, progress, nullptr);
         EXPECT_FALSE(result.ok) << name;
         EXPECT_FALSE(result.listRead) << name;
         EXPECT_EQ(back.Count(), 0) << name;

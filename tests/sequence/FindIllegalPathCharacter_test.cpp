@@ -29,7 +29,8 @@ TEST(FindIllegalPathCharacter, OnlyWhatThisPlatformForbids) {
         {L"/tmp", L"a\\b", 2},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(FindIllegalPathCharacter(row.folder, row.name), row.result) << row.folder.size() << " " << row.name.size();
+        EXPECT_EQ(FindIllegalPathCharacter(row.folder, row.name), row.result)
+            << row.folder.size() << " " << row.name.size();
 }
 
 }  // namespace

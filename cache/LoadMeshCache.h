@@ -1,7 +1,7 @@
 #pragma once
-// Reading a cache file into a mesh cache: header, entry list and every mesh record, each record
-// checked before it is cached, with the log lines of the load. It knows nothing of the object
-// whose cache it fills. One thread; the cache is touched only under lock.
+// Loading a mesh cache from a cache file: every record the one scan of the format finds sound
+// (cachefile/ScanCacheFile.h) is cached, with the log lines of the load. It knows nothing of the
+// object whose cache it fills. One thread; the cache is touched only under lock.
 #include <string>
 #include <vector>
 
@@ -11,7 +11,7 @@
 
 class INode;
 
-struct CacheFileRead {
+struct MeshCacheLoad {
     // Every record sound and both end markers found (a cancel only leaves records unread).
     bool ok = false;
     // Header, entry list and cache chunk were sound: basePath and entries are the file's, and the
@@ -22,5 +22,6 @@ struct CacheFileRead {
 };
 
 // Log lines name node (may be null).
-CacheFileRead ReadCacheFile(const std::wstring& path, MeshCache& cache, platform::CriticalSection& lock,
-                            ICacheFileProgress& progress, INode* node);
+MeshCacheLoad LoadMeshCache(const std::wstring& path, MeshCache& cache,
+                            platform::CriticalSection& lock, ICacheFileProgress& progress,
+                            INode* node);

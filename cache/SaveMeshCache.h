@@ -1,5 +1,5 @@
 #pragma once
-// Writing a mesh cache to a cache file: header, entry list and a record of every cached mesh of
+// Saving a mesh cache to a cache file: header, entry list and a record of every cached mesh of
 // the entries, into a partial file beside path that replaces path only when it is whole, with the
 // log lines of the save. It knows nothing of the object whose cache it writes. One thread;
 // nothing may replace or remove cache entries while it runs (it reads meshes outside lock).
@@ -14,6 +14,6 @@ class INode;
 
 // True when the file was written, and when a cancel left path as it was; log lines name node
 // (may be null).
-bool WriteCacheFile(const std::wstring& path, const std::wstring& basePath,
-                    const std::vector<std::wstring>& entries, MeshCache& cache,
-                    platform::CriticalSection& lock, ICacheFileProgress& progress, INode* node);
+bool SaveMeshCache(const std::wstring& path, const std::wstring& basePath,
+                   const std::vector<std::wstring>& entries, MeshCache& cache,
+                   platform::CriticalSection& lock, ICacheFileProgress& progress, INode* node);

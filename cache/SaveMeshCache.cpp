@@ -1,16 +1,16 @@
-#include "cache/WriteCacheFile.h"
+#include "cache/SaveMeshCache.h"
 
 #include <mutex>
 
 #include "cachefile/CacheFileFormat.h"
 #include "cachefile/CacheFileWriter.h"
-#include "verbose/Verbose.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileOperations.h"
+#include "verbose/Verbose.h"
 
-bool WriteCacheFile(const std::wstring& path, const std::wstring& basePath,
-                    const std::vector<std::wstring>& entries, MeshCache& cache,
-                    platform::CriticalSection& lock, ICacheFileProgress& progress, INode* node) {
+bool SaveMeshCache(const std::wstring& path, const std::wstring& basePath,
+                   const std::vector<std::wstring>& entries, MeshCache& cache,
+                   platform::CriticalSection& lock, ICacheFileProgress& progress, INode* node) {
     TheVerbose& log = GetVerbose();
     const int32_t entryCount = int32_t(entries.size());
     int32_t meshCount = 0;

@@ -1,30 +1,38 @@
-#include "cache/ReadCacheFile.h"
+#include "cache/LoadMeshCache.h"
 
 #include <mutex>
 
-#include "verbose/Verbose.h"
 #include "cachefile/ScanCacheFile.h"
 #include "platform/Text.h"
+#include "verbose/Verbose.h"
 
 namespace {
 
 // The load's log line for the damage that ended it.
 const wchar_t* DamageText(CacheFileDamage damage) {
     switch (damage) {
-        case CacheFileDamage::WrongHeader: return L"Cache-file - wrong header";
-        case CacheFileDamage::WrongVersion: return L"Main cache-file - wrong file version";
-        case CacheFileDamage::NoCacheChunk: return L"cache-file - cache-chunk not found";
-        case CacheFileDamage::NoSubmaterial: return L"Cache-file - submaterial-chunk not found";
-        case CacheFileDamage::UnknownProperty: return L"Cache-file - unknown material property";
-        case CacheFileDamage::TrailingBytes: return L"Cache-file - data after the EOF-marker";
-        default: return L"cache-file - geometry-chunk not found";
+        case CacheFileDamage::WrongHeader:
+            return L"Cache-file - wrong header";
+        case CacheFileDamage::WrongVersion:
+            return L"Main cache-file - wrong file version";
+        case CacheFileDamage::NoCacheChunk:
+            return L"cache-file - cache-chunk not found";
+        case CacheFileDamage::NoSubmaterial:
+            return L"Cache-file - submaterial-chunk not found";
+        case CacheFileDamage::UnknownProperty:
+            return L"Cache-file - unknown material property";
+        case CacheFileDamage::TrailingBytes:
+            return L"Cache-file - data after the EOF-marker";
+        default:
+            return L"cache-file - geometry-chunk not found";
     }
 }
 
 }  // namespace
 
-CacheFileRead ReadCacheFile(const std::wstring& path, MeshCache& cache, platform::CriticalSection& lock,
-                            ICacheFileProgress& progress, INode* node) {
+MeshCacheLoad LoadMeshCache(const std::wstring& path, MeshCache& cache,
+                            platform::CriticalSection& lock, ICacheFileProgress& progress,
+                            INode* node) {
     TheVerbose& log = GetVerbose();
     progress.Count(0, 0);
     int32_t meshCount = 0, loaded = 0;
@@ -50,7 +58,7 @@ CacheFileRead ReadCacheFile(const std::wstring& path, MeshCache& cache, platform
     const CacheFileScan scan = ScanCacheFile(path, options);
     if (scan.cancelled) progress.Report();
 
-    CacheFileRead read;
+    MeshCacheLoad read;
     read.listRead = scan.listRead;
     read.ok = scan.Sound();
     if (scan.listRead) {
@@ -58,13 +66,15 @@ CacheFileRead ReadCacheFile(const std::wstring& path, MeshCache& cache, platform
         read.entries = scan.entries;
     }
     switch (scan.damage) {
-        case CacheFileDamage::None: break;
+        case CacheFileDamage::None:
+            break;
         case CacheFileDamage::Unreadable:
             log.Print(1, 0, node, L"%ls", platform::FileErrorText(scan.systemError).c_str());
             break;
         case CacheFileDamage::NoChunkEnd:
         case CacheFileDamage::NoFileEnd:
-            if (!scan.chunkEndFound) log.Print(1, 1, node, L"Cache-file - end of cache-chunk not found");
+            if (!scan.chunkEndFound)
+                log.Print(1, 1, node, L"Cache-file - end of cache-chunk not found");
             if (!scan.fileEndFound) log.Print(1, 1, node, L"Cache-file - EOF-marker not found");
             break;
         default:
