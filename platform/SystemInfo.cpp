@@ -1,14 +1,11 @@
 #include "platform/SystemInfo.h"
 
-#include <fcntl.h>
 #include <sched.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <chrono>
 #include <mutex>
-#include <string_view>
 
 #include "platform/Text.h"
 
@@ -35,26 +32,29 @@ MemoryStatus GetMemoryStatus() {
     std::lock_guard lock(readingMutex);
     const auto now = std::chrono::steady_clock::now();
     if (lastReading && now - readAt < kReadingLife) return *lastReading;
-    MemoryStatus status;
-    const int fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return status;
-    char text[8192];
-    const ssize_t n = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    const std::string_view info(text, n > 0 ? size_t(n) : 0);
-    auto kibibytes = [&info](std::string_view key) -> uint64_t {
-        const size_t at = info.find(key);
-        if (at == std::string_view::npos) return 0;
-        size_t from = at + key.size();
-        while (from < info.size() && info[from] == ' ') ++from;
-        uint64_t value = 0;
-        std::from_chars(info.data() + from, info.data() + info.size(), value);
-        return value;
-    };
-    status.totalPhysical = kibibytes("MemTotal:") * 1024;
-    status.availablePhysical = kibibytes("MemAvailable:") * 1024;
+    const MemoryStatus status = ReadMemoryStatus("/");
     readAt = now;
     lastReading = status;
+    return status;
+}
+
+MemoryStatus ReadMemoryStatus(const std::string& root) {
+    MemoryStatus status;
+    const std::optional<std::string> info =
+        ReadKernelFile((root == "/" ? std::string() : root) + "/proc/meminfo");
+    if (!info) return status;
+    status.totalPhysical = KernelFileField(*info, "MemTotal:").value_or(0) * 1024;
+    status.availablePhysical = KernelFileField(*info, "MemAvailable:").value_or(0) * 1024;
+    for (const MemoryLimit& limit : ReadJobMemoryLimits(root)) {
+        if (limit.available < status.availablePhysical) {
+            status.availablePhysical = limit.available;
+            status.availableFrom = limit.source;
+        }
+        if (limit.limit < status.totalPhysical) {
+            status.totalPhysical = limit.limit;
+            status.totalFrom = limit.source;
+        }
+    }
     return status;
 }
 

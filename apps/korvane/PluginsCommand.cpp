@@ -6,7 +6,9 @@
 #include "GlobalOptions.h"
 #include "HostSession.h"
 #include "KorvaneLink.h"
+#include "TableOutput.h"
 #include "host/SceneImport.h"
+#include "platform/SystemInfo.h"
 
 namespace {
 
@@ -21,10 +23,22 @@ const char* SuperClassName(SClass_ID id) {
     }
 }
 
+std::string GiBText(uint64_t bytes) { return FormatFloat(double(bytes) / (1ull << 30), 1) + " GiB"; }
+
+// What the cache's free-memory rule sees, and whose limit it is: a farm job's memory cgroup or
+// ulimit -v can leave less than the machine has.
+void PrintMemory() {
+    const platform::MemoryStatus memory = platform::GetMemoryStatus();
+    std::printf("memory: %s available (%s), %s in all (%s)\n", GiBText(memory.availablePhysical).c_str(),
+                platform::MemoryLimitName(memory.availableFrom).c_str(), GiBText(memory.totalPhysical).c_str(),
+                platform::MemoryLimitName(memory.totalFrom).c_str());
+}
+
 int ListPlugins(const GlobalOptions& globals) {
     HostSession session(globals.pluginDir, globals.quiet);
     const PluginLoader& loader = session.Plugins();
     std::printf("plug-in folder: %s\n", session.PluginDir().c_str());
+    PrintMemory();
     for (const LoadedPlugin& plugin : loader.Loaded()) {
         std::printf("%s  \"%s\"  version 0x%lx\n",
                     std::filesystem::path(plugin.path).filename().c_str(),
@@ -59,6 +73,6 @@ int ListPlugins(const GlobalOptions& globals) {
 }  // namespace
 
 void AddPluginsCommand(CLI::App& app, const GlobalOptions& globals) {
-    CLI::App* cmd = app.add_subcommand("plugins", "List the plug-in files that load and the classes they offer");
+    CLI::App* cmd = app.add_subcommand("plugins", "List the plug-in files that load and the classes they offer, and the memory caching may use");
     cmd->callback([&globals] { throw CLI::RuntimeError(ListPlugins(globals)); });
 }

@@ -2,15 +2,23 @@
 // or absent whatever moment a task is killed at, and caches made in parts that merge into one.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/JobMemoryLimits.h"
 #include "tests/support/CliRun.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -61,6 +69,118 @@ void WriteGrid(const fs::path& path, int n, float k) {
                     D + "\n";
         }
     std::ofstream(path) << text;
+}
+
+// A binary PLY grid of (w + 1) × (h + 1) vertices and 2 w h triangles, as scanners and
+// simulation exporters write big frames.
+void WritePlyGrid(const fs::path& path, int w, int h) {
+    std::ofstream f(path, std::ios::binary);
+    f << "ply\nformat binary_little_endian 1.0\nelement vertex " << (w + 1) * (h + 1)
+      << "\nproperty float x\nproperty float y\nproperty float z\nelement face " << 2 * w * h
+      << "\nproperty list uchar int vertex_indices\nend_header\n";
+    std::vector<float> row(3 * size_t(w + 1));
+    for (int y = 0; y <= h; ++y) {
+        for (int x = 0; x <= w; ++x)
+            row[3 * x] = float(x), row[3 * x + 1] = float(y), row[3 * x + 2] = 0;
+        f.write(reinterpret_cast<const char*>(row.data()),
+                std::streamsize(row.size() * sizeof(float)));
+    }
+    std::string faces;
+    for (int y = 0; y < h; ++y) {
+        faces.clear();
+        for (int x = 0; x < w; ++x) {
+            const int32_t a = y * (w + 1) + x, b = a + 1, c = a + w + 2, d = a + w + 1;
+            const int32_t tris[2][3] = {{a, b, c}, {a, c, d}};
+            for (const auto& tri : tris) {
+                faces += char(3);
+                faces.append(reinterpret_cast<const char*>(tri), sizeof tri);
+            }
+        }
+        f.write(faces.data(), std::streamsize(faces.size()));
+    }
+}
+
+// A memory cgroup of its own with a limit, made at the top of the hierarchy (cgroup v2 where it
+// offers the memory controller, v1 otherwise) and removed at the end; skip() says why none could
+// be made.
+class MemoryCgroup {
+public:
+    explicit MemoryCgroup(uint64_t limit) {
+        if (::geteuid() != 0) {
+            skip = "a memory cgroup needs root";
+            return;
+        }
+        const std::string mounts = platform::ReadKernelFile("/proc/self/mountinfo").value_or("");
+        std::string v1;
+        std::istringstream lines(mounts);
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+            const auto dash = std::find(w.begin(), w.end(), "-");
+            if (w.size() < 5 || w[3] != "/" || dash == w.end() || dash + 2 >= w.end()) continue;
+            if (dash[1] == "cgroup2" && platform::ReadKernelFile(w[4] + "/cgroup.controllers")
+                                                .value_or("")
+                                                .find("memory") != std::string::npos)
+                top = w[4], v2 = true;
+            if (dash[1] == "cgroup" && dash + 3 < w.end() &&
+                ("," + dash[3] + ",").find(",memory,") != std::string::npos)
+                v1 = w[4];
+        }
+        if (top.empty()) top = v1;
+        if (top.empty()) {
+            skip = "this machine gives no memory cgroup controller (cgroup v2 or v1)";
+            return;
+        }
+        if (v2) std::ofstream(top + "/cgroup.subtree_control") << "+memory";
+        folder = top + "/korvane-test-" + std::to_string(::getpid());
+        std::error_code ec;
+        if (!fs::create_directory(folder, ec)) {
+            skip = "cannot make a cgroup in " + top + ": " + ec.message();
+            folder.clear();
+            return;
+        }
+        Set(v2 ? "memory.max" : "memory.limit_in_bytes", limit);
+        // Swap would let the job run past the limit instead of being killed: none.
+        if (v2 && fs::exists(folder + "/memory.swap.max")) Set("memory.swap.max", 0);
+        if (!v2 && fs::exists(folder + "/memory.memsw.limit_in_bytes"))
+            Set("memory.memsw.limit_in_bytes", limit);
+        if (!fs::exists(folder + (v2 ? "/memory.max" : "/memory.limit_in_bytes")))
+            skip = "the cgroup in " + top + " has no memory limit file";
+    }
+    ~MemoryCgroup() {
+        for (int i = 0; !folder.empty() && ::rmdir(folder.c_str()) != 0 && i < 100; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));  // its last process leaving
+    }
+    // Shell words that run the next command in the cgroup.
+    std::string Launcher() const { return "echo $$ >'" + folder + "/cgroup.procs' && exec"; }
+    // The kernel's count of processes it killed here for want of memory.
+    uint64_t OomKills() const {
+        const std::string events =
+            platform::ReadKernelFile(folder + (v2 ? "/memory.events" : "/memory.oom_control"))
+                .value_or("");
+        return platform::KernelFileField(events, "oom_kill ").value_or(0);
+    }
+    std::string Name() const { return folder.substr(top.size()); }
+
+    std::string skip;
+    bool v2 = false;
+
+private:
+    void Set(const std::string& file, uint64_t value) {
+        std::ofstream(folder + "/" + file) << value;
+    }
+    std::string top, folder;
+};
+
+// The first count processors this process may run on, as taskset takes them ("0,1,2,3").
+std::string FirstProcessors(int count) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    sched_getaffinity(0, sizeof set, &set);
+    std::string list;
+    for (int cpu = 0; cpu < CPU_SETSIZE && count > 0; ++cpu)
+        if (CPU_ISSET(cpu, &set)) list += (list.empty() ? "" : ",") + std::to_string(cpu), --count;
+    return list;
 }
 
 class FarmCli : public ::testing::Test {
@@ -345,6 +465,48 @@ TEST_F(FarmCli, MergeRefusesPartsThatDoNotFit) {
         EXPECT_FALSE(fs::exists(dir / "all.kvc"));
         EXPECT_FALSE(fs::exists(dir / ".all.kvc.tmp"));
     }
+}
+
+// A farm job under a memory limit: caching a sequence larger than the limit stops under the
+// free-memory rule, which sees the job's limit, instead of running on until the kernel kills it.
+TEST_F(FarmCli, CachingUnderAJobMemoryLimitStopsByTheRule) {
+    // The rule's default keeps 3 GB free: with a 4 GB limit the job caches about 1 GB.
+    constexpr uint64_t kLimit = 4ull << 30;
+    MemoryCgroup cgroup(kLimit);
+    if (!cgroup.skip.empty()) GTEST_SKIP() << cgroup.skip;
+    // 44 frames of 2 M vertices and 4 M triangles, 104 MB each in memory: 4.6 GB, past the limit.
+    constexpr int kFrames = 44, kW = 1000, kH = 2000;
+    const uint64_t meshBytes = 12ull * (kW + 1) * (kH + 1) + 20ull * 2 * kW * kH;
+    ASSERT_GT(kFrames * meshBytes, kLimit);
+    WritePlyGrid(dir / "grid.ply", kW, kH);
+    for (int i = 1; i <= kFrames; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "s%04d.ply", i);
+        fs::create_symlink(dir / "grid.ply", dir / name);
+    }
+    // A job's few processors: a worker past the rule's check still brings its import in.
+    const std::string launch = cgroup.Launcher() + " taskset -c " + FirstProcessors(4);
+
+    const CliResult plugins = RunKorvane("plugins", launch);
+    ASSERT_EQ(plugins.code, 0) << plugins.err;
+    EXPECT_NE(plugins.out.find(std::string(cgroup.v2 ? "cgroup v2 memory.max of "
+                                                     : "cgroup v1 memory.limit_in_bytes of ") +
+                               cgroup.Name()),
+              std::string::npos)
+        << plugins.out;
+
+    const CliResult r =
+        RunKorvane("--quiet cache " + Q(dir / "s0001.ply") + " -o " + Q(dir / "all.kvc"), launch);
+    EXPECT_NE(r.code, -1) << "killed: " << r.err;
+    EXPECT_EQ(cgroup.OomKills(), 0u);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("cached (\\d+) of 44 files")))
+        << r.out << r.err;
+    const int cached = std::stoi(m[1]);
+    EXPECT_GT(cached, 0) << r.out;
+    EXPECT_LT(cached, kFrames) << r.out;
+    // What the rule let in, and the imports of the other workers that were under way.
+    EXPECT_LE(cached * meshBytes, kLimit - (3ull << 30) + 3 * meshBytes) << r.out;
 }
 
 }  // namespace

@@ -10,10 +10,11 @@
 #include <filesystem>
 #include <fstream>
 
-CliResult RunKorvane(const std::string& args) {
+CliResult RunKorvane(const std::string& args, const std::string& launcher) {
     const std::filesystem::path errFile =
         std::filesystem::temp_directory_path() / ("korvane-cli-err-" + std::to_string(::getpid()));
-    const std::string command = std::string(KORVANE_CLI) + " " + args + " 2>" + errFile.string();
+    const std::string command = (launcher.empty() ? "" : launcher + " ") + KORVANE_CLI + " " +
+                                args + " 2>" + errFile.string();
     CliResult r;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return r;

@@ -10,8 +10,9 @@ struct CliResult {
     std::string out, err;
 };
 
-// Runs the program with args (shell words, quoted by the caller where needed).
-CliResult RunKorvane(const std::string& args);
+// Runs the program with args (shell words, quoted by the caller where needed), after the shell
+// words of launcher when given ("exec taskset -c 0-3").
+CliResult RunKorvane(const std::string& args, const std::string& launcher = {});
 
 // Starts the program with the given arguments (no shell), its output discarded.
 pid_t StartKorvane(const std::vector<std::string>& args);
