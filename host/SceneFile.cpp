@@ -14,6 +14,7 @@
 #include "host/ParamBlock2.h"
 #include "platform/AtomicFile.h"
 #include "platform/Path.h"
+#include "platform/RegularFile.h"
 #include "platform/Text.h"
 
 namespace {
@@ -616,20 +617,12 @@ bool LoadSceneBytes(std::span<const uint8_t> bytes, const std::wstring& scenePat
 }
 
 bool LoadSceneFile(const std::wstring& path, std::wstring* error) {
-    const auto bytes = platform::ReadFileBytes(path, kMaxSceneBytes + 1);
+    // The reason as the system gives it for the name as the host spells it.
+    const auto onDisk = platform::ResolvePath(path);
+    int reason = ENOENT;
+    const auto bytes = onDisk ? platform::ReadRegularFile(*onDisk, kMaxSceneBytes + 1, &reason) : std::nullopt;
     if (!bytes) {
-        // The reason as the system gives it for the name as the host spells it.
-        // A FIFO or device is not opened to ask: that open would block.
-        const auto onDisk = platform::ResolvePath(path);
-        struct stat info {};
-        errno = 0;
-        if (onDisk && ::stat(onDisk->c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-            SetError(error, L"cannot read " + path + L": not a regular file");
-            return false;
-        }
-        if (FILE* file = onDisk ? std::fopen(onDisk->c_str(), "rb") : nullptr) std::fclose(file);
-        const int reason = !onDisk ? ENOENT : std::filesystem::is_directory(*onDisk) ? EISDIR : errno;
-        SetError(error, L"cannot read " + path + (reason ? L": " + platform::Utf8ToWide(platform::SystemErrorText(reason)) : L""));
+        SetError(error, L"cannot read " + path + L": " + platform::Utf8ToWide(platform::RegularFileErrorText(reason)));
         return false;
     }
     if (bytes->size() > kMaxSceneBytes) {

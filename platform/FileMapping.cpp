@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/Path.h"
+#include "platform/RegularFile.h"
 
 namespace platform {
 namespace {
@@ -151,17 +152,11 @@ File File::Open(std::wstring_view path, FileAccess access, FileCreation creation
     File file;
     const auto native = NativePath(path, creation);
     if (!native) return file;
-    int flags = (access == FileAccess::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    int flags = access == FileAccess::ReadWrite ? O_RDWR : O_RDONLY;
     if (creation == FileCreation::OpenAlways) flags |= O_CREAT;
-    const int fd = open(native->c_str(), flags, 0666);
+    const int fd = OpenRegularFile(*native, flags);
     if (fd < 0) {
-        Fail(FromErrno(errno));
-        return file;
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        close(fd);
-        Fail(FileError::AccessDenied);
+        Fail(errno == kNotRegularFile ? FileError::AccessDenied : FromErrno(errno));
         return file;
     }
     if (!LockForSharing(fd, access)) {

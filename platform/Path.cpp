@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/RegularFile.h"
 #include "platform/Text.h"
 
 namespace platform {
@@ -150,28 +151,7 @@ std::optional<std::string> ResolvePathForCreation(std::wstring_view path, bool* 
 std::optional<std::string> ReadFileBytes(std::wstring_view path, size_t maxBytes) {
     const auto native = ResolveFilePath(path);
     if (!native) return std::nullopt;
-    // Opened without waiting and refused unless regular: a FIFO or device would block the read
-    // or never end it.
-    const int fd = open(native->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    FILE* file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "rb") : nullptr;
-    if (!file) {
-        close(fd);
-        return std::nullopt;
-    }
-    std::string bytes;
-    char block[65536];
-    while (bytes.size() < maxBytes) {
-        const size_t want = std::min(sizeof(block), maxBytes - bytes.size());
-        const size_t got = std::fread(block, 1, want, file);
-        bytes.append(block, got);
-        if (got < want) break;
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return std::nullopt;
-    return bytes;
+    return ReadRegularFile(*native, maxBytes);
 }
 
 }  // namespace platform

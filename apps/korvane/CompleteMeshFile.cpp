@@ -1,29 +1,38 @@
 #include "CompleteMeshFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
+
+#include "platform/RegularFile.h"
 
 namespace {
 
-bool ReadAt(std::ifstream& in, std::streamoff offset, size_t size, std::string& bytes) {
+bool ReadAt(int fd, uintmax_t offset, size_t size, std::string& bytes) {
     bytes.resize(size);
-    in.seekg(offset);
-    return static_cast<bool>(in.read(bytes.data(), std::streamsize(size)));
+    for (size_t done = 0; done < size;) {
+        const ssize_t got = ::pread(fd, bytes.data() + done, size - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += size_t(got);
+    }
+    return true;
 }
 
-bool IsCompleteObj(std::ifstream& in, uintmax_t size) {
+bool IsCompleteObj(int in, uintmax_t size) {
     const size_t first = std::strlen(kObjFirstLine), last = std::strlen(kObjEndLine);
     std::string head, tail;
     return size >= first + last && ReadAt(in, 0, first, head) && head == kObjFirstLine &&
-           ReadAt(in, std::streamoff(size - last), last, tail) && tail == kObjEndLine;
+           ReadAt(in, size - last, last, tail) && tail == kObjEndLine;
 }
 
 // The header's counts and property types give the body's length; only the layouts the writer
 // makes are known (float and uchar vertex properties, three-corner faces as a uchar-int list).
-bool IsCompletePly(std::ifstream& in, uintmax_t size) {
+bool IsCompletePly(int in, uintmax_t size) {
     std::string header;
     if (!ReadAt(in, 0, std::min<uintmax_t>(size, 4096), header)) return false;
     const size_t end = header.find("end_header\n");
@@ -61,10 +70,12 @@ bool IsCompletePly(std::ifstream& in, uintmax_t size) {
 }  // namespace
 
 bool IsCompleteMeshFile(const std::string& path, MeshFileType type) {
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    return type == MeshFileType::Obj ? IsCompleteObj(in, size) : IsCompletePly(in, size);
+    const int fd = platform::OpenRegularFile(path, O_RDONLY);
+    if (fd < 0) return false;
+    struct stat info {};
+    const bool complete = ::fstat(fd, &info) == 0 &&
+                          (type == MeshFileType::Obj ? IsCompleteObj(fd, uintmax_t(info.st_size))
+                                                     : IsCompletePly(fd, uintmax_t(info.st_size)));
+    ::close(fd);
+    return complete;
 }

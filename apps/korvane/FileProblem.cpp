@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -20,13 +21,8 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 std::string ReadProblem(const std::string& path) {
-    // A FIFO or device is never opened: a read of one blocks or never ends.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return platform::SystemErrorText(errno);
-    if (S_ISDIR(info.st_mode)) return platform::SystemErrorText(EISDIR);
-    if (!S_ISREG(info.st_mode)) return "not a regular file";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return platform::SystemErrorText(errno);
+    const int fd = platform::OpenRegularFile(path, O_RDONLY);
+    if (fd < 0) return platform::RegularFileErrorText(errno);
     ::close(fd);
     return {};
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -49,8 +50,11 @@ FaceLooks LooksOf(Mtl* mtl, const QColor& fallback, std::map<std::wstring, QImag
         if (!look.textureFile.empty()) {
             auto it = images.find(look.textureFile);
             if (it == images.end()) {
-                const std::optional<std::string> path = platform::ResolvePath(look.textureFile);
-                it = images.emplace(look.textureFile, path ? QImage(QString::fromStdString(*path)) : QImage()).first;
+                // Read as every file is, so that a FIFO or device is refused, never waited on.
+                const std::optional<std::string> bytes = platform::ReadFileBytes(look.textureFile);
+                QImage image;
+                if (bytes) image.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), int(std::min<size_t>(bytes->size(), INT_MAX)));
+                it = images.emplace(look.textureFile, std::move(image)).first;
             }
             if (!it->second.isNull()) texture = &it->second;
         }

@@ -3,20 +3,18 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <thread>
 
-#include "FileProblem.h"
 #include "HostSession.h"
 #include "KorvaneLink.h"
 #include "Interrupt.h"
 #include "host/Interface.h"
 #include "host/script/Listener.h"
 #include "host/script/ScriptEngine.h"
+#include "platform/RegularFile.h"
 #include "platform/Text.h"
 
 namespace {
@@ -91,19 +89,15 @@ private:
 };
 
 int RunScriptFile(const std::string& file, const GlobalOptions& globals) {
-    // Checked before the stream opens it: opening a FIFO blocks.
-    const std::string problem = ReadProblem(file);
-    std::ifstream in;
-    if (problem.empty()) in.open(file, std::ios::binary);
-    if (!problem.empty() || !in) {
-        std::fprintf(stderr, "korvane: %s: %s\n", file.c_str(), problem.empty() ? "cannot read it" : problem.c_str());
+    int error = 0;
+    const std::optional<std::string> bytes = platform::ReadRegularFile(file, SIZE_MAX, &error);
+    if (!bytes) {
+        std::fprintf(stderr, "korvane: %s: %s\n", file.c_str(), platform::RegularFileErrorText(error).c_str());
         return 1;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
     ScriptSession session(globals);
     InterruptWatch interrupt(mxs::GetInterpreter());
-    return mxs::GetInterpreter().Run(platform::Utf8ToWide(bytes.str())).ok ? 0 : 1;
+    return mxs::GetInterpreter().Run(platform::Utf8ToWide(*bytes)).ok ? 0 : 1;
 }
 
 int RunListener(const GlobalOptions& globals) {

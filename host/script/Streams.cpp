@@ -1,10 +1,14 @@
 #include "host/script/Streams.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
 #include "host/script/Interpreter.h"
 #include "platform/Path.h"
+#include "platform/RegularFile.h"
 #include "platform/Text.h"
 
 namespace mxs {
@@ -67,8 +71,13 @@ Value OpenFileStream(const std::wstring& path, const std::wstring& mode) {
         if (!stream->content.empty() && stream->content[0] == 0xFEFF) stream->content.erase(0, 1);
     } else {
         const std::optional<std::string> target = platform::ResolvePathForCreation(path);
-        stream->file = target ? std::fopen(target->c_str(), mode.find(L'a') != std::wstring::npos ? "ab" : "wb") : nullptr;
-        if (!stream->file) return Value::Undefined();
+        const bool append = mode.find(L'a') != std::wstring::npos;
+        const int fd = target ? platform::OpenOutputFileOrDevice(*target, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC)) : -1;
+        stream->file = fd >= 0 ? fdopen(fd, append ? "ab" : "wb") : nullptr;
+        if (!stream->file) {
+            if (fd >= 0) close(fd);
+            return Value::Undefined();
+        }
     }
     stream->text = L"FileStream";
     return v;

@@ -381,7 +381,7 @@ std::optional<int> WaitAtMost(const Running& run, double seconds) {
 
 TEST_F(Faults, NamesThatAreNotFilesAreRefusedUnread) {
     // A FIFO blocks whoever opens it to read; a device may never end.
-    for (const char* fifo : {"pipe.ms", "pipe.kvc", "pipe.obj", "pipe.kvs", "pipe.ofl", "seq/p0002.obj"}) {
+    for (const char* fifo : {"pipe.ms", "pipe.kvc", "pipe.obj", "pipe.kvs", "pipe.ofl", "seq/p0002.obj", "pipe.png"}) {
         fs::create_directories((dir / fifo).parent_path());
         ASSERT_EQ(::mkfifo(Q(fifo).c_str(), 0644), 0) << fifo;
     }
@@ -389,6 +389,11 @@ TEST_F(Faults, NamesThatAreNotFilesAreRefusedUnread) {
     for (const char* file : {"seq/p0001.obj", "seq/p0003.obj"}) fs::copy_file(dir / "small/s0001.obj", dir / file);
     PreviousCache("good.kvc");
     std::ofstream(dir / "load.ms") << "loadMaxFile \"" << Q("pipe.kvs") << "\"\n";
+    std::ofstream(dir / "cache.ms") << "k = Korvane filename:\"" << Q("small/s0001.obj") << "\"\n"
+                                    << "print (k.fn.LoadCache \"" << Q("pipe.kvc") << "\")\n";
+    std::ofstream(dir / "tex.obj") << "mtllib tex.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\n"
+                                      "usemtl t\nf 1/1 2/2 3/3\n";
+    std::ofstream(dir / "tex.mtl") << "newmtl t\nKd 1 1 1\nmap_Kd pipe.png\n";
     struct Case {
         std::vector<std::string> args;
         int code;
@@ -405,6 +410,8 @@ TEST_F(Faults, NamesThatAreNotFilesAreRefusedUnread) {
         {{"info", Q("pipe.ofl")}, 1, "pipe.ofl: not a regular file"},
         {{"info", Q("zero.ofl")}, 1, "zero.ofl: not a regular file"},
         {{"info", Q("seq/p0001.obj"), "--meshes"}, 0, "p0002.obj: not a regular file"},
+        {{"script", Q("cache.ms")}, 0, "false"},
+        {{"preview", Q("tex.obj"), "--materials", "--frames", "0..0", "--size", "32", "--out", Q("tex.png")}, 0, ""},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--quiet"};
