@@ -1,6 +1,7 @@
 // OBJ import speed against tinyobjloader and Assimp on a generated 1000 x 1000 vertex grid with
-// texture vertices and normals (2 M triangles). The targets are printed after the run: against
-// both peers on all processors, and against tinyobjloader under `taskset -c 0`.
+// texture vertices and normals (2 M triangles), and the same grid as quads, which the importer
+// checks for concave ones. The targets are printed after the run: against both peers on all
+// processors, and against tinyobjloader under `taskset -c 0`.
 #include <assimp/postprocess.h>
 #include <benchmark/benchmark.h>
 #include <tbb/info.h>
@@ -20,11 +21,11 @@ namespace {
 
 constexpr int kGrid = 1000;
 
-// A wavy grid: every vertex its own v, vt and vn; two triangles per cell.
-std::string WriteGrid() {
+// A wavy grid: every vertex its own v, vt and vn; two triangles or one quad per cell.
+std::string WriteGrid(bool quads) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "korvane_obj_bench";
     std::filesystem::create_directories(folder);
-    const std::string path = (folder / "grid.obj").string();
+    const std::string path = (folder / (quads ? "quads.obj" : "grid.obj")).string();
     std::FILE* out = std::fopen(path.c_str(), "wb");
     std::string buffer;
     buffer.reserve(1 << 20);
@@ -42,6 +43,11 @@ std::string WriteGrid() {
     for (int y = 0; y + 1 < kGrid; ++y)
         for (int x = 0; x + 1 < kGrid; ++x) {
             const int a = y * kGrid + x + 1, b = a + 1, c = a + kGrid, d = c + 1;
+            if (quads) {
+                put(std::snprintf(line, sizeof line, "f %d/%d/%d %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, d, d,
+                                  d, c, c, c));
+                continue;
+            }
             put(std::snprintf(line, sizeof line, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, b, b, b, d, d, d));
             put(std::snprintf(line, sizeof line, "f %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, d, d, d, c, c, c));
         }
@@ -51,12 +57,17 @@ std::string WriteGrid() {
 }
 
 const std::string& GridPath() {
-    static const std::string path = WriteGrid();
+    static const std::string path = WriteGrid(false);
     return path;
 }
 
-void Korvane(benchmark::State& state) {
-    const std::wstring path(GridPath().begin(), GridPath().end());
+const std::string& QuadsPath() {
+    static const std::string path = WriteGrid(true);
+    return path;
+}
+
+void Import(benchmark::State& state, const std::string& file) {
+    const std::wstring path(file.begin(), file.end());
     for (auto _ : state) {
         importers::ObjImporter importer;
         Mesh mesh;
@@ -67,22 +78,30 @@ void Korvane(benchmark::State& state) {
     }
 }
 
-void TinyObj(benchmark::State& state) {
+void Korvane(benchmark::State& state) { Import(state, GridPath()); }
+void KorvaneQuads(benchmark::State& state) { Import(state, QuadsPath()); }
+
+void LoadTinyObj(benchmark::State& state, const std::string& file) {
     for (auto _ : state) {
         tinyobj::attrib_t attrib;
         std::vector<tinyobj::shape_t> shapes;
         std::vector<tinyobj::material_t> materials;
         std::string warn, err;
-        if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, GridPath().c_str()))
+        if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, file.c_str()))
             state.SkipWithError("tinyobjloader failed");
         benchmark::DoNotOptimize(attrib.vertices.data());
     }
 }
 
+void TinyObj(benchmark::State& state) { LoadTinyObj(state, GridPath()); }
+void TinyObjQuads(benchmark::State& state) { LoadTinyObj(state, QuadsPath()); }
+
 void Assimp(benchmark::State& state) { AssimpReadFile(state, GridPath()); }
 
 BENCHMARK(Korvane)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(KorvaneQuads)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(TinyObj)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(TinyObjQuads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(Assimp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
@@ -97,6 +116,7 @@ int main(int argc, char** argv) {
         reporter.AtLeast("tinyobjloader / Korvane, one processor", "TinyObj", "Korvane", 2.5);
     } else {
         reporter.AtLeast("tinyobjloader / Korvane, all processors", "TinyObj", "Korvane", 15.0);
+        reporter.AtLeast("tinyobjloader / Korvane, quads, all processors", "TinyObjQuads", "KorvaneQuads", 15.0);
         reporter.AtLeast("Assimp / Korvane, all processors", "Assimp", "Korvane", 25.0);
     }
     benchmark::Shutdown();

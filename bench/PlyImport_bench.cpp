@@ -17,21 +17,22 @@ namespace {
 
 constexpr int kGrid = 1000;
 
-std::string Header(const char* format) {
-    const int vertices = kGrid * kGrid, triangles = 2 * (kGrid - 1) * (kGrid - 1);
+std::string Header(const char* format, bool quads) {
+    const int vertices = kGrid * kGrid, faces = (quads ? 1 : 2) * (kGrid - 1) * (kGrid - 1);
     return std::string("ply\nformat ") + format + " 1.0\nelement vertex " + std::to_string(vertices) +
            "\nproperty float x\nproperty float y\nproperty float z\nproperty float nx\nproperty float ny\n"
            "property float nz\nproperty uchar red\nproperty uchar green\nproperty uchar blue\nelement face " +
-           std::to_string(triangles) + "\nproperty list uchar int vertex_indices\nend_header\n";
+           std::to_string(faces) + "\nproperty list uchar int vertex_indices\nend_header\n";
 }
 
-// A wavy grid, two triangles per cell, as binary little-endian or ascii.
-std::string WriteGrid(bool binary) {
+// A wavy grid, two triangles (or one quad) per cell, as binary little-endian or ascii.
+std::string WriteGrid(bool binary, bool quads = false) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "korvane_ply_bench";
     std::filesystem::create_directories(folder);
-    const std::string path = (folder / (binary ? "grid_binary.ply" : "grid_ascii.ply")).string();
+    const std::string path =
+        (folder / (std::string(quads ? "quads" : "grid") + (binary ? "_binary.ply" : "_ascii.ply"))).string();
     std::FILE* out = std::fopen(path.c_str(), "wb");
-    std::string buffer = Header(binary ? "binary_little_endian" : "ascii");
+    std::string buffer = Header(binary ? "binary_little_endian" : "ascii", quads);
     const auto flush = [&] {
         if (buffer.size() > (1 << 20)) std::fwrite(buffer.data(), 1, buffer.size(), out), buffer.clear();
     };
@@ -53,6 +54,14 @@ std::string WriteGrid(bool binary) {
     for (int y = 0; y + 1 < kGrid; ++y)
         for (int x = 0; x + 1 < kGrid; ++x) {
             const int a = y * kGrid + x, b = a + 1, c = a + kGrid, d = c + 1;
+            if (quads) {
+                const int quad[4] = {a, b, d, c};
+                const unsigned char n = 4;
+                append(&n, 1);
+                append(quad, sizeof quad);
+                flush();
+                continue;
+            }
             const int triangles[2][3] = {{a, b, d}, {a, d, c}};
             for (const auto& t : triangles) {
                 if (binary) {
@@ -75,12 +84,18 @@ const std::string& BinaryPath() {
     return path;
 }
 
+const std::string& QuadsBinaryPath() {
+    static const std::string path = WriteGrid(true, true);
+    return path;
+}
+
 const std::string& AsciiPath() {
     static const std::string path = WriteGrid(false);
     return path;
 }
 
 void ReadBinaryFile(benchmark::State& state) { ReadWholeFile(state, BinaryPath()); }
+void ReadQuadsFile(benchmark::State& state) { ReadWholeFile(state, QuadsBinaryPath()); }
 
 void Import(benchmark::State& state, const std::string& file) {
     const std::wstring path(file.begin(), file.end());
@@ -95,12 +110,15 @@ void Import(benchmark::State& state, const std::string& file) {
 }
 
 void KorvaneBinary(benchmark::State& state) { Import(state, BinaryPath()); }
+void KorvaneBinaryQuads(benchmark::State& state) { Import(state, QuadsBinaryPath()); }
 void KorvaneAscii(benchmark::State& state) { Import(state, AsciiPath()); }
 
 void AssimpAscii(benchmark::State& state) { AssimpReadFile(state, AsciiPath()); }
 
 BENCHMARK(ReadBinaryFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(KorvaneBinary)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(ReadQuadsFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(KorvaneBinaryQuads)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(KorvaneAscii)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(AssimpAscii)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
@@ -114,6 +132,7 @@ int main(int argc, char** argv) {
     TargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.AtMost("binary PLY import / read() of the file", "KorvaneBinary", "ReadBinaryFile", 2.0);
+    reporter.AtMost("binary PLY quads import / read() of the file", "KorvaneBinaryQuads", "ReadQuadsFile", 2.0);
     reporter.AtLeast("Assimp / Korvane, ascii PLY", "AssimpAscii", "KorvaneAscii", 10.0);
     benchmark::Shutdown();
     return 0;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "importers/common/LineChunks.h"
+#include "importers/common/PolygonTriangulator.h"
 #include "importers/common/TextTokens.h"
 #include "importers/obj/ObjLines.h"
 
@@ -34,6 +35,8 @@ struct ObjReader::Chunk {
     // Read: colours of the chunk's vertices (empty when none has one), default elements used.
     std::vector<VertColor> colors;
     bool usesDefaultTVert = false, usesDefaultNormal = false;
+    // Read: a face with more than three corners was split (a fan, until every vertex is in place).
+    bool hasPolygons = false;
     // The first problem found in the chunk.
     const char* errorAt = nullptr;
     std::string errorText;
@@ -312,7 +315,10 @@ const char* ReadFace(ObjReader::Chunk& chunk, const Target& target, const char* 
         }
         if (corner < 2) continue;
         if (face >= faceEnd) return chunk.SetError(start, "a face that changed while read"), nullptr;
-        if (corner > 2) target.faces[face - 1].flags &= ~EDGE_C;
+        if (corner > 2) {
+            target.faces[face - 1].flags &= ~EDGE_C;
+            chunk.hasPolygons = true;
+        }
         Face& f = target.faces[face];
         f.setVerts(v[0], v[1], v[2]);
         f.smGroup = smoothing;
@@ -479,6 +485,70 @@ void ReadChunk(ObjReader::Chunk& chunk, const Target& target) {
         chunk.SetError(chunk.text.data(), "a chunk that changed while read");
 }
 
+// The corners of one polygon, taken back from its fan: corner 0 and 1 from the first triangle,
+// each further corner from a triangle's last.
+struct PolygonCorners {
+    std::vector<DWORD> v, t, n;
+    std::vector<Point3> positions;
+
+    void Gather(const Target& target, uint64_t first, uint32_t corners) {
+        v.resize(corners);
+        t.resize(corners);
+        n.resize(corners);
+        positions.resize(corners);
+        for (uint32_t k = 0; k < corners; ++k) {
+            const uint64_t face = first + (k < 2 ? 0 : k - 2);
+            const int slot = k < 2 ? static_cast<int>(k) : 2;
+            v[k] = target.faces[face].v[slot];
+            if (target.tverts) t[k] = target.tvFaces[face].t[slot];
+            if (target.normals) n[k] = static_cast<DWORD>(target.normalFaces[face].n[slot]);
+            positions[k] = target.verts[v[k]];
+        }
+    }
+};
+
+// Splits again, inside its outline, every polygon of the chunk whose fan leaves it. Runs once all
+// vertices are in place (a face may name vertices that later chunks read).
+void SplitPolygons(const ObjReader::Chunk& chunk, const Target& target) {
+    if (!chunk.hasPolygons) return;
+    PolygonTriangulator triangulator;
+    PolygonCorners corners;
+    const DWORD defaultNormal = static_cast<DWORD>(target.numNormals);
+    const uint64_t end = chunk.faceBase + chunk.faces;
+    for (uint64_t first = chunk.faceBase; first < end;) {
+        // A fan's first triangle shows edge A, its last edge C; a lone triangle shows both.
+        uint64_t last = first;
+        if (target.faces[first].flags & EDGE_A)
+            while (last + 1 < end && !(target.faces[last].flags & EDGE_C)) ++last;
+        const uint32_t count = static_cast<uint32_t>(last - first + 3);
+        if (count > 3) {
+            corners.Gather(target, first, count);
+            if (triangulator.Triangulate(corners.positions)) {
+                const DWORD kept = target.faces[first].flags & ~EDGE_ALL;
+                uint64_t face = first;
+                for (const PolygonTriangulator::Triangle& tri : triangulator.Triangles()) {
+                    const uint32_t* c = tri.corner;
+                    Face& f = target.faces[face];
+                    f.setVerts(corners.v[c[0]], corners.v[c[1]], corners.v[c[2]]);
+                    f.flags = kept | PolygonTriangulator::OutlineEdges(tri, count);
+                    if (target.tverts) target.tvFaces[face].setTVerts(corners.t[c[0]], corners.t[c[1]], corners.t[c[2]]);
+                    if (target.normals) {
+                        MeshNormalFace& nf = target.normalFaces[face];
+                        bool specified = true;
+                        for (int k = 0; k < 3; ++k) {
+                            nf.n[k] = static_cast<int32_t>(corners.n[c[k]]);
+                            specified &= corners.n[c[k]] != defaultNormal;
+                        }
+                        nf.flags = specified ? MeshNormalFace::kSpecified : 0;
+                    }
+                    ++face;
+                }
+            }
+        }
+        first = last + 1;
+    }
+}
+
 }  // namespace
 
 ObjReader::ObjReader(std::string_view text, const ImportOptions& options) : text(text), options(options) {}
@@ -564,9 +634,11 @@ bool ObjReader::Read(Mesh& mesh, const std::vector<std::string>& materialNames, 
                   .numNormals = numNormals,
                   .materialIds = &materialIds};
 
-    if (!ForEachChunk(chunks.size(), progress, 20, 95, [&](size_t i) { ReadChunk(chunks[i], target); }))
+    if (!ForEachChunk(chunks.size(), progress, 20, 93, [&](size_t i) { ReadChunk(chunks[i], target); }))
         return Fail("cancelled");
     if (!ChunksOk()) return false;
+    if (!ForEachChunk(chunks.size(), progress, 93, 96, [&](size_t i) { SplitPolygons(chunks[i], target); }))
+        return Fail("cancelled");
 
     // One default element for the corners that have none of an attribute the mesh carries.
     const auto usesDefault = [this](bool Chunk::*flag) {

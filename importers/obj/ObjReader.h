@@ -4,7 +4,8 @@
 // and Read writes each element in place. Relative indices and the usemtl / s state carried across
 // chunks come from the counts and the last statements of the chunks before.
 //
-// Every o and g goes into the one mesh; polygons become triangle fans; a face corner without a
+// Every o and g goes into the one mesh; polygons are split into triangles inside their outline
+// (PolygonTriangulator: convex ones as a fan around the first corner); a face corner without a
 // texture vertex or normal (while other faces have them) points at one default element appended
 // to that array, and its normal face is left unspecified.
 #include <cstdint>

@@ -204,7 +204,25 @@ ReadResult ReadAscii(const Header& header, const Layout& layout, std::string_vie
     writer.SizeFaces(static_cast<int>(triangles));
     if (!importers::ForEachChunk(chunks.size(), progress, 85, 95, [&](size_t c) {
             int64_t face = firstTriangle[c];
-            for (const Triangle& t : chunkResults[c].triangles) writer.SetTriangle(face++, t.v[0], t.v[1], t.v[2], t.edges);
+            const std::vector<Triangle>& fans = chunkResults[c].triangles;
+            PolygonScratch scratch;
+            for (size_t first = 0; first < fans.size();) {
+                // A fan's first triangle shows edge A and its last edge C; a lone triangle both.
+                size_t last = first;
+                if (fans[first].edges & EDGE_A)
+                    while (last + 1 < fans.size() && !(fans[last].edges & EDGE_C)) ++last;
+                if (last == first) {
+                    const Triangle& t = fans[first];
+                    writer.SetTriangle(face++, t.v[0], t.v[1], t.v[2], t.edges);
+                } else {
+                    scratch.corners.assign({fans[first].v[0], fans[first].v[1]});
+                    for (size_t k = first; k <= last; ++k) scratch.corners.push_back(fans[k].v[2]);
+                    const uint32_t n = static_cast<uint32_t>(scratch.corners.size());
+                    writer.SetPolygon(face, scratch.corners.data(), n, scratch);
+                    face += n - 2;
+                }
+                first = last + 1;
+            }
             chunkResults[c].triangles = {};
         })) {
         result.error = "cancelled";

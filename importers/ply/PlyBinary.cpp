@@ -270,6 +270,7 @@ ReadResult ReadBody(const Header& header, const Layout& layout, std::string_view
         int64_t triangle = firstTriangle[block];
         int64_t record = static_cast<int64_t>(block) * kBlockRecords - 1;
         auto& bad = badCorner[block];
+        PolygonScratch scratch;
         forEachList(static_cast<int64_t>(block), [&](const char* p, int64_t n) {
             ++record;
             if (n < 3 || bad.first >= 0) return;
@@ -278,14 +279,16 @@ ReadResult ReadBody(const Header& header, const Layout& layout, std::string_view
                 if ((index < 0 || index >= vertexCount) && bad.first < 0) bad = {record, index};
                 return static_cast<uint32_t>(index);
             };
-            const uint32_t first = corner(0);
-            uint32_t previous = corner(1);
-            for (int64_t k = 2; k < n; ++k) {
-                const uint32_t next = corner(k);
-                writer.SetFanTriangle(triangle++, first, previous, next, static_cast<uint32_t>(k - 1),
-                                      static_cast<uint32_t>(n));
-                previous = next;
+            if (n == 3) {
+                const uint32_t a = corner(0), b = corner(1), c = corner(2);
+                writer.SetFanTriangle(triangle++, a, b, c, 1, 3);
+                return;
             }
+            scratch.corners.resize(static_cast<size_t>(n));
+            for (int64_t k = 0; k < n; ++k) scratch.corners[k] = corner(k);
+            if (bad.first >= 0) return;
+            writer.SetPolygon(triangle, scratch.corners.data(), static_cast<uint32_t>(n), scratch);
+            triangle += n - 2;
         });
     });
     const auto firstBad = std::find_if(badCorner.begin(), badCorner.end(), [](const auto& b) { return b.first >= 0; });

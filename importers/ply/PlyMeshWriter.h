@@ -3,12 +3,21 @@
 // shares the vertex indexing, so a triangle's corners index positions, normals, colours and UVs
 // alike. Sizing runs on the calling thread; Set* may run on many threads for distinct indices.
 #include <cstdint>
+#include <vector>
 
 #include "host/Mesh.h"
 #include "importers/common/ImportOptions.h"
+#include "importers/common/PolygonTriangulator.h"
 #include "importers/ply/PlyLayout.h"
 
 namespace ply {
+
+// What splitting polygons needs, one per thread.
+struct PolygonScratch {
+    importers::PolygonTriangulator triangulator;
+    std::vector<Point3> positions;
+    std::vector<uint32_t> corners;
+};
 
 class MeshWriter {
 public:
@@ -68,6 +77,20 @@ public:
     }
     // Only the polygon's outline is visible, not the diagonals of the fan.
     static uint32_t FanEdges(uint32_t k, uint32_t n) { return (k == 1 ? EDGE_A : 0) | EDGE_B | (k + 2 == n ? EDGE_C : 0); }
+
+    // The n - 2 triangles of a polygon from face on, inside its outline (a convex one as the fan
+    // around corner 0). Every vertex it names must be in place.
+    void SetPolygon(int64_t face, const uint32_t* corners, uint32_t n, PolygonScratch& scratch) {
+        scratch.positions.resize(n);
+        for (uint32_t k = 0; k < n; ++k) scratch.positions[k] = positions[corners[k]];
+        if (!scratch.triangulator.Triangulate(scratch.positions)) {
+            for (uint32_t k = 1; k + 1 < n; ++k) SetFanTriangle(face++, corners[0], corners[k], corners[k + 1], k, n);
+            return;
+        }
+        for (const importers::PolygonTriangulator::Triangle& t : scratch.triangulator.Triangles())
+            SetTriangle(face++, corners[t.corner[0]], corners[t.corner[1]], corners[t.corner[2]],
+                        importers::PolygonTriangulator::OutlineEdges(t, n));
+    }
 
     void SetTriangle(int64_t face, uint32_t a, uint32_t b, uint32_t c, uint32_t edges) {
         Face& f = faces[face];

@@ -1,7 +1,8 @@
 #pragma once
 // Reads a whole PLY file (ascii, binary little- or big-endian) into a host mesh: positions,
 // normals, colours (channel 0) and texture coordinates (channel 1) of the vertex element, the
-// polygons of the face element as triangle fans. Other elements and properties are skipped.
+// polygons of the face element split into triangles inside their outline (PolygonTriangulator).
+// Other elements and properties are skipped.
 #include <string>
 #include <string_view>
 

@@ -1,0 +1,113 @@
+#include "importers/common/PolygonTriangulator.h"
+
+#include <cmath>
+
+#include "host/Mesh.h"
+
+namespace importers {
+namespace {
+
+// Twice the signed area of a, b, c on the plane: positive for a left turn.
+inline double Turn(double au, double av, double bu, double bv, double cu, double cv) {
+    return (bu - au) * (cv - av) - (bv - av) * (cu - au);
+}
+
+}  // namespace
+
+uint32_t PolygonTriangulator::OutlineEdges(const Triangle& t, uint32_t n) {
+    const auto outline = [n](uint32_t a, uint32_t b) { return (a + 1) % n == b; };
+    return (outline(t.corner[0], t.corner[1]) ? EDGE_A : 0) | (outline(t.corner[1], t.corner[2]) ? EDGE_B : 0) |
+           (outline(t.corner[2], t.corner[0]) ? EDGE_C : 0);
+}
+
+bool PolygonTriangulator::Convex() const {
+    const size_t n = u.size();
+    for (size_t i = 0; i < n; ++i) {
+        const size_t p = i == 0 ? n - 1 : i - 1, q = i + 1 == n ? 0 : i + 1;
+        if (!(Turn(u[p], v[p], u[i], v[i], u[q], v[q]) > 0.0)) return false;
+    }
+    return true;
+}
+
+// A corner whose triangle with its neighbours turns left and holds no other corner of what is
+// left of the polygon, on its border included. Only corners that do not turn left can lie in it.
+bool PolygonTriangulator::IsEar(uint32_t i) const {
+    const uint32_t a = previous[i], c = next[i];
+    if (!(Turn(u[a], v[a], u[i], v[i], u[c], v[c]) > 0.0)) return false;
+    for (uint32_t j = next[c]; j != a; j = next[j]) {
+        if (Turn(u[previous[j]], v[previous[j]], u[j], v[j], u[next[j]], v[next[j]]) > 0.0) continue;
+        const bool atCorner = (u[j] == u[a] && v[j] == v[a]) || (u[j] == u[i] && v[j] == v[i]) ||
+                              (u[j] == u[c] && v[j] == v[c]);
+        if (atCorner) continue;
+        if (Turn(u[a], v[a], u[i], v[i], u[j], v[j]) >= 0.0 && Turn(u[i], v[i], u[c], v[c], u[j], v[j]) >= 0.0 &&
+            Turn(u[c], v[c], u[a], v[a], u[j], v[j]) >= 0.0)
+            return false;
+    }
+    return true;
+}
+
+bool PolygonTriangulator::Triangulate(std::span<const Point3> corners) {
+    const uint32_t n = static_cast<uint32_t>(corners.size());
+    if (n < 4) return false;
+    // The Newell normal, about corner 0 so that far-away polygons keep their precision.
+    const Point3& origin = corners[0];
+    double normal[3] = {0.0, 0.0, 0.0};
+    for (uint32_t i = 0; i < n; ++i) {
+        const Point3& a = corners[i];
+        const Point3& b = corners[i + 1 == n ? 0 : i + 1];
+        const double ax = double(a.x) - origin.x, ay = double(a.y) - origin.y, az = double(a.z) - origin.z;
+        const double bx = double(b.x) - origin.x, by = double(b.y) - origin.y, bz = double(b.z) - origin.z;
+        normal[0] += (ay - by) * (az + bz);
+        normal[1] += (az - bz) * (ax + bx);
+        normal[2] += (ax - bx) * (ay + by);
+    }
+    int axis = 0;
+    for (int k = 1; k < 3; ++k)
+        if (std::fabs(normal[k]) > std::fabs(normal[axis])) axis = k;
+    if (!(std::fabs(normal[axis]) > 0.0) || !std::isfinite(normal[axis])) return false;
+    // Drop the normal's main axis; the other two, in cyclic order, see the polygon counter-clockwise
+    // when the normal points along +axis, so a reversed normal swaps them.
+    int first = (axis + 1) % 3, second = (axis + 2) % 3;
+    if (normal[axis] < 0.0) std::swap(first, second);
+    u.resize(n);
+    v.resize(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        u[i] = double(corners[i][first]) - origin[first];
+        v[i] = double(corners[i][second]) - origin[second];
+    }
+    if (Convex()) return false;
+
+    previous.resize(n);
+    next.resize(n);
+    ear.resize(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        previous[i] = i == 0 ? n - 1 : i - 1;
+        next[i] = i + 1 == n ? 0 : i + 1;
+    }
+    for (uint32_t i = 0; i < n; ++i) ear[i] = IsEar(i);
+    triangles.clear();
+    uint32_t at = 0;
+    for (uint32_t left = n; left > 3; --left) {
+        // The first ear from where the last one was cut; the flags of corners away from the cuts
+        // can go stale, so one full recount comes before giving up.
+        uint32_t found = at;
+        uint32_t steps = 0;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            for (steps = 0, found = at; steps < left && !ear[found]; ++steps) found = next[found];
+            if (steps < left) break;
+            for (uint32_t j = at, k = 0; k < left; ++k, j = next[j]) ear[j] = IsEar(j);
+        }
+        if (steps == left) return false;  // a crossing outline: nothing left is an ear
+        const uint32_t a = previous[found], c = next[found];
+        triangles.push_back({{a, found, c}});
+        next[a] = c;
+        previous[c] = a;
+        ear[a] = IsEar(a);
+        ear[c] = IsEar(c);
+        at = c;
+    }
+    triangles.push_back({{previous[at], at, next[at]}});
+    return true;
+}
+
+}  // namespace importers
