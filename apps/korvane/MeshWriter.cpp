@@ -63,6 +63,9 @@ private:
     bool stopped = false;
 };
 
+// The host's Z-up frame as the files' Y up: the inverse of the importers' turn (x, y, z) -> (x, -z, y).
+Point3 YUp(const Point3& p) { return {p.x, p.z, -p.y}; }
+
 void AppendInt(std::string& out, uint64_t v) {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -103,7 +106,7 @@ bool WriteObj(const Mesh& mesh, Output& out) {
     text += kObjFirstLine;
     for (int i = 0; i < nv; ++i) {
         text += "v";
-        append(mesh.verts[i], 3);
+        append(YUp(mesh.verts[i]), 3);
         if (nc) append(vertexColor[i], 3);
         text += '\n';
         if (text.size() > (1 << 20) && !flush()) return false;
@@ -117,7 +120,7 @@ bool WriteObj(const Mesh& mesh, Output& out) {
     if (hasNormals)
         for (int i = 0; i < normals->GetNumNormals(); ++i) {
             text += "vn";
-            append(normals->GetNormalArray()[i], 3);
+            append(YUp(normals->GetNormalArray()[i]), 3);
             text += '\n';
             if (text.size() > (1 << 20) && !flush()) return false;
         }
@@ -186,9 +189,11 @@ bool WritePly(const Mesh& mesh, Output& out) {
         return out.Ok();
     };
     auto emit = [&](int vertex, int normal, int uv, int color) {
-        put(&mesh.verts[vertex], 12);
+        const Point3 position = YUp(mesh.verts[vertex]);
+        put(&position, 12);
         if (hasNormals) {
-            const Point3 n = normal >= 0 && normal < normals->GetNumNormals() ? normals->GetNormalArray()[normal] : Point3();
+            const Point3 n =
+                normal >= 0 && normal < normals->GetNumNormals() ? YUp(normals->GetNormalArray()[normal]) : Point3();
             put(&n, 12);
         }
         if (hasUV) {

@@ -5,6 +5,7 @@
 #include "importers/common/FolderPaths.h"
 #include "importers/common/FileBytes.h"
 #include "importers/common/TextTokens.h"
+#include "importers/common/WriterAxis.h"
 #include "importers/obj/MtlReader.h"
 #include "importers/obj/ObjReader.h"
 #include "platform/Text.h"
@@ -56,6 +57,21 @@ void ReadLibraries(const std::wstring& folder, const std::vector<std::string>& l
     }
 }
 
+// Korvane's bake wrote Z up before its first line named the axis.
+constexpr KnownWriter kWriters[] = {
+    {"written by korvane", true, "an earlier korvane bake", UpAxis::Z},
+    {"written by korvane, Y up", true, "korvane", UpAxis::Y},
+};
+
+// The comment of the first line ("# written by korvane"), without its blanks; empty for any other line.
+std::string_view FirstLineComment(std::string_view text) {
+    std::string_view line = text.substr(0, text.find('\n'));
+    if (line.empty() || line[0] != '#') return {};
+    line.remove_prefix(1);
+    const char* p = line.data();
+    return ReadRest(p, line.data() + line.size());
+}
+
 }  // namespace
 
 ObjImporter::ObjImporter() : ImporterBase(ImportOptions()) {}
@@ -73,6 +89,8 @@ bool ObjImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& ma
     materials.monitorable = !materials.materialFiles.empty();
     if (!reader.Read(mesh, names, progress)) return Fail(reader.Error());
     for (const std::string& warning : reader.Warnings()) Warn(warning);
+    const std::string_view comment[] = {FirstLineComment(WithoutByteOrderMark(file.Bytes()))};
+    if (std::string warning = WriterAxisWarning(comment, kWriters, options.up); !warning.empty()) Warn(std::move(warning));
     for (std::string& warning : warnings) Warn(std::move(warning));
     return true;
 }

@@ -110,7 +110,12 @@ HeaderResult ParseHeader(std::span<const char> file) {
             first = false;
             continue;
         }
-        if (words.empty() || words[0] == "comment" || words[0] == "obj_info") continue;
+        if (!words.empty() && words[0] == "comment") {
+            const size_t text = line.find_first_not_of(" \t", words[0].data() + words[0].size() - line.data());
+            header.comments.emplace_back(text == std::string_view::npos ? std::string_view() : line.substr(text));
+            continue;
+        }
+        if (words.empty() || words[0] == "obj_info") continue;
         const std::string_view key = words[0];
         if (key == "format") {
             if (words.size() < 2) return Fail("format line without an encoding");

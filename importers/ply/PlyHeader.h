@@ -40,6 +40,7 @@ struct Element {
 struct Header {
     Encoding encoding = Encoding::Ascii;
     std::vector<Element> elements;
+    std::vector<std::string> comments;  // the text after "comment ", in order (writers name themselves there)
     size_t bodyOffset = 0;  // first byte after the end_header line
 };
 

@@ -13,7 +13,9 @@ bool PlyImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& ma
     FileBytes file;
     if (!file.Open(path, &progress, 0, 5)) return Fail(file.Error());
     const ply::ReadResult result = ply::Read(file.Bytes(), mesh, options, progress);
-    return result.ok || Fail(result.error);
+    if (!result.ok) return Fail(result.error);
+    for (const std::string& warning : result.warnings) Warn(warning);
+    return true;
 }
 
 }  // namespace importers

@@ -1,10 +1,24 @@
 #include "importers/ply/PlyReader.h"
 
 #include "importers/common/TextTokens.h"
+#include "importers/common/WriterAxis.h"
 #include "importers/ply/PlyAscii.h"
 #include "importers/ply/PlyBinary.h"
 
 namespace ply {
+
+namespace {
+
+// Writers that name themselves in a comment and whose axis is known. Blender's exporters (the old
+// "Created by Blender 2.79 - www.blender.org" and the newer "Created in Blender version 3.6.0")
+// write Z up; Korvane's bake wrote Z up before it marked the axis.
+constexpr importers::KnownWriter kWriters[] = {
+    {"written by korvane", true, "an earlier korvane bake", importers::UpAxis::Z},
+    {"written by korvane, Y up", true, "korvane", importers::UpAxis::Y},
+    {"Blender", false, "Blender", importers::UpAxis::Z},
+};
+
+}  // namespace
 
 ReadResult Read(std::string_view file, Mesh& mesh, const importers::ImportOptions& options,
                 importers::ImportProgress& progress) {
@@ -26,8 +40,12 @@ ReadResult Read(std::string_view file, Mesh& mesh, const importers::ImportOption
     channels.colors = layout.layout.HasColors();
     MeshWriter writer(mesh, channels, options);
     const std::string_view body = file.substr(header.header.bodyOffset);
-    return header.header.encoding == Encoding::Ascii ? ReadAscii(header.header, layout.layout, body, writer, progress)
-                                                     : ReadBinary(header.header, layout.layout, body, writer, progress);
+    result = header.header.encoding == Encoding::Ascii ? ReadAscii(header.header, layout.layout, body, writer, progress)
+                                                       : ReadBinary(header.header, layout.layout, body, writer, progress);
+    const std::vector<std::string_view> comments(header.header.comments.begin(), header.header.comments.end());
+    if (std::string warning = importers::WriterAxisWarning(comments, kWriters, options.up); result.ok && !warning.empty())
+        result.warnings.push_back(std::move(warning));
+    return result;
 }
 
 }  // namespace ply

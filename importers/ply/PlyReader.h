@@ -5,6 +5,7 @@
 // Other elements and properties are skipped.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/Mesh.h"
 #include "importers/common/ImportOptions.h"
@@ -15,6 +16,7 @@ namespace ply {
 struct ReadResult {
     bool ok = false;
     std::string error;  // why the file was refused; "cancelled" after a cancel
+    std::vector<std::string> warnings;  // what a file that was read leaves in doubt
 };
 
 // options: normals and uvs switch those channels off, up and scale turn and scale positions

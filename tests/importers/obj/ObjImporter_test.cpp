@@ -261,3 +261,16 @@ TEST(ObjImporter, LargeFileReadInParallelMatchesItsLines) {
 }
 
 }  // namespace
+
+// Frames of an earlier bake were written Z up and say only "written by korvane": read with the
+// default Y up they lie on their back, and the warning names the option that reads them upright.
+TEST(ObjWriterAxis, AnEarlierBakeSaysItWasZUp) {
+    const std::string body = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    const ObjImportResult old = ImportObjText("# written by korvane\n" + body, L"");
+    ASSERT_TRUE(old.ok) << old.error;
+    EXPECT_EQ(old.warnings,
+              "written by an earlier korvane bake, which writes Z up: read as Y up (the option up=z reads it upright)");
+    EXPECT_EQ(ImportObjText("# written by korvane\n" + body, L"up=z").warnings, "");
+    EXPECT_EQ(ImportObjText("# written by korvane, Y up\n" + body, L"").warnings, "");
+    EXPECT_EQ(ImportObjText("# Blender 3.6.0\n" + body, L"").warnings, "");
+}

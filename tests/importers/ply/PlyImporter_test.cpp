@@ -399,3 +399,32 @@ TEST_F(PlyImporterTest, LargeGridIsReadCompletelyInEveryEncoding) {
 }
 
 }  // namespace
+
+// A writer whose axis is known and differs from the one used gets a warning that names the option.
+TEST_F(PlyImporterTest, WritersOfAKnownAxisSayWhichAxisWasUsed) {
+    const std::string body = "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
+    const std::string blenderWarning = "written by Blender, which writes Z up: read as Y up (the option up=z reads it upright)";
+    struct Row {
+        const char* comment;
+        const wchar_t* options;
+        std::string warning;
+    } rows[] = {
+        {"comment Created by Blender 2.79 (sub 0) - www.blender.org, source file: ''", L"", blenderWarning},
+        {"comment Created in Blender version 3.6.0", L"", blenderWarning},
+        {"comment Created in Blender version 3.6.0", L"up=z", ""},
+        {"comment written by korvane", L"",
+         "written by an earlier korvane bake, which writes Z up: read as Y up (the option up=z reads it upright)"},
+        {"comment written by korvane, Y up", L"", ""},
+        {"comment written by korvane, Y up", L"up=z",
+         "written by korvane, which writes Y up: read as Z up (the option up=y reads it upright)"},
+        {"comment VCGLIB generated", L"", ""},
+        {"comment", L"", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.comment));
+        const std::string text = Replace(kTriangleHeader, "format ascii 1.0\n", std::string("format ascii 1.0\n") + row.comment + "\n") + body;
+        Mesh mesh;
+        ASSERT_TRUE(Import(Write("writer.ply", text), mesh, row.options)) << importer.LastError();
+        EXPECT_EQ(importer.ImportWarnings(), row.warning);
+    }
+}
