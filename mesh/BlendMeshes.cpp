@@ -60,11 +60,6 @@ struct SetVtxColorChannelOp {
     }
 };
 
-int NormalCount(const Mesh& m) {
-    const MeshNormalSpec* n = m.GetSpecifiedNormals();
-    return n ? n->GetNumNormals() : 0;
-}
-
 bool IsColorChannel(int c) { return c == VERTEX_COLOR_CHANNEL || c == MAP_SHADING || c == MAP_ALPHA; }
 
 // Whether the blend writes every colour of A's channel c (so the copy of A can leave them).
@@ -79,24 +74,28 @@ bool BlendsMapChannel(const Mesh& a, const Mesh& b, int c) {
     return count >= 1 && count == b.getNumMapVerts(c);
 }
 
-enum class NormalBlend { ById, PerCorner, Recomputed };
+using NormalBlend = MeshMatch::Normals;
 
 }  // namespace
 
 BlendResult BlendMeshes(const Mesh& a, const Mesh& b, float t, Mesh& out) {
-    if (a.getNumVerts() != b.getNumVerts()) return BlendResult::Refused;
+    return BlendMeshes(a, b, MatchMeshes(a, b), t, out);
+}
+
+BlendResult BlendMeshes(const Mesh& a, const Mesh& b, const MeshMatch& match, float t, Mesh& out) {
+    // The counts again, as they cost nothing: a match of other meshes must not send a loop past
+    // an array.
+    const int normalsOfA = SpecifiedNormalCount(a);
+    const NormalBlend normalBlend = match.normals;
+    if (!match.Blends() || a.getNumVerts() != b.getNumVerts() || a.getNumFaces() != b.getNumFaces() ||
+        (normalBlend == NormalBlend::ById && normalsOfA > SpecifiedNormalCount(b)))
+        return BlendResult::Refused;
     if (&out == &a || &out == &b) {  // the loops read A and B while they write out
         Mesh blended;
-        const BlendResult result = BlendMeshes(a, b, t, blended);
+        const BlendResult result = BlendMeshes(a, b, match, t, blended);
         out = std::move(blended);
         return result;
     }
-    const int normalsOfA = NormalCount(a);
-    const NormalBlend normalBlend =
-        normalsOfA == NormalCount(b) ? NormalBlend::ById
-        : a.getNumFaces() == b.getNumFaces() && CornerNormalsFit(a.getNumFaces(), normalsOfA)
-            ? NormalBlend::PerCorner
-            : NormalBlend::Recomputed;
 
     // Copy only what the blend keeps of A.
     UnfilledArrays unfilled;

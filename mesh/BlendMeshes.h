@@ -3,12 +3,14 @@
 // channels and map channels move from A towards B. Pure functions on meshes; the loops run on
 // the thread pool.
 #include "host/Mesh.h"
+#include "mesh/MatchMeshes.h"
 #include "values/BlendResult.h"
 
-// out (which may be A or B) becomes A blended towards B at t (0: A, 1: B); Refused, with out
-// untouched, when the vertex counts differ. Equal specified-normal counts blend normal i towards normal i (Blended); other
-// counts blend the normals per face corner when the face counts agree and recompute A's from the
-// blended positions when they do not (BlendNormals.h).
+// out (which may be A or B) becomes A blended towards B at t (0: A, 1: B), with the normals as
+// match (MatchMeshes of A and B) says; Refused, with out untouched, when the pair does not blend.
+BlendResult BlendMeshes(const Mesh& a, const Mesh& b, const MeshMatch& match, float t, Mesh& out);
+
+// The same for a pair blended once: it is matched first.
 BlendResult BlendMeshes(const Mesh& a, const Mesh& b, float t, Mesh& out);
 
 // One colour channel of out (vertex colours 0, MAP_SHADING or MAP_ALPHA): A's blended towards B's

@@ -29,8 +29,8 @@ void ExpectNear(const Point3& actual, const Point3& expected, const std::string&
 
 constexpr int kNoNormals = -1;
 
-// Only the vertex counts decide whether to blend; the normal and face counts decide how the
-// normals are blended; channels and colours decide nothing.
+// Only meshes whose faces name the same vertices blend; the normal counts and the ids the corners
+// name decide how the normals are blended; channels and colours decide nothing.
 TEST_F(BlendMeshesTest, TopologyTest) {
     using R = BlendResult;
     struct Case {
@@ -40,15 +40,15 @@ TEST_F(BlendMeshesTest, TopologyTest) {
         BlendResult expected;
     };
     const Case cases[] = {
-        {"equal vertex counts, different faces", 4, 2, kNoNormals, 4, 5, kNoNormals, R::Blended},
+        {"equal vertex counts, different faces", 4, 2, kNoNormals, 4, 5, kNoNormals, R::Refused},
         {"vertex counts differ", 4, 2, kNoNormals, 5, 2, kNoNormals, R::Refused},
         {"vertex counts differ, normal counts too", 4, 2, 4, 5, 2, 3, R::Refused},
-        {"equal normal counts, different faces", 4, 2, 4, 4, 5, 4, R::Blended},
+        {"equal normal counts, different faces", 4, 2, 4, 4, 5, 4, R::Refused},
+        {"equal normal counts, the same ids at every corner", 4, 2, 4, 4, 2, 4, R::Blended},
         {"specified normals in A only", 4, 2, 4, 4, 2, kNoNormals, R::NormalsPerCorner},
         {"specified normals in B only", 4, 2, kNoNormals, 4, 2, 4, R::NormalsPerCorner},
         {"normal counts differ", 4, 2, 4, 4, 2, 3, R::NormalsPerCorner},
-        {"normal counts and faces differ", 4, 2, 4, 4, 5, 3, R::NormalsRecomputed},
-        {"normals in B only, faces differ", 4, 2, kNoNormals, 4, 5, 4, R::NormalsRecomputed},
+        {"normal counts and faces differ", 4, 2, 4, 4, 5, 3, R::Refused},
         {"neither has specified normals", 4, 2, kNoNormals, 4, 2, kNoNormals, R::Blended},
         {"an empty normal block counts as none", 4, 2, 0, 4, 2, kNoNormals, R::Blended},
         {"both empty", 0, 0, kNoNormals, 0, 0, kNoNormals, R::Blended},
@@ -184,12 +184,13 @@ TEST_F(BlendMeshesTest, ColourChannels) {
     }
 }
 
-// B carries colours on fewer faces than A has: its colour faces cannot cover A's, so the output
+// B carries colours on fewer faces than it has: its colour faces cannot cover A's, so the output
 // gets none rather than a copy read past B's array.
 TEST_F(BlendMeshesTest, ColourFacesOfBThatDoNotCoverAsFaces) {
     for (const int channel : {VERTEX_COLOR_CHANNEL, MAP_SHADING, MAP_ALPHA}) {
-        Mesh a = TestMesh(4, 5, 0.0f), b = TestMesh(4, 2, 1.0f);
+        Mesh a = TestMesh(4, 5, 0.0f), b = TestMesh(4, 5, 1.0f);
         AddChannel(b, channel, 4, Point3(0.5f, 0.5f, 0.5f));
+        b.setNumMapFaces(channel, 2, true);
         ASSERT_TRUE(Blend(a, b, 0.5f));
         EXPECT_EQ(out.getNumMapVerts(channel), 0) << "channel " << channel;
     }

@@ -1,6 +1,6 @@
-// Blends of meshes whose specified-normal counts differ, as sequences from exporters that write
+// Blends of meshes whose corners name other normal ids, as sequences from exporters that write
 // only each frame's distinct normals are: per face corner when the faces agree, recomputed from
-// the blended positions when they do not.
+// the blended positions when some quads are split the other way.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -257,15 +257,14 @@ TEST(BlendCornerNormals, EverythingButTheNormalsAsWithEqualCounts) {
     }
 }
 
-// A tent of two faces over four vertices with one normal per vertex in A; B has three faces, so
-// A's layout is kept and its normals come from the blended faces. B is A scaled by 3, so the
-// blend at 0.5 is A scaled by 2 and faces the same way.
+// A tent of two faces over four vertices with one normal per vertex in A; B splits the quad
+// along the other diagonal, so A's layout is kept and its normals come from the blended faces.
+// B is A scaled by 3, so the blend at 0.5 is A scaled by 2 and faces the same way.
 TEST(RecomputeNormals, AsLayoutFromTheBlendedFaces) {
-    Mesh a = TestMesh(4, 2);
+    Mesh a = TestMesh(4, 2), b = TestMesh(4, 2);
     a.verts[0] = Point3(0, 0, 0), a.verts[1] = Point3(1, 0, 0), a.verts[2] = Point3(1, 1, 1),
     a.verts[3] = Point3(0, 1, 0);
-    a.faces[0].setVerts(0, 1, 2), a.faces[1].setVerts(0, 2, 3);
-    Mesh b = TestMesh(4, 3);
+    SplitQuadBothWays(a, b, 0, 0, 1, 2, 3);
     for (int i = 0; i < 4; ++i) b.verts[i] = a.verts[i] * 3.0f;
     AddNormals(b, 3, Point3(0, 0, 1));
 
@@ -309,6 +308,9 @@ TEST(RecomputeNormals, AsLayoutFromTheBlendedFaces) {
     }
 }
 
+// The match of a pair whose quads are split otherwise, for faces no split can be made of.
+constexpr MeshMatch kResplit{MeshMatch::Vertices::Resplit, MeshMatch::Normals::Recomputed};
+
 // Faces that say nothing of a direction leave A's normals as they are.
 TEST(RecomputeNormals, DegenerateFacesKeepAsNormals) {
     struct Case {
@@ -326,10 +328,10 @@ TEST(RecomputeNormals, DegenerateFacesKeepAsNormals) {
         Mesh a = Triangle({0, 0, 0}, {1, 0, 0}, c.p2);
         a.faces[0].v[2] = c.lastVertex;
         SetNormals(a, {{0.5f, 0.5f, 0.5f}}, 0, c.normalFaces);
-        Mesh b = TestMesh(3, 2, 0.0f);
+        Mesh b = TestMesh(3, 1, 0.0f);
         b.verts = a.verts;
         Mesh out;
-        ASSERT_EQ(BlendMeshes(a, b, 0.5f, out), BlendResult::NormalsRecomputed) << c.name;
+        ASSERT_EQ(BlendMeshes(a, b, kResplit, 0.5f, out), BlendResult::NormalsRecomputed) << c.name;
         EXPECT_TRUE(SameMesh(out, a)) << c.name;
     }
 }
@@ -344,9 +346,8 @@ TEST(RecomputeNormals, SplitSumsAreThePlainSums) {
     for (const Case c : {Case{60000, "a normal face per face"}, Case{50000, "fewer normal faces than faces"}}) {
         auto [a, b] = MixedCornerPair(6000, 60000, 9000, 7000);
         a.GetSpecifiedNormals()->SetNumFaces(c.normalFaces);
-        b.setNumFaces(59999, true);
         Mesh out;
-        ASSERT_EQ(BlendMeshes(a, b, 0.5f, out), BlendResult::NormalsRecomputed) << c.name;
+        ASSERT_EQ(BlendMeshes(a, b, kResplit, 0.5f, out), BlendResult::NormalsRecomputed) << c.name;
         const MeshNormalSpec& layout = *a.GetSpecifiedNormals();
         std::vector<Point3> sums(9000);
         for (int f = 0; f < c.normalFaces; ++f)
@@ -367,11 +368,13 @@ TEST(RecomputeNormals, SplitSumsAreThePlainSums) {
     }
 }
 
+// B's normals cannot be given to corners that are other vertices in B.
 TEST(RecomputeNormals, AWithoutNormalsGetsNone) {
-    Mesh a = TestMesh(4, 2, 0.0f), b = TestMesh(4, 3, 1.0f);
+    Mesh a = TestMesh(4, 2, 0.0f), b = TestMesh(4, 2, 1.0f);
+    SplitQuadBothWays(a, b, 0, 0, 1, 2, 3);
     AddNormals(b, 4, Point3(0, 0, 1));
     Mesh out;
-    ASSERT_EQ(BlendMeshes(a, b, 0.5f, out), BlendResult::NormalsRecomputed);
+    ASSERT_EQ(BlendMeshes(a, b, 0.5f, out), BlendResult::Blended);
     EXPECT_EQ(out.GetSpecifiedNormals(), nullptr);
 }
 

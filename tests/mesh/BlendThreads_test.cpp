@@ -36,10 +36,12 @@ std::pair<Mesh, Mesh> AgreeingCornerPair(int verts, int faces, int normalsB) {
 TEST(BlendThreads, SameOutputOnAnyNumberOfThreads) {
     auto [mixedA, mixedB] = MixedCornerPair(6000, 60000, 9000, 7000);
     const auto [agreeingA, agreeingB] = AgreeingCornerPair(20000, 60000, 9000);
-    Mesh fewerFaces = mixedB;
-    fewerFaces.setNumFaces(59999, true);
+    Mesh resplitA = mixedA, resplitB = mixedB;
+    SplitQuadBothWays(resplitA, resplitB, 1, 0, 1, 2, 3);
+    // B's normals named by A's ids: blended normal i towards normal i.
     Mesh equalCounts = mixedB;
     equalCounts.GetSpecifiedNormals()->SetNumNormals(9000);
+    equalCounts.GetSpecifiedNormals()->faces = mixedA.GetSpecifiedNormals()->faces;
     struct Case {
         const char* name;
         const Mesh &a, &b;
@@ -49,7 +51,7 @@ TEST(BlendThreads, SameOutputOnAnyNumberOfThreads) {
         {"equal normal counts", mixedA, equalCounts, BlendResult::Blended},
         {"per corner, corners that do not agree", mixedA, mixedB, BlendResult::NormalsPerCorner},
         {"per corner, corners that agree", agreeingA, agreeingB, BlendResult::NormalsPerCorner},
-        {"recomputed", mixedA, fewerFaces, BlendResult::NormalsRecomputed},
+        {"recomputed", resplitA, resplitB, BlendResult::NormalsRecomputed},
     };
     for (const Case& c : cases) {
         Mesh oneThread;
@@ -69,10 +71,12 @@ TEST(BlendThreads, SameOutputOnAnyNumberOfThreads) {
 
 // The output may be one of the inputs: the blend reads A and B while it writes the output.
 TEST(BlendThreads, OutputMayBeAnInput) {
-    const auto [a, b] = MixedCornerPair(6000, 60000, 9000, 7000);
-    Mesh fewerFaces = b;
-    fewerFaces.setNumFaces(59999, true);
-    const Mesh* const seconds[] = {&b, &fewerFaces};
+    const auto [mixedA, mixedB] = MixedCornerPair(6000, 60000, 9000, 7000);
+    Mesh a = mixedA, resplitB = mixedB;
+    SplitQuadBothWays(a, resplitB, 1, 0, 1, 2, 3);
+    Mesh b = mixedB;
+    b.faces[1] = a.faces[1], b.faces[2] = a.faces[2];
+    const Mesh* const seconds[] = {&b, &resplitB};
     for (const Mesh* second : seconds) {
         Mesh expected;
         const BlendResult result = BlendMeshes(a, *second, 0.4f, expected);

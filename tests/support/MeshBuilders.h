@@ -37,6 +37,13 @@ inline void AddChannel(Mesh& m, int c, int count, Point3 value) {
     }
 }
 
+// Faces f and f + 1 of a and b become the two triangles of one quad w x y z, split along one
+// diagonal in a and along the other in b, as exporters that triangulate each frame anew write.
+inline void SplitQuadBothWays(Mesh& a, Mesh& b, int f, DWORD w, DWORD x, DWORD y, DWORD z) {
+    a.faces[f].setVerts(w, x, y), a.faces[f + 1].setVerts(w, y, z);
+    b.faces[f].setVerts(w, x, z), b.faces[f + 1].setVerts(x, y, z);
+}
+
 // A number from 0 to n - 1 that looks random and is the same on every run.
 inline int Pick(uint32_t& state, int n) {
     state = state * 1664525u + 1013904223u;

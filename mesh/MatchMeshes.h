@@ -1,0 +1,40 @@
+#pragma once
+// Whether two meshes are one surface in two poses, so that blending vertex i of A towards vertex
+// i of B means something, and how their specified normals can blend. A pass over both meshes'
+// faces: found once per pair of meshes and kept with it (BlendPair.h), not once per frame.
+#include <string>
+
+#include "host/Mesh.h"
+
+struct MeshMatch {
+    enum class Vertices {
+        Same,              // every face names the same vertices in the same order
+        Resplit,           // and where not, two triangles split the same quad along its other diagonal
+        CountsDiffer,      // vertex counts differ: countA / countB
+        FaceCountsDiffer,  // face counts differ: countA / countB
+        FacesDiffer,       // from face firstDiffering on
+    };
+    enum class Normals {
+        ById,        // normal i towards normal i: the counts agree and every corner names the same id (or no normals)
+        PerCorner,   // the faces agree and the corners name other ids: each corner its two normals' blend
+        Recomputed,  // the triangles differ: A's normal layout, from the blended positions
+    };
+    Vertices vertices = Vertices::Same;
+    Normals normals = Normals::ById;
+    int countA = 0, countB = 0;
+    int firstDiffering = 0;
+
+    bool Blends() const { return vertices == Vertices::Same || vertices == Vertices::Resplit; }
+};
+
+MeshMatch MatchMeshes(const Mesh& a, const Mesh& b);
+
+// The number of specified normals; a mesh without a block of them has none.
+inline int SpecifiedNormalCount(const Mesh& m) {
+    const MeshNormalSpec* n = m.GetSpecifiedNormals();
+    return n ? n->GetNumNormals() : 0;
+}
+
+// Why a pair does not blend ("vertex counts differ 624/630", "faces differ from face 17", faces
+// counted from 0); empty when it blends.
+std::wstring RefusalText(const MeshMatch& match);
