@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "CornerNormalsReference.h"
-#include "MeshBuilders.h"
+#include "tests/support/MeshBuilders.h"
 #include "importers/obj/ObjReader.h"
 #include "mesh/BlendMeshes.h"
 #include "mesh/BlendPair.h"
