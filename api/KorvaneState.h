@@ -49,6 +49,9 @@ public:
     virtual bool InterpolationOk() = 0;
     // How the last build's blend treated the normals; Blended when it made no blend.
     virtual BlendResult LastBlend() = 0;
+    // Why the last build's meshes refused the blend it wanted ("faces differ from face 17");
+    // empty when they did not.
+    virtual std::wstring BlendRefusal() = 0;
     virtual bool FileExists() = 0;
     // Imports run since the object was created, and of them those that gave a mesh.
     virtual int32_t ImportCount() = 0;

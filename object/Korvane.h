@@ -22,6 +22,7 @@
 #include "values/ImporterRecord.h"
 #include "values/MaterialSet.h"
 #include "values/BlendResult.h"
+#include "mesh/BlendPair.h"
 #include "platform/CriticalSection.h"
 #include "api/IKorvanePanel.h"
 #include "object/ImportReports.h"
@@ -141,7 +142,8 @@ public:
     // read it; otherwise the path is looked up at the first read after the acquisition, so that
     // builds from cached meshes make no file-system call. Main thread.
     bool FileExists();
-    // Blends A towards B at fraction into mesh (lastBlend says how); false when the vertex counts differ.
+    // Blends A towards B at fraction into mesh (lastBlend says how); false when their vertices do
+    // not correspond (blendPair says why, and the log at level 2).
     bool Interpolate(const Mesh& a, const Mesh& b);
     // Turns a freshly imported mesh by the entry's quarter turns and scales it by its factor.
     void ApplyFileCorrection(int index, Mesh& imported);
@@ -315,6 +317,7 @@ private:
     bool interpolationOk = true;
     // How the last build's blend treated the normals; Blended when the build made no blend.
     BlendResult lastBlend = BlendResult::Blended;
+    BlendPair blendPair;  // the matches of the pairs blended last
     bool fileExists = true;
     std::optional<std::wstring> fileExistsUnchecked;  // the path FileExists looks up, once
     bool forceBuild = false;

@@ -22,6 +22,9 @@ SequencePosition PublishedState::PositionAt(TimeValue t) {
 
 bool PublishedState::InterpolationOk() { return k.interpolationOk; }
 BlendResult PublishedState::LastBlend() { return k.lastBlend; }
+std::wstring PublishedState::BlendRefusal() {
+    return k.lastBlend == BlendResult::Refused ? RefusalText(k.blendPair.Last()) : std::wstring();
+}
 bool PublishedState::FileExists() { return k.FileExists(); }
 int32_t PublishedState::ImportCount() { return k.importCount; }
 int32_t PublishedState::SuccessfulImportCount() { return k.successfulImportCount; }

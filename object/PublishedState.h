@@ -17,6 +17,7 @@ public:
     SequencePosition PositionAt(TimeValue t) override;
     bool InterpolationOk() override;
     BlendResult LastBlend() override;
+    std::wstring BlendRefusal() override;
     bool FileExists() override;
     int32_t ImportCount() override;
     int32_t SuccessfulImportCount() override;

@@ -68,6 +68,8 @@ enum StringId : int {
     kStrLoadingCache = 70,
     kStrSavingCache = 71,
     kStrImportFailed = 72,
+    kStrInterpolationVertexCountsDiffer = 73,
+    kStrInterpolationFacesDiffer = 74,
     kStrInterpolationNormalsPerCorner = 104,
     kStrInterpolationNormalsRecomputed = 105,
     kStrInterpolationNotPossible = 106,

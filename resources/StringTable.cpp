@@ -74,6 +74,8 @@ constexpr StringTableEntry kStrings[] = {
     {kStrLoadingCache, L"Loading Cache..."},
     {kStrSavingCache, L"Saving Cache..."},
     {kStrImportFailed, L"Import failed: %s"},
+    {kStrInterpolationVertexCountsDiffer, L"Mesh-Interpolation not possible (vertex counts differ)"},
+    {kStrInterpolationFacesDiffer, L"Mesh-Interpolation not possible (faces differ)"},
     {kStrInterpolationNormalsPerCorner, L"Mesh-Interpolation OK (normals per corner)"},
     {kStrInterpolationNormalsRecomputed, L"Mesh-Interpolation OK (normals recomputed)"},
     {kStrInterpolationNotPossible, L"Mesh-Interpolation not possible"},

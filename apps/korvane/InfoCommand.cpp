@@ -70,7 +70,7 @@ int RunInfo(const InfoArgs& args, const GlobalOptions& globals) {
     const int count = state.FileCount();
     std::vector<std::string> columns = {"index", "file", "exists", "turns", "scale", "importer"};
     if (args.meshes)
-        columns.insert(columns.end(), {"vertices", "faces", "blends_with_next", "error"});
+        columns.insert(columns.end(), {"vertices", "faces", "blends_with_next", "why_no_blend", "error"});
     TableOutput table(columns);
     const std::vector<ImporterExtension> extensions = ImporterExtensions();
     auto importerFor = [&extensions](const std::wstring& path) {
@@ -87,7 +87,7 @@ int RunInfo(const InfoArgs& args, const GlobalOptions& globals) {
         pb.SetValue(kParamOutOfRangeType, 0, 2);
     }
     std::vector<std::pair<int, int>> counts(count, {-1, -1});
-    std::vector<std::string> blends(count, "");
+    std::vector<std::string> blends(count, ""), whyNot(count, "");
     std::vector<char> exists(count, 0);  // the import looked already; a second look costs as much again
     if (args.meshes) {
         const int tpf = GetTicksPerFrame();
@@ -101,8 +101,15 @@ int RunInfo(const InfoArgs& args, const GlobalOptions& globals) {
         pb.SetValue(kParamPlaybackRate, 0, 0.5f);
         for (int i = 0; i + 1 < count; ++i) {
             link->MeshAt((2 * i + 1) * tpf);
-            const bool blended = state.InterpolationOk() && counts[i].first >= 0 && counts[i + 1].first >= 0;
+            const bool bothMeshes = counts[i].first >= 0 && counts[i + 1].first >= 0;
+            const bool blended = state.InterpolationOk() && bothMeshes;
             blends[i] = blended ? BlendText(state.LastBlend()) : "no";
+            if (blended) continue;
+            // The meshes' reason first; a build that refuses no meshes did not blend for its files.
+            const std::wstring refusal = state.BlendRefusal();
+            whyNot[i] = !refusal.empty() ? Utf8(refusal)
+                        : !bothMeshes    ? "no mesh to blend"
+                                         : "extensions differ";
         }
         ImportProblems problems(state);
         for (int i = 0; i < count; ++i) problems.Check(i);
@@ -117,6 +124,7 @@ int RunInfo(const InfoArgs& args, const GlobalOptions& globals) {
             row.push_back(counts[i].first >= 0 ? std::to_string(counts[i].first) : "-");
             row.push_back(counts[i].second >= 0 ? std::to_string(counts[i].second) : "-");
             row.push_back(blends[i]);
+            row.push_back(whyNot[i]);
             row.push_back(Utf8(state.LastImport(i).error));
         }
         table.AddRow(std::move(row));

@@ -81,7 +81,8 @@ TEST_F(KorvaneCli, InfoListsTheFilesInOrder) {
     std::string header, row;
     std::getline(lines, header);
     EXPECT_EQ(header,
-              "index,file,exists,turns,scale,importer,vertices,faces,blends_with_next,error");
+              "index,file,exists,turns,scale,importer,vertices,faces,blends_with_next,why_no_blend,"
+              "error");
     std::vector<std::string> rows;
     while (std::getline(lines, row)) rows.push_back(row);
     ASSERT_EQ(rows.size(), 3u);

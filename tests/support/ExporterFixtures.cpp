@@ -397,6 +397,71 @@ std::vector<ExporterFixture> ExporterFixtures() {
     return fixtures;
 }
 
+std::vector<ExporterFixture> ExporterFoldingStrip(int frames) {
+    constexpr int kQuads = 6;
+    const double turn = 3.14159265358979323846 / 4.0;
+    std::vector<ExporterFixture> sequence;
+    for (int frame = 1; frame <= frames; ++frame) {
+        const int hinge = kQuads - frame;  // the column past which the strip is turned up
+        std::string text = "# exporter-shaped OBJ, frame " + std::to_string(frame) + "\no Strip\n";
+        for (int c = 0; c <= kQuads; ++c) {
+            const double along = std::max(0, c - hinge);
+            const double x = std::min(c, hinge) + along * std::cos(turn), y = along * std::sin(turn);
+            for (int z = 0; z < 2; ++z) text += Format("v %.6f %.6f %.6f\n", x, y, z);
+        }
+        text += Format("vn %.4f %.4f %.4f\n", 0, 1, 0) +
+                Format("vn %.4f %.4f %.4f\n", -std::sin(turn), std::cos(turn), 0) + "s 0\n";
+        for (int q = 0; q < kQuads; ++q) {
+            const int a = 2 * q + 1, n = q < hinge ? 1 : 2;
+            text += Format("f %.0f//%.0f", a, n) + Format(" %.0f//%.0f", a + 1, n) +
+                    Format(" %.0f//%.0f", a + 3, n) + Format(" %.0f//%.0f\n", a + 2, n);
+        }
+        char name[64];
+        std::snprintf(name, sizeof name, "fold/strip_%04d.obj", frame);
+        ExporterFixture f;
+        f.family = "obj_folding_strip";
+        f.file = {name, text};
+        f.vertices = 2 * (kQuads + 1);
+        f.faces = 2 * kQuads;
+        f.normals = true;
+        sequence.push_back(f);
+    }
+    return sequence;
+}
+
+std::vector<ExporterFixture> ExporterRemeshPair() {
+    std::vector<ExporterFixture> pair;
+    for (int frame = 1; frame <= 2; ++frame) {
+        // The remesher's order of the grid's points: in frame 2 its last two rows come swapped.
+        std::vector<int> slotOf(kGridVerts);
+        for (int v = 0; v < kGridVerts; ++v) {
+            const int row = v / kSide, swapped = frame == 2 && row >= 3 ? 7 - row : row;
+            slotOf[v] = swapped * kSide + v % kSide;
+        }
+        std::vector<std::string> lines(kGridVerts);
+        for (int v = 0; v < kGridVerts; ++v) {
+            const Vec p = GridPoint(v % kSide, v / kSide, 5);
+            lines[slotOf[v]] = Format("v %.6f %.6f %.6f\n", p.x + 0.01 * frame, p.z, -p.y + 0.0);
+        }
+        std::string text = "# exporter-shaped OBJ, remeshed, frame " + std::to_string(frame) + "\no Blob\n";
+        for (const std::string& line : lines) text += line;
+        text += "s 1\n";
+        for (int j = 0; j + 1 < kSide; ++j)
+            for (int i = 0; i + 1 < kSide; ++i) {
+                const int a = j * kSide + i, b = a + 1, c = a + kSide + 1, d = a + kSide;
+                text += Format("f %.0f %.0f", slotOf[a] + 1, slotOf[b] + 1) +
+                        Format(" %.0f %.0f\n", slotOf[c] + 1, slotOf[d] + 1);
+            }
+        ExporterFixture f;
+        f.family = "obj_remesh";
+        f.file = {"remesh/blob_000" + std::to_string(frame) + ".obj", text};
+        f.vertices = kGridVerts;
+        f.faces = 2 * kGridQuads;
+        pair.push_back(f);
+    }
+    return pair;
+}
+
 std::vector<ExporterFixture> ExporterObjSequence(int frames) {
     std::vector<ExporterFixture> sequence;
     for (int frame = 1; frame <= frames; ++frame) {

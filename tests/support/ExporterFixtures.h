@@ -38,6 +38,18 @@ std::vector<ExporterFixture> ExporterFixtures();
 // distinct normals. Named seq/wave_0001.obj ... .
 std::vector<ExporterFixture> ExporterObjSequence(int frames);
 
+// A strip of six quads folding up, one more quad past the hinge every frame, written with flat
+// normals as exporters that write each frame's distinct normals do: every frame has the same two
+// normals (flat and folded), and the quads switch which one they name. Y up. Named
+// fold/strip_0001.obj ... .
+std::vector<ExporterFixture> ExporterFoldingStrip(int frames);
+
+// Two frames of a voxel remesh: a 5 x 5 grid, moved a little, whose remesher listed the vertices
+// of the last two rows in the other order in the second frame: the same vertex count, but
+// vertex i is another point, so that the faces differ from face 16 on (the first quad touching
+// those rows). Named remesh/blob_0001.obj and remesh/blob_0002.obj.
+std::vector<ExporterFixture> ExporterRemeshPair();
+
 // Writes the files (and companions) below folder, creating subfolders.
 void WriteExporterFiles(const std::vector<ExporterFixture>& fixtures,
                         const std::filesystem::path& folder);

@@ -137,8 +137,9 @@ TEST_F(ExporterFamilies, ObjSequenceFramesDifferOnlyInNormalsAndPositions) {
 // The copies in tests/fixtures/exporters/ are what the generator writes.
 TEST(ExporterFixtureFiles, CheckedInCopiesMatchTheGenerator) {
     std::vector<ExporterFixture> all = ExporterFixtures();
-    const std::vector<ExporterFixture> sequence = ExporterObjSequence(3);
-    all.insert(all.end(), sequence.begin(), sequence.end());
+    for (const std::vector<ExporterFixture>& sequence :
+         {ExporterObjSequence(3), ExporterFoldingStrip(3), ExporterRemeshPair()})
+        all.insert(all.end(), sequence.begin(), sequence.end());
     const fs::path root = fs::path(KORVANE_FIXTURES) / "exporters";
     for (const ExporterFixture& f : all) {
         std::vector<ExporterFile> files = f.companions;
