@@ -1,5 +1,5 @@
 // The object's blend of the two files around its sequence position, and what the rollup says of it.
-#include "cache/Verbose.h"
+#include "verbose/Verbose.h"
 #include "mesh/BlendMeshes.h"
 #include "object/Korvane.h"
 #include "api/ParamIds.h"
