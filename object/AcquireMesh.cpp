@@ -12,13 +12,13 @@ Mesh* Korvane::AcquireMesh(int index, MaterialSet& set, bool& callerOwns) {
     fileExists = path.has_value();
     fileExistsUnchecked = std::move(path);
 
-    const bool background = IsCacheOperation(progressMode);
+    const bool background = IsCacheOperation(cache.Progress().Mode());
     Mesh* cached = nullptr;
     {
-        std::lock_guard lock(cache.cacheLock);
-        cached = cache.meshCache.FindMesh(index);
+        std::lock_guard lock(cache.Lock());
+        cached = cache.Cache().FindMesh(index);
         if (useCache && cached) {
-            if (cache.meshCache.HasMaterials(index)) set = cache.meshCache.CopyMaterials(index);
+            if (cache.Cache().HasMaterials(index)) set = cache.Cache().CopyMaterials(index);
             return cached;
         }
     }
@@ -28,11 +28,9 @@ Mesh* Korvane::AcquireMesh(int index, MaterialSet& set, bool& callerOwns) {
         imported = ImportFile(index, set, callerOwns);
     } else {
         // The host shows no progress of its own: the object's window lies over the status panel.
-        importDialogShown = true;
-        ShowProgressDialog(*this);
+        cache.Progress().OpenImportWindow();
         imported = ImportFile(index, set, callerOwns);
-        EndProgressDialog();
-        importDialogShown = false;
+        cache.Progress().CloseImportWindow();
     }
     if (imported) fileExistsUnchecked.reset();  // the importer has just read it
     return imported;
@@ -44,13 +42,4 @@ bool Korvane::FileExists() {
         fileExistsUnchecked.reset();
     }
     return fileExists;
-}
-
-void Korvane::ClearCache() {
-    {
-        std::lock_guard lock(cache.cacheLock);
-        cache.meshCache.Clear();
-    }
-    cache.lastRunSeconds = 0.0f;
-    rollups.RefreshAll(0);
 }

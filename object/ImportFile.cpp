@@ -10,30 +10,29 @@
 #include "host/Services.h"
 #include "registry/ImporterRegistry.h"
 #include "mesh/CorrectAxes.h"
-#include "object/BackgroundWork.h"
 #include "object/Korvane.h"
 #include "platform/SystemInfo.h"
 #include "platform/Text.h"
 #include "resources/ResourceStrings.h"
 
 bool ImportProgressCB::Progress(int32_t percent) {
-    if (percent >= 0 && !IsCacheOperation(object.progressMode))
-        object.ShowImportProgress(percent);
+    if (percent >= 0 && !IsCacheOperation(object.cache.Progress().Mode()))
+        object.cache.Progress().Update(percent);
     // Quiet mode has no dialog whose Cancel sets the flag: Escape (the command line's interrupt)
     // stops the file being read, as caching looks at it between files, so that one big file does
     // not hold up a cancel.
     if (GetCOREInterface()->GetQuietMode()) {
-        if (object.progressMode == ProgressMode::Caching)
-            CheckEscape(object, L"Cancel Caching");
-        else if (!IsCacheOperation(object.progressMode) &&
+        if (object.cache.Progress().Mode() == ProgressMode::Caching)
+            object.cache.Progress().CheckEscape(L"Cancel Caching");
+        else if (!IsCacheOperation(object.cache.Progress().Mode()) &&
                  GetHostServices().KeyState().IsKeyDown(VK_ESCAPE))
-            object.cache.cancelRequested = true;
-    } else if (!IsCacheOperation(object.progressMode) && GetProgressDialogService().StopRequested()) {
+            object.cache.Progress().RequestCancel();
+    } else if (!IsCacheOperation(object.cache.Progress().Mode()) && GetProgressDialogService().StopRequested()) {
         // The window around a single import has no Cancel and Escape does not stop it; a stop
         // that is not a key (the command line's interrupt) does.
-        object.cache.cancelRequested = true;
+        object.cache.Progress().RequestCancel();
     }
-    return object.cache.cancelRequested;
+    return object.cache.Progress().CancelRequested();
 }
 
 void ImportConfigCB::OnConfigChanged(const std::wstring& options) {
@@ -85,14 +84,14 @@ Mesh* Korvane::ImportFile(int index, MaterialSet& set, bool& callerOwns) {
                 ok = importer->Import(*imported, path.c_str(), &fileAxis, set, options);
                 ++importCount;
                 if (!ok) readGave = platform::Utf8ToWide(importer->ImportError());
-                superseded = !cache.cancelRequested && check && watch.ReadRacedAChange(*check);
+                superseded = !cache.Progress().CancelRequested() && check && watch.ReadRacedAChange(*check);
             }
             if (superseded)
                 importReports.Keep(index, watch.SetAside(path, readGave, *check, node));
             else
                 NoteImport(index, importer, ok);
             watch.NoteReadSetAside(superseded);
-            if (cache.cancelRequested || !ok || superseded) {
+            if (cache.Progress().CancelRequested() || !ok || superseded) {
                 delete imported;
             } else {
                 if (sequence.Count() == 1) {
@@ -103,9 +102,9 @@ Mesh* Korvane::ImportFile(int index, MaterialSet& set, bool& callerOwns) {
                 ++successfulImportCount;
                 ApplyFileCorrection(index, *imported);
                 if (useCacheNow && sequence.Count() > 1 && MemoryAllowsCaching()) {
-                    std::lock_guard lock(cache.cacheLock);
-                    cache.meshCache.PutMesh(index, imported);
-                    cache.meshCache.PutMaterials(index, set);
+                    std::lock_guard lock(cache.Lock());
+                    cache.Cache().PutMesh(index, imported);
+                    cache.Cache().PutMaterials(index, set);
                 } else {
                     callerOwns = true;
                 }
@@ -118,13 +117,14 @@ Mesh* Korvane::ImportFile(int index, MaterialSet& set, bool& callerOwns) {
     } else {
         NoteImport(index, nullptr, false);
     }
-    if (!importDialogShown) EndProgressDialog();
-    cache.cancelRequested = false;
+    // Outside the window around one import, no dialog stays attached to the import.
+    if (!cache.Progress().ImportWindowOpen()) cache.Progress().CloseImportWindow();
+    cache.Progress().ClearCancel();
     return result;
 }
 
 void Korvane::NoteImport(int index, const ISceneImportExt* importer, bool ok) {
-    if (cache.cancelRequested) return;
+    if (cache.Progress().CancelRequested()) return;
     ImportReport report;
     if (!importer) {
         report.error = L"no importer reads ." +
@@ -178,7 +178,7 @@ void Korvane::ConfigureImporter(int recordIndex) {
             core->RedrawViews(core->GetTime());
         } else {
             for (int i = 0; i < sequence.Count(); ++i)
-                if (sequence.ExtensionAt(i) == key) cache.meshCache.Remove(i);
+                if (sequence.ExtensionAt(i) == key) cache.Cache().Remove(i);
             rollups.RefreshAll(core->GetTime());
         }
     }

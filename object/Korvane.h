@@ -26,6 +26,7 @@
 #include "platform/CriticalSection.h"
 #include "api/IKorvanePanel.h"
 #include "object/ImportReports.h"
+#include "object/CacheOperations.h"
 #include "object/LinkedFileWatch.h"
 #include "object/PublishedState.h"
 #include "object/RollupPresenter.h"
@@ -64,7 +65,8 @@ public:
 };
 
 class Korvane : public SimpleObject2, public IKorvanePanel, private LinkedFileWatch::Owner,
-                private SequenceMaterials::Owner {
+                private SequenceMaterials::Owner,
+                private CacheOperations::Owner {
 public:
     explicit Korvane(bool loading);
     ~Korvane() override;
@@ -153,8 +155,6 @@ public:
     // ---- importing
     bool IsSupportedExtension(const std::wstring& ext) const override;
     std::wstring LookupOptions(const std::wstring& upperExt) const;
-    // Whether free physical memory, in whole GiB, is at least freeMem.
-    bool MemoryAllowsCaching() const;
     // A new mesh of the entry at index, or none; callerOwns tells whether the cache kept it.
     Mesh* ImportFile(int index, MaterialSet& set, bool& callerOwns);
     // After an import of index that returned ok (importer none: no importer reads the file):
@@ -163,9 +163,6 @@ public:
     void NoteImport(int index, const ISceneImportExt* importer, bool ok);
     void ConfigureImporter(int recordIndex) override;
     void ClearCache() override;
-    // Progress of one import in the object's own window (none in quiet mode).
-    void ShowImportProgress(int percent);
-    void EndProgressDialog();
 
     // ---- background work and cache files
     // Imports every file of the sequence into the cache on worker threads.
@@ -186,8 +183,8 @@ public:
     bool HasNode() override { return FindNode() != nullptr; }
     const SequenceView& Sequence() const override { return sequenceView; }
     const std::vector<ImporterRecord>& Importers() const override { return importerRecords; }
-    int CachedCount() override { return cache.meshCache.Count(); }
-    bool CachingRuns() override { return cache.cachingThreads >= 1; }
+    int CachedCount() override { return cache.Count(); }
+    bool CachingRuns() override { return cache.CachingRuns(); }
     bool MaterialFilesWatchable() const override {
         return materials.Applied().monitorable && !currentMaterials.materialFiles.empty();
     }
@@ -201,8 +198,8 @@ public:
     void SetTooltipsShown(bool shown) override { panel.tooltipsShown = shown; }
     bool ShowUsedMemory() const override { return panel.showUsedMemory; }
     void SetShowUsedMemory(bool used) override { panel.showUsedMemory = used; }
-    std::wstring& CacheFileToLoad() override { return cache.loadCacheFile; }
-    std::wstring& CacheFileToSave() override { return cache.saveCacheFile; }
+    std::wstring& CacheFileToLoad() override { return cache.FileToLoad(); }
+    std::wstring& CacheFileToSave() override { return cache.FileToSave(); }
 
     // ---- linking files
     // Where Update takes the file list from, and whether it renews the watches for it.
@@ -227,14 +224,6 @@ private:
     friend class ImportConfigCB;
     friend class PublishedState;
     friend class FilenameAccessor;
-    friend class CacheFileProgressCB;
-    friend class ObjectCaching;
-    friend int ShowProgressDialog(Korvane& object, const std::function<void()>& work);
-    friend void UpdateProgress(Korvane& object, int32_t percent);
-    friend void RunCachingController(Korvane& object);
-    friend bool RunCacheFileDialog(Korvane& object, ProgressMode mode, std::chrono::steady_clock::time_point started,
-                                   const std::function<bool()>& work);
-    friend void CheckEscape(Korvane& object, const wchar_t* question);
     // Tests that set the object up from inside (tests/support/KorvaneTestAccess.h).
     friend struct KorvaneTestAccess;
 
@@ -246,20 +235,6 @@ private:
         float lastFraction = -1.0f;
         float lastScale = 1.0f;
         bool lastScaleStale = false;  // the mesh holds baseVerts without the scale
-    };
-
-    // The in-memory cache and the background operations that fill it or write it out.
-    struct CacheState {
-        MeshCache meshCache;
-        // Guards meshCache while background work runs; held for map operations only.
-        platform::CriticalSection cacheLock;
-        std::atomic<int32_t> cachingThreads{0};  // the caching run's workers (CachingJob)
-        // Set by the dialog's Cancel or a confirmed Escape; polled by imports and background work.
-        std::atomic<bool> cancelRequested{false};
-        // The records the cache-file reader or writer has done, of its total (CacheFileProgressCB).
-        std::atomic<int32_t> cacheFileDone{0}, cacheFileTotal{0};
-        std::wstring loadCacheFile, saveCacheFile;  // the last chosen
-        float lastRunSeconds = 0.0f;                // of the last caching run or cache file
     };
 
     // What the rollups keep for the object between openings.
@@ -286,6 +261,16 @@ private:
     void ReplaceMaterialReference(int ref, Mtl* m) override { ReplaceReference(ref, m); }
     void MarkAssigningMaterial(bool assigning) override;
 
+    // ---- what the cache operations read of the object and ask of it (CacheOperations::Owner)
+    const FileSequence& CachedSequence() const override;
+    bool ImportForCache(int32_t index, Mesh& mesh, MaterialSet& materials) override;
+    // Whether free physical memory, in whole GiB, is at least freeMem.
+    bool MemoryAllowsCaching() const override;
+    // The object takes the file list a cache file was written with.
+    void AdoptStoredList(const std::wstring& basePath, const std::vector<std::wstring>& entries) override;
+    void CacheCountChanged() override;
+    INode* LogNode() override { return node; }
+
     static void OnNodeNotification(void* param, NotifyInfo* info);
     static void OnRestyleNotification(void* param, NotifyInfo* info);
     // Reads a parameter at time 0, as most of the object does.
@@ -294,23 +279,14 @@ private:
     RefResult PlaybackChanged();
     // Of the two files a blend mixes, the nearer one: the file shown.
     int32_t NearerIndex() const;
-    // The bodies of LoadCache and SaveCache: on the dialog's thread, or the caller's when quiet.
-    bool ReadCacheFile();
-    bool WriteCacheFile();
-    // The object takes the file list a cache file was written with. Main thread.
-    void AdoptStoredList(const std::wstring& basePath, const std::vector<std::wstring>& entries);
     // BuildMesh, given the index ObjectValidity has just mapped t to after it found no cache
     // modifier over the object: the mapping and the check run once per evaluation.
     void BuildMesh(TimeValue t, std::optional<int> mapped);
     void RebuildFromAcquired();
 
     // ---- state (names as the rest of the plug-in uses them)
-    IProgressDialog* progressDialog = nullptr;      // the open progress dialog, or none
-    std::unique_ptr<IProgressDialog> importDialog;  // the modeless one around one import
-    bool importDialogShown = false;
-    std::atomic<ProgressMode> progressMode{ProgressMode::Import};
     Position position;
-    CacheState cache;
+    CacheOperations cache{*this};
     std::vector<ImporterRecord> importerRecords;
     uint32_t nodeHandle = 0;
     bool rendering = false;

@@ -1,20 +1,17 @@
 #include "object/OperationProgress.h"
 
-#include <memory>
 #include <mutex>
 
-#include "object/BackgroundWork.h"
 #include "host/Interface.h"
-#include "host/ProgressDialogService.h"
 #include "host/Services.h"
-#include "verbose/Verbose.h"
-#include "object/Korvane.h"
 #include "platform/Thread.h"
 #include "platform/WideFormat.h"
 #include "resources/ResourceStrings.h"
 #include "resources/StringIds.h"
 
 namespace {
+
+constexpr unsigned kIconQuestion = 0x20;
 
 int TitleString(ProgressMode mode) {
     switch (mode) {
@@ -52,92 +49,92 @@ std::unique_ptr<platform::Thread> StartWork(ProgressMode mode, IProgressDialog& 
 
 }  // namespace
 
-int ShowProgressDialog(Korvane& object, const std::function<void()>& work) {
-    IProgressDialogService& service = GetProgressDialogService();
+void OperationProgress::OpenImportWindow() {
+    importWindowOpen = true;
+    ProgressDialogHandlers handlers;
+    handlers.start = [this](IProgressDialog& shown) {
+        dialog = &shown;
+        StartDialog(shown, mode, true);
+    };
+    handlers.end = [this] { dialog = nullptr; };
+    importWindow = GetProgressDialogService().OpenModeless(handlers);
+}
+
+void OperationProgress::CloseImportWindow() {
+    importWindow.reset();  // its end clears dialog
+    dialog = nullptr;
+    importWindowOpen = false;
+}
+
+int OperationProgress::RunModal(const std::function<void()>& work) {
     std::unique_ptr<platform::Thread> thread;
     ProgressDialogHandlers handlers;
-    handlers.start = [&object](IProgressDialog& dialog) {
-        object.progressDialog = &dialog;
-        StartDialog(dialog, object.progressMode, object.importDialogShown);
+    handlers.start = [this](IProgressDialog& shown) {
+        dialog = &shown;
+        StartDialog(shown, mode, false);
     };
-    handlers.cancel = [&object](IProgressDialog& dialog) {
-        dialog.Show(IDC_PROGRESS_CANCEL, false);
-        dialog.Show(IDC_PROGRESS_CANCELING, true);
-        object.cache.cancelRequested = true;
-        UpdateProgress(object, -1);
+    handlers.cancel = [this](IProgressDialog& shown) {
+        shown.Show(IDC_PROGRESS_CANCEL, false);
+        shown.Show(IDC_PROGRESS_CANCELING, true);
+        cancel = true;
+        Update(-1);
     };
-    if (object.importDialogShown) {
-        handlers.end = [&object] { object.progressDialog = nullptr; };
-        object.importDialog = service.OpenModeless(handlers);
-        return 0;
-    }
-    handlers.timer = [&object, &thread, &work](IProgressDialog& dialog) {
-        object.cache.cancelRequested = false;
-        if (!IsCacheOperation(object.progressMode)) return;
-        dialog.SetBusy(true);
-        thread = StartWork(object.progressMode, dialog, work);
+    handlers.timer = [this, &thread, &work](IProgressDialog& shown) {
+        cancel = false;
+        if (!IsCacheOperation(mode)) return;
+        shown.SetBusy(true);
+        thread = StartWork(mode, shown, work);
     };
-    handlers.end = [&object] {
-        if (IsCacheOperation(object.progressMode) && object.progressDialog) object.progressDialog->SetBusy(false);
-        object.progressDialog = nullptr;
+    handlers.end = [this] {
+        if (IsCacheOperation(mode) && dialog) dialog.load()->SetBusy(false);
+        dialog = nullptr;
     };
-    const int result = service.RunModal(handlers);
+    const int result = GetProgressDialogService().RunModal(handlers);
     if (thread) thread->Wait(platform::kInfinite);  // it ended the dialog as its last act
     return result;
 }
 
-void UpdateProgress(Korvane& object, int32_t percent) {
-    IProgressDialog* dialog = object.progressDialog;
-    if (!dialog) return;
-    // Workers report at once: reading the counters and sending them is one step, so the dialog
+void OperationProgress::ResetCount() {
+    if (IProgressDialog* shown = dialog) shown->SetText(IDC_PROGRESS_COUNT, L"0 of 0");
+}
+
+void OperationProgress::Update(int32_t percent) {
+    IProgressDialog* shown = dialog;
+    if (!shown) return;
+    // Workers report at once: reading the counts and sending them is one step, so the dialog
     // never shows an older count after a newer one.
     static std::mutex reportMutex;
     std::lock_guard report(reportMutex);
     float fraction = percent >= 0 ? float(percent < 100 ? percent : 100) / 100.0f : 0.0f;
-    const ProgressMode mode = object.progressMode;
-    if (IsCacheOperation(mode)) {
-        int cached, entries, threads;
-        {
-            std::lock_guard lock(object.cache.cacheLock);
-            cached = object.cache.meshCache.Count();
-            entries = object.sequence.Count();
-            threads = object.cache.cachingThreads;
+    const ProgressMode now = mode;
+    if (IsCacheOperation(now)) {
+        const Counts counted = counts(now);
+        if (cancel) {
+            shown->Show(IDC_PROGRESS_CANCEL, false);
+            shown->SetText(IDC_PROGRESS_CANCELING, platform::FormatWide(GetString(kStrCancelingThreads), counted.threads));
+            shown->Show(IDC_PROGRESS_CANCELING, true);
         }
-        if (object.cache.cancelRequested) {
-            dialog->Show(IDC_PROGRESS_CANCEL, false);
-            dialog->SetText(IDC_PROGRESS_CANCELING, platform::FormatWide(GetString(kStrCancelingThreads), threads));
-            dialog->Show(IDC_PROGRESS_CANCELING, true);
+        if (counted.done >= 0) {
+            shown->SetText(IDC_PROGRESS_COUNT, platform::FormatWide(L"%d of %d", counted.done, counted.total));
+            fraction = counted.total > 0 ? float(counted.done) / float(counted.total) : 0.0f;
         }
-        int done = -1, total = 0;
-        if (mode == ProgressMode::Caching) done = cached, total = entries;
-        if (mode == ProgressMode::LoadingCache) done = object.cache.cacheFileDone, total = object.cache.cacheFileTotal;
-        // A save counts its records against the whole cache.
-        if (mode == ProgressMode::SavingCache) done = object.cache.cacheFileDone, total = cached;
-        if (done >= 0) {
-            dialog->SetText(IDC_PROGRESS_COUNT, platform::FormatWide(L"%d of %d", done, total));
-            fraction = total > 0 ? float(done) / float(total) : 0.0f;
-        }
-    } else if (object.cache.cancelRequested) {
-        dialog->Show(IDC_PROGRESS_CANCEL, false);
-        dialog->SetText(IDC_PROGRESS_CANCELING, GetStringObject(kStrCanceling));
-        dialog->Show(IDC_PROGRESS_CANCELING, true);
+    } else if (cancel) {
+        shown->Show(IDC_PROGRESS_CANCEL, false);
+        shown->SetText(IDC_PROGRESS_CANCELING, GetStringObject(kStrCanceling));
+        shown->Show(IDC_PROGRESS_CANCELING, true);
     }
-    dialog->SetBarPosition(fraction);
-    dialog->SetText(IDC_PROGRESS_PERCENT, platform::FormatWide(L"%d%%", int(fraction * 100.0f)));
+    shown->SetBarPosition(fraction);
+    shown->SetText(IDC_PROGRESS_PERCENT, platform::FormatWide(L"%d%%", int(fraction * 100.0f)));
+}
+
+void OperationProgress::CheckEscape(const wchar_t* question) {
+    static std::atomic<bool> asking{false};
+    if (!GetHostServices().KeyState().IsKeyDown(VK_ESCAPE)) return;
+    if (!GetProgressDialogService().HostIsForeground()) return;
+    if (asking.exchange(true)) return;
+    const int answer = MessageBoxW(GetCOREInterface()->GetMAXHWnd(), question, L"Question", MB_YESNO | kIconQuestion);
+    if (answer == IDYES) cancel = true;
+    asking = false;
 }
 
 bool FindVisibleProgressBar() { return GetProgressDialogService().StatusPanelProgressBarVisible(); }
-
-bool RunCacheFileDialog(Korvane& object, ProgressMode mode, std::chrono::steady_clock::time_point started,
-                        const std::function<bool()>& work) {
-    object.progressMode = mode;
-    bool result = false;  // written on the dialog's thread, read after it is joined
-    ShowProgressDialog(object, [&result, &work] { result = work(); });
-    object.progressMode = ProgressMode::Import;
-    object.cache.cancelRequested = false;
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    object.cache.lastRunSeconds = float(elapsed.count() / 1000.0);
-    GetVerbose().Print(1, 0, object.FindNode(), L"DONE (%.2f seconds)", object.cache.lastRunSeconds);
-    return result;
-}

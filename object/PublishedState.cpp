@@ -33,23 +33,23 @@ ImportReport PublishedState::LastImport(int32_t index) {
 }
 
 std::vector<int32_t> PublishedState::CachedIndices() {
-    std::lock_guard lock(k.cache.cacheLock);
+    std::lock_guard lock(k.cache.Lock());
     std::vector<int32_t> indices;
-    for (const auto& [index, mesh] : k.cache.meshCache.Meshes()) indices.push_back(static_cast<int32_t>(index));
+    for (const auto& [index, mesh] : k.cache.Cache().Meshes()) indices.push_back(static_cast<int32_t>(index));
     return indices;
 }
 
 const Mesh* PublishedState::CachedMesh(int32_t index) {
-    std::lock_guard lock(k.cache.cacheLock);
-    return k.cache.meshCache.FindMesh(static_cast<uint64_t>(index));
+    std::lock_guard lock(k.cache.Lock());
+    return k.cache.Cache().FindMesh(static_cast<uint64_t>(index));
 }
 
 MaterialSet PublishedState::CachedMaterials(int32_t index) {
-    std::lock_guard lock(k.cache.cacheLock);
-    return k.cache.meshCache.CopyMaterials(static_cast<uint64_t>(index));
+    std::lock_guard lock(k.cache.Lock());
+    return k.cache.Cache().CopyMaterials(static_cast<uint64_t>(index));
 }
 
-float PublishedState::LastRunSeconds() { return k.cache.lastRunSeconds; }
+float PublishedState::LastRunSeconds() { return k.cache.LastRunSeconds(); }
 
 void PublishedState::SetImporterOptions(const std::wstring& extension, const std::wstring& options) {
     k.importerOptionsByExt[platform::ToUpperAscii(extension)] = options;

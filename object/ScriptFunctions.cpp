@@ -19,8 +19,7 @@ void Korvane::Reload() { Reload(ProgressMode::Import); }
 int Korvane::GetNumSequenceFiles() { return sequence.Count(); }
 
 int Korvane::GetCacheSize() {
-    std::lock_guard lock(cache.cacheLock);
-    return cache.meshCache.Count();
+    return cache.Count();
 }
 
 void Korvane::Verbose(int level) { GetVerbose().SetLevel(level); }

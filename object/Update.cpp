@@ -36,30 +36,29 @@ void Korvane::Update(ListSource source, WatchRenewal renewal) {
         sequence.SetRelativeList(name, storedList);
         storedList.clear();
     }
-    cache.meshCache.Clear();
+    cache.Clear();
     importReports.Clear();
-    cache.lastRunSeconds = 0.0f;
     if (renewal == WatchRenewal::Renew) watch.Renew();
 
     ivalid = NEVER;
     UpdateMesh(core->GetTime());
-    progressMode = ProgressMode::Import;
+    cache.Progress().SetMode(ProgressMode::Import);
     if (pblock2) fileAsset = pblock2->GetAssetUser(kParamFilename);
     rollups.RefreshAll(core->GetTime());
 }
 
 void Korvane::Reload(ProgressMode mode) {
-    progressMode = mode;
+    cache.Progress().SetMode(mode);
     Update(ListSource::Filename, WatchRenewal::Keep);
     NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
-    progressMode = ProgressMode::Import;
+    cache.Progress().SetMode(ProgressMode::Import);
 }
 
 void Korvane::ReloadCurrentFrame() {
     if (position.lastIndex != kNoFile) {
-        std::lock_guard lock(cache.cacheLock);
-        cache.meshCache.Remove(position.mapped.indexA);
-        cache.meshCache.Remove(position.mapped.indexB);
+        std::lock_guard lock(cache.Lock());
+        cache.Cache().Remove(position.mapped.indexA);
+        cache.Cache().Remove(position.mapped.indexB);
     }
     if (sequence.IsListFile()) {
         std::wstring name = sequence.Name();

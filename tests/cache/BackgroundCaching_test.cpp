@@ -70,7 +70,7 @@ TEST_F(BackgroundCachingTest, QuietRunCachesEveryFile) {
     ExpectEveryFileCached(k);
     EXPECT_EQ(progress->modalRuns, 0);
     EXPECT_TRUE(listener->Lines().empty());  // quiet: no log
-    EXPECT_EQ(Access::Mode(k), ProgressMode::Import);
+    EXPECT_EQ(Access::Progress(k).Mode(), ProgressMode::Import);
 }
 
 TEST_F(BackgroundCachingTest, DialogRunCountsFromTheCachedOnes) {
@@ -110,19 +110,31 @@ TEST_F(BackgroundCachingTest, SecondRunFindsNothingToDo) {
     EXPECT_EQ(progress->dialog->Texts(IDC_PROGRESS_COUNT), std::vector<std::wstring>{L"0 of 0"});
 }
 
+// The cancel comes from a confirmed Escape once five files are counted, which the workers ask
+// for between files: the run stops while most of the sequence is still to do, however fast the
+// workers are.
 TEST_F(BackgroundCachingTest, CancelKeepsWhatWasCached) {
     Korvane& k = Sequence(200);
     Access::Cache(k).Clear();
-    progress->pressCancel = [](RecordingDialog& dialog) { return dialog.Texts(IDC_PROGRESS_COUNT).size() > 5; };
+    struct Keys : IKeyStateService {
+        RecordingProgressService* progress = nullptr;
+        bool IsKeyDown(int key) override {
+            return key == VK_ESCAPE && progress->dialog && progress->dialog->Texts(IDC_PROGRESS_COUNT).size() > 5;
+        }
+    };
+    auto keys = std::make_unique<Keys>();
+    keys->progress = progress;
+    GetHostServices().SetKeyState(std::move(keys));
+    boxes->answer = IDYES;
     k.CacheMeshes();
+    GetHostServices().SetKeyState(nullptr);
     const int cached = k.CachedCount();
     EXPECT_GE(cached, 5);
     EXPECT_LT(cached, 200);
-    EXPECT_FALSE(Access::CancelRequested(k));
+    EXPECT_FALSE(Access::Progress(k).CancelRequested());
     EXPECT_EQ(progress->dialog->Last(IDC_PROGRESS_CANCELING).substr(0, 10), L"canceling ");
     for (const auto& [index, mesh] : Access::Cache(k).Meshes()) EXPECT_EQ(mesh->verts[0].x, float(index));
     // A new run imports only what is missing.
-    progress->pressCancel = nullptr;
     k.CacheMeshes();
     ExpectEveryFileCached(k);
 }
@@ -161,7 +173,7 @@ TEST_F(BackgroundCachingTest, AnImportInProgressStopsAtEscapeWhenQuietAndAtTheHo
         EXPECT_EQ(Access::State(k).ImportCount(), imports + 1);  // the importer ran
         EXPECT_EQ(mesh == nullptr, c.stops);
         if (callerOwns) delete mesh;
-        EXPECT_FALSE(Access::CancelRequested(k));
+        EXPECT_FALSE(Access::Progress(k).CancelRequested());
         EXPECT_TRUE(Access::State(k).LastImport(0).error.empty());  // a cancel says nothing of the file
     }
     progress->stopRequested = false;

@@ -510,7 +510,7 @@ TEST_F(CacheFileTest, CancelledSaveLeavesThePreviousFile) {
     EXPECT_FALSE(std::filesystem::exists(folder / "out.kvc.partial"));
     EXPECT_TRUE(Logged(L"caching canceled --> cachefile deleted"));
     EXPECT_EQ(boxes->texts.front(), L"Question: Cancel Caching");
-    EXPECT_FALSE(Access::CancelRequested(k));
+    EXPECT_FALSE(Access::Progress(k).CancelRequested());
 }
 
 TEST_F(CacheFileTest, SavedFileIsExactlyItsContent) {

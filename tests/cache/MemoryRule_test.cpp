@@ -21,7 +21,7 @@ TEST_F(MemoryRule, FreeMemoryInWholeGiB) {
     for (const auto& row : rows) {
         platform::SetMemoryStatusOverride(platform::MemoryStatus{row.available, 16ull << 30});
         k.pblock2->SetValue(kParamFreeMem, 0, row.freeMem);
-        EXPECT_EQ(k.MemoryAllowsCaching(), row.allowed) << row.available << " " << row.freeMem;
+        EXPECT_EQ(Access::MemoryAllowsCaching(k), row.allowed) << row.available << " " << row.freeMem;
     }
 }
 

@@ -1,5 +1,5 @@
 // What the progress dialog shows for each mode and counter.
-#include "object/CacheFileProgressCB.h"
+#include "object/CacheOperations.h"
 #include "object/OperationProgress.h"
 #include "tests/cache/CacheTestSupport.h"
 #include "tests/support/KorvaneTestAccess.h"
@@ -11,10 +11,10 @@ protected:
     void SetUp() override {
         CacheTest::SetUp();
         ListObject(100);
-        Access::ProgressDialog(*object) = &dialog;
+        Access::Progress(*object).Attach(&dialog);
     }
     void TearDown() override {
-        Access::ProgressDialog(*object) = nullptr;
+        Access::Progress(*object).Attach(nullptr);
         CacheTest::TearDown();
     }
     RecordingDialog dialog;
@@ -27,7 +27,7 @@ TEST_F(ProgressTest, ImportPercentIsClamped) {
         float fraction;
     } rows[] = {{250, L"100%", 1.0f}, {-1, L"0%", 0.0f}, {37, L"37%", 0.37f}, {100, L"100%", 1.0f}};
     for (const auto& row : rows) {
-        UpdateProgress(*object, row.percent);
+        Access::Progress(*object).Update(row.percent);
         EXPECT_EQ(dialog.Last(IDC_PROGRESS_PERCENT), row.text);
         EXPECT_FLOAT_EQ(dialog.positions.back(), row.fraction);
     }
@@ -36,7 +36,7 @@ TEST_F(ProgressTest, ImportPercentIsClamped) {
 
 TEST_F(ProgressTest, CacheModesFollowTheirCounters) {
     for (int i = 0; i < 31; ++i) Access::Cache(*object).PutMesh(i, MakeMesh(3));
-    CacheFileProgressCB fileProgress(*object, L"Cancel Caching");
+    CacheOperations::FileProgress fileProgress(Access::CacheOps(*object), L"Cancel Caching");
     // What the cache-file reader or writer last counted: records done of the file's total.
     const struct {
         ProgressMode mode;
@@ -47,53 +47,51 @@ TEST_F(ProgressTest, CacheModesFollowTheirCounters) {
                 {ProgressMode::LoadingCache, 5, 20, L"5 of 20", L"25%"},
                 {ProgressMode::SavingCache, 3, 20, L"3 of 31", L"9%"}};
     for (const auto& row : rows) {
-        Access::Mode(*object) = row.mode;
+        Access::Progress(*object).SetMode(row.mode);
         fileProgress.Count(row.done, row.total);
-        UpdateProgress(*object, 80);  // the importer's percent is ignored
+        Access::Progress(*object).Update(80);  // the importer's percent is ignored
         EXPECT_EQ(dialog.Last(IDC_PROGRESS_COUNT), row.count);
         EXPECT_EQ(dialog.Last(IDC_PROGRESS_PERCENT), row.percent);
     }
-    Access::Mode(*object) = ProgressMode::Import;
+    Access::Progress(*object).SetMode(ProgressMode::Import);
 }
 
 TEST_F(ProgressTest, CancelShowsTheThreadsLeft) {
-    Access::Mode(*object) = ProgressMode::Caching;
+    Access::Progress(*object).SetMode(ProgressMode::Caching);
     Access::CachingThreads(*object) = 3;
-    Access::CancelRequested(*object) = true;
-    UpdateProgress(*object, -1);
+    Access::Progress(*object).RequestCancel();
+    Access::Progress(*object).Update(-1);
     EXPECT_EQ(dialog.Last(IDC_PROGRESS_CANCELING), L"canceling 3 threads...");
     EXPECT_FALSE(dialog.shown[IDC_PROGRESS_CANCEL]);
     EXPECT_TRUE(dialog.shown[IDC_PROGRESS_CANCELING]);
     Access::CachingThreads(*object) = 2;
-    UpdateProgress(*object, -1);
+    Access::Progress(*object).Update(-1);
     EXPECT_EQ(dialog.Last(IDC_PROGRESS_CANCELING), L"canceling 2 threads...");
-    Access::Mode(*object) = ProgressMode::Import;
-    UpdateProgress(*object, 10);
+    Access::Progress(*object).SetMode(ProgressMode::Import);
+    Access::Progress(*object).Update(10);
     EXPECT_EQ(dialog.Last(IDC_PROGRESS_CANCELING), L"canceling...");
-    Access::CancelRequested(*object) = false;
+    Access::Progress(*object).ClearCancel();
 }
 
 TEST_F(ProgressTest, NothingWithoutADialog) {
-    Access::ProgressDialog(*object) = nullptr;
-    UpdateProgress(*object, 50);
+    Access::Progress(*object).Attach(nullptr);
+    Access::Progress(*object).Update(50);
     EXPECT_TRUE(dialog.positions.empty());
 }
 
 TEST_F(ProgressTest, ModelessDialogAroundOneImport) {
-    Access::ProgressDialog(*object) = nullptr;
-    Access::ImportDialogShown(*object) = true;
-    ShowProgressDialog(*object);
-    ASSERT_NE(Access::ProgressDialog(*object), nullptr);
-    auto* shown = static_cast<RecordingDialog*>(Access::ProgressDialog(*object));
+    Access::Progress(*object).Attach(nullptr);
+    Access::Progress(*object).OpenImportWindow();
+    ASSERT_NE(Access::Progress(*object).Dialog(), nullptr);
+    auto* shown = static_cast<RecordingDialog*>(Access::Progress(*object).Dialog());
     EXPECT_EQ(shown->Last(IDC_PROGRESS_TITLE), L"Loading file...");
     EXPECT_EQ(shown->color, kBarColorImport);
     EXPECT_FALSE(shown->shown[IDC_PROGRESS_CANCEL]);
     EXPECT_FALSE(shown->shown[IDC_PROGRESS_COUNT]);
-    object->ShowImportProgress(42);
+    Access::Progress(*object).Update(42);
     EXPECT_EQ(shown->Last(IDC_PROGRESS_PERCENT), L"42%");
-    object->EndProgressDialog();
-    Access::ImportDialogShown(*object) = false;
-    EXPECT_EQ(Access::ProgressDialog(*object), nullptr);
+    Access::Progress(*object).CloseImportWindow();
+    EXPECT_EQ(Access::Progress(*object).Dialog(), nullptr);
     EXPECT_EQ(progress->modelessOpens, 1);
 }
 

@@ -169,11 +169,11 @@ TEST_F(ImportReportsTest, ACancelledImportKeepsTheLastWord) {
     ShowFrame(1);
     ASSERT_EQ(At(1).error, kOutOfRange);
     Write("f0002.obj", kTriangle);
-    Access::CancelRequested(*obj) = true;  // as the progress dialog's Cancel sets it
+    Access::Progress(*obj).RequestCancel();  // as the progress dialog's Cancel sets it
     obj->ReloadCurrentFrame();
     EXPECT_EQ(obj->mesh.getNumVerts(), 0);
     EXPECT_EQ(At(1).error, kOutOfRange);
-    EXPECT_FALSE(Access::CancelRequested(*obj));
+    EXPECT_FALSE(Access::Progress(*obj).CancelRequested());
 }
 
 }  // namespace

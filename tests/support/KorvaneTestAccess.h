@@ -13,7 +13,7 @@ struct KorvaneTestAccess {
 
     // ---- the file list and the cache, set up without files
     static FileSequence& Sequence(Korvane& k) { return k.sequence; }
-    static MeshCache& Cache(Korvane& k) { return k.cache.meshCache; }
+    static MeshCache& Cache(Korvane& k) { return k.cache.Cache(); }
     static std::vector<ImporterRecord>& Importers(Korvane& k) { return k.importerRecords; }
 
     // ---- the sequence position and what the mesh was built from
@@ -35,13 +35,12 @@ struct KorvaneTestAccess {
     static const std::vector<std::wstring>& StoredList(const Korvane& k) { return k.storedList; }
     static std::map<std::wstring, std::wstring>& ImporterOptions(Korvane& k) { return k.importerOptionsByExt; }
 
-    // ---- the progress dialog and the background operations
-    static IProgressDialog*& ProgressDialog(Korvane& k) { return k.progressDialog; }
-    static bool& ImportDialogShown(Korvane& k) { return k.importDialogShown; }
-    static std::atomic<ProgressMode>& Mode(Korvane& k) { return k.progressMode; }
+    // ---- the cache operations and their progress
+    static CacheOperations& CacheOps(Korvane& k) { return k.cache; }
+    static OperationProgress& Progress(Korvane& k) { return k.cache.Progress(); }
     static std::atomic<int32_t>& CachingThreads(Korvane& k) { return k.cache.cachingThreads; }
-    static std::atomic<bool>& CancelRequested(Korvane& k) { return k.cache.cancelRequested; }
     static float& LastRunSeconds(Korvane& k) { return k.cache.lastRunSeconds; }
+    static bool MemoryAllowsCaching(const Korvane& k) { return k.MemoryAllowsCaching(); }
 
     // ---- the material references 1 to 3, as the host reads them
     static Mtl* SeqMaterial(Korvane& k) { return static_cast<Mtl*>(k.GetReference(1)); }

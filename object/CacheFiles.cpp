@@ -1,0 +1,98 @@
+// Loading a cache file into the cache and saving the cache to one: the reader's and the writer's
+// thread bodies and the operations around them.
+#include <mutex>
+
+#include "cache/LoadMeshCache.h"
+#include "verbose/Verbose.h"
+#include "cache/SaveMeshCache.h"
+#include "host/Interface.h"
+#include "host/MainThread.h"
+#include "host/Services.h"
+#include "object/CacheOperations.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileOperations.h"
+#include "platform/SystemInfo.h"
+#include "resources/ResourceStrings.h"
+#include "resources/StringIds.h"
+#include "sequence/FindIllegalPathCharacter.h"
+#include "sequence/PathText.h"
+
+namespace {
+
+// Free space below the estimate plus this many MiB refuses the save.
+constexpr int64_t kSpareMB = 200;
+
+}  // namespace
+
+bool CacheOperations::ReadFile() {
+    progress.ResetCount();
+    fileDone = 0;
+    const PathParts parts = SplitPath(loadFile);
+    if (const int32_t at = FindIllegalPathCharacter(parts.folder, parts.fileName)) {
+        GetVerbose().Print(1, 1, owner.LogNode(), L"Illegal characters in filename (%d)", at);
+        return false;
+    }
+    FileProgress fileProgress(*this, L"Cancel Loading Cache");
+    const MeshCacheLoad read = ::LoadMeshCache(loadFile, meshCache, lock, fileProgress, owner.LogNode());
+    if (!read.listRead) return false;
+    // The list belongs to the main thread; the dialog's loop runs this before it returns.
+    if (progress.Dialog()) {
+        Owner& o = owner;
+        host::PostToMainThread([&o, read] { o.AdoptStoredList(read.basePath, read.entries); });
+    } else {
+        owner.AdoptStoredList(read.basePath, read.entries);
+    }
+    return read.ok;
+}
+
+bool CacheOperations::Load(const std::wstring& file) {
+    if (file.empty()) return false;
+    loadFile = file;
+    {
+        std::lock_guard guard(lock);
+        meshCache.Clear();
+    }
+    GetVerbose().Print(1, 0, owner.LogNode(), L"%ls", GetStringObject(kStrLoadingCache).c_str());
+    if (GetCOREInterface()->GetQuietMode()) return ReadFile();
+    return RunFileDialog(ProgressMode::LoadingCache, [this] { return ReadFile(); });
+}
+
+bool CacheOperations::WriteFile() {
+    TheVerbose& log = GetVerbose();
+    progress.ResetCount();
+    fileDone = 0;
+    const std::wstring target = saveFile;
+    const PathParts parts = SplitPath(target);
+    if (const int32_t at = FindIllegalPathCharacter(parts.folder, parts.fileName)) {
+        log.Print(1, 0, owner.LogNode(), L"Illegal characters in filename (%d)", at);
+        return false;
+    }
+    int64_t estimateMB = 0;
+    {
+        std::lock_guard guard(lock);
+        estimateMB = meshCache.EstimatedSizeMB();
+    }
+    // A .partial here is what a killed save of this file left: it goes before the space is
+    // measured, since it may be what fills the disk, and a refused save leaves nothing behind.
+    platform::DeleteFile(platform::PartialPathOf(target));
+    const auto freeBytes = platform::FreeDiskBytes(parts.folder.empty() ? L"." : parts.folder);
+    const int64_t freeMB = freeBytes ? int64_t(*freeBytes >> 20) : 0;
+    if (freeMB - estimateMB < kSpareMB) {
+        MessageBoxW(GetCOREInterface()->GetMAXHWnd(), GetString(kStrNoSpaceForCache), GetString(kStrClassName), MB_OK);
+        return false;
+    }
+    FileProgress fileProgress(*this, L"Cancel Caching");
+    const FileSequence& sequence = owner.CachedSequence();
+    return ::SaveMeshCache(target, sequence.Name(), sequence.StoredEntries(), meshCache, lock, fileProgress,
+                            owner.LogNode());
+}
+
+bool CacheOperations::Save(const std::wstring& file) {
+    if (file.empty()) return false;
+    INode* self = owner.LogNode();
+    GetVerbose().Print(1, 0, self, L"%ls", GetStringObject(kStrSavingCache).c_str());
+    GetVerbose().Print(1, 1, self, L"%ls", file.c_str());
+    saveFile = file;
+    if (GetCOREInterface()->GetQuietMode()) return WriteFile();
+    return RunFileDialog(ProgressMode::SavingCache, [this] { return WriteFile(); });
+}

@@ -1,0 +1,137 @@
+#include "object/CacheOperations.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
+#include "cache/CachingJob.h"
+#include "verbose/Verbose.h"
+#include "host/Interface.h"
+#include "host/MainThread.h"
+#include "platform/SystemInfo.h"
+#include "resources/ResourceStrings.h"
+#include "resources/StringIds.h"
+
+CacheOperations::CacheOperations(Owner& o) : owner(o), progress([this](ProgressMode mode) { return CountsFor(mode); }) {}
+
+int32_t CacheOperations::Count() {
+    std::lock_guard guard(lock);
+    return meshCache.Count();
+}
+
+void CacheOperations::Clear() {
+    {
+        std::lock_guard guard(lock);
+        meshCache.Clear();
+    }
+    lastRunSeconds = 0.0f;
+}
+
+void CacheOperations::Remove(int32_t index) {
+    std::lock_guard guard(lock);
+    meshCache.Remove(index);
+}
+
+OperationProgress::Counts CacheOperations::CountsFor(ProgressMode mode) {
+    int32_t cached = 0, entries = 0;
+    OperationProgress::Counts counts;
+    {
+        std::lock_guard guard(lock);
+        cached = meshCache.Count();
+        entries = owner.CachedSequence().Count();
+        counts.threads = cachingThreads;
+    }
+    if (mode == ProgressMode::Caching) counts.done = cached, counts.total = entries;
+    if (mode == ProgressMode::LoadingCache) counts.done = fileDone, counts.total = fileTotal;
+    // A save counts its records against the whole cache.
+    if (mode == ProgressMode::SavingCache) counts.done = fileDone, counts.total = cached;
+    return counts;
+}
+
+// The object's sequence, dialog and cancel flag as the caching job sees them.
+class CacheOperations::CachingAdapter : public ICachingSource, public ICachingProgress, public ICancelToken {
+public:
+    explicit CachingAdapter(CacheOperations& operations) : operations(operations) {}
+
+    int32_t EntryCount() const override { return operations.owner.CachedSequence().Count(); }
+    bool MemoryAllowsCaching() const override { return operations.owner.MemoryAllowsCaching(); }
+    bool ImportMesh(int32_t index, Mesh& mesh, MaterialSet& materials) override {
+        return operations.owner.ImportForCache(index, mesh, materials);
+    }
+
+    void MeshCached() override {
+        operations.progress.Update(-1);
+        RefreshRollupsFromWorker();
+    }
+    void WorkerStopped() override { operations.progress.Update(-1); }
+
+    bool Cancelled() override {
+        operations.progress.CheckEscape(L"Cancel Caching");
+        return operations.progress.CancelRequested();
+    }
+
+    // The cache rollup follows the count; rollups live on the main thread.
+    void RefreshRollupsFromWorker() {
+        if (!operations.progress.Dialog()) return;  // quiet mode: no rollups to refresh
+        Owner& owner = operations.owner;  // the posted refresh may run after this adapter is gone
+        host::PostToMainThread([&owner] { owner.CacheCountChanged(); });
+    }
+
+private:
+    CacheOperations& operations;
+};
+
+void CacheOperations::RunCaching() {
+    progress.ResetCount();
+    const auto started = std::chrono::steady_clock::now();
+    // processors - 1 workers: the host's main thread keeps the last one.
+    const int workerCount = std::max(1, platform::ProcessorCount() - 1);
+    CachingAdapter adapter(*this);
+    CachingJob(meshCache, lock, cachingThreads).Run(adapter, adapter, adapter, workerCount);
+
+    progress.ClearCancel();
+    lastRunSeconds = std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
+    adapter.RefreshRollupsFromWorker();
+}
+
+void CacheOperations::CacheSequence() {
+    INode* self = owner.LogNode();
+    GetVerbose().Print(1, 0, self, L"%ls", GetStringObject(kStrCachingMeshSequence).c_str());
+    if (owner.CachedSequence().Count() > 1) {
+        progress.SetMode(ProgressMode::Caching);
+        if (GetCOREInterface()->GetQuietMode())
+            RunCaching();
+        else
+            progress.RunModal([this] { RunCaching(); });
+        progress.SetMode(ProgressMode::Import);
+    }
+    GetVerbose().Print(1, 0, self, L"DONE (%.2f seconds)", lastRunSeconds);
+}
+
+bool CacheOperations::RunFileDialog(ProgressMode mode, const std::function<bool()>& work) {
+    const auto started = std::chrono::steady_clock::now();
+    progress.SetMode(mode);
+    bool result = false;  // written on the dialog's thread, read after it is joined
+    progress.RunModal([&result, &work] { result = work(); });
+    progress.SetMode(ProgressMode::Import);
+    progress.ClearCancel();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    lastRunSeconds = float(elapsed.count() / 1000.0);
+    GetVerbose().Print(1, 0, owner.LogNode(), L"DONE (%.2f seconds)", lastRunSeconds);
+    return result;
+}
+
+void CacheOperations::FileProgress::Count(int32_t done, int32_t total) {
+    operations.fileDone = done;
+    operations.fileTotal = total;
+}
+
+void CacheOperations::FileProgress::Report() { operations.progress.Update(-1); }
+
+bool CacheOperations::FileProgress::AskCancel() {
+    operations.progress.CheckEscape(question);
+    return operations.progress.CancelRequested();
+}
+
+bool CacheOperations::FileProgress::CancelRequested() { return operations.progress.CancelRequested(); }

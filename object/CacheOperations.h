@@ -1,0 +1,101 @@
+#pragma once
+// The object's in-memory mesh cache and the operations that fill it or write it out: background
+// caching of the whole sequence, and loading and saving cache files, each under the operation
+// progress dialog (or on the calling thread in the host's quiet mode), with its counts and the
+// time of the last run. Main thread unless a member says otherwise.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cache/CacheFileProgress.h"
+#include "cache/MeshCache.h"
+#include "object/OperationProgress.h"
+#include "platform/CriticalSection.h"
+#include "sequence/FileSequence.h"
+
+class INode;
+
+class CacheOperations {
+public:
+    // What the operations read of their object and ask of it.
+    class Owner {
+    public:
+        virtual const FileSequence& CachedSequence() const = 0;
+        // Imports entry index into mesh and materials as the cache keeps them (corrected); false
+        // when nothing was imported. Any worker thread, never under the cache lock.
+        virtual bool ImportForCache(int32_t index, Mesh& mesh, MaterialSet& materials) = 0;
+        // Whether free memory allows one more cached mesh. Any thread.
+        virtual bool MemoryAllowsCaching() const = 0;
+        // The list a cache file was written with. Main thread.
+        virtual void AdoptStoredList(const std::wstring& basePath, const std::vector<std::wstring>& entries) = 0;
+        // The cache changed while the caching ran: the rollups follow the count. Main thread.
+        virtual void CacheCountChanged() = 0;
+        // The node the log lines name, or none.
+        virtual INode* LogNode() = 0;
+
+    protected:
+        ~Owner() = default;
+    };
+
+    explicit CacheOperations(Owner& owner);
+
+    // ---- the cache; Lock guards it while background work runs (held for map operations only)
+    MeshCache& Cache() { return meshCache; }
+    platform::CriticalSection& Lock() { return lock; }
+    int32_t Count();
+    // Empties the cache; the time of the last run goes with it.
+    void Clear();
+    void Remove(int32_t index);
+
+    // ---- the operations
+    // Imports every uncached file of a sequence of two or more into the cache on worker threads.
+    void CacheSequence();
+    // Fills the cache from a cache file (emptied first) / writes the cache to one; false on failure.
+    bool Load(const std::wstring& file);
+    bool Save(const std::wstring& file);
+    bool CachingRuns() const { return cachingThreads >= 1; }
+    // The last cache files chosen.
+    std::wstring& FileToLoad() { return loadFile; }
+    std::wstring& FileToSave() { return saveFile; }
+    // Of the last caching run or cache file; 0 after Clear.
+    float LastRunSeconds() const { return lastRunSeconds; }
+
+    // The dialog of the operations and of single imports, with the cancel flag.
+    OperationProgress& Progress() { return progress; }
+
+    // The dialog and the cancel flag as the cache-file reader and writer see them; question is
+    // the Escape check's: "Cancel Caching" or "Cancel Loading Cache". Their thread.
+    class FileProgress : public ICacheFileProgress {
+    public:
+        FileProgress(CacheOperations& operations, const wchar_t* question) : operations(operations), question(question) {}
+        void Count(int32_t done, int32_t total) override;
+        void Report() override;
+        bool AskCancel() override;
+        bool CancelRequested() override;
+
+    private:
+        CacheOperations& operations;
+        const wchar_t* question;
+    };
+
+private:
+    friend struct KorvaneTestAccess;
+    class CachingAdapter;
+    void RunCaching();
+    bool RunFileDialog(ProgressMode mode, const std::function<bool()>& work);
+    bool ReadFile();
+    bool WriteFile();
+    OperationProgress::Counts CountsFor(ProgressMode mode);
+
+    Owner& owner;
+    MeshCache meshCache;
+    platform::CriticalSection lock;
+    std::atomic<int32_t> cachingThreads{0};  // the caching run's workers (CachingJob)
+    // The records the cache-file reader or writer has done, of its total.
+    std::atomic<int32_t> fileDone{0}, fileTotal{0};
+    std::wstring loadFile, saveFile;
+    float lastRunSeconds = 0.0f;  // written by the operation's thread, read after it ended
+    OperationProgress progress;
+};
