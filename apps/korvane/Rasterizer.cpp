@@ -31,6 +31,20 @@ Camera MakeCamera(const Box3& bounds, int width, int height) {
     return cam;
 }
 
+// Corner k's shading normal: the mesh's specified normal there, else the face's own.
+Point3 CornerNormal(const MeshNormalSpec* normals, int f, int k, const Point3& faceNormal) {
+    if (!normals || f >= normals->GetNumFaces()) return faceNormal;
+    const MeshNormalFace& face = normals->GetFaceArray()[f];
+    const int id = face.n[k];
+    if (!(face.flags & MeshNormalFace::kSpecified) || id < 0 || id >= normals->GetNumNormals()) return faceNormal;
+    const Point3 n = normals->GetNormalArray()[id];
+    const float length = n.Length();
+    return length > 0.0f && std::isfinite(length) ? n / length : faceNormal;
+}
+
+// What the back of a face shows: inside-out faces stand out instead of passing for the outside.
+constexpr float kBackTint[3] = {0.75f, 0.2f, 0.85f};
+
 }  // namespace
 
 void RenderThumbnail(const Mesh& mesh, const ThumbnailView& view, QImage& image, const FaceLooks* looks) {
@@ -51,6 +65,7 @@ void RenderThumbnail(const Mesh& mesh, const ThumbnailView& view, QImage& image,
     const UVVert* uvVerts = uvs ? mesh.mapVerts(1) : nullptr;
     const DWORD numUVs = uvs ? DWORD(mesh.getNumMapVerts(1)) : 0;
     const bool looked = looks && !looks->byMaterialId.empty();
+    const MeshNormalSpec* normals = mesh.GetSpecifiedNormals();
 
     for (int fi = 0; fi < mesh.getNumFaces(); ++fi) {
         const Face& f = mesh.faces[fi];
@@ -65,16 +80,27 @@ void RenderThumbnail(const Mesh& mesh, const ThumbnailView& view, QImage& image,
         const int maxY = std::min(h - 1, int(std::ceil(std::max({y0, y1, y2}))));
         if (minX > maxX || minY > maxY) continue;
 
-        const Point3 n = CrossProd(mesh.verts[b] - mesh.verts[a], mesh.verts[c] - mesh.verts[a]).Normalize();
-        const float lambert = std::abs(DotProd(n, light));  // both sides lit
-        const float shade = 0.25f + 0.75f * lambert;
+        const Point3 faceNormal =
+            CrossProd(mesh.verts[b] - mesh.verts[a], mesh.verts[c] - mesh.verts[a]).Normalize();
+        // The side the camera sees is lit; a face turned away shows its back, tinted.
+        const bool back = DotProd(faceNormal, cam.forward) > 0.0f;
+        const float side = back ? -1.0f : 1.0f;
+        const Point3 n0 = CornerNormal(normals, fi, 0, faceNormal) * side,
+                     n1 = CornerNormal(normals, fi, 1, faceNormal) * side,
+                     n2 = CornerNormal(normals, fi, 2, faceNormal) * side;
         const FaceLooks::Look look =
             looked ? looks->byMaterialId[f.getMatID() % looks->byMaterialId.size()] : FaceLooks::Look{view.color};
-        const auto shaded = [shade](float r, float g, float b) {
+        const auto shaded = [back](float r, float g, float b, float lambert) {
+            const float shade = 0.25f + 0.75f * std::max(0.0f, lambert);
+            if (back) {
+                r = r * 0.35f + kBackTint[0] * 0.65f, g = g * 0.35f + kBackTint[1] * 0.65f,
+                b = b * 0.35f + kBackTint[2] * 0.65f;
+            }
             return qRgb(int(std::min(1.0f, r * shade) * 255), int(std::min(1.0f, g * shade) * 255),
                         int(std::min(1.0f, b * shade) * 255));
         };
-        const QRgb rgb = shaded(float(look.color.redF()), float(look.color.greenF()), float(look.color.blueF()));
+        const float red = float(look.color.redF()), green = float(look.color.greenF()),
+                    blue = float(look.color.blueF());
         // The texture's corners, when the face shows one and has valid coordinates.
         const QImage* texture = nullptr;
         UVVert t0, t1, t2;
@@ -99,6 +125,9 @@ void RenderThumbnail(const Mesh& mesh, const ThumbnailView& view, QImage& image,
                 float& stored = depth[size_t(y) * w + x];
                 if (z < stored) {
                     stored = z;
+                    Point3 n = n0 * w0 + n1 * w1 + n2 * w2;  // smooth where the file's normals are
+                    const float length = n.Length();
+                    const float lambert = length > 0.0f ? DotProd(n, light) / length : 0.0f;
                     if (texture) {
                         // Wrapped as the viewport's textures repeat; v runs up the image.
                         const float u = w0 * t0.x + w1 * t1.x + w2 * t2.x, v = w0 * t0.y + w1 * t1.y + w2 * t2.y;
@@ -106,9 +135,9 @@ void RenderThumbnail(const Mesh& mesh, const ThumbnailView& view, QImage& image,
                         const int tx = int(std::floor((u - std::floor(u)) * tw)) % tw;
                         const int ty = int(std::floor((1.0f - (v - std::floor(v))) * th)) % th;
                         const QColor c = texture->pixelColor(std::max(0, tx), std::max(0, ty));
-                        row[x] = shaded(float(c.redF()), float(c.greenF()), float(c.blueF()));
+                        row[x] = shaded(float(c.redF()), float(c.greenF()), float(c.blueF()), lambert);
                     } else {
-                        row[x] = rgb;
+                        row[x] = shaded(red, green, blue, lambert);
                     }
                 }
             }

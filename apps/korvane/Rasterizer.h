@@ -1,6 +1,9 @@
 #pragma once
 // A small software rasteriser for thumbnails: shaded triangles with a depth buffer into a QImage,
-// no display needed. One view for all meshes of a sheet, so they compare frame to frame.
+// no display needed. One view for all meshes of a sheet, so they compare frame to frame. Faces
+// are shaded with the mesh's specified normals (smooth across a face where they differ, the
+// face's own normal at a corner without one); only the side facing the camera is lit, and the
+// back of a face shows in a purple tint.
 #include <QImage>
 #include <vector>
 
