@@ -8,6 +8,7 @@
 #include "TargetReport.h"
 #include "host/Services.h"
 #include "host/script/Interpreter.h"
+#include "host/script/scene/SceneBinding.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ void CppLoop(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     GetHostServices().SetListener(std::make_unique<NullListener>());
+    mxs::InstallSceneBinding();
     benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("ScriptLoop", ScriptLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
     benchmark::RegisterBenchmark("CppLoop", CppLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);

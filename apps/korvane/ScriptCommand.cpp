@@ -13,7 +13,7 @@
 #include "Interrupt.h"
 #include "host/Interface.h"
 #include "host/script/Listener.h"
-#include "host/script/ScriptEngine.h"
+#include "host/script/scene/ScriptEngine.h"
 #include "platform/RegularFile.h"
 #include "platform/Text.h"
 

@@ -37,7 +37,7 @@
 #ifdef KORVANE_STUDIO_SCRIPT
 #include "host/script/Interpreter.h"
 #include "host/script/Listener.h"
-#include "host/script/ScriptEngine.h"
+#include "host/script/scene/ScriptEngine.h"
 #endif
 
 namespace {
@@ -390,7 +390,7 @@ void MainWindow::SetFrame(int frame) {
 void MainWindow::Select(INode* node) {
     for (INode* n : GetCOREInterface()->GetScene().AllNodes()) n->SetSelected(n == node);
 #ifdef KORVANE_STUDIO_SCRIPT
-    mxs::Interpreter::SetCurrentNode(node);
+    mxs::SetCurrentNode(node);
 #endif
     if (node != edited) {
         Interface* ip = GetCOREInterface();

@@ -6,7 +6,7 @@
 
 #ifdef KORVANE_STUDIO_SCRIPT
 #include "host/script/Interrupt.h"
-#include "host/script/ScriptEngine.h"
+#include "host/script/scene/ScriptEngine.h"
 #endif
 
 namespace {

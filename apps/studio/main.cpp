@@ -16,7 +16,7 @@
 #include "host/PluginLoader.h"
 #include "host/qt/HostLook.h"
 #ifdef KORVANE_STUDIO_SCRIPT
-#include "host/script/ScriptEngine.h"
+#include "host/script/scene/ScriptEngine.h"
 #endif
 
 namespace {

@@ -23,9 +23,7 @@ using BuiltinTable = std::vector<Builtin>;
 void AddCoreFunctions(BuiltinTable& table);
 void AddArrayFunctions(BuiltinTable& table);
 void AddStringFunctions(BuiltinTable& table);
-void AddFileFunctions(BuiltinTable& table);
 void AddMathFunctions(BuiltinTable& table);
-void AddSceneFunctions(BuiltinTable& table);
 
 [[noreturn]] void WrongType(const Value& v, const wchar_t* type);
 const std::wstring& TextArg(const Value& v);
@@ -35,7 +33,6 @@ double NumberArg(const Value& v);
 int WholeNumberArg(const Value& v);
 bool BoolArg(const Value& v);
 ValueList& ArrayArg(const Value& v);
-INode* NodeArg(const Value& v);
 // A name or string argument's text (#pos and "pos" both name a property).
 const std::wstring& NameArg(const Value& v);
 // The keyword argument's boolean, or fallback when not given.

@@ -19,15 +19,16 @@ struct Registry {
         AddCoreFunctions(table);
         AddArrayFunctions(table);
         AddStringFunctions(table);
-        AddFileFunctions(table);
         AddMathFunctions(table);
-        AddSceneFunctions(table);
+        Index();
+    }
+    void Index() {
         for (size_t n = 0; n < table.size(); ++n) byKey.emplace(platform::ToLowerAscii(table[n].name), int(n));
     }
 };
 
-const Registry& GetRegistry() {
-    static const Registry registry;
+Registry& GetRegistry() {
+    static Registry registry;
     return registry;
 }
 
@@ -68,13 +69,6 @@ ValueList& ArrayArg(const Value& v) {
     return v.List();
 }
 
-INode* NodeArg(const Value& v) {
-    if (v.kind != Value::Kind::Node) WrongType(v, L"Node");
-    INode* node = v.GetNode();
-    if (!node) Interpreter::Fail(L"Attempt to access deleted scene object");
-    return node;
-}
-
 const std::wstring& NameArg(const Value& v) {
     if (v.kind != Value::Kind::String && v.kind != Value::Kind::Name) WrongType(v, L"Name");
     return v.Text();
@@ -83,6 +77,12 @@ const std::wstring& NameArg(const Value& v) {
 bool BoolKeyword(const CallArguments& args, const wchar_t* name, bool fallback) {
     const Value* v = args.Keyword(name);
     return v ? BoolArg(*v) : fallback;
+}
+
+void AddBuiltins(void (*add)(BuiltinTable& table)) {
+    Registry& registry = GetRegistry();
+    add(registry.table);
+    registry.Index();
 }
 
 int FindBuiltin(const std::wstring& key) {

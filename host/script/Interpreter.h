@@ -1,24 +1,25 @@
 #pragma once
-// Evaluates scripts: each top-level expression is parsed and run in turn, and a script stops at
-// its first error, which is written to the listener as "-- Syntax error: ..." or
-// "-- Runtime error: ..." with the line it happened in. Output goes to the host's listener
-// stream. Global variables live as long as the interpreter; blocks, loops and functions have
-// their own locals. When the interpreter ends, the arrays its scripts made that hold arrays are
-// emptied, also those a caller still holds, so that arrays holding each other are freed. Main
-// thread only, except RequestStop; re-entrant (a script may run an action or execute text that
-// runs a script).
+// Runs scripts: each top-level expression is parsed, its names bound by the resolver, and run in
+// turn; a script stops at its first error, which is written as "-- Syntax error: ..." or
+// "-- Runtime error: ..." with the line it happened in. The scene, the output and the names the
+// host gives are the installed object model's (ObjectModel.h). Global variables live as long as
+// the interpreter; blocks, loops and function calls keep their locals in frames. exit, continue
+// and return end what they leave as the completion of the expressions they are in, not as C++
+// exceptions; only errors unwind. When the interpreter ends, the arrays its scripts made that
+// hold arrays are emptied, also those a caller still holds, so that arrays holding each other
+// are freed. Main thread only, except RequestStop; re-entrant (a script may run an action or
+// execute text that runs a script).
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include "host/script/Ast.h"
+#include "host/script/Globals.h"
+#include "host/script/Syntax.h"
 #include "host/script/Value.h"
-
-class INode;
 
 namespace mxs {
 
@@ -37,13 +38,17 @@ struct CallArguments {
     const Value* Keyword(const wchar_t* name) const;
 };
 
-struct Scope;
+// The slots of one run of a top-level expression or of a function call.
+struct Frame {
+    std::vector<Value> slots;
+    std::shared_ptr<Frame> parent;  // the frame the running function was defined in; none when it ended
+};
 
 class Interpreter {
 public:
     struct Options {
         bool echo = false;         // write each top-level result, as the listener does
-        bool quietErrors = false;  // keep errors out of the listener
+        bool quietErrors = false;  // keep errors out of the output
     };
     struct Outcome {
         bool ok = true;
@@ -71,16 +76,13 @@ public:
     void SetFileWriting(bool allowed) { fileWriting = allowed; }
     bool FileWriting() const { return fileWriting; }
 
-    // ---- for the built-in functions
+    // ---- for the built-in functions and the object model
     [[noreturn]] static void Fail(const std::wstring& message);
     void Write(const std::wstring& text);
-    // The time properties and functions are read and set at: the current "at time", else the slider.
-    TimeValue Time() const;
-    // The node $ names: the last created or selected one, by any interpreter of the program.
-    static void SetCurrentNode(INode* node);
-    static INode* CurrentNode();
-    // A new node holding a new instance of cd, with the keyword arguments set as its properties.
-    Value Construct(ClassDesc* cd, const CallArguments& args);
+    // The time properties and functions are read and set at: the innermost "at time", else the
+    // object model's current time.
+    Ticks Time() const;
+    const std::optional<Ticks>& AtTime() const { return atTime; }
     Value Call(const Value& callee, const CallArguments& args);
     // Runs text as part of the running script; its error fails the caller.
     Value Execute(const std::wstring& text);
@@ -88,67 +90,74 @@ public:
     const std::wstring& CurrentException() const { return currentException; }
     Value GetProperty(const Value& target, const std::wstring& name);
     void SetProperty(const Value& target, const std::wstring& name, const Value& value);
-    // The property names of a value (the parameters of a node's object).
     std::vector<std::wstring> PropertyNames(const Value& target);
 
 private:
+    // How the expression that ran last ended: normally, or leaving what exit, continue or
+    // return leave, with flowValue as the value they carry.
+    enum class Flow : uint8_t { Normal, Exit, Continue, Return };
+    bool Abrupt() const { return flow != Flow::Normal; }
+
+    class FrameSwitch;
+    class LocalsGuard;
+
+    // Parses nothing: resolves expr as a top-level expression and runs it in a frame of its own.
+    Value RunTopLevel(ExprPtr expr);
     Value Evaluate(const Expr& e);
     // Evaluates e for its effect only: a value nobody reads is not copied (s += "x" in a loop
     // stays linear however long s grows).
     void Perform(const Expr& e);
-    Value EvaluateVariable(const Expr& e);
-    Value EvaluatePath(const Expr& e);
-    Value EvaluateCall(const Expr& e);
-    Value EvaluateBinary(const Expr& e);
-    Value EvaluateIndex(const Expr& e);
-    Value EvaluateFor(const Expr& e);
-    void EvaluateLoopBody(const Expr& e, ValueList* collected, bool* exited, Value* exitValue);
-    Value* CompoundAssignVariable(const Expr& e);
-    Value EvaluateWhile(const Expr& e);
-    Value EvaluateCase(const Expr& e);
-    Value EvaluateTry(const Expr& e);
-    Value EvaluateAtTime(const Expr& e);
-    Value EvaluateContext(const Expr& e);
-    Value EvaluateAssign(const Expr& e);
-    Value DefineFunction(const Expr& e);
-    Value Declare(const Expr& e);
-    Value Assign(const Expr& target, Value value);
-    void AssignVariable(const Expr& target, Value value);
+    Value EvaluateBlock(const Block& b);
+    Value EvaluateCall(const mxs::Call& c);
+    Value EvaluateBinary(const Binary& b);
+    Value EvaluateIndex(const Index& x);
+    Value EvaluateAssign(const Assign& a);
+    Value EvaluateForRange(const ForRange& f);
+    Value EvaluateForIn(const ForIn& f);
+    Value EvaluateWhile(const Expr& e, const Expr& condition, const Expr& body, bool testFirst);
+    Value EvaluateCase(const Case& c);
+    Value EvaluateTry(const Try& t);
+    Value EvaluateAtTime(const mxs::AtTime& a);
+    Value EvaluateContext(const Context& c);
+    Value EvaluateNegate(const Negate& n);
+    Value EvaluatePoint(const PointLiteral& p);
+    Value DefineFunction(const Function& f);
+    Value Declare(const Declare& d);
+    // One pass of a for loop's where, body and collect; true when the loop ends (exit sets exited
+    // and exitValue; a return leaves the flow as it is).
+    bool LoopStep(const LoopBody& loop, ValueList* collected, bool* exited, Value* exitValue);
+    Value LoopResult(const LoopBody& loop, ValueList& collected, bool exited, Value& exitValue);
+    Value AssignTo(const Expr& target, Value value);
+    void AssignVariable(const Variable& v, Value value);
+    // The variable after op= (none when the value's expression left early).
+    Value* CompoundAssignVariable(const Assign& a);
+    // Where a local is kept, or none when the frame it was in has ended.
+    Value* LocalSlot(const Binding& b) const;
+    // The global a variable names: its own, or the global of its name when its frame has ended.
+    Global& GlobalOf(const Variable& v);
+    // What a global names while the script has not set it.
+    Value ReadUnset(Global& g, const Variable& v);
     // The value of a literal or variable where it is kept, else e's value in held.
     const Value& Read(const Expr& e, Value& held);
     Value CallScriptFunction(const Value& function, const CallArguments& args);
-    Value CallInterfaceFunction(const Value& function, const CallArguments& args);
     bool Truth(const Value& v) const;
     void Step();
     // Stops the script with an error no catch handles.
     [[noreturn]] static void Stop(const std::wstring& message);
+    std::shared_ptr<Frame> NewFrame(int size);
+    // Keeps a frame nobody else holds for the next call.
+    void Recycle(std::shared_ptr<Frame> f);
 
-    class ScopeGuard;
-    class BlockGuard;
-    // The scope of the innermost block, loop or call, made now when the block has none yet.
-    Scope& InnermostScope();
-    // The variable called key in the scopes in effect, else the global, or none.
-    Value* FindVariable(const std::wstring& key);
-    Value* FindVariable(const Expr& variable);
-    // Binds key in the innermost scope, or as a global outside every block.
-    void SetVariable(const std::wstring& key, Value value);
-    void DeclareLocal(const std::wstring& key, Value value);
-    void Bind(Scope& s, const std::wstring& key, Value value);
-    // A name was bound in a scope or as a global, or a scope began or ended: variables are
-    // looked up again.
-    void BindingsChanged() { ++bindings; }
-    // The global called key, made (undefined) when there is none.
-    Value& MakeGlobal(const std::wstring& key);
-
-    ArrayRegistry arrays;                              // the arrays the scripts made; outlives every value here
-    std::unordered_map<std::wstring, Value> globals;  // by lower-case name; never removed
-    uint64_t bindings;                                 // counts BindingsChanged, from a start of its own
-    std::shared_ptr<Scope> scope;                      // the innermost scope; none at top level
-    bool blockPending = false;                         // the innermost block has no scope of its own yet
-    std::shared_ptr<const Expr> root;                  // the top-level expression running
-    std::vector<ValueList> spareArguments;             // emptied argument lists, for the next calls
-    std::optional<TimeValue> atTime;
+    ArrayRegistry arrays;  // the arrays the scripts made; outlives every value here
+    GlobalTable globals;
+    std::shared_ptr<Frame> frame;               // the running frame
+    std::shared_ptr<const Program> program;     // the top-level expression running
+    std::vector<std::shared_ptr<Frame>> spareFrames;
+    std::vector<ValueList> spareArguments;      // emptied argument lists, for the next calls
+    std::optional<Ticks> atTime;
     std::wstring currentException;
+    Flow flow = Flow::Normal;
+    Value flowValue;
     int line = 0;
     int callDepth = 0;
     uint64_t budget = 0;

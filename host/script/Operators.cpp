@@ -4,9 +4,8 @@
 #include <cmath>
 #include <cwchar>
 
-#include "host/ClassDesc.h"
-#include "host/INode.h"
 #include "host/script/Interpreter.h"
+#include "host/script/ObjectModel.h"
 #include "host/script/Streams.h"
 
 namespace mxs {
@@ -15,7 +14,7 @@ namespace {
 
 using K = Value::Kind;
 
-double Frames(const Value& v) { return v.kind == K::Time ? double(v.ticks) / GetTicksPerFrame() : v.AsDouble(); }
+double Frames(const Value& v) { return v.kind == K::Time ? double(v.ticks) / TicksPerFrame() : v.AsDouble(); }
 
 [[noreturn]] void NotANumber(const Value& v) {
     Interpreter::Fail(L"Unable to convert: " + PrintForm(v) + L" to type: Number");
@@ -60,7 +59,7 @@ Value PointResult(Op op, const Value& a, const Value& b) {
         const Value& number = pointFirst ? b : a;
         if (!number.IsNumber()) NotANumber(number);
         const float n = NarrowToFloat(number.AsDouble());
-        const ::Point3& p = pointFirst ? a.p : b.p;
+        const Vector3& p = pointFirst ? a.p : b.p;
         if (op == Op::Mul) return Value::Point(p * n);
         if (op == Op::Div && pointFirst) {
             if (n == 0.0f) Interpreter::Fail(L"Divide by zero");
@@ -121,7 +120,7 @@ Value Arithmetic(Op op, const Value& a, const Value& b) {
     if (op == Op::Div) r = x / y;
     if (op == Op::Pow) r = std::pow(x, y);
     if (a.kind == K::Time || b.kind == K::Time) {
-        TimeValue ticks = 0;
+        Ticks ticks = 0;
         if (!FramesToTicks(r, &ticks)) Interpreter::Fail(L"Time out of range: " + PrintForm(Value::Float(r)) + L"f");
         return Value::Time(ticks);
     }
@@ -155,7 +154,7 @@ Value Convert(const Value& v, const Value& type) {
         return Value::Int(static_cast<int>(whole));
     }
     if (to == L"Time") {
-        TimeValue ticks = 0;
+        Ticks ticks = 0;
         if (v.kind == K::Time) return v;
         if (v.IsNumber() && FramesToTicks(v.AsDouble(), &ticks)) return Value::Time(ticks);
         return fail();
@@ -216,20 +215,15 @@ Value ClassOfValue(const Value& v) {
         case K::Point3: return Value::TypeName(L"Point3");
         case K::Interval: return Value::TypeName(L"Interval");
         case K::Array: return Value::TypeName(L"Array");
-        case K::Node: {
-            INode* node = v.GetNode();
-            ClassDesc* cd = node ? ClassOfNode(node) : nullptr;
-            return cd ? Value::Class(cd) : Value::TypeName(L"Node");
-        }
+        case K::Node:
         case K::Class:
-            return Value::TypeName(v.cls->SuperClassID() == GEOMOBJECT_CLASS_ID ? L"GeometryClass" : L"MAXClass");
+        case K::Interface:
+        case K::InterfaceFunction: return Model().ClassOf(v);
         case K::TypeName: return Value::TypeName(L"Class");
         case K::Function: return Value::TypeName(L"Primitive");
         case K::ScriptFunction: return Value::TypeName(L"MAXScriptFunction");
         case K::Stream: return Value::TypeName(v.Text());
         case K::Namespace: return Value::TypeName(L"StructDef");
-        case K::Interface: return Value::TypeName(v.node ? L"MixinInterface" : L"Interface");
-        case K::InterfaceFunction: return Value::TypeName(L"InterfaceFunction");
     }
     return {};
 }
@@ -238,13 +232,10 @@ Value SuperClassOfValue(const Value& v) {
     switch (v.kind) {
         case K::Integer:
         case K::Float: return Value::TypeName(L"Number");
-        case K::Node: {
-            INode* node = v.GetNode();
-            ClassDesc* cd = node ? ClassOfNode(node) : nullptr;
-            if (cd && cd->SuperClassID() == GEOMOBJECT_CLASS_ID) return Value::TypeName(L"GeometryClass");
-            return Value::TypeName(L"Node");
-        }
-        case K::Class: return Value::TypeName(L"MAXWrapper");
+        case K::Node:
+        case K::Class:
+        case K::Interface:
+        case K::InterfaceFunction: return Model().SuperClassOf(v);
         default: return Value::TypeName(L"Value");
     }
 }

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "host/script/Ast.h"
+#include "host/script/Syntax.h"
 #include "host/script/Value.h"
 
 namespace mxs {

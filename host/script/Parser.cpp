@@ -3,18 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/Time.h"
 #include "host/script/Operators.h"
 #include "platform/Text.h"
 
 namespace mxs {
 
 namespace {
-
-void SetOperator(Expr& e, const std::wstring& op) {
-    e.op = op;
-    e.binary = OperatorOf(op);
-}
 
 // Words that end a function's argument list instead of being an argument.
 const wchar_t* const kNotArguments[] = {L"and",   L"or",      L"not",     L"then",  L"else",  L"do",    L"to",
@@ -112,20 +106,17 @@ void Parser::Fail(const std::wstring& expected) const {
     throw SyntaxError{L"at " + at + L", expected " + expected, line, t.kind == TokenKind::End};
 }
 
-void Parser::Deepen(Expr& parent, const Expr& kid) const {
-    parent.depth = std::max(parent.depth, kid.depth + 1);
+ExprPtr Parser::Own(Expr& parent, ExprPtr kid) const {
+    parent.depth = std::max(parent.depth, kid->depth + 1);
     if (parent.depth > kMaxDepth) throw SyntaxError{L"expression nested too deeply", parent.line, false};
+    return kid;
 }
 
-void Parser::Adopt(Expr& parent, ExprPtr kid) const {
-    Deepen(parent, *kid);
-    parent.kids.push_back(std::move(kid));
-}
-
-ExprPtr Parser::Make(ExprKind kind, int line) const {
-    auto e = std::make_unique<Expr>();
-    e->kind = kind;
-    e->line = line;
+ExprPtr Parser::Binary(Op op, int line, ExprPtr left, ExprPtr right) const {
+    auto e = Make<mxs::Binary>(line);
+    e->op = op;
+    e->left = Own(*e, std::move(left));
+    e->right = Own(*e, std::move(right));
     return e;
 }
 
@@ -153,13 +144,16 @@ ExprPtr Parser::Expression() {
                                   line, false};
     if (IsWord(L"at") && IsWord(L"time", 1)) {
         pos += 2;
-        auto e = Make(ExprKind::AtTime, line);
-        Adopt(*e, Operand());
-        Adopt(*e, Expression());
+        auto e = Make<AtTime>(line);
+        e->time = Own(*e, Operand());
+        e->body = Own(*e, Expression());
         return e;
     }
-    static const wchar_t* const kContexts[] = {L"animate", L"quiet", L"redraw", L"undo"};
-    for (const wchar_t* context : kContexts) {
+    static const std::pair<const wchar_t*, Context::Mode> kContexts[] = {{L"animate", Context::Mode::Animate},
+                                                                         {L"quiet", Context::Mode::Quiet},
+                                                                         {L"redraw", Context::Mode::Redraw},
+                                                                         {L"undo", Context::Mode::Undo}};
+    for (const auto& [context, mode] : kContexts) {
         const bool with = IsWord(L"with") && IsWord(context, 1);
         const size_t at = with ? 1 : 0;
         if (!IsWord(context, at)) continue;
@@ -167,7 +161,7 @@ ExprPtr Parser::Expression() {
         const size_t label = Peek(at + 1).kind == TokenKind::String ? 1 : 0;
         if (IsWord(L"on", at + 1 + label) || IsWord(L"off", at + 1 + label)) {
             pos += at + 1 + label;
-            return ContextExpr(context, line);
+            return ContextExpr(mode, line);
         }
     }
     if (IsWord(L"if")) return IfExpr();
@@ -180,113 +174,104 @@ ExprPtr Parser::Expression() {
     if (IsWord(L"local") || IsWord(L"global")) return DeclareExpr();
     if (IsWord(L"exit")) return ExitExpr();
     if (IsWord(L"return")) return ReturnExpr();
-    if (IsWord(L"continue")) return Make(ExprKind::Continue, Take().line);
+    if (IsWord(L"continue")) return Make<Continue>(Take().line);
     return Assignment();
 }
 
-ExprPtr Parser::ContextExpr(const std::wstring& name, int line) {
-    auto e = Make(ExprKind::Context, line);
-    e->name = name;
-    e->flag = platform::EqualsNoCase(Take().text, L"on");
-    if (!EndsExpression()) Adopt(*e, Expression());
+ExprPtr Parser::ContextExpr(Context::Mode mode, int line) {
+    auto e = Make<Context>(line);
+    e->mode = mode;
+    e->on = platform::EqualsNoCase(Take().text, L"on");
+    if (!EndsExpression()) e->body = Own(*e, Expression());
     return e;
 }
 
 ExprPtr Parser::IfExpr() {
-    auto e = Make(ExprKind::If, Take().line);
-    Adopt(*e, Expression());
+    auto e = Make<If>(Take().line);
+    e->condition = Own(*e, Expression());
     SkipNewLines();
     if (AcceptWord(L"do")) {
         SkipNewLines();
-        Adopt(*e, Expression());
+        e->then = Own(*e, Expression());
         return e;
     }
     if (!AcceptWord(L"then")) Fail(L"then or do");
     SkipNewLines();
-    Adopt(*e, Expression());
+    e->then = Own(*e, Expression());
     size_t ahead = 0;
     while (Peek(ahead).kind == TokenKind::NewLine) ++ahead;
     if (IsWord(L"else", ahead)) {
         pos += ahead + 1;
         SkipNewLines();
-        Adopt(*e, Expression());
+        e->otherwise = Own(*e, Expression());
     }
     return e;
 }
 
-void Parser::LoopBody(Expr& loop) {
+void Parser::LoopBodyOf(Expr& loop, LoopBody& body) {
     SkipNewLines();
     if (AcceptWord(L"where")) {
-        loop.filter = Expression();
-        Deepen(loop, *loop.filter);
+        body.filter = Own(loop, Expression());
         SkipNewLines();
     }
     if (AcceptWord(L"collect"))
-        loop.collect = true;
+        body.collect = true;
     else if (!AcceptWord(L"do"))
         Fail(L"do or collect");
     SkipNewLines();
-    loop.body = Expression();
-    Deepen(loop, *loop.body);
+    body.body = Own(loop, Expression());
 }
 
 ExprPtr Parser::ForExpr() {
-    auto e = Make(ExprKind::For, Take().line);
+    const int line = Take().line;
     if (Peek().kind != TokenKind::Name) Fail(L"<loop variable>");
-    e->name = Take().text;
-    e->key = platform::ToLowerAscii(e->name);
+    std::wstring variable = platform::ToLowerAscii(Take().text);
+    auto range = Make<ForRange>(line);
+    range->variable = std::move(variable);
     if (AcceptWord(L"in")) {
         ExprPtr first = Sum();
-        if (AcceptWord(L"to")) {  // for i in 1 to n
-            Adopt(*e, std::move(first));
-            Adopt(*e, Sum());
-            if (AcceptWord(L"by")) Adopt(*e, Sum());
-        } else {
-            e->flag = true;
-            Adopt(*e, std::move(first));
+        if (!AcceptWord(L"to")) {
+            auto e = Make<ForIn>(line);
+            e->variable = std::move(range->variable);
+            e->collection = Own(*e, std::move(first));
+            LoopBodyOf(*e, *e);
+            return e;
         }
+        range->from = Own(*range, std::move(first));  // for i in 1 to n
     } else {
         ExpectPunct(L"=", L"= or in");
-        Adopt(*e, Sum());
+        range->from = Own(*range, Sum());
         ExpectWord(L"to");
-        Adopt(*e, Sum());
-        if (AcceptWord(L"by")) Adopt(*e, Sum());
     }
-    LoopBody(*e);
-    return e;
+    range->to = Own(*range, Sum());
+    if (AcceptWord(L"by")) range->by = Own(*range, Sum());
+    LoopBodyOf(*range, *range);
+    return range;
 }
 
 ExprPtr Parser::WhileExpr() {
-    auto e = Make(ExprKind::While, Take().line);
-    Adopt(*e, Expression());
+    auto e = Make<While>(Take().line);
+    e->condition = Own(*e, Expression());
     SkipNewLines();
     ExpectWord(L"do");
     SkipNewLines();
-    e->body = Expression();
-    Deepen(*e, *e->body);
+    e->body = Own(*e, Expression());
     return e;
 }
 
 ExprPtr Parser::DoExpr() {
-    auto e = Make(ExprKind::DoWhile, Take().line);
+    auto e = Make<DoWhile>(Take().line);
     SkipNewLines();
-    e->body = Expression();
-    Deepen(*e, *e->body);
+    e->body = Own(*e, Expression());
     SkipNewLines();
     ExpectWord(L"while");
-    Adopt(*e, Expression());
+    e->condition = Own(*e, Expression());
     return e;
 }
 
 ExprPtr Parser::CaseExpr() {
-    auto e = Make(ExprKind::Case, Take().line);
-    e->kids.emplace_back();
-    if (!IsWord(L"of")) {
-        e->flag = true;
-        ExprPtr subject = Expression();
-        Deepen(*e, *subject);
-        e->kids[0] = std::move(subject);
-    }
+    auto e = Make<Case>(Take().line);
+    if (!IsWord(L"of")) e->subject = Own(*e, Expression());
     SkipNewLines();
     ExpectWord(L"of");
     SkipNewLines();
@@ -294,119 +279,110 @@ ExprPtr Parser::CaseExpr() {
     for (;;) {
         while (Peek().kind == TokenKind::NewLine || IsPunct(L";")) Take();
         if (AcceptPunct(L")")) return e;
-        ExprPtr label;
+        CaseArm arm;
         if (Peek().kind == TokenKind::Keyword) {
             const Token& t = Take();
             if (!platform::EqualsNoCase(t.text, L"default")) {
-                label = Make(ExprKind::Variable, t.line);
+                auto label = Make<Variable>(t.line);
                 label->name = t.text;
                 label->key = platform::ToLowerAscii(t.text);
+                arm.label = Own(*e, std::move(label));
             }
         } else {
-            label = Or();
+            arm.label = Own(*e, Or());
             ExpectPunct(L":", L":");
         }
-        if (label) Adopt(*e, std::move(label));
-        else e->kids.emplace_back();
         SkipNewLines();
-        Adopt(*e, Expression());
+        arm.value = Own(*e, Expression());
+        e->arms.push_back(std::move(arm));
         if (!EndsExpression()) Fail(L")");
     }
 }
 
 ExprPtr Parser::TryExpr() {
-    auto e = Make(ExprKind::Try, Take().line);
+    auto e = Make<Try>(Take().line);
     SkipNewLines();
-    Adopt(*e, Expression());
+    e->body = Own(*e, Expression());
     SkipNewLines();
     ExpectWord(L"catch");
     SkipNewLines();
-    Adopt(*e, Expression());
+    e->handler = Own(*e, Expression());
     return e;
 }
 
 ExprPtr Parser::FunctionExpr() {
-    auto e = Make(ExprKind::Function, Take().line);
+    auto e = Make<Function>(Take().line);
     if (Peek().kind != TokenKind::Name) Fail(L"<function name>");
     e->name = Take().text;
     e->key = platform::ToLowerAscii(e->name);
     while (!IsPunct(L"=")) {
         if (Peek().kind == TokenKind::Name) {
-            e->params.push_back(platform::ToLowerAscii(Take().text));
+            e->parameters.push_back(platform::ToLowerAscii(Take().text));
         } else if (Peek().kind == TokenKind::Keyword) {
-            std::wstring name = platform::ToLowerAscii(Take().text);
-            ExprPtr value;
-            if (!IsPunct(L"=") && Peek().kind != TokenKind::Keyword && Peek().kind != TokenKind::Name) {
-                value = SignedOperand();
-                Deepen(*e, *value);
-            }
-            e->keywords.push_back({std::move(name), std::move(value)});
+            KeywordParameter k{platform::ToLowerAscii(Take().text), nullptr};
+            if (!IsPunct(L"=") && Peek().kind != TokenKind::Keyword && Peek().kind != TokenKind::Name)
+                k.initial = Own(*e, SignedOperand());
+            e->keywords.push_back(std::move(k));
         } else {
             Fail(L"<parameter> or =");
         }
     }
     Take();
     SkipNewLines();
-    e->body = Expression();
-    Deepen(*e, *e->body);
+    e->body = Own(*e, Expression());
     return e;
 }
 
 ExprPtr Parser::DeclareExpr() {
-    auto e = Make(ExprKind::Declare, Peek().line);
-    e->flag = IsWord(L"global");
+    auto e = Make<Declare>(Peek().line);
+    e->global = IsWord(L"global");
     Take();
     for (;;) {
         if (Peek().kind != TokenKind::Name) Fail(L"<variable name>");
-        std::wstring name = platform::ToLowerAscii(Take().text);
-        ExprPtr value;
+        Declaration d{platform::ToLowerAscii(Take().text), nullptr, {}};
         if (AcceptPunct(L"=")) {
             SkipNewLines();
-            value = Expression();
-            Deepen(*e, *value);
+            d.value = Own(*e, Expression());
         }
-        e->keywords.push_back({std::move(name), std::move(value)});
+        e->names.push_back(std::move(d));
         if (!AcceptPunct(L",")) return e;
         SkipNewLines();
     }
 }
 
 ExprPtr Parser::ExitExpr() {
-    auto e = Make(ExprKind::Exit, Take().line);
-    if (AcceptWord(L"with")) Adopt(*e, Expression());
+    auto e = Make<Exit>(Take().line);
+    if (AcceptWord(L"with")) e->value = Own(*e, Expression());
     return e;
 }
 
 ExprPtr Parser::ReturnExpr() {
-    auto e = Make(ExprKind::Return, Take().line);
-    if (!EndsExpression()) Adopt(*e, Expression());
+    auto e = Make<Return>(Take().line);
+    if (!EndsExpression()) e->value = Own(*e, Expression());
     return e;
 }
 
 ExprPtr Parser::Assignment() {
     ExprPtr target = Or();
-    const wchar_t* op = IsPunct(L"=") ? L"" : IsPunct(L"+=") ? L"+" : IsPunct(L"-=") ? L"-" : IsPunct(L"*=") ? L"*"
-                                                                   : IsPunct(L"/=") ? L"/" : nullptr;
-    if (!op) return target;
-    if (target->kind != ExprKind::Variable && target->kind != ExprKind::Property && target->kind != ExprKind::Index)
+    const Op op = IsPunct(L"=") ? Op::None : IsPunct(L"+=") ? Op::Add : IsPunct(L"-=") ? Op::Sub
+                : IsPunct(L"*=") ? Op::Mul : IsPunct(L"/=") ? Op::Div : Op::Eq;
+    if (op == Op::Eq) return target;  // no assignment
+    if (target->kind != NodeKind::Variable && target->kind != NodeKind::Property && target->kind != NodeKind::Index)
         Fail(L"<end of expression>");
-    auto e = Make(ExprKind::Assign, Take().line);
-    SetOperator(*e, op);
+    auto e = Make<Assign>(Take().line);
+    e->op = op;
     SkipNewLines();
-    Adopt(*e, std::move(target));
-    Adopt(*e, Expression());
+    e->target = Own(*e, std::move(target));
+    e->value = Own(*e, Expression());
     return e;
 }
 
 ExprPtr Parser::Or() {
     ExprPtr left = And();
     while (IsWord(L"or")) {
-        auto e = Make(ExprKind::Binary, Take().line);
-        SetOperator(*e, L"or");
+        const int line = Take().line;
         SkipNewLines();
-        Adopt(*e, std::move(left));
-        Adopt(*e, And());
-        left = std::move(e);
+        left = Binary(Op::Or, line, std::move(left), And());
     }
     return left;
 }
@@ -414,12 +390,9 @@ ExprPtr Parser::Or() {
 ExprPtr Parser::And() {
     ExprPtr left = NotExpr();
     while (IsWord(L"and")) {
-        auto e = Make(ExprKind::Binary, Take().line);
-        SetOperator(*e, L"and");
+        const int line = Take().line;
         SkipNewLines();
-        Adopt(*e, std::move(left));
-        Adopt(*e, NotExpr());
-        left = std::move(e);
+        left = Binary(Op::And, line, std::move(left), NotExpr());
     }
     return left;
 }
@@ -428,8 +401,8 @@ ExprPtr Parser::And() {
 ExprPtr Parser::NotExpr() {
     Nesting nest(*this);
     if (!IsWord(L"not")) return Comparison();
-    auto e = Make(ExprKind::Not, Take().line);
-    Adopt(*e, NotExpr());
+    auto e = Make<Not>(Take().line);
+    e->operand = Own(*e, NotExpr());
     return e;
 }
 
@@ -437,12 +410,9 @@ ExprPtr Parser::Comparison() {
     ExprPtr left = Sum();
     for (const wchar_t* op : {L"==", L"!=", L"<", L">", L"<=", L">="}) {
         if (!IsPunct(op)) continue;
-        auto e = Make(ExprKind::Binary, Take().line);
-        SetOperator(*e, op);
+        const int line = Take().line;
         SkipNewLines();
-        Adopt(*e, std::move(left));
-        Adopt(*e, Sum());
-        return e;
+        return Binary(OperatorOf(op), line, std::move(left), Sum());
     }
     return left;
 }
@@ -450,12 +420,10 @@ ExprPtr Parser::Comparison() {
 ExprPtr Parser::Sum() {
     ExprPtr left = Product();
     while (IsPunct(L"+") || IsPunct(L"-")) {
-        auto e = Make(ExprKind::Binary, Peek().line);
-        SetOperator(*e, Take().text);
+        const int line = Peek().line;
+        const Op op = OperatorOf(Take().text);
         SkipNewLines();
-        Adopt(*e, std::move(left));
-        Adopt(*e, Product());
-        left = std::move(e);
+        left = Binary(op, line, std::move(left), Product());
     }
     return left;
 }
@@ -463,12 +431,10 @@ ExprPtr Parser::Sum() {
 ExprPtr Parser::Product() {
     ExprPtr left = Unary();
     while (IsPunct(L"*") || IsPunct(L"/")) {
-        auto e = Make(ExprKind::Binary, Peek().line);
-        SetOperator(*e, Take().text);
+        const int line = Peek().line;
+        const Op op = OperatorOf(Take().text);
         SkipNewLines();
-        Adopt(*e, std::move(left));
-        Adopt(*e, Unary());
-        left = std::move(e);
+        left = Binary(op, line, std::move(left), Unary());
     }
     return left;
 }
@@ -476,8 +442,8 @@ ExprPtr Parser::Product() {
 ExprPtr Parser::Unary() {
     Nesting nest(*this);
     if (IsPunct(L"-")) {
-        auto e = Make(ExprKind::Negate, Take().line);
-        Adopt(*e, Unary());
+        auto e = Make<Negate>(Take().line);
+        e->operand = Own(*e, Unary());
         return e;
     }
     return Power();
@@ -486,19 +452,16 @@ ExprPtr Parser::Unary() {
 ExprPtr Parser::Power() {
     ExprPtr left = AsExpr();
     if (!IsPunct(L"^")) return left;
-    auto e = Make(ExprKind::Binary, Take().line);
-    SetOperator(*e, L"^");
-    Adopt(*e, std::move(left));
-    Adopt(*e, Unary());
-    return e;
+    const int line = Take().line;
+    return Binary(Op::Pow, line, std::move(left), Unary());
 }
 
 ExprPtr Parser::AsExpr() {
     ExprPtr left = CallOrOperand();
     while (IsWord(L"as")) {
-        auto e = Make(ExprKind::As, Take().line);
-        Adopt(*e, std::move(left));
-        Adopt(*e, Operand());
+        auto e = Make<AsType>(Take().line);
+        e->value = Own(*e, std::move(left));
+        e->type = Own(*e, Operand());
         left = std::move(e);
     }
     return left;
@@ -531,10 +494,10 @@ bool Parser::StartsOperand() const {
 // with none.
 ExprPtr Parser::CallOrOperand() {
     ExprPtr callee = Operand();
-    auto call = Make(ExprKind::Call, callee->line);
+    auto call = Make<Call>(callee->line);
     if (IsPunct(L"(") && IsPunct(L")", 1)) {
         pos += 2;
-        Adopt(*call, std::move(callee));
+        call->callee = Own(*call, std::move(callee));
         return call;
     }
     bool hasArguments = false;
@@ -542,25 +505,20 @@ ExprPtr Parser::CallOrOperand() {
         hasArguments = true;
         if (Peek().kind == TokenKind::Keyword) {
             std::wstring name = Take().text;
-            ExprPtr value = SignedOperand();
-            Deepen(*call, *value);
-            call->keywords.push_back({std::move(name), std::move(value)});
+            call->keywords.push_back({std::move(name), Own(*call, SignedOperand())});
         } else {
-            if (call->kids.empty()) call->kids.emplace_back();
-            Adopt(*call, SignedOperand());
+            call->arguments.push_back(Own(*call, SignedOperand()));
         }
     }
     if (!hasArguments) return callee;
-    if (call->kids.empty()) call->kids.emplace_back();
-    Deepen(*call, *callee);
-    call->kids[0] = std::move(callee);
+    call->callee = Own(*call, std::move(callee));
     return call;
 }
 
 ExprPtr Parser::SignedOperand() {
     if (!IsPunct(L"-")) return Operand();
-    auto e = Make(ExprKind::Negate, Take().line);
-    Adopt(*e, Operand());
+    auto e = Make<Negate>(Take().line);
+    e->operand = Own(*e, Operand());
     return e;
 }
 
@@ -568,16 +526,15 @@ ExprPtr Parser::Operand() {
     ExprPtr e = Factor();
     for (;;) {
         if (IsPunct(L".")) {
-            auto p = Make(ExprKind::Property, Take().line);
+            auto p = Make<Property>(Take().line);
             if (Peek().kind != TokenKind::Name) Fail(L"<property name>");
             p->name = Take().text;
-            p->key = platform::ToLowerAscii(p->name);
-            Adopt(*p, std::move(e));
+            p->object = Own(*p, std::move(e));
             e = std::move(p);
         } else if (IsPunct(L"[") && !Peek().spaceBefore) {
-            auto p = Make(ExprKind::Index, Take().line);
-            Adopt(*p, std::move(e));
-            Adopt(*p, Expression());
+            auto p = Make<Index>(Take().line);
+            p->object = Own(*p, std::move(e));
+            p->index = Own(*p, Expression());
             ExpectPunct(L"]", L"]");
             e = std::move(p);
         } else {
@@ -587,10 +544,10 @@ ExprPtr Parser::Operand() {
 }
 
 ExprPtr Parser::PointLiteral() {
-    auto e = Make(ExprKind::PointLit, Take().line);
+    auto e = Make<mxs::PointLiteral>(Take().line);
     for (int n = 0; n < 3; ++n) {
         SkipNewLines();
-        Adopt(*e, Expression());
+        e->coordinates[n] = Own(*e, Expression());
         SkipNewLines();
         if (n < 2) ExpectPunct(L",", L", (a point has three coordinates)");
     }
@@ -601,17 +558,17 @@ ExprPtr Parser::PointLiteral() {
 ExprPtr Parser::Factor() {
     const Token& t = Peek();
     const int line = t.line;
-    auto literal = [&](Value v) {
+    auto literal = [&](Value v) -> ExprPtr {
         Take();
-        auto e = Make(ExprKind::Literal, line);
-        e->literal = std::move(v);
+        auto e = Make<Literal>(line);
+        e->value = std::move(v);
         return e;
     };
     switch (t.kind) {
         case TokenKind::Integer: return literal(Value::Int(static_cast<int>(t.number)));
         case TokenKind::Float: return literal(Value::Float(t.number));
         case TokenKind::Time: {
-            TimeValue ticks = 0;
+            Ticks ticks = 0;
             if (!FramesToTicks(t.number, &ticks))
                 throw SyntaxError{L"time out of range: " + t.text, line, false};
             return literal(Value::Time(ticks));
@@ -619,7 +576,7 @@ ExprPtr Parser::Factor() {
         case TokenKind::String: return literal(Value::String(t.text));
         case TokenKind::NameLiteral: return literal(Value::Name(t.text));
         case TokenKind::Path: {
-            auto e = Make(ExprKind::Path, line);
+            auto e = Make<Path>(line);
             e->name = Take().text;
             return e;
         }
@@ -630,7 +587,7 @@ ExprPtr Parser::Factor() {
             if (IsWord(L"ok")) return literal(Value::OkValue());
             for (const wchar_t* word : kNotArguments)
                 if (IsWord(word)) Fail(L"<factor>");
-            auto e = Make(ExprKind::Variable, line);
+            auto e = Make<Variable>(line);
             e->name = Take().text;
             e->key = platform::ToLowerAscii(e->name);
             return e;
@@ -639,11 +596,11 @@ ExprPtr Parser::Factor() {
             if (t.text == L"(") return Parenthesised();
             if (t.text == L"[") return PointLiteral();
             if (t.text == L"#(") {
-                auto e = Make(ExprKind::ArrayLit, Take().line);
+                auto e = Make<ArrayLiteral>(Take().line);
                 SkipNewLines();
                 if (AcceptPunct(L")")) return e;
                 for (;;) {
-                    Adopt(*e, Expression());
+                    e->items.push_back(Own(*e, Expression()));
                     SkipNewLines();
                     if (AcceptPunct(L")")) return e;
                     ExpectPunct(L",", L")");
@@ -657,12 +614,12 @@ ExprPtr Parser::Factor() {
 }
 
 ExprPtr Parser::Parenthesised() {
-    auto e = Make(ExprKind::Block, Take().line);
+    auto e = Make<Block>(Take().line);
     for (;;) {
         while (Peek().kind == TokenKind::NewLine || IsPunct(L";")) Take();
         if (AcceptPunct(L")")) return e;
         if (Peek().kind == TokenKind::End) Fail(L")");
-        Adopt(*e, Expression());
+        e->items.push_back(Own(*e, Expression()));
         if (!EndsExpression()) Fail(L")");
     }
 }

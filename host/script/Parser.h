@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/script/Ast.h"
+#include "host/script/Syntax.h"
 #include "host/script/Lexer.h"
 
 namespace mxs {
@@ -34,11 +34,13 @@ private:
     void ExpectWord(const wchar_t* word);
     void SkipNewLines();
     [[noreturn]] void Fail(const std::wstring& expected) const;
-    ExprPtr Make(ExprKind kind, int line) const;
-    // Adds kid to parent's operands; a tree deeper than kMaxDepth is refused, so evaluating and
+    template <class T>
+    std::unique_ptr<T> Make(int line) const {
+        return std::make_unique<T>(line);
+    }
+    // kid, as an operand of parent; a tree deeper than kMaxDepth is refused, so evaluating and
     // destroying it stays within the stack.
-    void Adopt(Expr& parent, ExprPtr kid) const;
-    void Deepen(Expr& parent, const Expr& kid) const;
+    ExprPtr Own(Expr& parent, ExprPtr kid) const;
 
     ExprPtr Expression();
     ExprPtr Assignment();
@@ -57,7 +59,7 @@ private:
     ExprPtr SignedOperand();
     ExprPtr Factor();
     ExprPtr Parenthesised();
-    ExprPtr ContextExpr(const std::wstring& name, int line);
+    ExprPtr ContextExpr(Context::Mode mode, int line);
     ExprPtr IfExpr();
     ExprPtr ForExpr();
     ExprPtr WhileExpr();
@@ -70,7 +72,8 @@ private:
     ExprPtr ReturnExpr();
     ExprPtr PointLiteral();
     // The body after do or collect, with any where filter before it.
-    void LoopBody(Expr& loop);
+    void LoopBodyOf(Expr& loop, LoopBody& body);
+    ExprPtr Binary(Op op, int line, ExprPtr left, ExprPtr right) const;
     bool StartsOperand() const;
     bool EndsExpression() const;
 

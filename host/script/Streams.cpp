@@ -1,14 +1,9 @@
 #include "host/script/Streams.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "host/script/Interpreter.h"
-#include "platform/Path.h"
-#include "platform/RegularFile.h"
 #include "platform/Text.h"
 
 namespace mxs {
@@ -57,29 +52,6 @@ Value NewStringStream(std::wstring text) {
     stream->inMemory = true;
     stream->content = std::move(text);
     stream->text = L"StringStream";
-    return v;
-}
-
-Value OpenFileStream(const std::wstring& path, const std::wstring& mode) {
-    auto* stream = new Stream;
-    Value v = Value::Shared(Value::Kind::Stream, stream);
-    stream->path = path;
-    if (mode.find_first_of(L"wa") == std::wstring::npos) {
-        std::optional<std::string> bytes = platform::ReadFileBytes(path);
-        if (!bytes) return Value::Undefined();
-        stream->content = platform::Utf8ToWide(*bytes);
-        if (!stream->content.empty() && stream->content[0] == 0xFEFF) stream->content.erase(0, 1);
-    } else {
-        const std::optional<std::string> target = platform::ResolvePathForCreation(path);
-        const bool append = mode.find(L'a') != std::wstring::npos;
-        const int fd = target ? platform::OpenOutputFileOrDevice(*target, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC)) : -1;
-        stream->file = fd >= 0 ? fdopen(fd, append ? "ab" : "wb") : nullptr;
-        if (!stream->file) {
-            if (fd >= 0) close(fd);
-            return Value::Undefined();
-        }
-    }
-    stream->text = L"FileStream";
     return v;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// File and string streams: createFile and openFile hand out file streams, stringStream a text
-// in memory; format and print write to them with to:, readLine and eof read them.
+// File and string streams: the host's createFile and openFile hand out file streams,
+// stringStream a text in memory; format and print write to them with to:, readLine and eof read
+// them.
 #include <cstdio>
 #include <string>
 
@@ -24,8 +25,5 @@ struct Stream : SharedData {
 // The stream of a stream value; fails the script for other values and closed streams.
 Stream* StreamOf(const Value& v);
 Value NewStringStream(std::wstring text);
-// A file stream for path with an fopen-style mode ("r", "w", "a", ...), or undefined when the
-// file cannot be opened so.
-Value OpenFileStream(const std::wstring& path, const std::wstring& mode);
 
 }  // namespace mxs

@@ -7,9 +7,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "host/ClassDirectory.h"
-#include "host/Interface.h"
 #include "host/script/Builtins.h"
+#include "host/script/ObjectModel.h"
 #include "platform/Text.h"
 
 namespace mxs {
@@ -35,12 +34,12 @@ Value Value::Name(std::wstring v) {
     x.SetText(std::move(v));
     return x;
 }
-Value Value::Point(const ::Point3& v) {
+Value Value::Point(const Vector3& v) {
     Value x = Make(Kind::Point3);
     x.p = v;
     return x;
 }
-Value Value::Interval(TimeValue start, TimeValue end) {
+Value Value::Interval(Ticks start, Ticks end) {
     Value x = Make(Kind::Interval);
     x.ticks = start;
     x.ticks2 = end;
@@ -49,11 +48,6 @@ Value Value::Interval(TimeValue start, TimeValue end) {
 Value Value::Array(ValueList v) {
     Value x = Make(Kind::Array);
     x.ref = SharedRef(new ArrayData(std::move(v)));
-    return x;
-}
-Value Value::Node(INode* n) {
-    Value x = Make(Kind::Node);
-    x.node = n ? n->GetHandle() : 0;
     return x;
 }
 Value Value::Class(ClassDesc* cd) {
@@ -81,8 +75,6 @@ void Value::AppendText(const std::wstring& more) {
     if (!ref || ref.use_count() > 1) SetText(Text() + more);
     else ref->text += more;
 }
-
-INode* Value::GetNode() const { return GetCOREInterface()->GetINodeByHandle(node); }
 
 namespace {
 thread_local ArrayRegistry* currentRegistry = nullptr;
@@ -137,10 +129,12 @@ void ArrayRegistry::EmptyArraysHoldingArrays() {
 
 ArrayRegistry* ArrayRegistry::MakeCurrent(ArrayRegistry* registry) { return std::exchange(currentRegistry, registry); }
 
-bool FramesToTicks(double frames, TimeValue* ticks) {
-    const double t = std::round(frames * GetTicksPerFrame());
-    if (!(t > double(TIME_NegInfinity) && t < double(TIME_PosInfinity))) return false;
-    *ticks = static_cast<TimeValue>(t);
+int TicksPerFrame() { return Model().TicksPerFrame(); }
+
+bool FramesToTicks(double frames, Ticks* ticks) {
+    const double t = std::round(frames * TicksPerFrame());
+    if (!(t > double(kTicksMin) && t < double(kTicksMax))) return false;
+    *ticks = static_cast<Ticks>(t);
     return true;
 }
 
@@ -177,19 +171,10 @@ std::wstring Quoted(const std::wstring& s) {
     return out + L"\"";
 }
 
-std::wstring NodeText(const Value& v) {
-    INode* node = v.GetNode();
-    if (!node) return L"<Deleted scene node>";
-    const ::Point3 p = node->GetNodeTM(GetCOREInterface()->GetTime()).GetTrans();
-    wchar_t pos[128];
-    std::swprintf(pos, 128, L" @ [%f,%f,%f]", p.x, p.y, p.z);
-    ClassDesc* cd = ClassOfNode(node);
-    return L"$" + (cd ? ClassScriptName(cd) : std::wstring(L"Node")) + L":" + node->GetName() + pos;
-}
-
-std::wstring TimeText(TimeValue ticks) {
-    if (ticks % GetTicksPerFrame() == 0) return std::to_wstring(ticks / GetTicksPerFrame()) + L"f";
-    return FloatText(double(ticks) / GetTicksPerFrame()) + L"f";
+std::wstring TimeText(Ticks ticks) {
+    const int perFrame = TicksPerFrame();
+    if (ticks % perFrame == 0) return std::to_wstring(ticks / perFrame) + L"f";
+    return FloatText(double(ticks) / perFrame) + L"f";
 }
 
 constexpr int kMaxPrintDepth = 100;
@@ -213,16 +198,15 @@ public:
                 return L"[" + CoordinateText(v.p.x) + L"," + CoordinateText(v.p.y) + L"," + CoordinateText(v.p.z) + L"]";
             case K::Interval: return L"(interval " + TimeText(v.ticks) + L" " + TimeText(v.ticks2) + L")";
             case K::Array: return ArrayText(v);
-            case K::Node: return NodeText(v);
-            case K::Class: return ClassScriptName(v.cls);
+            case K::Node:
+            case K::Class:
+            case K::Interface:
+            case K::InterfaceFunction: return Model().Describe(v);
             case K::TypeName: return v.Text();
             case K::Function: return BuiltinName(v.builtin) + L"()";
             case K::ScriptFunction: return v.Text() + L"()";
             case K::Stream: return L"<" + v.Text() + L">";
             case K::Namespace: return L"<Struct:" + v.Text() + L">";
-            case K::Interface:
-                return (v.node ? L"<MixinInterface:" : L"<Interface:") + (v.desc ? v.desc->internalName : L"") + L">";
-            case K::InterfaceFunction: return L"<Interface function:" + v.Text() + L">";
         }
         return {};
     }
@@ -246,17 +230,6 @@ private:
 
 std::wstring PrintForm(const Value& v) { return Printer(true).Text(v); }
 std::wstring FormatForm(const Value& v) { return Printer(false).Text(v); }
-
-std::wstring ClassScriptName(ClassDesc* cd) {
-    if (!cd) return {};
-    const wchar_t* name = cd->InternalName() ? cd->InternalName() : cd->ClassName();
-    return name ? name : L"";
-}
-
-ClassDesc* ClassOfNode(INode* node) {
-    Object* obj = node ? node->GetObjectRef() : nullptr;
-    return obj ? GetClassDirectory().FindClass(obj->SuperClassID(), obj->ClassID()) : nullptr;
-}
 
 bool Equal(const Value& a, const Value& b) {
     using K = Value::Kind;

@@ -1,18 +1,32 @@
 #pragma once
-// A value of the script language. Nodes and the interfaces of their objects are held by node
-// handle, so a value that outlives its node reports the deletion instead of dangling.
+// A value of the script language. The values of the scene (nodes, classes, interfaces) are
+// handles that only the object model looks into: nodes and the interfaces of their objects by
+// node handle, so a value that outlives its node reports the deletion instead of dangling.
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "host/FPInterface.h"
-#include "host/Point3.h"
-#include "host/Time.h"
-
 class ClassDesc;
-class INode;
+class FPInterfaceDesc;
 
 namespace mxs {
+
+// Scene time in ticks, 4800 a second, as the host counts it.
+using Ticks = int;
+constexpr Ticks kTicksPerSecond = 4800;
+constexpr Ticks kTicksMin = INT_MIN, kTicksMax = INT_MAX;  // never reached: the ends of time
+
+// A point of three floats, laid out as the host's.
+struct Vector3 {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    float& operator[](int i) { return (&x)[i]; }
+    float operator[](int i) const { return (&x)[i]; }
+    Vector3 operator+(const Vector3& b) const { return {x + b.x, y + b.y, z + b.z}; }
+    Vector3 operator-(const Vector3& b) const { return {x - b.x, y - b.y, z - b.z}; }
+    Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
+};
 
 struct Value;
 using ValueList = std::vector<Value>;
@@ -92,19 +106,19 @@ struct ValueScalars {
     Kind kind = Kind::Undefined;
     bool b = false;
     bool action = false;  // an interface function that is an action
-    FunctionID fid = FP_NO_FUNCTION;
+    short fid = -1;       // an interface function's id
     union {  // by kind: integer, float, time (an interval's start), built-in's index
         int i = 0;
         float f;
-        TimeValue ticks;
+        Ticks ticks;
         int builtin;
     };
     union {
-        TimeValue ticks2 = 0;  // an interval's end
+        Ticks ticks2 = 0;  // an interval's end
         uint32_t node;         // node handle (nodes, mixin interfaces and their functions)
     };
     union {  // by kind: the point, the class, the interface (set by every maker of such values)
-        ::Point3 p = {};
+        Vector3 p = {};
         ClassDesc* cls;
         FPInterfaceDesc* desc;  // interface and its functions
     };
@@ -128,17 +142,21 @@ struct Value : ValueScalars {
         return x;
     }
     static Value Float(double v);  // beyond a float's range: infinity
-    static Value Time(TimeValue t) {
+    static Value Time(Ticks t) {
         Value x = Make(Kind::Time);
         x.ticks = t;
         return x;
     }
     static Value String(std::wstring v);
     static Value Name(std::wstring v);
-    static Value Point(const ::Point3& v);
-    static Value Interval(TimeValue start, TimeValue end);
+    static Value Point(const Vector3& v);
+    static Value Interval(Ticks start, Ticks end);
     static Value Array(ValueList v);
-    static Value Node(INode* node);
+    static Value Node(uint32_t handle) {
+        Value x = Make(Kind::Node);
+        x.node = handle;
+        return x;
+    }
     static Value Class(ClassDesc* cd);
     static Value TypeName(std::wstring name);
     static Value Function(int builtin) {
@@ -161,8 +179,6 @@ struct Value : ValueScalars {
     ValueList& List() const;  // an array's elements
     // The elements of an array value, shared with every copy of it.
     ArrayData* Items() const;
-    // The node of a node value, or none when it was deleted.
-    INode* GetNode() const;
 
 private:
     static Value Make(Kind k) {
@@ -221,14 +237,12 @@ inline ValueList& Value::List() const { return Items()->items; }
 std::wstring PrintForm(const Value& v);
 // The text format inserts: strings as they are.
 std::wstring FormatForm(const Value& v);
-// The script name of a class: its internal name, else its class name.
-std::wstring ClassScriptName(ClassDesc* cd);
-// The class of the object a node holds, or none.
-ClassDesc* ClassOfNode(INode* node);
 bool Equal(const Value& a, const Value& b);
 // v as a float; beyond a float's range, infinity of its sign.
 float NarrowToFloat(double v);
+// The ticks of a frame of the running program's scene.
+int TicksPerFrame();
 // Frames as ticks; none when the time does not fit the host's time.
-bool FramesToTicks(double frames, TimeValue* ticks);
+bool FramesToTicks(double frames, Ticks* ticks);
 
 }  // namespace mxs

@@ -8,11 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "host/FPInterface.h"
 #include "host/Interface.h"
 #include "host/PluginLoader.h"
 #include "host/Services.h"
 #include "host/script/Interpreter.h"
-#include "host/script/ScriptEngine.h"
+#include "host/script/scene/ScriptEngine.h"
 #include "platform/Text.h"
 #include "tests/support/TestFiles.h"
 

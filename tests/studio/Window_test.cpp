@@ -31,7 +31,7 @@
 #include "host/ParamBlock2.h"
 #include "host/PluginLoader.h"
 #include "host/script/Interpreter.h"
-#include "host/script/ScriptEngine.h"
+#include "host/script/scene/ScriptEngine.h"
 #include "tests/studio/SphereFiles.h"
 #include "tests/studio/StudioApp.h"
 
@@ -145,7 +145,7 @@ TEST_F(WindowTest, ACreateClickInTheViewportCreatesASelectedObjectThatScriptsNam
     INode* node = OnlyNode();
     ASSERT_NE(node, nullptr);
     EXPECT_TRUE(node->Selected());
-    EXPECT_EQ(mxs::Interpreter::CurrentNode(), node);
+    EXPECT_EQ(mxs::CurrentNode(), node);
     EXPECT_FALSE(korvane->isChecked());
     // The new object's icon appears where the click was.
     const QImage after = View()->grabFramebuffer();
@@ -158,7 +158,7 @@ TEST_F(WindowTest, ACreateClickInTheViewportCreatesASelectedObjectThatScriptsNam
     // A click on empty space deselects; $ names nothing then.
     QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_FALSE(node->Selected());
-    EXPECT_EQ(mxs::Interpreter::CurrentNode(), nullptr);
+    EXPECT_EQ(mxs::CurrentNode(), nullptr);
 }
 
 TEST_F(WindowTest, ADroppedFileIsLinkedSelectedAndFramed) {

@@ -1,15 +1,19 @@
-#include "host/script/ScriptEngine.h"
+#include "host/script/scene/ScriptEngine.h"
 
+#include "host/FPInterface.h"
 #include "host/MAXScript.h"
+#include "host/script/scene/SceneBinding.h"
 
 namespace mxs {
 
 Interpreter& GetInterpreter() {
+    InstallSceneBinding();
     static Interpreter interpreter;
     return interpreter;
 }
 
 void InstallScriptEngine() {
+    InstallSceneBinding();
     SetScriptEngine([](const std::wstring& text, bool quietErrors, FPValue* result, std::wstring* error) {
         const Interpreter::Outcome outcome = GetInterpreter().Run(text, {false, quietErrors});
         if (error) *error = outcome.error;

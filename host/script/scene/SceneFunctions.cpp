@@ -4,8 +4,10 @@
 #include "host/Interface.h"
 #include "host/ObjectCreation.h"
 #include "host/SceneFile.h"
-#include "host/script/BuiltinSupport.h"
 #include "host/script/Operators.h"
+#include "host/script/scene/SceneBinding.h"
+#include "host/script/scene/SceneFunctions.h"
+#include "host/script/scene/SceneObjects.h"
 
 namespace mxs {
 
@@ -26,9 +28,9 @@ Value SceneFileCall(bool (*op)(const std::wstring&, std::wstring*), const CallAr
     return Value::Bool(true);
 }
 
-Value Reset(Interpreter& in, const CallArguments&) {
+Value Reset(Interpreter&, const CallArguments&) {
     ResetScene();
-    in.SetCurrentNode(nullptr);
+    SetCurrentNode(nullptr);
     return Value::OkValue();
 }
 
@@ -53,7 +55,7 @@ void AddSceneFunctions(BuiltinTable& t) {
                      const std::vector<INode*> chosen = NodesOf(a.positional[0]);
                      for (INode* node : GetCOREInterface()->GetScene().AllNodes()) node->SetSelected(false);
                      for (INode* node : chosen) node->SetSelected(true);
-                     if (!chosen.empty()) in.SetCurrentNode(chosen.back());
+                     if (!chosen.empty()) SetCurrentNode(chosen.back());
                      return Value::OkValue();
                  }});
     t.push_back({L"clearSelection", 0, 0, L"", [](Interpreter&, const CallArguments&) {
@@ -62,16 +64,16 @@ void AddSceneFunctions(BuiltinTable& t) {
                  }});
     t.push_back({L"getNodeByName", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
                      INode* node = GetCOREInterface()->GetINodeByName(TextArg(a.positional[0]));
-                     return node ? Value::Node(node) : Value::Undefined();
+                     return node ? NodeValue(node) : Value::Undefined();
                  }});
     t.push_back({L"isValidNode", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
                      const Value& v = a.positional[0];
-                     return Value::Bool(v.kind == Value::Kind::Node && v.GetNode() != nullptr);
+                     return Value::Bool(v.kind == Value::Kind::Node && NodeOf(v) != nullptr);
                  }});
     t.push_back({L"isDeleted", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
                      const Value& v = a.positional[0];
                      if (v.kind != Value::Kind::Node) WrongType(v, L"MAXWrapper");
-                     return Value::Bool(v.GetNode() == nullptr);
+                     return Value::Bool(NodeOf(v) == nullptr);
                  }});
     t.push_back({L"hasProperty", 2, 2, L"", [](Interpreter& in, const CallArguments& a) {
                      return Value::Bool(HasProperty(in, a.positional[0], NameArg(a.positional[1])));
@@ -103,8 +105,8 @@ void AddSceneFunctions(BuiltinTable& t) {
                      if (cls.kind != Value::Kind::Class) WrongType(cls, L"Class");
                      INode* node = StartObjectCreation(cls.cls);
                      if (!node) return Value::Undefined();
-                     in.SetCurrentNode(node);
-                     return Value::Node(node);
+                     SetCurrentNode(node);
+                     return NodeValue(node);
                  }});
     for (const wchar_t* name : {L"saveScene", L"saveMaxFile"})
         t.push_back({name, 1, 1, L"quiet:",

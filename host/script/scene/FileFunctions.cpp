@@ -1,14 +1,18 @@
 // Paths and files: getFiles, getDirectories, the file name parts, pathConfig.appendPath,
 // doesFileExist, makeDir, deleteFile, and the file streams (createFile, openFile, readLine, eof,
 // close).
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
-#include "host/script/BuiltinSupport.h"
 #include "host/script/Streams.h"
+#include "host/script/scene/SceneFunctions.h"
 #include "host/script/Wildcard.h"
 #include "platform/Path.h"
+#include "platform/RegularFile.h"
 #include "platform/Text.h"
 
 namespace mxs {
@@ -50,6 +54,30 @@ Value FolderEntries(const std::wstring& pattern, bool folders) {
     return Value::Array(std::move(found));
 }
 
+// A file stream for path with an fopen-style mode ("r", "w", "a", ...), or undefined when the
+// file cannot be opened so.
+Value OpenFileStream(const std::wstring& path, const std::wstring& mode) {
+    auto* stream = new Stream;
+    Value v = Value::Shared(Value::Kind::Stream, stream);
+    stream->path = path;
+    if (mode.find_first_of(L"wa") == std::wstring::npos) {
+        std::optional<std::string> bytes = platform::ReadFileBytes(path);
+        if (!bytes) return Value::Undefined();
+        stream->content = platform::Utf8ToWide(*bytes);
+        if (!stream->content.empty() && stream->content[0] == 0xFEFF) stream->content.erase(0, 1);
+    } else {
+        const std::optional<std::string> target = platform::ResolvePathForCreation(path);
+        const bool append = mode.find(L'a') != std::wstring::npos;
+        const int fd = target ? platform::OpenOutputFileOrDevice(*target, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC)) : -1;
+        stream->file = fd >= 0 ? fdopen(fd, append ? "ab" : "wb") : nullptr;
+        if (!stream->file) {
+            if (fd >= 0) close(fd);
+            return Value::Undefined();
+        }
+    }
+    stream->text = L"FileStream";
+    return v;
+}
 
 }  // namespace
 

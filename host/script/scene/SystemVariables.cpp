@@ -1,24 +1,19 @@
-#include "host/script/SystemVariables.h"
+#include "host/script/scene/SystemVariables.h"
 
 #include <unordered_set>
 
 #include "host/Interface.h"
 #include "host/script/Interpreter.h"
-#include "platform/Text.h"
+#include "host/script/scene/SceneBinding.h"
 
 namespace mxs {
 
 namespace {
 
-const wchar_t* const kTypeNames[] = {L"Integer",  L"Float",       L"Number",      L"String",    L"Name",
-                                     L"Array",    L"Point3",      L"Time",        L"Interval",  L"BooleanClass",
-                                     L"UndefinedClass", L"Value", L"GeometryClass", L"Node",    L"FileStream",
-                                     L"StringStream", L"MAXScriptFunction"};
-
 ValueList Nodes(bool selectedOnly) {
     ValueList nodes;
     for (INode* node : GetCOREInterface()->GetScene().AllNodes())
-        if (!selectedOnly || node->Selected()) nodes.push_back(Value::Node(node));
+        if (!selectedOnly || node->Selected()) nodes.push_back(NodeValue(node));
     return nodes;
 }
 
@@ -39,13 +34,9 @@ TimeValue TimeOf(const Value& v) {
 
 std::optional<Value> SystemVariable(Interpreter& in, const std::wstring& key) {
     // Most names a script reads are its own or functions: one look-up turns them away.
-    static const std::unordered_set<std::wstring> known = [] {
-        std::unordered_set<std::wstring> keys = {L"slidertime",  L"currenttime", L"objects",    L"selection",
-                                                 L"framerate",   L"animationrange", L"maxfilepath", L"maxfilename",
-                                                 L"pathconfig"};
-        for (const wchar_t* type : kTypeNames) keys.insert(platform::ToLowerAscii(type));
-        return keys;
-    }();
+    static const std::unordered_set<std::wstring> known = {L"slidertime",     L"currenttime", L"objects",
+                                                           L"selection",      L"framerate",   L"animationrange",
+                                                           L"maxfilepath",    L"maxfilename", L"pathconfig"};
     if (!known.count(key)) return std::nullopt;
     Interface* core = GetCOREInterface();
     if (key == L"slidertime") return Value::Time(core->GetTime());
@@ -68,8 +59,6 @@ std::optional<Value> SystemVariable(Interpreter& in, const std::wstring& key) {
         v.SetText(L"pathConfig");
         return v;
     }
-    for (const wchar_t* type : kTypeNames)
-        if (platform::EqualsNoCase(type, key)) return Value::TypeName(type);
     return std::nullopt;
 }
 
@@ -92,6 +81,10 @@ bool SetSystemVariable(Interpreter&, const std::wstring& key, const Value& value
         return true;
     }
     return false;
+}
+
+bool IsSettableSystemVariable(const std::wstring& key) {
+    return key == L"slidertime" || key == L"framerate" || key == L"animationrange";
 }
 
 bool IsUnsupportedName(const std::wstring& key) {

@@ -15,6 +15,11 @@ class Object;
 
 namespace mxs {
 
+// The script name of a class: its internal name, else its class name.
+std::wstring ClassScriptName(ClassDesc* cd);
+// The class of the object a node holds, or none.
+ClassDesc* ClassOfNode(INode* node);
+
 // A new instance of a geometry class, or none for a class that is no scene object.
 Object* CreateSceneObject(ClassDesc* cd);
 

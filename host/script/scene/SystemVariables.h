@@ -1,7 +1,7 @@
 #pragma once
-// The names the language gives the scene and its types: sliderTime, currentTime, objects,
-// selection, frameRate, animationRange, maxFilePath, maxFileName, pathConfig and the type names
-// (Integer, String, Point3, ...). A script's own variable of the same name hides them.
+// The names the host gives its scene: sliderTime, currentTime, objects, selection, frameRate,
+// animationRange, maxFilePath, maxFileName, pathConfig. A script's own variable of the same name
+// hides them.
 #include <optional>
 #include <string>
 
@@ -15,6 +15,8 @@ class Interpreter;
 std::optional<Value> SystemVariable(Interpreter& in, const std::wstring& key);
 // Sets a settable system variable; false when key is none. A wrong value fails the script.
 bool SetSystemVariable(Interpreter& in, const std::wstring& key, const Value& value);
+// Whether SetSystemVariable takes key.
+bool IsSettableSystemVariable(const std::wstring& key);
 // Names of the full language that this host does not offer: using one is an error, not undefined.
 bool IsUnsupportedName(const std::wstring& key);
 

@@ -1,10 +1,11 @@
-#include "host/script/SceneObjects.h"
+#include "host/script/scene/SceneObjects.h"
 
 #include <climits>
 #include <cmath>
 #include <cstdio>
 
 #include "host/ClassDesc.h"
+#include "host/ClassDirectory.h"
 #include "host/INode.h"
 #include "host/ParamBlock2.h"
 #include "host/script/Interpreter.h"
@@ -50,6 +51,17 @@ std::wstring Number(double v) {
 }
 
 }  // namespace
+
+std::wstring ClassScriptName(ClassDesc* cd) {
+    if (!cd) return {};
+    const wchar_t* name = cd->InternalName() ? cd->InternalName() : cd->ClassName();
+    return name ? name : L"";
+}
+
+ClassDesc* ClassOfNode(INode* node) {
+    Object* obj = node ? node->GetObjectRef() : nullptr;
+    return obj ? GetClassDirectory().FindClass(obj->SuperClassID(), obj->ClassID()) : nullptr;
+}
 
 Object* CreateSceneObject(ClassDesc* cd) {
     if (!cd || cd->SuperClassID() != GEOMOBJECT_CLASS_ID) return nullptr;

@@ -1,0 +1,244 @@
+#include "host/script/Resolver.h"
+
+#include "host/script/ObjectModel.h"
+
+namespace mxs {
+
+void Resolver::Resolve(Program& program) {
+    scopes.clear();
+    frames.assign(1, Frame());
+    Visit(*program.expr);
+    program.frameSize = frames[0].slots;
+    program.definesFunctions = frames[0].definesFunctions;
+}
+
+Binding Resolver::Lookup(const std::wstring& key, bool* declared) {
+    if (declared) *declared = true;
+    for (size_t s = scopes.size(); s-- > 0;)
+        for (const auto& [name, slot] : scopes[s].names) {
+            if (name != key) continue;
+            Binding b;
+            if (slot < 0) {
+                b.where = Binding::Where::Global;
+                b.global = &globals.Get(key);
+            } else {
+                b.where = Binding::Where::Local;
+                b.hops = static_cast<uint16_t>(frames.size() - 1 - scopes[s].function);
+                b.slot = slot;
+            }
+            return b;
+        }
+    if (declared) *declared = false;
+    Binding b;
+    b.where = Binding::Where::Global;
+    b.global = &globals.Get(key);
+    return b;
+}
+
+Binding Resolver::AssignmentTarget(const std::wstring& key) {
+    bool declared = false;
+    Binding b = Lookup(key, &declared);
+    if (declared || scopes.empty() || b.global->set || model.IsSettableGlobal(key)) return b;
+    return DeclareLocal(key);
+}
+
+Binding Resolver::DeclareLocal(const std::wstring& key) {
+    Binding b;
+    if (scopes.empty()) {
+        b.where = Binding::Where::Global;
+        b.global = &globals.Get(key);
+        return b;
+    }
+    Scope& inner = scopes.back();
+    b.where = Binding::Where::Local;
+    for (auto& [name, slot] : inner.names)
+        if (name == key) {
+            if (slot < 0) {
+                slot = frames[inner.function].slots++;
+                if (inner.owned) inner.owned->push_back(slot);
+            }
+            b.slot = slot;
+            return b;
+        }
+    b.slot = frames[inner.function].slots++;
+    inner.names.emplace_back(key, b.slot);
+    if (inner.owned) inner.owned->push_back(b.slot);
+    return b;
+}
+
+void Resolver::Visit(ExprPtr& e) {
+    if (e) Visit(*e);
+}
+
+void Resolver::VisitLoop(LoopBody& loop) {
+    PushScope(nullptr);
+    loop.slot = DeclareLocal(loop.variable).slot;
+    Visit(loop.filter);
+    Visit(loop.body);
+    scopes.pop_back();
+}
+
+void Resolver::VisitFunction(Function& f) {
+    frames.back().definesFunctions = true;
+    f.self = DeclareLocal(f.key);
+    frames.emplace_back();
+    PushScope(nullptr);
+    for (const std::wstring& p : f.parameters) DeclareLocal(p);
+    for (KeywordParameter& k : f.keywords) {
+        Visit(k.initial);
+        DeclareLocal(k.name);
+    }
+    Visit(f.body);
+    scopes.pop_back();
+    f.frameSize = frames.back().slots;
+    f.definesFunctions = frames.back().definesFunctions;
+    frames.pop_back();
+}
+
+void Resolver::Visit(Expr& e) {
+    switch (e.kind) {
+        case NodeKind::Literal:
+        case NodeKind::Path:
+        case NodeKind::Continue: return;
+        case NodeKind::Variable: {
+            auto& v = As<Variable>(e);
+            v.binding = Lookup(v.key);
+            return;
+        }
+        case NodeKind::Property: Visit(As<Property>(e).object); return;
+        case NodeKind::Index: {
+            auto& x = As<Index>(e);
+            Visit(x.object);
+            Visit(x.index);
+            return;
+        }
+        case NodeKind::Call: {
+            auto& c = As<Call>(e);
+            Visit(c.callee);
+            for (ExprPtr& a : c.arguments) Visit(a);
+            for (KeywordArgument& k : c.keywords) Visit(k.value);
+            return;
+        }
+        case NodeKind::Assign: {
+            auto& a = As<Assign>(e);
+            if (a.target->kind == NodeKind::Variable) {
+                auto& v = As<Variable>(*a.target);
+                // The target first: a name that becomes local is that local on the right too.
+                v.binding = a.op == Op::None ? AssignmentTarget(v.key) : Lookup(v.key);
+            } else {
+                Visit(a.target);
+            }
+            Visit(a.value);
+            return;
+        }
+        case NodeKind::Binary: {
+            auto& b = As<Binary>(e);
+            Visit(b.left);
+            Visit(b.right);
+            return;
+        }
+        case NodeKind::As: {
+            auto& a = As<AsType>(e);
+            Visit(a.value);
+            Visit(a.type);
+            return;
+        }
+        case NodeKind::Not: Visit(As<Not>(e).operand); return;
+        case NodeKind::Negate: Visit(As<Negate>(e).operand); return;
+        case NodeKind::Block: {
+            auto& b = As<Block>(e);
+            PushScope(&b.locals);
+            for (ExprPtr& item : b.items) Visit(item);
+            scopes.pop_back();
+            return;
+        }
+        case NodeKind::ArrayLiteral:
+            for (ExprPtr& item : As<ArrayLiteral>(e).items) Visit(item);
+            return;
+        case NodeKind::PointLiteral:
+            for (ExprPtr& c : As<PointLiteral>(e).coordinates) Visit(c);
+            return;
+        case NodeKind::AtTime: {
+            auto& a = As<AtTime>(e);
+            Visit(a.time);
+            Visit(a.body);
+            return;
+        }
+        case NodeKind::Context: Visit(As<Context>(e).body); return;
+        case NodeKind::If: {
+            auto& i = As<If>(e);
+            Visit(i.condition);
+            Visit(i.then);
+            Visit(i.otherwise);
+            return;
+        }
+        case NodeKind::ForRange: {
+            auto& f = As<ForRange>(e);
+            Visit(f.from);
+            Visit(f.to);
+            Visit(f.by);
+            VisitLoop(f);
+            return;
+        }
+        case NodeKind::ForIn: {
+            auto& f = As<ForIn>(e);
+            Visit(f.collection);
+            VisitLoop(f);
+            return;
+        }
+        case NodeKind::While: {
+            auto& w = As<While>(e);
+            Visit(w.condition);
+            Visit(w.body);
+            return;
+        }
+        case NodeKind::DoWhile: {
+            auto& w = As<DoWhile>(e);
+            Visit(w.body);
+            Visit(w.condition);
+            return;
+        }
+        case NodeKind::Exit: Visit(As<Exit>(e).value); return;
+        case NodeKind::Return: Visit(As<Return>(e).value); return;
+        case NodeKind::Case: {
+            auto& c = As<Case>(e);
+            Visit(c.subject);
+            for (CaseArm& arm : c.arms) {
+                Visit(arm.label);
+                Visit(arm.value);
+            }
+            return;
+        }
+        case NodeKind::Try: {
+            auto& t = As<Try>(e);
+            Visit(t.body);
+            Visit(t.handler);
+            return;
+        }
+        case NodeKind::Function: VisitFunction(As<Function>(e)); return;
+        case NodeKind::Declare: {
+            auto& d = As<Declare>(e);
+            for (Declaration& n : d.names) {
+                Visit(n.value);
+                if (!d.global) {
+                    n.binding = DeclareLocal(n.name);
+                    continue;
+                }
+                n.binding.where = Binding::Where::Global;
+                n.binding.global = &globals.Get(n.name);
+                if (scopes.empty()) continue;
+                auto& names = scopes.back().names;
+                bool marked = false;
+                for (auto& [name, slot] : names)
+                    if (name == n.name) {
+                        slot = -1;
+                        marked = true;
+                    }
+                if (!marked) names.emplace_back(n.name, -1);
+            }
+            return;
+        }
+    }
+}
+
+}  // namespace mxs
