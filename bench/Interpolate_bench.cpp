@@ -92,7 +92,7 @@ void Interpolate(benchmark::State& state) {
     Access::Fraction(*p.object) = 0.5f;
     p.object->mesh = p.a;
     for (auto _ : state)
-        if (!p.object->Interpolate(p.a, p.b)) state.SkipWithError("topology refused");
+        if (!Access::Interpolate(*p.object, p.a, p.b)) state.SkipWithError("topology refused");
 }
 
 // Normal counts differ: the blend goes per corner (faces agree) or recomputes A's normals.
@@ -104,7 +104,7 @@ void InterpolateNormalCountsDiffer(benchmark::State& state) {
     Access::Fraction(*p.object) = 0.5f;
     p.object->mesh = p.a;
     for (auto _ : state) {
-        if (!p.object->Interpolate(p.a, b)) state.SkipWithError("topology refused");
+        if (!Access::Interpolate(*p.object, p.a, b)) state.SkipWithError("topology refused");
         if (Access::State(*p.object).LastBlend() != expected) state.SkipWithError("another normal blend than expected");
     }
 }

@@ -77,14 +77,12 @@ public:
     void DeleteThis() override { delete this; }
     BaseInterface* GetInterface(const Interface_ID& id) override;
     void GetClassName(std::wstring& name) override;
-    const wchar_t* GetObjectName();
     Class_ID ClassID() override;
     SClass_ID SuperClassID() override { return GEOMOBJECT_CLASS_ID; }
 
     int NumSubs() override { return 4; }
     Animatable* SubAnim(int i) override { return GetReference(i); }
     std::wstring SubAnimName(int i) override;
-    int SubNumToRefNum(int subNum) { return subNum; }
     int NumRefs() override { return 4; }
     RefTargetHandle GetReference(int i) override;
     IParamBlock2* GetParamBlockByID(short id) override;
@@ -99,8 +97,6 @@ public:
     // Chunk 1000 (importer options) and chunk 2000 (the files, stored relative to the name).
     IOResult Save(ISave* isave) override;
     IOResult Load(ILoad* iload) override;
-    // After the whole scene is read: material marks again, no texture maps, the stored list.
-    void PostLoad();
     // The linked file as one accessor; nothing else is reported.
     void EnumAuxFiles(AssetEnumCallback& callback, DWORD flags) override;
     ReferenceTarget* Clone(RemapDir& remap) override;
@@ -125,42 +121,12 @@ public:
     void GetLocalBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& box) override;
     void GetWorldBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& box) override;
     CreateMouseCallBack* GetCreateMouseCallBack() override;
-    // The viewport icon in the object's space: monogram, out-of-range pictogram, tripod, status.
-    void DrawIcon(TimeValue t, INode* inode, ViewExp* vpt);
 
-    // ---- node relations
-    // The node that shows this object (also kept in node), or none.
-    INode* FindNode();
-    static bool IsNodeHidden(INode* node);
-    // True when a cache modifier plays a cache over this object shown by node.
-    static bool CacheModifierActive(INode* node);
-
-    // ---- seams of the build: where it meets the sequence, the cache and the materials
-    // Moves position.mapped to where t falls in the sequence; its index (indexA or kNoFile).
-    int UpdatePosition(TimeValue t);
-    // The mesh of a sequence index: held by the cache (callerOwns false) or the caller's.
-    virtual Mesh* AcquireMesh(int index, MaterialSet& set, bool& callerOwns);
-    // Whether the file AcquireMesh was asked for last exists. An import that succeeded has just
-    // read it; otherwise the path is looked up at the first read after the acquisition, so that
-    // builds from cached meshes make no file-system call. Main thread.
-    bool FileExists();
-    // Blends A towards B at fraction into mesh (lastBlend says how); false when their vertices do
-    // not correspond (blendPair says why, and the log at level 2).
-    bool Interpolate(const Mesh& a, const Mesh& b);
-    // Turns a freshly imported mesh by the entry's quarter turns and scales it by its factor.
-    void ApplyFileCorrection(int index, Mesh& imported);
     // String id of the interpolation status text.
     int InterpolationStatusText() const override;
 
     // ---- importing
     bool IsSupportedExtension(const std::wstring& ext) const override;
-    std::wstring LookupOptions(const std::wstring& upperExt) const;
-    // A new mesh of the entry at index, or none; callerOwns tells whether the cache kept it.
-    Mesh* ImportFile(int index, MaterialSet& set, bool& callerOwns);
-    // After an import of index that returned ok (importer none: no importer reads the file):
-    // keeps the importer's reason or warnings for the position and logs them. Any thread; a
-    // cancelled import tells nothing about the file and keeps nothing.
-    void NoteImport(int index, const ISceneImportExt* importer, bool ok);
     void ConfigureImporter(int recordIndex) override;
     void ClearCache() override;
 
@@ -201,29 +167,22 @@ public:
     std::wstring& CacheFileToLoad() override { return cache.FileToLoad(); }
     std::wstring& CacheFileToSave() override { return cache.FileToSave(); }
 
-    // ---- linking files
-    // Where Update takes the file list from, and whether it renews the watches for it.
-    enum class ListSource { Filename, StoredList };
-    enum class WatchRenewal { Renew, Keep };
-    // Turns the filename parameter (with StoredList: the list a scene stored) into the sequence
-    // and starts over at the current time.
-    void Update(ListSource source, WatchRenewal renewal);
-    void Reload(ProgressMode mode);
     // Imports the files at the current position again (the Reload button with Ctrl).
     void ReloadCurrentFrame() override;
-    // After a new list: the playback parameters start over when it changed.
-    void ResetPlayback(bool changed);
 
 protected:
     void SetReference(int i, RefTargetHandle target) override;
+    // The mesh of a sequence index: held by the cache (callerOwns false) or the caller's.
+    virtual Mesh* AcquireMesh(int index, MaterialSet& set, bool& callerOwns);
 
 private:
-    // The object's own collaborators in object/: its callbacks, its state interface and the
-    // bodies of its background operations reach its state.
+    // The object's own parts in object/: the importer's callbacks, its state interface and the
+    // filename accessor reach its state.
     friend class ImportProgressCB;
     friend class ImportConfigCB;
     friend class PublishedState;
     friend class FilenameAccessor;
+    friend class KorvaneLoadCallback;
     // Tests that set the object up from inside (tests/support/KorvaneTestAccess.h).
     friend struct KorvaneTestAccess;
 
@@ -242,6 +201,46 @@ private:
         bool showUsedMemory = true;
         bool tooltipsShown = true;
     };
+
+    // ---- the object's own work
+    const wchar_t* GetObjectName();
+    int SubNumToRefNum(int subNum) { return subNum; }
+    // After the whole scene is read: material marks again, no texture maps, the stored list.
+    void PostLoad();
+    // The viewport icon in the object's space: monogram, out-of-range pictogram, tripod, status.
+    void DrawIcon(TimeValue t, INode* inode, ViewExp* vpt);
+    // The node that shows this object (also kept in node), or none.
+    INode* FindNode();
+    static bool IsNodeHidden(INode* node);
+    // True when a cache modifier plays a cache over this object shown by node.
+    static bool CacheModifierActive(INode* node);
+    // Moves position.mapped to where t falls in the sequence; its index (indexA or kNoFile).
+    int UpdatePosition(TimeValue t);
+    // Whether the file AcquireMesh was asked for last exists. An import that succeeded has just
+    // read it; otherwise the path is looked up at the first read after the acquisition, so that
+    // builds from cached meshes make no file-system call.
+    bool FileExists();
+    // Blends A towards B at fraction into mesh (lastBlend says how); false when their vertices do
+    // not correspond (blendPair says why, and the log at level 2).
+    bool Interpolate(const Mesh& a, const Mesh& b);
+    // Turns a freshly imported mesh by the entry's quarter turns and scales it by its factor.
+    void ApplyFileCorrection(int index, Mesh& imported);
+    std::wstring LookupOptions(const std::wstring& upperExt) const;
+    // A new mesh of the entry at index, or none; callerOwns tells whether the cache kept it.
+    Mesh* ImportFile(int index, MaterialSet& set, bool& callerOwns);
+    // After an import of index that returned ok (importer none: no importer reads the file):
+    // keeps the importer's reason or warnings for the position and logs them. Any thread; a
+    // cancelled import tells nothing about the file and keeps nothing.
+    void NoteImport(int index, const ISceneImportExt* importer, bool ok);
+    // Where Update takes the file list from, and whether it renews the watches for it.
+    enum class ListSource { Filename, StoredList };
+    enum class WatchRenewal { Renew, Keep };
+    // Turns the filename parameter (with StoredList: the list a scene stored) into the sequence
+    // and starts over at the current time.
+    void Update(ListSource source, WatchRenewal renewal);
+    void Reload(ProgressMode mode);
+    // After a new list: the playback parameters start over when it changed.
+    void ResetPlayback(bool changed);
 
     // ---- what the watch reads of the object and tells it (LinkedFileWatch::Owner)
     const FileSequence& WatchedSequence() const override { return sequence; }

@@ -169,7 +169,7 @@ TEST_F(BackgroundCachingTest, AnImportInProgressStopsAtEscapeWhenQuietAndAtTheHo
         MaterialSet set;
         bool callerOwns = false;
         const int32_t imports = Access::State(k).ImportCount();
-        Mesh* mesh = k.ImportFile(0, set, callerOwns);
+        Mesh* mesh = Access::ImportFile(k, 0, set, callerOwns);
         EXPECT_EQ(Access::State(k).ImportCount(), imports + 1);  // the importer ran
         EXPECT_EQ(mesh == nullptr, c.stops);
         if (callerOwns) delete mesh;

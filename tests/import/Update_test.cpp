@@ -78,19 +78,19 @@ TEST_F(UpdateTest, FileExistsFollowsTheFileOfACachedFrame) {
     Korvane& k = Link(first);
     const int tpf = GetTicksPerFrame();
     k.ObjectValidity(tpf);
-    EXPECT_TRUE(k.FileExists());
+    EXPECT_TRUE(Access::State(k).FileExists());
     std::filesystem::remove(folder / "a0001.obj");
     k.ObjectValidity(0);  // from the cache
     EXPECT_EQ(k.mesh.getNumVerts(), 3);
-    EXPECT_FALSE(k.FileExists());
+    EXPECT_FALSE(Access::State(k).FileExists());
     k.ObjectValidity(tpf);
-    EXPECT_TRUE(k.FileExists());
+    EXPECT_TRUE(Access::State(k).FileExists());
     std::filesystem::remove(folder / "a0002.obj");
     k.ClearCache();
     k.ObjectValidity(0);
     k.ObjectValidity(tpf);  // imports nothing now
     EXPECT_EQ(k.mesh.getNumVerts(), 0);
-    EXPECT_FALSE(k.FileExists());
+    EXPECT_FALSE(Access::State(k).FileExists());
 }
 
 TEST_F(UpdateTest, UnsupportedTypeKeepsThePreviousSequence) {
@@ -133,7 +133,7 @@ TEST_F(UpdateTest, AdmissionFollowsTheFreeMemoryRule) {
     k.pblock2->SetValue(kParamUseCache, 0, 0);
     MaterialSet set;
     bool callerOwns = false;
-    Mesh* m = k.ImportFile(0, set, callerOwns);
+    Mesh* m = Access::ImportFile(k, 0, set, callerOwns);
     EXPECT_TRUE(callerOwns);
     EXPECT_EQ(k.CachedCount(), 1);
     delete m;
@@ -159,7 +159,7 @@ TEST_F(UpdateTest, ConfiguringAnotherExtensionDropsOnlyItsMeshes) {
 
     const int imports = FakeImports::count;
     k.ConfigureImporter(1);  // the PLY importer: not the current file's
-    EXPECT_EQ(k.LookupOptions(L"PLY"), L"configured");
+    EXPECT_EQ(Access::LookupOptions(k, L"PLY"), L"configured");
     EXPECT_EQ(LastImporterOptions().at(L"PLY"), L"configured");
     EXPECT_EQ(k.CachedCount(), 1);
     EXPECT_NE(Access::State(k).CachedMesh(0), nullptr);

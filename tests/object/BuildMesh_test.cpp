@@ -139,9 +139,9 @@ TEST_F(BuildMeshTest, HiddenNodeWithoutVisibleInstanceBuildsNothing) {
 TEST_F(BuildMeshTest, FrozenNodeCountsAsHiddenOnlyWhenRenderSettingsHideFrozen) {
     INode* node = PlaceOnNode();
     node->Freeze(true);
-    EXPECT_FALSE(Korvane::IsNodeHidden(node));
+    EXPECT_FALSE(Access::IsNodeHidden(node));
     GetCOREInterface()->RenderSettings().extraFlags = RendParams::RENDER_HIDE_FROZEN;
-    EXPECT_TRUE(Korvane::IsNodeHidden(node));
+    EXPECT_TRUE(Access::IsNodeHidden(node));
     // The instance check asks only whether nodes are hidden, so a frozen node still builds.
     obj->BuildMesh(0);
     GetCOREInterface()->RenderSettings().extraFlags = 0;
@@ -192,7 +192,7 @@ TEST_F(BuildMeshTest, CloneKeepsFilesAndParametersWithAnEmptyCache) {
     EXPECT_EQ(clone->Sequence().Count(), 2);
     EXPECT_EQ(clone->pblock2->GetFloat(kParamScale), 2.0f);
     EXPECT_EQ(clone->pblock2->GetOwner(), clone);
-    EXPECT_EQ(clone->LookupOptions(L"OBJ"), L"up=y");
+    EXPECT_EQ(Access::LookupOptions(*clone, L"OBJ"), L"up=y");
     EXPECT_EQ(clone->CachedCount(), 0);
     EXPECT_EQ(clone->ivalid, NEVER);
     clone->DeleteThis();

@@ -56,7 +56,7 @@ public:
     void GiveFaces() { object->mesh = Triangle({-50, -50, 0}, {-40, -50, 0}, {-40, -40, 0}); }
     void Draw() {
         view.gw.drawn.clear();
-        object->DrawIcon(0, node, &view.view);
+        Access::DrawIcon(*object, 0, node, &view.view);
     }
 
     Korvane* object = nullptr;

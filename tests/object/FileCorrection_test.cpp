@@ -38,7 +38,7 @@ TEST_F(FileCorrectionTest, EachEntryItsOwnCorrection) {
     for (int index = 0; index < 3; ++index) {
         Mesh m = TestMesh(1, 1);
         m.verts[0] = Point3(1, 2, 3);
-        obj->ApplyFileCorrection(index, m);
+        Access::ApplyFileCorrection(*obj, index, m);
         EXPECT_EQ(m.verts[0], expected[index]) << "index " << index;
     }
 }
@@ -50,7 +50,7 @@ TEST_F(FileCorrectionTest, IndexOutsideTheSequenceChangesNothing) {
         Mesh m = TestMesh(2, 1, 1.0f);
         AddNormals(m, 2, Point3(4, 5, 6));
         const Mesh before = m;
-        obj->ApplyFileCorrection(index, m);
+        Access::ApplyFileCorrection(*obj, index, m);
         EXPECT_TRUE(SameMesh(m, before)) << "index " << index;
     }
 }
@@ -59,7 +59,7 @@ TEST_F(FileCorrectionTest, IndexOutsideTheSequenceChangesNothing) {
 TEST_F(FileCorrectionTest, AnEmptyMeshStaysEmpty) {
     Link("a.obj|+|2\n", 1);
     Mesh m;
-    obj->ApplyFileCorrection(0, m);
+    Access::ApplyFileCorrection(*obj, 0, m);
     EXPECT_TRUE(SameMesh(m, Mesh()));
     EXPECT_EQ(m.getNumVerts(), 0);
     EXPECT_EQ(m.getNumFaces(), 0);

@@ -159,7 +159,7 @@ TEST_F(ImportReportsTest, AFileNoImporterReadsHasItsReason) {
     Access::Sequence(*obj).SetList(PathOf("a.xyz"), {PathOf("a.xyz")});
     MaterialSet set;
     bool callerOwns = false;
-    EXPECT_EQ(obj->ImportFile(0, set, callerOwns), nullptr);
+    EXPECT_EQ(Access::ImportFile(*obj, 0, set, callerOwns), nullptr);
     EXPECT_EQ(At(0).error, L"no importer reads .xyz files");
 }
 

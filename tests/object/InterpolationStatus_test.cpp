@@ -72,7 +72,7 @@ TEST_F(InterpolationStatusTest, ARefusedBlendSaysWhy) {
         a.setNumVerts(3), b.setNumVerts(c.vertsB);
         a.setNumFaces(1), b.setNumFaces(1);
         a.faces[0].setVerts(0, 1, 2), b.faces[0].setVerts(1, 2, c.lastCornerOfB);
-        ASSERT_FALSE(obj->Interpolate(a, b)) << c.name;
+        ASSERT_FALSE(Access::Interpolate(*obj, a, b)) << c.name;
         Access::InterpolationOk(*obj) = false;
         EXPECT_EQ(obj->InterpolationStatusText(), c.id) << c.name;
         EXPECT_EQ(std::wstring(GetString(c.id)), c.text) << c.name;

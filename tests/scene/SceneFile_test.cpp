@@ -26,7 +26,7 @@ TEST_F(SceneFile, TwoObjectsComeBackWithParametersKeysOptionsAndFiles) {
     a->pblock2->SetKeys(kParamScale, {{0, 1.0f}, {10 * GetTicksPerFrame(), 2.5f}});
     a->pblock2->SetKeys(kParamPlaybackFrame, {{0, 0.0f}, {20 * GetTicksPerFrame(), 2.0f}});
     Access::ImporterOptions(*a) = {{L"OBJ", L"weld=1"}, {L"PLY", L""}};
-    INode* nodeA = a->FindNode();
+    INode* nodeA = Access::FindNode(*a);
     nodeA->SetWireColor(0x00123456);
     nodeA->Hide(true);
     nodeA->SetNodeTM(0, Matrix3::Translation({1, 2, 3}));
@@ -34,7 +34,7 @@ TEST_F(SceneFile, TwoObjectsComeBackWithParametersKeysOptionsAndFiles) {
     Korvane* b = AddKorvane(single);
     b->pblock2->SetValue(kParamIconSize, 0, 33.0f);
     b->pblock2->SetValue(kParamShowIcon, 0, 0);
-    INode* nodeB = b->FindNode();
+    INode* nodeB = Access::FindNode(*b);
     nodeB->Freeze(true);
     nodeA->AttachChild(nodeB);
     const ULONG handleA = nodeA->GetHandle(), handleB = nodeB->GetHandle();
@@ -56,8 +56,8 @@ TEST_F(SceneFile, TwoObjectsComeBackWithParametersKeysOptionsAndFiles) {
     b = KorvaneOf(L"Korvane002");
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    nodeA = a->FindNode();
-    nodeB = b->FindNode();
+    nodeA = Access::FindNode(*a);
+    nodeB = Access::FindNode(*b);
     EXPECT_EQ(nodeA->GetHandle(), handleA);
     EXPECT_EQ(nodeB->GetHandle(), handleB);
     EXPECT_EQ(nodeB->GetParentNode(), nodeA);
@@ -156,7 +156,7 @@ TEST_F(SceneFile, MaterialsComeBackMarkedAndTextureMapsDoNot) {
     // The mark makes the loaded multi-material the object's own: it is refilled, not rebuilt.
     Access::Materials(*obj).Apply(set);
     EXPECT_EQ(Access::SeqMultiMaterial(*obj), multi);
-    EXPECT_EQ(obj->FindNode()->GetMtl(), multi);
+    EXPECT_EQ(Access::FindNode(*obj)->GetMtl(), multi);
     EXPECT_EQ(obj->pblock2->Count(kParamTexmaps), 1);
 }
 

@@ -47,6 +47,17 @@ struct KorvaneTestAccess {
     static Mtl* SeqMultiMaterial(Korvane& k) { return static_cast<Mtl*>(k.GetReference(2)); }
     static Mtl* UserMaterial(Korvane& k) { return static_cast<Mtl*>(k.GetReference(3)); }
 
+    // ---- the object's own work, driven one step at a time
+    static INode* FindNode(Korvane& k) { return k.FindNode(); }
+    static bool IsNodeHidden(INode* node) { return Korvane::IsNodeHidden(node); }
+    static Mesh* ImportFile(Korvane& k, int index, MaterialSet& set, bool& callerOwns) {
+        return k.ImportFile(index, set, callerOwns);
+    }
+    static bool Interpolate(Korvane& k, const Mesh& a, const Mesh& b) { return k.Interpolate(a, b); }
+    static void ApplyFileCorrection(Korvane& k, int index, Mesh& imported) { k.ApplyFileCorrection(index, imported); }
+    static std::wstring LookupOptions(const Korvane& k, const std::wstring& upperExt) { return k.LookupOptions(upperExt); }
+    static void DrawIcon(Korvane& k, TimeValue t, INode* node, ViewExp* vpt) { k.DrawIcon(t, node, vpt); }
+
     // ---- the collaborators
     static LinkedFileWatch& Watch(Korvane& k) { return k.watch; }
     static RollupPresenter& Rollups(Korvane& k) { return k.rollups; }

@@ -2,6 +2,7 @@
 
 #include "host/qt/UIScale.h"
 #include "object/KorvaneClassDesc.h"
+#include "tests/support/KorvaneTestAccess.h"
 #include "ui/RollupFactory.h"
 
 namespace {
@@ -51,7 +52,7 @@ Korvane& RollupTest::MakeObject(bool withNode) {
     auto* created = new Korvane(false);
     if (withNode) {
         GetCOREInterface()->GetScene().CreateObjectNode(created, L"Korvane");
-        created->FindNode();
+        Access::FindNode(*created);
     }
     object = created;
     return *created;
