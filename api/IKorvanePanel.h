@@ -1,6 +1,7 @@
 #pragma once
 // What the object's rollups read of it and ask of it, beside its parameters and its script
 // functions: the rollups know the object only through this and KorvaneInterface. Main thread.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ public:
     virtual const std::vector<ImporterRecord>& Importers() const = 0;
     virtual bool IsSupportedExtension(const std::wstring& ext) const = 0;
     virtual int CachedCount() = 0;
+    // Estimated memory of the cached meshes, in MiB.
+    virtual int64_t CachedSizeMB() = 0;
     // While background caching runs, the rollups leave the object alone.
     virtual bool CachingRuns() = 0;
     // Whether the applied materials came from files that can be watched.

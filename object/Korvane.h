@@ -150,6 +150,7 @@ public:
     const SequenceView& Sequence() const override { return sequenceView; }
     const std::vector<ImporterRecord>& Importers() const override { return importerRecords; }
     int CachedCount() override { return cache.Count(); }
+    int64_t CachedSizeMB() override;
     bool CachingRuns() override { return cache.CachingRuns(); }
     bool MaterialFilesWatchable() const override {
         return materials.Applied().monitorable && !currentMaterials.materialFiles.empty();

@@ -22,4 +22,9 @@ int Korvane::GetCacheSize() {
     return cache.Count();
 }
 
+int64_t Korvane::CachedSizeMB() {
+    std::lock_guard lock(cache.Lock());  // caching workers add meshes meanwhile
+    return cache.Cache().EstimatedSizeMB();
+}
+
 void Korvane::Verbose(int level) { GetVerbose().SetLevel(level); }

@@ -1,10 +1,12 @@
 #include "ui/CacheParams.h"
 
 #include <QTimerEvent>
+#include <algorithm>
 
 #include "host/Interface.h"
 #include "host/qt/FileDialogs.h"
 #include "api/IKorvanePanel.h"
+#include "platform/ProcessMemory.h"
 #include "platform/SystemInfo.h"
 #include "platform/WideFormat.h"
 #include "api/ParamIds.h"
@@ -24,6 +26,12 @@ FilterList CacheFilter() {
     FilterList filter;
     filter.Append(L"Korvane Cache Files (*.kvc)", L"*.kvc");
     return filter;
+}
+
+// Below a GiB in whole MB, above in GB with one decimal.
+QString MemoryText(uint64_t bytes) {
+    if (bytes < (uint64_t(1) << 30)) return QStringLiteral("%1 MB").arg(bytes >> 20);
+    return QString::asprintf("%.1f GB", static_cast<double>(bytes) / double(uint64_t(1) << 30));
 }
 
 void SetIfChanged(QLabel* label, const QString& text) {
@@ -88,9 +96,14 @@ void CacheParams::UpdateMemoryButton() {
 void CacheParams::UpdateMemoryDisplay() {
     if (!owner) return;
     const platform::MemoryStatus memory = platform::GetMemoryStatus();
-    const float used = static_cast<float>(memory.totalPhysical - memory.availablePhysical) / 1024 / 1024 / 1024;
-    const float free = static_cast<float>(memory.availablePhysical) / 1024 / 1024 / 1024;
-    SetIfChanged(ui->gbFree, QString::asprintf("%.1f GB", owner->ShowUsedMemory() ? used : free));
+    // Used: what this program holds, and of that the cache's meshes; free: the machine's.
+    const QString text =
+        owner->ShowUsedMemory()
+            ? QStringLiteral("%1 (cache %2)")
+                  .arg(MemoryText(platform::ProcessWorkingSetBytes().value_or(0)),
+                       MemoryText(uint64_t(std::max<int64_t>(owner->CachedSizeMB(), 0)) << 20))
+            : MemoryText(memory.availablePhysical);
+    SetIfChanged(ui->gbFree, text);
     const bool enough = static_cast<int64_t>(memory.availablePhysical >> 30) >= paramBlock->GetInt(kParamFreeMem, 0);
     SetIfChanged(ui->limitReached, enough ? QString() : ResourceText(kStrLimitReached));
 }

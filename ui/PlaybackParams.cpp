@@ -32,7 +32,6 @@ void PlaybackParams::FillPlaybackTypeList() {
 void PlaybackParams::UpdateUI(TimeValue) {
     if (!owner) return;
     const int count = owner->Sequence().Count();
-    ui->meshInterpolation->setStyleSheet(count <= 1 ? QString() : labelStyle);
     setEnabled(count >= 2);
     if (count >= 2) ShowPlaybackType(paramBlock->GetInt(kParamPlaybackType, 0));
     SetPlaybackResetValues();
@@ -69,7 +68,16 @@ void PlaybackParams::SetPlaybackResetValues() {
 }
 
 void PlaybackParams::UpdateInterpolationStatus() {
-    if (owner) ui->meshInterpolation->setText(ResourceText(owner->InterpolationStatusText()));
+    if (!owner) return;
+    const int text = owner->InterpolationStatusText();
+    ui->meshInterpolation->setText(ResourceText(text));
+    // The status colour warns; a blend that works says so in a colour of its own, and a single
+    // file, which has nothing to blend, in the labels' own.
+    const bool warns = text == kStrInterpolationDisabled || text == kStrInterpolationNotPossible;
+    const QString style = owner->Sequence().Count() <= 1 ? QString()
+                          : warns                        ? labelStyle
+                                                         : QStringLiteral("QLabel {color: rgb(120, 200, 120) }");
+    if (ui->meshInterpolation->styleSheet() != style) ui->meshInterpolation->setStyleSheet(style);
 }
 
 void PlaybackParams::RefreshTooltips() {

@@ -1,5 +1,6 @@
 #include "ui/UIStyle.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -39,14 +40,31 @@ void ReadSettings() {
 
 bool Styled(const QObject* object) { return !object->objectName().endsWith(QStringLiteral("_ad")); }
 
+// A label that shows a value or a unit, not the name of a field, takes no colon (a form marks it
+// with the property statusText): "v1.2", "1.9 GB", "GB".
+bool StatusText(const QLabel* label) { return label->property("statusText").toBool(); }
+
 void ApplyLabelColons(QWidget* widget) {
     for (QLabel* label : widget->findChildren<QLabel*>()) {
-        if (!Styled(label)) continue;
+        if (!Styled(label) || StatusText(label)) continue;
         QString text = label->text().trimmed();
         const bool colon = text.endsWith(QLatin1Char(':'));
         if (!settings.labelColons && colon) text.chop(1);
         if (settings.labelColons && !colon) text += QLatin1Char(':');
         label->setText(text);
+    }
+}
+
+// The group's colour is its title's: the fields and labels inside keep the application's text
+// colours, the grey of a disabled field among them.
+void KeepFieldColours(QGroupBox& group) {
+    for (QWidget* child : group.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (qobject_cast<QGroupBox*>(child)) continue;  // coloured as a group of its own
+        const QPalette application = QApplication::palette(child);
+        QPalette palette = child->palette();
+        for (const QPalette::ColorGroup state : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            palette.setBrush(state, QPalette::Text, application.brush(state, QPalette::Text));
+        child->setPalette(palette);
     }
 }
 
@@ -75,6 +93,7 @@ void ApplyUIStyle(QWidget* widget) {
         QPalette palette;
         palette.setBrush(QPalette::All, QPalette::Text, QBrush(GroupColor()));
         group->setPalette(palette);
+        KeepFieldColours(*group);
         group->setAlignment(settings.coloredGroups ? Qt::AlignLeft : Qt::AlignLeft | Qt::AlignVCenter);
         if (settings.centeredGroupText && !group->isCheckable()) group->setAlignment(Qt::AlignCenter);
     }

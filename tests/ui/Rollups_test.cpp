@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include "platform/SystemInfo.h"
 #include "tests/support/KorvaneTestAccess.h"
@@ -337,5 +338,53 @@ TEST_F(RollupTest, LimitReachedBelowFreeMem) {
     platform::SetMemoryStatusOverride(platform::MemoryStatus{3 * kGiB, 16 * kGiB - 1});
     Access::Rollups(*object).RefreshAll(0);
     EXPECT_EQ(Find<QSpinBox>(*panel, *object, kMapCache, "freeMem")->maximum(), 15);
+    platform::SetMemoryStatusOverride(std::nullopt);
+}
+
+TEST_F(RollupTest, TheBlendStatusWarnsInTheStatusColourAndAWorkingBlendIsNotOneOfThem) {
+    AddImporter({L"fake"});
+    MakeObject();
+    Edit();
+    Access::Sequence(*object).SetList(L"/m/a0001.fake", {L"/m/a0001.fake", L"/m/a0002.fake"});
+    Access::Rollups(*object).RefreshAll(0);
+    auto* status = Find<QLabel>(*panel, *object, kMapPlayback, "meshInterpolation");
+    const QString warning = status->styleSheet();  // snapped to frames: disabled
+    ASSERT_TRUE(warning.startsWith("QLabel {color: rgb(")) << warning.toStdString();
+    struct Row {
+        bool interpolationOk;
+        BlendResult blend;
+        bool warns;
+    };
+    Block(*object).SetValue(kParamPlaybackSnapFrames, 0, 0);
+    for (const Row& row : {Row{false, BlendResult::Refused, true}, Row{true, BlendResult::Blended, false},
+                           Row{true, BlendResult::NormalsRecomputed, false}}) {
+        Access::InterpolationOk(*object) = row.interpolationOk;
+        Access::LastBlend(*object) = row.blend;
+        Access::Rollups(*object).RefreshAll(0);
+        EXPECT_EQ(status->styleSheet() == warning, row.warns) << status->text().toStdString();
+        EXPECT_FALSE(status->styleSheet().isEmpty());
+    }
+}
+
+TEST_F(RollupTest, UsedMemoryIsTheProgramsAndTheCachesAndFreeTheMachines) {
+    AddImporter({L"fake"});
+    MakeObject();
+    Edit();
+    constexpr uint64_t kGiB = uint64_t(1) << 30;
+    platform::SetMemoryStatusOverride(platform::MemoryStatus{5 * kGiB, 16 * kGiB});
+    auto* mesh = new Mesh();
+    mesh->setNumVerts(1 << 20);  // 12 MiB of positions
+    Access::Cache(*object).PutMesh(0, mesh);
+    auto* shown = Find<QLabel>(*panel, *object, kMapCache, "gbFree");
+    object->SetShowUsedMemory(false);
+    Access::Rollups(*object).RefreshMemoryDisplay();
+    EXPECT_EQ(shown->text(), "5.0 GB");
+    object->SetShowUsedMemory(true);
+    Access::Rollups(*object).RefreshMemoryDisplay();
+    // Not the machine's 11 GB in use: the program's own figure, then the cache's.
+    const QRegularExpression used(QStringLiteral("^\\d+(\\.\\d)? [MG]B \\(cache 12 MB\\)$"));
+    EXPECT_TRUE(used.match(shown->text()).hasMatch()) << shown->text().toStdString();
+    EXPECT_FALSE(shown->text().startsWith("11.0 GB"));
+    Access::Cache(*object).Clear();
     platform::SetMemoryStatusOverride(std::nullopt);
 }

@@ -1,4 +1,5 @@
 // The shared style file: label colons, flat groups, tooltips, the group colour, "_ad" widgets.
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -26,16 +27,32 @@ protected:
 
 }  // namespace
 
-TEST_F(UIStyleTest, LabelColonsOnByDefaultAndOff) {
+TEST_F(UIStyleTest, CaptionsTakeColonsAndStatusTextsNever) {
     AddImporter({L"fake"});
     MakeObject();
     Edit();
-    EXPECT_EQ(Widget<QLabel>(kMapCache, "label_keep")->text(), "Keep:");
-    EXPECT_EQ(Widget<QLabel>(kMapMain, "label_version")->text(), "v1.2:");
+    struct Row {
+        int map;
+        const char* name;
+        const char* on;   // with labelColons on (the default)
+        const char* off;  // with it off
+    };
+    const Row rows[] = {
+        {kMapCache, "label_keep", "Keep free:", "Keep free"},
+        {kMapMain, "label_scale", "Scale:", "Scale"},
+        {kMapPlayback, "label_startFrame", "Start Frame:", "Start Frame"},
+        // Values and units: the same either way.
+        {kMapMain, "label_version", "v1.2", "v1.2"},
+        {kMapCache, "label_freeMem", "GB", "GB"},
+        {kMapCache, "limitReached", "", ""},
+        {kMapMain, "usedFile", "none", "none"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(Widget<QLabel>(row.map, row.name)->text(), row.on) << row.name;
     Style("[UIStyle]\nlabelColons=0\n");
     Access::Rollups(*object).Restyle();
-    EXPECT_EQ(Widget<QLabel>(kMapMain, "label_scale")->text(), "Scale");
-    EXPECT_EQ(Widget<QLabel>(kMapCache, "label_keep")->text(), "Keep");
+    for (const Row& row : rows)
+        EXPECT_EQ(Widget<QLabel>(row.map, row.name)->text(), row.off) << row.name;
 }
 
 TEST_F(UIStyleTest, TheRestyleNotificationRestylesTheOpenRollups) {
@@ -44,7 +61,7 @@ TEST_F(UIStyleTest, TheRestyleNotificationRestylesTheOpenRollups) {
     Edit();
     Style("[UIStyle]\nlabelColons=0\n");
     BroadcastNotification(NOTIFY_UI_RESTYLE);
-    EXPECT_EQ(Widget<QLabel>(kMapCache, "label_keep")->text(), "Keep");
+    EXPECT_EQ(Widget<QLabel>(kMapCache, "label_keep")->text(), "Keep free");
 }
 
 TEST_F(UIStyleTest, FlatGroupsAndTheirMargins) {
@@ -86,6 +103,23 @@ TEST_F(UIStyleTest, GroupTitleColourFromColour112AndAlignment) {
     Access::Rollups(*object).Restyle();
     EXPECT_EQ(group->palette().color(QPalette::Disabled, QPalette::Text), QColor(10, 20, 30));
     EXPECT_EQ(group->alignment(), Qt::AlignCenter);
+}
+
+TEST_F(UIStyleTest, TheGroupColourIsTheTitlesAndADisabledFieldIsGrey) {
+    AddImporter({L"fake"});
+    GetColorManager()->SetColor(112, RGB(200, 150, 170));
+    MakeObject();
+    Edit();
+    auto* group = Widget<QGroupBox>(kMapPlayback, "group_playbackType");
+    ASSERT_EQ(group->palette().color(QPalette::Active, QPalette::Text), QColor(65, 3, 5));
+    const QPalette application = QApplication::palette();
+    for (const char* name : {"playbackStart", "playbackRate", "playbackType"}) {
+        QWidget* field = Widget(kMapPlayback, name);
+        for (const QPalette::ColorGroup state : {QPalette::Active, QPalette::Disabled})
+            EXPECT_EQ(field->palette().color(state, QPalette::Text), application.color(state, QPalette::Text))
+                << name << " " << state;
+    }
+    EXPECT_NE(application.color(QPalette::Disabled, QPalette::Text), application.color(QPalette::Active, QPalette::Text));
 }
 
 TEST_F(UIStyleTest, AdWidgetsAreLeftAlone) {
