@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QOpenGLTexture>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -20,14 +21,12 @@ QColor ToQColor(const Point3& c) {
                             std::clamp(c.z, 0.0f, 1.0f));
 }
 
-// The headlight's share of a face seen edge-on.
-constexpr float kAmbient = 0.25f;
+// The light that reaches every face, beside the three lights.
+constexpr float kAmbient = 0.18f;
 // Shader variants.
 constexpr int kShadeColors = 1, kShadeTexture = 2;
-// The screen area a selected mesh needs per face for its wireframe to show, in square pixels.
-constexpr float kWirePixelsPerFace = 16.0f;
-// Vertex ticks of a selected mesh, in pixels.
-constexpr float kTickSize = 2.0f;
+// The selection's corner brackets, as a share of the box's edges.
+constexpr float kBracket = 0.2f;
 
 }  // namespace
 
@@ -125,10 +124,12 @@ QOpenGLShaderProgram* GLGraphicsWindow::Shading(int variant) {
     if (variant & kShadeColors) defines += "#define COLORS\n";
     if (variant & kShadeTexture) defines += "#define TEXTURE\n";
     auto program = std::make_unique<QOpenGLShaderProgram>();
-    // A headlight on each face, from the face's own plane in camera space: faces towards the
-    // camera are bright, faces seen edge-on dark.
+    // A three-point light fixed to the camera (a key from the upper left, a dimmer fill from the
+    // right, a rim from behind) on the mesh's smooth normals; both sides of a face are lit, as
+    // open meshes show their inside. Where a face gives no normal, its own plane does.
     program->addShaderFromSourceCode(QOpenGLShader::Vertex, defines + R"(
         varying vec3 cameraPos;
+        varying vec3 normal;
         #ifdef COLORS
         varying vec3 color;
         #endif
@@ -137,6 +138,7 @@ QOpenGLShaderProgram* GLGraphicsWindow::Shading(int variant) {
         #endif
         void main() {
             cameraPos = (gl_ModelViewMatrix * gl_Vertex).xyz;
+            normal = gl_NormalMatrix * gl_Normal;
         #ifdef COLORS
             color = gl_Color.rgb;
         #endif
@@ -147,6 +149,7 @@ QOpenGLShaderProgram* GLGraphicsWindow::Shading(int variant) {
         })");
     program->addShaderFromSourceCode(QOpenGLShader::Fragment, defines + R"(
         varying vec3 cameraPos;
+        varying vec3 normal;
         uniform float ambient;
         #ifdef COLORS
         varying vec3 color;
@@ -158,13 +161,22 @@ QOpenGLShaderProgram* GLGraphicsWindow::Shading(int variant) {
         uniform sampler2D diffuse;
         #endif
         void main() {
-            vec3 n = normalize(cross(dFdx(cameraPos), dFdy(cameraPos)));
-            float light = ambient + (1.0 - ambient) * abs(n.z);
+            vec3 eye = normalize(-cameraPos);
+            vec3 n = length(normal) > 1e-4 ? normalize(normal)
+                                           : normalize(cross(dFdx(cameraPos), dFdy(cameraPos)));
+            if (dot(n, eye) < 0.0) n = -n;
+            const vec3 key = vec3(-0.45, 0.55, 0.70), fill = vec3(0.80, 0.05, 0.60),
+                       rim = vec3(0.15, 0.45, -0.88);
+            vec3 k = normalize(key);
+            float light = ambient + 0.72 * max(dot(n, k), 0.0) +
+                          0.28 * max(dot(n, normalize(fill)), 0.0) +
+                          0.35 * pow(1.0 - max(dot(n, eye), 0.0), 2.0) * max(dot(n, normalize(rim)) + 0.6, 0.0);
+            float shine = 0.18 * pow(max(dot(n, normalize(k + eye)), 0.0), 24.0);
             vec3 c = color;
         #ifdef TEXTURE
             c *= texture2D(diffuse, uv).rgb;
         #endif
-            gl_FragColor = vec4(c * light, 1.0);
+            gl_FragColor = vec4(c * light + vec3(shine), 1.0);
         })");
     if (program->link()) shader.program = std::move(program);
     return shader.program.get();
@@ -180,23 +192,6 @@ MeshBuffers& GLGraphicsWindow::BuffersOf(const Mesh& mesh) {
 void GLGraphicsWindow::EndFrame() {
     // A mesh not drawn this frame is gone or hidden: its buffers go with it.
     std::erase_if(buffers, [this](const auto& entry) { return entry.second.frame != frame; });
-}
-
-float GLGraphicsWindow::ScreenArea(const Box3& box) const {
-    const ViewProjection& p = getProjection();
-    float x0 = float(p.width), y0 = float(p.height), x1 = 0, y1 = 0;
-    for (int i = 0; i < 8; ++i) {
-        const Point3 corner(i & 1 ? box.pmax.x : box.pmin.x, i & 2 ? box.pmax.y : box.pmin.y,
-                            i & 4 ? box.pmax.z : box.pmin.z);
-        const Point3 s = transPoint(corner);
-        // A corner behind the camera: the box fills the view.
-        if (s.z <= 0) return float(p.width) * float(p.height);
-        x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x),
-        y1 = std::max(y1, s.y);
-    }
-    x0 = std::max(x0, 0.0f), y0 = std::max(y0, 0.0f);
-    x1 = std::min(x1, float(p.width)), y1 = std::min(y1, float(p.height));
-    return x1 > x0 && y1 > y0 ? (x1 - x0) * (y1 - y0) : 0.0f;
 }
 
 void GLGraphicsWindow::DrawMesh(const Mesh& mesh, int) {
@@ -218,14 +213,10 @@ void GLGraphicsWindow::DrawMesh(const Mesh& mesh, int) {
     MeshBuffers& meshBuffers = BuffersOf(mesh);
     lastUpload = meshBuffers.Sync(mesh, want);
 
-    // A light tint of the wire colour marks the selection: the icon keeps pure white for itself.
-    // Where the faces are too small on screen for their edges to be told apart, the wireframe
-    // would cover them entirely, at great cost: the faces take on the tint instead.
+    // The selection: the faces take on a light tint of the wire colour, which keeps their
+    // shading, and brackets mark the corners of the mesh's box (the icon keeps pure white).
     const bool selected = current && current->Selected();
     const Point3 tint(0.5f + 0.5f * wire.x, 0.5f + 0.5f * wire.y, 0.5f + 0.5f * wire.z);
-    const bool wireframe =
-        selected && ScreenArea(mesh.getBoundingBox()) >= kWirePixelsPerFace * mesh.getNumFaces();
-    const bool tinted = selected && !wireframe;
 
     gl->glEnable(GL_DEPTH_TEST);
     gl->glEnable(GL_POLYGON_OFFSET_FILL);
@@ -235,7 +226,7 @@ void GLGraphicsWindow::DrawMesh(const Mesh& mesh, int) {
         const Look look = LookOf(group.material, wire);
         QOpenGLTexture* texture = want.uvs ? look.texture : nullptr;
         Point3 c = texture ? Point3(1, 1, 1) : look.color;
-        if (tinted) c = (c + tint) * 0.5f;
+        if (selected) c = (c + tint) * 0.5f;
         QOpenGLShaderProgram* program =
             Shading((want.colors ? kShadeColors : 0) | (texture ? kShadeTexture : 0));
         if (program) {
@@ -258,20 +249,35 @@ void GLGraphicsWindow::DrawMesh(const Mesh& mesh, int) {
     }
     gl->glDisable(GL_POLYGON_OFFSET_FILL);
 
-    if (wireframe) {
-        meshBuffers.Unbind();
-        meshBuffers.Bind(false, false);
-        gl->glColor3f(tint.x, tint.y, tint.z);
-        meshBuffers.DrawWire();
-        gl->glPointSize(kTickSize);
-        meshBuffers.DrawTicks();
-        gl->glPointSize(1.0f);
-    }
     meshBuffers.Unbind();
+    if (selected) DrawBrackets(mesh.getBoundingBox(), tint);
+}
+
+void GLGraphicsWindow::DrawBrackets(const Box3& box, const Point3& color) {
+    const Point3 size = box.pmax - box.pmin;
+    gl->glColor3f(color.x, color.y, color.z);
+    gl->glBegin(GL_LINES);
+    for (int i = 0; i < 8; ++i) {
+        const Point3 corner(i & 1 ? box.pmax.x : box.pmin.x, i & 2 ? box.pmax.y : box.pmin.y,
+                            i & 4 ? box.pmax.z : box.pmin.z);
+        // Along each axis, towards the box's inside.
+        const Point3 inward[3] = {Point3(i & 1 ? -size.x : size.x, 0, 0),
+                                  Point3(0, i & 2 ? -size.y : size.y, 0),
+                                  Point3(0, 0, i & 4 ? -size.z : size.z)};
+        for (const Point3& along : inward) {
+            const Point3 end = corner + along * kBracket;
+            gl->glVertex3f(corner.x, corner.y, corner.z);
+            gl->glVertex3f(end.x, end.y, end.z);
+        }
+    }
+    gl->glEnd();
 }
 
 void GLGraphicsWindow::PaintOverlay(QPainter& painter) const {
     constexpr double kMarker = 3.0;
+    // A text that would cover one drawn before it moves down a line, so none hides another.
+    std::vector<QRectF> taken;
+    const QFontMetricsF metrics(painter.font());
     for (const Overlay& item : overlay) {
         painter.setPen(item.color);
         if (item.text.isEmpty()) {
@@ -279,12 +285,25 @@ void GLGraphicsWindow::PaintOverlay(QPainter& painter) const {
                              item.at + QPointF(kMarker, kMarker));
             painter.drawLine(item.at + QPointF(-kMarker, kMarker),
                              item.at + QPointF(kMarker, -kMarker));
-        } else {
-            // A dark shadow keeps the text readable over any shading.
-            painter.setPen(QColor(0, 0, 0, 160));
-            painter.drawText(item.at + QPointF(1, 1), item.text);
-            painter.setPen(item.color);
-            painter.drawText(item.at, item.text);
+            continue;
         }
+        QPointF at = item.at;
+        QRectF rect = metrics.boundingRect(item.text).translated(at);
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const QRectF& other : taken)
+                if (rect.intersects(other)) {
+                    const double down = other.bottom() - rect.top() + 1.0;
+                    at.ry() += down;
+                    rect.translate(0, down);
+                    moved = true;
+                }
+        }
+        taken.push_back(rect);
+        // A dark shadow keeps the text readable over any shading.
+        painter.setPen(QColor(0, 0, 0, 160));
+        painter.drawText(at + QPointF(1, 1), item.text);
+        painter.setPen(item.color);
+        painter.drawText(at, item.text);
     }
 }

@@ -66,8 +66,8 @@ private:
     // offers no shaders.
     QOpenGLShaderProgram* Shading(int variant);
     MeshBuffers& BuffersOf(const Mesh& mesh);
-    // Pixels of the view covered by the screen rectangle of a box in object space.
-    float ScreenArea(const Box3& box) const;
+    // Short lines from each corner of a box in object space along its edges.
+    void DrawBrackets(const Box3& box, const Point3& color);
     struct Overlay {
         QPointF at;
         QColor color;

@@ -144,6 +144,7 @@ void MeshBuffers::BuildAll(const Mesh& mesh) {
 
     const int glVerts = indexed ? numVerts : corners;
     Allocate(positions, nullptr, size_t(glVerts) * sizeof(Point3));
+    Allocate(normals, nullptr, size_t(glVerts) * sizeof(Point3));
     if (look.colors) Allocate(colors, nullptr, size_t(glVerts) * sizeof(VertColor));
     if (look.uvs) Allocate(uvs, nullptr, size_t(glVerts) * sizeof(UVVert));
     if (indexed) {
@@ -158,12 +159,23 @@ void MeshBuffers::BuildAll(const Mesh& mesh) {
 }
 
 void MeshBuffers::WriteGeometry(const Mesh& mesh) {
+    vertexNormals.assign(size_t(numVerts), Point3(0, 0, 0));
+    for (const int f : order) {
+        const DWORD* v = mesh.faces[f].v;
+        const Point3 n = CrossProd(mesh.verts[v[1]] - mesh.verts[v[0]], mesh.verts[v[2]] - mesh.verts[v[0]]);
+        for (int k = 0; k < 3; ++k) vertexNormals[v[k]] += n;
+    }
+    tbb::parallel_for(0, numVerts, [&](int i) {
+        const float length = vertexNormals[size_t(i)].Length();
+        if (length > 0) vertexNormals[size_t(i)] = vertexNormals[size_t(i)] / length;
+    });
     if (indexed) {
         const auto write = [&](QOpenGLBuffer& buffer, const Point3* data) {
             buffer.bind();
             buffer.write(0, data, numVerts * static_cast<int>(sizeof(Point3)));
         };
         write(positions, mesh.verts.data());
+        write(normals, vertexNormals.data());
         if (look.colors) write(colors, mesh.mapVerts(VERTEX_COLOR_CHANNEL));
         if (look.uvs) write(uvs, mesh.mapVerts(1));
         return;
@@ -182,8 +194,9 @@ void MeshBuffers::WriteGeometry(const Mesh& mesh) {
             }
         });
     };
-    gather(positions, mesh.verts.data(), numVerts,
-           [&](int f, int k) { return mesh.faces[f].v[k]; });
+    const auto vertexOf = [&](int f, int k) { return mesh.faces[f].v[k]; };
+    gather(positions, mesh.verts.data(), numVerts, vertexOf);
+    gather(normals, vertexNormals.data(), numVerts, vertexOf);
     for (const int channel : {VERTEX_COLOR_CHANNEL, 1}) {
         if (!(channel == VERTEX_COLOR_CHANNEL ? look.colors : look.uvs)) continue;
         const TVFace* tf = mesh.mapFaces(channel);
@@ -198,6 +211,9 @@ void MeshBuffers::Bind(bool withColors, bool withUVs) {
     positions.bind();
     gl->glEnableClientState(GL_VERTEX_ARRAY);
     gl->glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    normals.bind();
+    gl->glEnableClientState(GL_NORMAL_ARRAY);
+    gl->glNormalPointer(GL_FLOAT, 0, nullptr);
     if (withColors && look.colors) {
         colors.bind();
         gl->glEnableClientState(GL_COLOR_ARRAY);
@@ -219,18 +235,9 @@ void MeshBuffers::DrawGroup(const Group& group) {
         gl->glDrawArrays(GL_TRIANGLES, group.first, group.count);
 }
 
-void MeshBuffers::DrawWire() {
-    gl->glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    DrawGroup({nullptr, 0, corners});
-    gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-}
-
-void MeshBuffers::DrawTicks() {
-    gl->glDrawArrays(GL_POINTS, 0, indexed ? numVerts : corners);
-}
-
 void MeshBuffers::Unbind() {
     gl->glDisableClientState(GL_VERTEX_ARRAY);
+    gl->glDisableClientState(GL_NORMAL_ARRAY);
     gl->glDisableClientState(GL_COLOR_ARRAY);
     gl->glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     QOpenGLBuffer::release(QOpenGLBuffer::VertexBuffer);

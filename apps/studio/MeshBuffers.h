@@ -1,7 +1,8 @@
 #pragma once
 // One mesh in OpenGL buffer objects, for the studio's viewport. Sync uploads everything when the
 // mesh's faces (or how its faces are grouped and coloured) differ from the last upload, and only
-// the positions (with the vertex colours or texture coordinates in use, which blends change too)
+// the positions and normals (with the vertex colours or texture coordinates in use, which blends
+// change too)
 // when only the geometry changed; nothing when neither did. Faces naming a vertex the mesh does
 // not have are left out. Used with the buffers' context current, on the main thread.
 #include <QOpenGLBuffer>
@@ -38,12 +39,10 @@ public:
     Upload Sync(const Mesh& mesh, const Look& look);
     const std::vector<Group>& Groups() const { return groups; }
 
-    // Binds the arrays for drawing (colours and coordinates only when asked and present).
+    // Binds the arrays for drawing: positions and normals, colours and coordinates only when
+    // asked and present.
     void Bind(bool colors, bool uvs);
     void DrawGroup(const Group& group);
-    // Every face's edges, and a point at every vertex, from the same buffers.
-    void DrawWire();
-    void DrawTicks();
     void Unbind();
 
 private:
@@ -59,6 +58,9 @@ private:
 
     QOpenGLFunctions_2_1* gl;
     QOpenGLBuffer positions{QOpenGLBuffer::VertexBuffer};
+    // Smooth vertex normals of the drawn faces, weighted by the faces' areas.
+    QOpenGLBuffer normals{QOpenGLBuffer::VertexBuffer};
+    std::vector<Point3> vertexNormals;
     QOpenGLBuffer colors{QOpenGLBuffer::VertexBuffer};
     QOpenGLBuffer uvs{QOpenGLBuffer::VertexBuffer};
     QOpenGLBuffer indices{QOpenGLBuffer::IndexBuffer};
