@@ -73,10 +73,11 @@ void PlaybackParams::UpdateInterpolationStatus() {
     ui->meshInterpolation->setText(ResourceText(text));
     // The status colour warns; a blend that works says so in a colour of its own, and a single
     // file, which has nothing to blend, in the labels' own.
-    const bool warns = text == kStrInterpolationDisabled || text == kStrInterpolationNotPossible;
+    const bool works = text == kStrInterpolationOk || text == kStrInterpolationNormalsPerCorner ||
+                       text == kStrInterpolationNormalsRecomputed;
     const QString style = owner->Sequence().Count() <= 1 ? QString()
-                          : warns                        ? labelStyle
-                                                         : QStringLiteral("QLabel {color: rgb(120, 200, 120) }");
+                          : works ? QStringLiteral("QLabel {color: rgb(120, 200, 120) }")
+                                  : labelStyle;
     if (ui->meshInterpolation->styleSheet() != style) ui->meshInterpolation->setStyleSheet(style);
 }
 
