@@ -110,6 +110,22 @@ std::string CancelledText(const std::vector<int>& abandoned, int written) {
            (written == 1 ? " written so far is kept" : " written so far are kept");
 }
 
+// Frames baked without a mesh, in one line: which ("9..11", "0, 4..6" for runs of step) and why.
+std::string EmptyFramesText(const std::vector<int>& frames, int step, bool before, bool after, int files) {
+    std::string runs;
+    for (size_t i = 0; i < frames.size();) {
+        size_t j = i;
+        while (j + 1 < frames.size() && frames[j + 1] == frames[j] + step) ++j;
+        runs += (runs.empty() ? "" : ", ") + std::to_string(frames[i]) + (j > i ? ".." + std::to_string(frames[j]) : "");
+        i = j + 1;
+    }
+    const std::string where = before && after ? "outside" : before ? "before" : "after";
+    return (frames.size() == 1 ? "frame " : "frames ") + runs + (frames.size() == 1 ? " was" : " were") +
+           " written empty: " + (before || after ? where + " the sequence's " + CountText(files, "file") +
+                                                       ", where the out-of-range setting is blank"
+                                                 : std::string("the object gave no mesh"));
+}
+
 // One line for a person, or one JSON object or CSV row for a scheduler's log.
 void PrintSummary(const BakeArgs& args, int written, int skipped, int failed, IKorvaneState& state, int hits,
                   double seconds) {
@@ -163,6 +179,8 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
     int hits = 0;
     int skipped = 0;
     int unwritten = 0;  // frames of files that failed to import
+    std::vector<int> emptyFrames;  // written without a mesh: a silent empty file would be a trap
+    bool emptyBefore = false, emptyAfter = false;
     bool cancelled = false;
     for (int frame = range->first; frame <= range->last; frame += range->step) {
         if (Interrupted() || writer.Failed()) {
@@ -189,6 +207,12 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
             break;
         }
         if (state.ImportCount() == importsBefore && mesh.getNumVerts() > 0) ++hits;
+        if (mesh.getNumVerts() == 0) {
+            const SequencePosition position = state.PositionAt(t);
+            emptyFrames.push_back(frame);
+            emptyBefore |= position.beforeRange;
+            emptyAfter |= position.afterRange;
+        }
         writer.Write(mesh, std::move(path), frame, frame + range->step > range->last);
     }
     int written = 0, failed = 0;
@@ -196,6 +220,9 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
     const std::string writeError = writer.Finish(written, failed, abandoned);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     PrintSummary(args, written, skipped, failed + unwritten, state, hits, seconds);
+    if (!emptyFrames.empty())
+        std::fprintf(stderr, "korvane: %s\n",
+                     EmptyFramesText(emptyFrames, range->step, emptyBefore, emptyAfter, state.FileCount()).c_str());
     if (!writeError.empty()) return Fail(kExitFailure, writeError);
     // An interrupt while the last frames were written still ends the run as interrupted.
     if (cancelled || Interrupted())

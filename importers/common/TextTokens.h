@@ -85,6 +85,28 @@ inline bool ReadNumber(const char*& p, const char* end, Number& out) {
     return true;
 }
 
+// Whether p is where a token ends: at a blank, a line end or the end of the text.
+inline bool AtTokenEnd(const char* p, const char* end) { return p == end || IsBlank(*p) || *p == '\n'; }
+
+// ReadNumber of a whole token: false (p unchanged) also when the token goes on after the number,
+// so "3.1+e2" is not read as 3.1 nor "1.9" as the integer 1.
+template <class Number>
+inline bool ReadWholeNumber(const char*& p, const char* end, Number& out) {
+    const char* q = p;
+    if (!ReadNumber(q, end, out) || !AtTokenEnd(q, end)) return false;
+    p = q;
+    return true;
+}
+
+// Text that starts as UTF-16 does: a byte-order mark of either order, or an ASCII character with a
+// NUL beside it. Such text holds a NUL in every other byte, which no parser of 8-bit text reads.
+inline bool LooksLikeUtf16(std::string_view text) {
+    if (text.size() < 2) return false;
+    const unsigned char a = static_cast<unsigned char>(text[0]), b = static_cast<unsigned char>(text[1]);
+    return (a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF) || (a != 0 && b == 0 && a < 0x80) ||
+           (a == 0 && b != 0 && b < 0x80);
+}
+
 // The next blank-separated token (empty at the line end), advancing p past it.
 inline std::string_view ReadToken(const char*& p, const char* end) {
     const char* begin = SkipBlanks(p, end);

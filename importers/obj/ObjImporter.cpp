@@ -80,6 +80,7 @@ bool ObjImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& ma
                            const ImportOptions& options, ImportProgress& progress) {
     FileBytes file;
     if (!file.Open(path, &progress, 0, 5)) return Fail(file.Error());
+    if (LooksLikeUtf16(file.Bytes())) return Fail("UTF-16 text is not supported");
     ObjReader reader(WithoutByteOrderMark(file.Bytes()), options);
     if (!reader.Scan(progress)) return Fail(reader.Error());
     materials.Empty();

@@ -270,11 +270,36 @@ MtlID MaterialId(const Target& target, std::string_view name) {
     return it == target.materialIds->end() ? 0 : it->second;
 }
 
+// Reads count whole numbers into out; false, with why naming the first token that is no number,
+// when the line has fewer.
+template <class Real>
+bool ReadNumbers(const char*& p, const char* end, Real* out, int count, const char* what, std::string& why) {
+    for (int i = 0; i < count; ++i) {
+        if (ReadWholeNumber(p, end, out[i])) continue;
+        const std::string_view token = ReadToken(p, end);
+        why = what;
+        if (!token.empty() && token[0] != '#') why += ": " + std::string(token) + " is not a number";
+        return false;
+    }
+    return true;
+}
+
+// The end of a "v", "vt" or "vn" line: further numbers (which nothing reads), then only blanks or a
+// comment. False, with why naming it, for any other token.
+bool OnlyNumbersFollow(const char* p, const char* end, std::string& why) {
+    for (double ignored; ReadWholeNumber(p, end, ignored);) {
+    }
+    const std::string_view token = ReadToken(p, end);
+    if (token.empty() || token[0] == '#') return true;
+    why = std::string(token) + " is not a number";
+    return false;
+}
+
 // The numbers of a "v" line after its position: an optional w, then an optional colour.
-bool ReadVertexColor(const char* p, const char* end, VertColor& color) {
+bool ReadVertexColor(const char*& p, const char* end, VertColor& color) {
     float extra[4];
     int count = 0;
-    while (count < 4 && ReadNumber(p, end, extra[count])) ++count;
+    while (count < 4 && ReadWholeNumber(p, end, extra[count])) ++count;
     if (count == 3) color = {extra[0], extra[1], extra[2]};
     if (count == 4) color = {extra[1], extra[2], extra[3]};
     return count >= 3;
@@ -297,22 +322,20 @@ const char* ReadFace(ObjReader::Chunk& chunk, const Target& target, const char* 
         const int slot = corner < 2 ? corner : 2;
         if (!Resolve(c.v, verts, target.numVerts, v[slot]))
             return chunk.SetError(start, OutOfRange("face", c.v, verts, target.numVerts, "vertex", "vertices")), nullptr;
-        if (target.tverts) {
-            hasTVert[slot] = c.hasTVert;
-            t[slot] = defaultTVert;
-            if (c.hasTVert && !Resolve(c.vt, tverts, target.numTVerts, t[slot]))
-                return chunk.SetError(start, OutOfRange("face texture", c.vt, tverts, target.numTVerts,
-                                                        "texture vertex", "texture vertices")),
-                       nullptr;
-        }
-        if (target.normals) {
-            hasNormal[slot] = c.hasNormal;
-            n[slot] = defaultNormal;
-            if (c.hasNormal && !Resolve(c.vn, normals, target.numNormals, n[slot]))
-                return chunk.SetError(start, OutOfRange("face normal", c.vn, normals, target.numNormals, "normal",
-                                                        "normals")),
-                       nullptr;
-        }
+        // Indices are checked also where the mesh does not keep their elements (none in the file, or
+        // switched off): an index to nothing is a broken file either way.
+        hasTVert[slot] = c.hasTVert;
+        t[slot] = defaultTVert;
+        if (c.hasTVert && !Resolve(c.vt, tverts, target.numTVerts, t[slot]))
+            return chunk.SetError(start, OutOfRange("face texture", c.vt, tverts, target.numTVerts, "texture vertex",
+                                                    "texture vertices")),
+                   nullptr;
+        hasNormal[slot] = c.hasNormal;
+        n[slot] = defaultNormal;
+        if (c.hasNormal && !Resolve(c.vn, normals, target.numNormals, n[slot]))
+            return chunk.SetError(start, OutOfRange("face normal", c.vn, normals, target.numNormals, "normal",
+                                                    "normals")),
+                   nullptr;
         if (corner < 2) continue;
         if (face >= faceEnd) return chunk.SetError(start, "a face that changed while read"), nullptr;
         if (corner > 2) {
@@ -384,8 +407,8 @@ const char* ReadPlainLine(ObjReader::Chunk& chunk, const Target& target, const c
     }
     if (IsBlank(p[1])) {
         Point3 position;
-        if (at.verts >= chunk.vertBase + chunk.verts || !ReadNumber(q, end, position.x) ||
-            !ReadNumber(q, end, position.y) || !ReadNumber(q, end, position.z))
+        if (at.verts >= chunk.vertBase + chunk.verts || !ReadWholeNumber(q, end, position.x) ||
+            !ReadWholeNumber(q, end, position.y) || !ReadWholeNumber(q, end, position.z))
             return nullptr;
         const char* next = NextLine(q, end);
         if (next) target.verts[at.verts++] = target.options->ToHostPosition(position);
@@ -395,8 +418,8 @@ const char* ReadPlainLine(ObjReader::Chunk& chunk, const Target& target, const c
     if (!IsBlank(p[2])) return nullptr;
     if (p[1] == 't') {
         UVVert uv;
-        if (!ReadNumber(q, end, uv.x)) return nullptr;
-        if (ReadNumber(q, end, uv.y)) ReadNumber(q, end, uv.z);
+        if (!ReadWholeNumber(q, end, uv.x)) return nullptr;
+        if (ReadWholeNumber(q, end, uv.y)) ReadWholeNumber(q, end, uv.z);
         const char* next = NextLine(q, end);
         if (!next) return nullptr;
         if (target.tverts) target.tverts[at.tverts] = uv;
@@ -405,7 +428,7 @@ const char* ReadPlainLine(ObjReader::Chunk& chunk, const Target& target, const c
     }
     if (p[1] == 'n') {
         Point3 normal;
-        if (!ReadNumber(q, end, normal.x) || !ReadNumber(q, end, normal.y) || !ReadNumber(q, end, normal.z))
+        if (!ReadWholeNumber(q, end, normal.x) || !ReadWholeNumber(q, end, normal.y) || !ReadWholeNumber(q, end, normal.z))
             return nullptr;
         const char* next = NextLine(q, end);
         if (!next) return nullptr;
@@ -424,12 +447,15 @@ void ReadLine(ObjReader::Chunk& chunk, const Target& target, std::string_view li
     switch (ReadKeyword(p, end)) {
         case Keyword::Vertex: {
             Point3 position;
-            if (!ReadNumber(p, end, position.x) || !ReadNumber(p, end, position.y) || !ReadNumber(p, end, position.z))
-                return chunk.SetError(start, "a vertex without three coordinates");
+            std::string why;
+            if (!ReadNumbers(p, end, &position.x, 3, "a vertex without three coordinates", why))
+                return chunk.SetError(start, std::move(why));
+            VertColor color;
+            const bool colored = ReadVertexColor(p, end, color);
+            if (!OnlyNumbersFollow(p, end, why)) return chunk.SetError(start, "a vertex line where " + why);
             if (at.verts >= chunk.vertBase + chunk.verts) return chunk.SetError(start, "a chunk that changed while read");
             target.verts[at.verts] = options.ToHostPosition(position);
-            VertColor color;
-            if (ReadVertexColor(p, end, color)) {
+            if (colored) {
                 if (chunk.colors.empty()) chunk.colors.assign(chunk.verts, VertColor(1.0f, 1.0f, 1.0f));
                 chunk.colors[at.verts - chunk.vertBase] = color;
             }
@@ -438,16 +464,20 @@ void ReadLine(ObjReader::Chunk& chunk, const Target& target, std::string_view li
         }
         case Keyword::TexVertex: {
             UVVert uv;
-            if (!ReadNumber(p, end, uv.x)) return chunk.SetError(start, "a texture vertex without u");
-            if (ReadNumber(p, end, uv.y)) ReadNumber(p, end, uv.z);
+            std::string why;
+            if (!ReadNumbers(p, end, &uv.x, 1, "a texture vertex without u", why)) return chunk.SetError(start, std::move(why));
+            if (ReadWholeNumber(p, end, uv.y)) ReadWholeNumber(p, end, uv.z);
+            if (!OnlyNumbersFollow(p, end, why)) return chunk.SetError(start, "a texture vertex line where " + why);
             if (target.tverts) target.tverts[at.tverts] = uv;
             ++at.tverts;
             break;
         }
         case Keyword::Normal: {
             Point3 normal;
-            if (!ReadNumber(p, end, normal.x) || !ReadNumber(p, end, normal.y) || !ReadNumber(p, end, normal.z))
-                return chunk.SetError(start, "a normal without three coordinates");
+            std::string why;
+            if (!ReadNumbers(p, end, &normal.x, 3, "a normal without three coordinates", why))
+                return chunk.SetError(start, std::move(why));
+            if (!OnlyNumbersFollow(p, end, why)) return chunk.SetError(start, "a normal line where " + why);
             if (target.normals) target.normals[at.normals] = options.ToHostNormal(normal);
             ++at.normals;
             break;

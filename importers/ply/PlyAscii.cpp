@@ -12,7 +12,7 @@ namespace ply {
 
 namespace {
 
-using importers::ReadNumber;
+using importers::ReadWholeNumber;
 
 // The next line of [p, end): its end (at the "\n" or end) and whether it holds anything but blanks.
 inline const char* LineEnd(const char* p, const char* end) {
@@ -43,7 +43,16 @@ struct ChunkResult {
     int64_t firstRecord = 0;
     std::vector<Triangle> triangles;
     std::string error;
+    const char* errorAt = nullptr;  // the start of the record the error is about
 };
+
+// Why a record did not parse, beyond "malformed": the token that is no number (or no integer), or
+// the values past the record's properties.
+std::string TokenProblem(const char* p, const char* end, bool integer) {
+    const std::string_view token = importers::ReadToken(p, end);
+    if (token.empty()) return {};
+    return ": " + std::string(token.substr(0, 40)) + (integer ? " is not an integer" : " is not a number");
+}
 
 }  // namespace
 
@@ -95,23 +104,31 @@ ReadResult ReadAscii(const Header& header, const Layout& layout, std::string_vie
     const Element& vertexElement = header.elements[layout.vertexElement];
     const VertexSlots slots = MapVertexProperties(header, layout, writer.Used());
 
-    const auto parseVertex = [&](const char* p, const char* end, int64_t v) {
+    // Values past a record's properties mean the header and the body disagree.
+    const auto endsAfterProperties = [](const char* p, const char* end, const Element& element, std::string& why) {
+        if (IsBlankLine(p, end)) return true;
+        why = ": more values than its " + std::to_string(element.properties.size()) +
+              (element.properties.size() == 1 ? " property" : " properties");
+        return false;
+    };
+    const auto parseVertex = [&](const char* p, const char* end, int64_t v, std::string& why) {
         VertexValues values;
         for (size_t k = 0; k < vertexElement.properties.size(); ++k) {
             const Property& property = vertexElement.properties[k];
             if (property.isList) {
                 int64_t n = 0;
-                if (!ReadNumber(p, end, n) || n < 0) return false;
+                if (!ReadWholeNumber(p, end, n) || n < 0) return why = TokenProblem(p, end, true), false;
                 for (int64_t i = 0; i < n; ++i)
                     if (!SkipToken(p, end)) return false;
             } else if (slots.slot[k] >= 0) {
                 float value = 0.0f;
-                if (!ReadNumber(p, end, value)) return false;
+                if (!ReadWholeNumber(p, end, value)) return why = TokenProblem(p, end, false), false;
                 values.slot[slots.slot[k]] = value * slots.factor[k];
             } else if (!SkipToken(p, end)) {
                 return false;
             }
         }
+        if (!endsAfterProperties(p, end, vertexElement, why)) return false;
         writer.SetVertex(v, values);
         return true;
     };
@@ -119,7 +136,8 @@ ReadResult ReadAscii(const Header& header, const Layout& layout, std::string_vie
     const Element* faceElement = layout.faceElement >= 0 ? &header.elements[layout.faceElement] : nullptr;
     // Appends the fan of one face line to triangles; false on a malformed line or a bad index
     // (which badIndex then holds).
-    const auto parseFace = [&](const char* p, const char* end, std::vector<Triangle>& triangles, std::optional<int64_t>& badIndex) {
+    const auto parseFace = [&](const char* p, const char* end, std::vector<Triangle>& triangles,
+                               std::optional<int64_t>& badIndex, std::string& why) {
         for (size_t k = 0; k < faceElement->properties.size(); ++k) {
             const Property& property = faceElement->properties[k];
             if (!property.isList) {
@@ -127,7 +145,7 @@ ReadResult ReadAscii(const Header& header, const Layout& layout, std::string_vie
                 continue;
             }
             int64_t n = 0;
-            if (!ReadNumber(p, end, n) || n < 0) return false;
+            if (!ReadWholeNumber(p, end, n) || n < 0) return why = TokenProblem(p, end, true), false;
             if (static_cast<int>(k) != layout.faceIndices) {
                 for (int64_t i = 0; i < n; ++i)
                     if (!SkipToken(p, end)) return false;
@@ -136,7 +154,7 @@ ReadResult ReadAscii(const Header& header, const Layout& layout, std::string_vie
             uint32_t first = 0, previous = 0;
             for (int64_t i = 0; i < n; ++i) {
                 int64_t index = 0;
-                if (!ReadNumber(p, end, index)) return false;
+                if (!ReadWholeNumber(p, end, index)) return why = TokenProblem(p, end, true), false;
                 if (index < 0 || index >= vertexCount) return badIndex = index, false;
                 const uint32_t corner = static_cast<uint32_t>(index);
                 if (i == 0) first = corner;
@@ -146,7 +164,7 @@ ReadResult ReadAscii(const Header& header, const Layout& layout, std::string_vie
                 previous = corner;
             }
         }
-        return true;
+        return endsAfterProperties(p, end, *faceElement, why);
     };
 
     // Pass 2: parse every record where its element says; vertices straight into the mesh, the
@@ -165,16 +183,17 @@ ReadResult ReadAscii(const Header& header, const Layout& layout, std::string_vie
                     if (element >= header.elements.size()) break;
                     bool ok = true;
                     std::optional<int64_t> badIndex;
+                    std::string why;
                     if (static_cast<int>(element) == vertexElementIndex)
-                        ok = parseVertex(p, lineEnd, record - elementFirst[element]);
+                        ok = parseVertex(p, lineEnd, record - elementFirst[element], why);
                     else if (static_cast<int>(element) == layout.faceElement)
-                        ok = parseFace(p, lineEnd, chunk.triangles, badIndex);
+                        ok = parseFace(p, lineEnd, chunk.triangles, badIndex, why);
                     if (!ok) {
                         const int64_t inElement = record - elementFirst[element];
-                        chunk.error = badIndex
-                                          ? IndexOutOfRange(inElement, *badIndex, static_cast<uint64_t>(vertexCount))
-                                          : "malformed " + header.elements[element].name + " record " +
-                                                std::to_string(inElement);
+                        const std::string name = header.elements[element].name + " record " + std::to_string(inElement);
+                        chunk.error = badIndex ? IndexOutOfRange(inElement, *badIndex, static_cast<uint64_t>(vertexCount))
+                                               : "malformed " + name + why;
+                        chunk.errorAt = p;
                         return;
                     }
                     ++record;
@@ -189,7 +208,8 @@ ReadResult ReadAscii(const Header& header, const Layout& layout, std::string_vie
     std::vector<int64_t> firstTriangle(chunks.size());
     for (size_t c = 0; c < chunks.size(); ++c) {
         if (!chunkResults[c].error.empty()) {
-            result.error = chunkResults[c].error;
+            const size_t line = header.bodyLine + std::count(body.data(), chunkResults[c].errorAt, '\n');
+            result.error = "line " + std::to_string(line) + ": " + chunkResults[c].error;
             return result;
         }
         firstTriangle[c] = triangles;

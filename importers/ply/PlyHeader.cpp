@@ -96,6 +96,7 @@ HeaderResult ParseHeader(std::span<const char> file) {
     const std::string_view text(file.data(), file.size());
     size_t pos = 0;
     bool first = true, haveFormat = false;
+    size_t lines = 0;
     HeaderResult result;
     Header& header = result.header;
     while (pos < text.size()) {
@@ -103,6 +104,7 @@ HeaderResult ParseHeader(std::span<const char> file) {
         if (end == std::string_view::npos) return Fail("the header has no end_header line");
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
+        ++lines;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const std::vector<std::string_view> words = Words(line);
         if (first) {
@@ -150,10 +152,13 @@ HeaderResult ParseHeader(std::span<const char> file) {
         } else if (key == "end_header") {
             if (!haveFormat) return Fail("the header has no format line");
             header.bodyOffset = pos;
+            header.bodyLine = lines + 1;
             result.ok = true;
             return result;
         } else {
-            return Fail("unknown header line " + std::string(key));
+            // Old exporters write free text ("Created by ...") where other readers pass it over.
+            result.warnings.push_back("line " + std::to_string(lines) + ": unknown header line ignored: " +
+                                      std::string(line.substr(0, 80)));
         }
     }
     return Fail(first ? "not a PLY file" : "the header has no end_header line");

@@ -42,11 +42,13 @@ struct Header {
     std::vector<Element> elements;
     std::vector<std::string> comments;  // the text after "comment ", in order (writers name themselves there)
     size_t bodyOffset = 0;  // first byte after the end_header line
+    size_t bodyLine = 0;    // the line number (from 1) the body starts on, for ascii reasons
 };
 
 struct HeaderResult {
     bool ok = false;
     std::string error;  // why the header was refused
+    std::vector<std::string> warnings;  // lines that were passed over
     Header header;
 };
 

@@ -23,6 +23,10 @@ constexpr importers::KnownWriter kWriters[] = {
 ReadResult Read(std::string_view file, Mesh& mesh, const importers::ImportOptions& options,
                 importers::ImportProgress& progress) {
     ReadResult result;
+    if (importers::LooksLikeUtf16(file)) {
+        result.error = "UTF-16 text is not supported";
+        return result;
+    }
     file = importers::WithoutByteOrderMark(file);
     const HeaderResult header = ParseHeader(file);
     if (!header.ok) {
@@ -42,8 +46,10 @@ ReadResult Read(std::string_view file, Mesh& mesh, const importers::ImportOption
     const std::string_view body = file.substr(header.header.bodyOffset);
     result = header.header.encoding == Encoding::Ascii ? ReadAscii(header.header, layout.layout, body, writer, progress)
                                                        : ReadBinary(header.header, layout.layout, body, writer, progress);
+    if (!result.ok) return result;
+    result.warnings.insert(result.warnings.begin(), header.warnings.begin(), header.warnings.end());
     const std::vector<std::string_view> comments(header.header.comments.begin(), header.header.comments.end());
-    if (std::string warning = importers::WriterAxisWarning(comments, kWriters, options.up); result.ok && !warning.empty())
+    if (std::string warning = importers::WriterAxisWarning(comments, kWriters, options.up); !warning.empty())
         result.warnings.push_back(std::move(warning));
     return result;
 }

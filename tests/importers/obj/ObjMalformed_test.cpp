@@ -39,7 +39,26 @@ INSTANTIATE_TEST_SUITE_P(
                     MalformedCase{"TextureVertexOutOfRange", kTriangle + "vt 0 0\nf 1/1 2/2 3/1\n",
                                   "line 5: face texture index 2 out of range (1 texture vertex)"},
                     MalformedCase{"NormalOutOfRange", kTriangle + "vn 0 0 1\nf 1//1 2//1 3//9\n", "line 5: face normal index 9 out of range (1 normal)"},
-                    MalformedCase{"CornerWithJunk", kTriangle + "f 1 2x 3\n", "not an index"}),
+                    MalformedCase{"CornerWithJunk", kTriangle + "f 1 2x 3\n", "not an index"},
+                    MalformedCase{"BrokenExponent", "v 0 0 0\nv 1 0 3.1+e2\nv 0 1 0\nf 1 2 3\n",
+                                  "line 2: a vertex without three coordinates: 3.1+e2 is not a number"},
+                    MalformedCase{"NumbersWithoutBlanks", "v 0 0 0\nv 1 0+3\nv 0 1 0\nf 1 2 3\n",
+                                  "line 2: a vertex without three coordinates: 0+3 is not a number"},
+                    MalformedCase{"VertexColourJunk", "v 0 0 0 1 0 0x\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
+                                  "line 1: a vertex line where 0x is not a number"},
+                    MalformedCase{"NormalJunk", kTriangle + "vn 0 0 1e\nf 1//1 2//1 3//1\n",
+                                  "line 4: a normal without three coordinates: 1e is not a number"},
+                    MalformedCase{"TextureVertexJunk", kTriangle + "vt 0.5 abc\nf 1/1 2/1 3/1\n",
+                                  "line 4: a texture vertex line where abc is not a number"},
+                    // Indices to elements the file does not have, texture vertices and normals alike.
+                    MalformedCase{"IndicesToNothing", kTriangle + "f 1/99/7 2/0/0 3/-5/1\n",
+                                  "line 4: face texture index 99 out of range (0 texture vertices)"},
+                    MalformedCase{"NormalIndexToNothing", kTriangle + "f 1//7 2//7 3//7\n",
+                                  "line 4: face normal index 7 out of range (0 normals)"},
+                    MalformedCase{"Utf16WithMark", std::string("\xFF\xFEv\0 \0" "0\0 \0" "0\0 \0" "0\0\n\0", 18),
+                                  "UTF-16 text is not supported"},
+                    MalformedCase{"Utf16BigEndianWithoutMark", std::string("\0v\0 \0" "0\0 \0" "0\0 \0" "0\0\n", 16),
+                                  "UTF-16 text is not supported"}),
     [](const testing::TestParamInfo<MalformedCase>& info) { return info.param.name; });
 
 TEST(ObjMalformed, MissingFileFails) {

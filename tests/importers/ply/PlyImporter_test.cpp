@@ -337,9 +337,9 @@ INSTANTIATE_TEST_SUITE_P(All, PlyBadFiles,
 TEST_F(PlyImporterTest, AsciiGarbageOrAShortListInARecordFails) {
     Mesh mesh;
     EXPECT_FALSE(Import(Write("garbage.ply", kTriangleHeader + "0 0 0\n1 x 0\n0 1 0\n3 0 1 2\n"), mesh));
-    EXPECT_EQ(importer.LastError(), "malformed vertex record 1");
+    EXPECT_EQ(importer.LastError(), "line 11: malformed vertex record 1: x is not a number");
     EXPECT_FALSE(Import(Write("short.ply", kTriangleHeader + "0 0 0\n1 0 0\n0 1 0\n5 0 1 2\n"), mesh));
-    EXPECT_EQ(importer.LastError(), "malformed face record 0");
+    EXPECT_EQ(importer.LastError(), "line 13: malformed face record 0");
 }
 
 TEST_F(PlyImporterTest, BinaryNegativeListCountFails) {
@@ -427,4 +427,48 @@ TEST_F(PlyImporterTest, WritersOfAKnownAxisSayWhichAxisWasUsed) {
         ASSERT_TRUE(Import(Write("writer.ply", text), mesh, row.options)) << importer.LastError();
         EXPECT_EQ(importer.ImportWarnings(), row.warning);
     }
+}
+
+// Ascii records that do not say what their header says fail with the line, not read in part.
+TEST_F(PlyImporterTest, AsciiRecordsAreReadWholeOrRefused) {
+    struct Row {
+        const char* name;
+        std::string body;
+        std::string error;
+    } rows[] = {
+        {"a fractional index", "0 0 0\n1 0 0\n0 1 0\n3 0 1 1.9\n", "line 13: malformed face record 0: 1.9 is not an integer"},
+        {"a fractional count", "0 0 0\n1 0 0\n0 1 0\n3.0 0 1 2\n", "line 13: malformed face record 0: 3.0 is not an integer"},
+        {"a number with a broken exponent", "0 0 0\n1 0 3.1+e2\n0 1 0\n3 0 1 2\n",
+         "line 11: malformed vertex record 1: 3.1+e2 is not a number"},
+        {"4 numbers for 3 properties", "0 0 0 7\n1 0 0\n0 1 0\n3 0 1 2\n",
+         "line 10: malformed vertex record 0: more values than its 3 properties"},
+        {"an index past the list", "0 0 0\n1 0 0\n0 1 0\n3 0 1 2 2\n",
+         "line 13: malformed face record 0: more values than its 1 property"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Mesh mesh;
+        EXPECT_FALSE(Import(Write("strict.ply", kTriangleHeader + row.body), mesh));
+        EXPECT_EQ(importer.LastError(), row.error);
+    }
+}
+
+// Old exporters write free text in the header ("Created by ..."); other readers pass it over.
+TEST_F(PlyImporterTest, UnknownHeaderLinesAreIgnoredWithAWarning) {
+    const std::string text = Replace(kTriangleHeader, "format ascii 1.0\n", "format ascii 1.0\nCreated by OldScan 2.1\n") +
+                             "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
+    for (Encoding encoding : {Encoding::Ascii, Encoding::Little}) {
+        Mesh mesh;
+        ASSERT_TRUE(Import(Write("created.ply", Encode(text, encoding)), mesh)) << importer.LastError();
+        EXPECT_EQ(mesh.getNumFaces(), 1);
+        EXPECT_EQ(importer.ImportWarnings(), "line 3: unknown header line ignored: Created by OldScan 2.1");
+    }
+}
+
+TEST_F(PlyImporterTest, Utf16TextIsNamed) {
+    std::string utf16 = "\xFF\xFE";
+    for (char c : kTriangleHeader + "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n") utf16 += std::string{c, '\0'};
+    Mesh mesh;
+    EXPECT_FALSE(Import(Write("utf16.ply", utf16), mesh));
+    EXPECT_EQ(importer.LastError(), "UTF-16 text is not supported");
 }
