@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/RegularFile.h"
 #include "platform/Text.h"
@@ -116,6 +117,12 @@ std::wstring PathForDisplay(std::wstring_view path) {
     for (wchar_t& c : text)
         if (IsSeparator(c)) c = L'/';
     return text;
+}
+
+std::wstring AbsolutePath(std::wstring_view path) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(WideToUtf8(path)), ec);
+    return ec ? std::wstring(path) : Utf8ToWide(absolute.lexically_normal().string());
 }
 
 std::optional<std::string> ResolvePath(std::wstring_view path) {

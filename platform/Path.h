@@ -30,6 +30,11 @@ std::wstring PathTextKey(std::wstring_view path);
 // Stored forms keep theirs; this is for labels, status lines and messages only.
 std::wstring PathForDisplay(std::wstring_view path);
 
+// The path taken from the working folder when relative, "." and ".." folded away, as wide text
+// (converted by Utf8ToWide, never by the locale); the text as given when the working folder is
+// unknown.
+std::wstring AbsolutePath(std::wstring_view path);
+
 // The on-disk UTF-8 path of an existing file or folder; nullopt when some component is missing.
 std::optional<std::string> ResolvePath(std::wstring_view path);
 

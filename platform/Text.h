@@ -7,8 +7,15 @@
 
 namespace platform {
 
+// Both directions lose nothing: a byte of the UTF-8 side that is no part of valid UTF-8 (a name
+// written under another encoding) becomes the lone surrogate U+DC80 + (byte - 0x80) and turns
+// back into that byte, so a file name read from the system names the same file when given back.
+// Other lone surrogates and values past U+10FFFF become U+FFFD. Neither depends on the locale.
 std::string WideToUtf8(std::wstring_view text);
 std::wstring Utf8ToWide(std::string_view text);
+bool IsValidUtf8(std::string_view text);
+// True when the text holds a byte Utf8ToWide could not decode (its name is not UTF-8).
+bool HoldsEscapedBytes(std::wstring_view text);
 
 // UTF-16 code units of the text (characters beyond the BMP become surrogate pairs).
 std::u16string WideToUtf16(std::wstring_view text);

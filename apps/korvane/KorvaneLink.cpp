@@ -61,9 +61,7 @@ KorvaneLink::~KorvaneLink() { GetCOREInterface()->GetScene().DeleteNode(node); }
 
 bool KorvaneLink::Link(const std::wstring& given, std::string& error) {
     // Names on the command line are taken from the working folder, as users type them.
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(given), ec);
-    const std::wstring name = ec ? given : absolute.lexically_normal().wstring();
+    const std::wstring name = platform::AbsolutePath(given);
     Params().SetValue(kParamFilename, 0, name.c_str());
     if (state->SequenceName().empty()) {
         error = Utf8(name) + ": not a supported file type";

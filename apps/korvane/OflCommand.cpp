@@ -58,7 +58,6 @@ std::string Line(const ListedFile& file, const fs::path& listFolder, const OflAr
 // Why the list line cannot name the file as the list reader reads it; empty when it can.
 std::string WhyUnlisted(const ListedFile& file, const std::string& line, const fs::path& listFolder,
                         const std::vector<std::wstring>& supported, const OflArgs& args) {
-    if (platform::WideToUtf8(file.wide) != file.path.string()) return "its name is not UTF-8 text";
     for (const char c : {'|', '\\', '\n', '\r'})
         if (file.path.string().find(c) != std::string::npos)
             return std::string("a list line cannot hold the character ") +

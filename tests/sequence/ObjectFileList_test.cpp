@@ -88,8 +88,9 @@ TEST(ObjectFileList, NulEndsItsLineAndOddBytesDoNotStopTheList) {
     EXPECT_EQ(Paths(Parse(std::string("a.obj\0|+|junk\nb.obj", 19))),
               (std::vector<std::wstring>{L"C:\\lists\\a.obj", L"C:\\lists\\b.obj"}));
     EXPECT_EQ(Parse(std::string("a.obj\0|+", 8))[0].quarterTurns, 0);
+    // Bytes that are not UTF-8 are carried as they are, so the line names the file on disk.
     EXPECT_EQ(Paths(Parse("\xFF\xFE.obj\nb.obj")),
-              (std::vector<std::wstring>{L"C:\\lists\\\xFFFD\xFFFD.obj", L"C:\\lists\\b.obj"}));
+              (std::vector<std::wstring>{L"C:\\lists\\\xDCFF\xDCFE.obj", L"C:\\lists\\b.obj"}));
     // A byte-order mark is not recognised: it is part of the first path.
     EXPECT_EQ(Paths(Parse("\xEF\xBB\xBF"
                           "a.obj")),

@@ -29,6 +29,40 @@ CliResult RunKorvane(const std::string& args, const std::string& launcher) {
     return r;
 }
 
+CliResult RunKorvaneIn(const std::string& folder, const std::vector<std::string>& args) {
+    const std::string base = (std::filesystem::temp_directory_path() /
+                              ("korvane-cli-" + std::to_string(::getpid()))).string();
+    const std::string outFile = base + ".out", errFile = base + ".err";
+    std::vector<std::string> words = {KORVANE_CLI};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        ::setenv("LC_ALL", "C", 1);
+        ::setenv("LANG", "C", 1);
+        if (::chdir(folder.c_str()) != 0) ::_exit(126);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    CliResult r;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::ifstream out(outFile, std::ios::binary), err(errFile, std::ios::binary);
+    r.out.assign(std::istreambuf_iterator<char>(out), {});
+    r.err.assign(std::istreambuf_iterator<char>(err), {});
+    std::filesystem::remove(outFile);
+    std::filesystem::remove(errFile);
+    return r;
+}
+
 pid_t StartKorvane(const std::vector<std::string>& args) {
     std::vector<std::string> words = {KORVANE_CLI};
     words.insert(words.end(), args.begin(), args.end());

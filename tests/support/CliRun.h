@@ -14,6 +14,10 @@ struct CliResult {
 // words of launcher when given ("exec taskset -c 0-3").
 CliResult RunKorvane(const std::string& args, const std::string& launcher = {});
 
+// Runs the program with args (argument words, no shell) in folder under the "C" locale, as a
+// farm node runs it; stdout and stderr are kept apart.
+CliResult RunKorvaneIn(const std::string& folder, const std::vector<std::string>& args);
+
 // Starts the program with the given arguments (no shell), its output discarded.
 pid_t StartKorvane(const std::vector<std::string>& args);
 // Kills a started program with SIGKILL (when still running) and reaps it.

@@ -1,0 +1,122 @@
+// Names are what the file system holds: a folder and a sequence named in any script, with
+// spaces, quotes, a colon, a newline or bytes that are not UTF-8 at all, go through every
+// command under the "C" locale, named relative to the working folder as a user types them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/CliRun.h"
+#include "tests/support/ScratchFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct NameCase {
+    const char* label;
+    std::string name;
+};
+
+const NameCase kNames[] = {
+    {"Accents", "Müller café"},
+    {"Cjk", "東京の撮影"},
+    {"Emoji", "take🎬"},
+    {"Spaces", "my take  two"},
+    {"Quotes", "bob's \"walk\""},
+    {"Colon", "take 1:2"},
+    {"Newline", "line\nbreak"},
+    {"NotUtf8", "lat\xE9in1\xFF"},
+    {"CutSequence", "cut\xE6\x97"},
+};
+
+class Names : public ::testing::TestWithParam<NameCase> {
+protected:
+    void SetUp() override {
+        const std::string& name = GetParam().name;
+        folder = scratch.Path() / name;
+        fs::create_directories(folder);
+        for (int i = 1; i <= 2; ++i) {
+            std::ofstream(folder / File(i)) << "v 0 0 0\nv 1 0 0\nv " << i << " 1 0\nf 1 2 3\n";
+        }
+    }
+    std::string File(int i) const { return GetParam().name + "_000" + std::to_string(i) + ".obj"; }
+    // The name as a script's string literal spells it.
+    static std::string ScriptText(const std::string& text) {
+        std::string out;
+        for (char c : text) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c == '\n' ? std::string("\\n") : std::string(1, c);
+        }
+        return out;
+    }
+    CliResult Run(std::vector<std::string> args) const {
+        args.insert(args.begin(), "--quiet");
+        return RunKorvaneIn(folder.string(), args);
+    }
+    ScratchFolder scratch;
+    fs::path folder;
+};
+
+TEST_P(Names, WorkInEveryCommand) {
+    const std::string& name = GetParam().name;
+    const std::string first = File(1), second = File(2);
+    struct Step {
+        std::vector<std::string> args;
+        std::string says;    // on stdout, empty for nothing in particular
+        std::string writes;  // a file the step makes in the folder, empty for none
+    };
+    const std::string kvc = name + ".kvc", ofl = name + ".ofl", scene = name + ".kvs", script = name + ".ms";
+    std::ofstream(folder / script) << "k = Korvane filename:\"" << ScriptText(first) << "\"\n"
+                                   << "print (k.fn.GetCacheSize())\n"
+                                   << "k.fn.CacheMeshes()\n"
+                                   << "print (k.fn.SaveCache \"" << ScriptText(name + "_script.kvc") << "\")\n"
+                                   << "print (k.fn.LoadCache \"" << ScriptText(name + "_script.kvc") << "\")\n"
+                                   << "saveMaxFile \"" << ScriptText(scene) << "\"\n";
+    std::vector<Step> steps = {
+        {{"info", first}, second, ""},
+        {{"map", first, "--frames", "0..1"}, second, ""},
+        {{"bake", first, "--frames", "0..1", "--out", name + "_b####.obj"}, "", name + "_b0001.obj"},
+        {{"bake", first, "--frames", "0..1", "--out", name + "_b####.ply", "--cache"}, "", name + "_b0001.ply"},
+        {{"cache", first, "-o", kvc}, name, kvc},
+        {{"cache", first, "--files", "0..0", "-o", "p0.kvc"}, "", "p0.kvc"},
+        {{"cache", first, "--files", "1..1", "-o", "p1.kvc"}, "", "p1.kvc"},
+        {{"kvc", "info", kvc}, second, ""},
+        {{"kvc", "verify", kvc}, "sound", ""},
+        {{"kvc", "merge", "p1.kvc", "p0.kvc", "-o", name + "_merged.kvc"}, "", name + "_merged.kvc"},
+        {{"kvc", "verify", name + "_merged.kvc"}, "sound", ""},
+        {{"script", script}, "true", name + "_script.kvc"},
+        {{"assets", scene}, first, ""},
+        {{"preview", first, "--frames", "0..1", "--size", "32", "--out", name + ".png"}, "", name + ".png"},
+        {{"watch", first, "--seconds", "0.3"}, "watching", ""},
+    };
+    // A list holds one name a line: a name with a line break is refused by name, never cut.
+    if (name.find('\n') == std::string::npos) {
+        steps.push_back({{"ofl", first, second, "-o", ofl}, "", ofl});
+        steps.push_back({{"info", ofl}, second, ""});
+        steps.push_back({{"cache", ofl, "-o", name + "_list.kvc"}, "", name + "_list.kvc"});
+    } else {
+        const CliResult r = Run({"ofl", first, second, "-o", ofl});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, "korvane: " + first + ": a list line cannot hold the character LF of its name\n");
+        EXPECT_FALSE(fs::exists(folder / ofl));
+    }
+    for (const Step& step : steps) {
+        std::string line;
+        for (const std::string& a : step.args) line += a + " ";
+        SCOPED_TRACE(line);
+        const CliResult r = Run(step.args);
+        EXPECT_EQ(r.code, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find(step.says), std::string::npos) << r.out;
+        if (!step.writes.empty()) {
+            EXPECT_TRUE(fs::is_regular_file(folder / step.writes));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Names, ::testing::ValuesIn(kNames),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
