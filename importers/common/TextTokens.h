@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -105,6 +106,26 @@ inline bool LooksLikeUtf16(std::string_view text) {
     const unsigned char a = static_cast<unsigned char>(text[0]), b = static_cast<unsigned char>(text[1]);
     return (a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF) || (a != 0 && b == 0 && a < 0x80) ||
            (a == 0 && b != 0 && b < 0x80);
+}
+
+// How many NUL bytes end text: what a file preallocated or padded by its writer, or a disk image,
+// holds after the data. Read eight bytes at a time, since there may be gigabytes of them.
+inline size_t TrailingNulBytes(std::string_view text) {
+    size_t end = text.size();
+    while (end % 8 != 0 && end > 0 && text[end - 1] == '\0') --end;
+    if (end % 8 == 0) {
+        for (uint64_t word = 0; end >= 8; end -= 8) {
+            std::memcpy(&word, text.data() + end - 8, 8);
+            if (word != 0) break;
+        }
+        while (end > 0 && text[end - 1] == '\0') --end;
+    }
+    return text.size() - end;
+}
+
+// The warning for data after the end of what a file's structure holds.
+inline std::string BytesAfterTheEnd(uint64_t bytes, const char* what) {
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") + " after " + what + " (not read)";
 }
 
 // The next blank-separated token (empty at the line end), advancing p past it.

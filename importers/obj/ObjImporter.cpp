@@ -81,7 +81,10 @@ bool ObjImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& ma
     FileBytes file;
     if (!file.Open(path, &progress, 0, 5)) return Fail(file.Error());
     if (LooksLikeUtf16(file.Bytes())) return Fail("UTF-16 text is not supported");
-    ObjReader reader(WithoutByteOrderMark(file.Bytes()), options);
+    std::string_view text = WithoutByteOrderMark(file.Bytes());
+    const size_t padding = TrailingNulBytes(text);
+    text.remove_suffix(padding);
+    ObjReader reader(text, options);
     if (!reader.Scan(progress)) return Fail(reader.Error());
     materials.Empty();
     std::vector<std::string> names;
@@ -90,6 +93,7 @@ bool ObjImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& ma
     materials.monitorable = !materials.materialFiles.empty();
     if (!reader.Read(mesh, names, progress)) return Fail(reader.Error());
     for (const std::string& warning : reader.Warnings()) Warn(warning);
+    if (padding > 0) Warn(BytesAfterTheEnd(padding, "the last line, all NUL"));
     const std::string_view comment[] = {FirstLineComment(WithoutByteOrderMark(file.Bytes()))};
     if (std::string warning = WriterAxisWarning(comment, kWriters, options.up); !warning.empty()) Warn(std::move(warning));
     for (std::string& warning : warnings) Warn(std::move(warning));

@@ -94,6 +94,9 @@ ReadResult ReadAscii(const Header& header, const Layout& layout, std::string_vie
         }
         elementFirst[e + 1] = elementFirst[e] + static_cast<int64_t>(count);
     }
+    if (const int64_t extra = total - elementFirst.back(); extra > 0)
+        result.warnings.push_back(std::to_string(extra) + (extra == 1 ? " record" : " records") +
+                                  " after the header's elements (not read)");
     const int64_t vertexCount = static_cast<int64_t>(header.elements[layout.vertexElement].count);
     if (vertexCount > INT_MAX) {
         result.error = "too many vertices";

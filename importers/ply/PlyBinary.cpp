@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "importers/common/LineChunks.h"
+#include "importers/common/TextTokens.h"
 
 namespace ply {
 
@@ -183,6 +184,9 @@ ReadResult ReadBody(const Header& header, const Layout& layout, std::string_view
     ReadResult result;
     std::vector<Records> records;
     if (!LocateRecords<Swap>(header, layout, body, records, result.error)) return result;
+    const char* const dataEnd = records.empty() ? body.data() : records.back().end;
+    if (const size_t extra = static_cast<size_t>(body.data() + body.size() - dataEnd); extra > 0)
+        result.warnings.push_back(importers::BytesAfterTheEnd(extra, "the header's elements"));
 
     // Vertices: each record's properties in order, the wanted ones converted.
     const Element& vertexElement = header.elements[layout.vertexElement];

@@ -61,4 +61,32 @@ TEST(TextTokens, PrintedValuesReadAsFromCharsReadsThem) {
     }
 }
 
+// Every length of data and of padding, so the eight-byte steps meet every alignment.
+TEST(TextTokens, TrailingNulBytesCountsThePaddingOnly) {
+    for (const std::string& data : {std::string(), std::string("v"), std::string("v 1\n"), std::string("a\0b", 3),
+                                   std::string("0123456789abcdef")})
+        for (size_t padding = 0; padding < 40; ++padding) {
+            const std::string text = data + std::string(padding, '\0');
+            EXPECT_EQ(importers::TrailingNulBytes(text), data.empty() ? text.size() : padding) << data.size() << " " << padding;
+        }
+}
+
+TEST(TextTokens, WholeNumbersEndAtATokenEnd) {
+    struct Row {
+        const char* text;
+        bool whole;
+    } rows[] = {{"3.1", true}, {"3.1 ", true}, {"3.1\n", true}, {"3.1+e2", false}, {"1.9", true},
+                {"2+3", false}, {"-0.5e-3\t", true}, {"1,5", false}, {"x", false}};
+    for (const Row& row : rows) {
+        const char* p = row.text;
+        float value = 0;
+        EXPECT_EQ(importers::ReadWholeNumber(p, row.text + std::strlen(row.text), value), row.whole) << row.text;
+    }
+    const char index[] = "1.9";
+    const char* p = index;
+    int64_t integer = 0;
+    EXPECT_FALSE(importers::ReadWholeNumber(p, index + 3, integer));
+    EXPECT_EQ(p, index);
+}
+
 }  // namespace
