@@ -55,20 +55,16 @@ CacheFileScan ScanCacheFile(const std::wstring& path, const CacheFileScanOptions
         return fail(CacheFileDamage::WrongVersion, "version " + std::to_string(version) +
                                                        " (this host reads 0 to " +
                                                        std::to_string(kCacheVersion) + ")");
-    scan.listOffset = reader.Position();
     if (!reader.ReadEntries(scan.basePath, scan.entries))
         return fail(CacheFileDamage::NoCacheChunk,
                     "damaged base path or entries: " + reader.Damage());
-    scan.listSize = reader.Position() - scan.listOffset;
     if (std::string problem = ListProblem(scan.basePath, scan.entries); !problem.empty())
         return fail(CacheFileDamage::NoCacheChunk, problem);
     if (reader.ReadInt() != kCacheChunk)
         return fail(CacheFileDamage::NoCacheChunk, "no cache chunk after the entries");
     scan.listRead = true;
-    // Every record is at least its marker, index and two counts.
-    int32_t announced = 0;
     if (reader.Remaining() < 4) return fail(CacheFileDamage::Record, "the file ends early");
-    announced = reader.ReadInt();
+    const int32_t announced = reader.ReadInt();
     if (announced < 0)
         return fail(CacheFileDamage::Record, "negative mesh count " + std::to_string(announced));
     scan.announced = announced;

@@ -44,7 +44,6 @@ struct CacheFileScan {
     bool listRead = false;  // basePath and entries are the file's
     std::wstring basePath;
     std::vector<std::wstring> entries;
-    int64_t listOffset = 0, listSize = 0;  // the bytes of the base path, entry count and entries
     int32_t announced = 0;                 // the mesh count the file gives
     int32_t soundRecords = 0;
     int32_t lastSoundIndex = -1;
