@@ -462,6 +462,31 @@ std::vector<ExporterFixture> ExporterRemeshPair() {
     return pair;
 }
 
+std::vector<ExporterFixture> ExporterNotchedPlate(int frames) {
+    // Outlines in the XZ plane, counter-clockwise seen from +Y: the notch's tip slides along it.
+    const double plate[][2] = {{0, 0}, {4, 0}, {4, -2}, {2.5, -2}, {2, -1}, {1.5, -2}, {0, -2}};
+    const double tab[][2] = {{7, 0}, {7, -1}, {6, -1}, {6, -2}, {5, -2}, {5, 0}};
+    std::vector<ExporterFixture> sequence;
+    for (int frame = 1; frame <= frames; ++frame) {
+        std::string text = "# exporter-shaped OBJ, n-gons kept, frame " + std::to_string(frame) + "\no Plate\n";
+        const double x = 0.05 * frame, y = 0.1 * frame;
+        for (int i = 0; i < 7; ++i)
+            text += Format("v %.6f %.6f %.6f\n", plate[i][0] + x + (i == 4 ? 0.02 * frame : 0.0), y, plate[i][1]);
+        text += "f 1 2 3 4 5 6 7\no Tab\n";
+        for (const auto& corner : tab) text += Format("v %.6f %.6f %.6f\n", corner[0] + x, y, corner[1]);
+        text += "f 8 9 10 11 12 13\n";
+        char name[64];
+        std::snprintf(name, sizeof name, "notch/plate_%04d.obj", frame);
+        ExporterFixture f;
+        f.family = "obj_notched_plate";
+        f.file = {name, text};
+        f.vertices = 13;
+        f.faces = 9;
+        sequence.push_back(f);
+    }
+    return sequence;
+}
+
 std::vector<ExporterFixture> ExporterObjSequence(int frames) {
     std::vector<ExporterFixture> sequence;
     for (int frame = 1; frame <= frames; ++frame) {

@@ -50,6 +50,11 @@ std::vector<ExporterFixture> ExporterFoldingStrip(int frames);
 // those rows). Named remesh/blob_0001.obj and remesh/blob_0002.obj.
 std::vector<ExporterFixture> ExporterRemeshPair();
 
+// Frames of a plate with a notch cut in it and an L-shaped tab, each one polygon as exporters keep
+// n-gons (a notched heptagon of area 7.5 and a hexagon of area 3, both concave), moved a little
+// every frame. Y up. Named notch/plate_0001.obj ... .
+std::vector<ExporterFixture> ExporterNotchedPlate(int frames);
+
 // Writes the files (and companions) below folder, creating subfolders.
 void WriteExporterFiles(const std::vector<ExporterFixture>& fixtures,
                         const std::filesystem::path& folder);

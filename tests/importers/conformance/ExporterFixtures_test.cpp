@@ -138,7 +138,7 @@ TEST_F(ExporterFamilies, ObjSequenceFramesDifferOnlyInNormalsAndPositions) {
 TEST(ExporterFixtureFiles, CheckedInCopiesMatchTheGenerator) {
     std::vector<ExporterFixture> all = ExporterFixtures();
     for (const std::vector<ExporterFixture>& sequence :
-         {ExporterObjSequence(3), ExporterFoldingStrip(3), ExporterRemeshPair()})
+         {ExporterObjSequence(3), ExporterFoldingStrip(3), ExporterRemeshPair(), ExporterNotchedPlate(3)})
         all.insert(all.end(), sequence.begin(), sequence.end());
     const fs::path root = fs::path(KORVANE_FIXTURES) / "exporters";
     for (const ExporterFixture& f : all) {

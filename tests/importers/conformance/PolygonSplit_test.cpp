@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tests/importers/conformance/PluginImporters.h"
+#include "tests/support/ExporterFixtures.h"
 #include "tests/support/ImporterTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -141,6 +142,35 @@ TEST_F(PolygonSplit, EveryTriangleInsideItsPolygon) {
             }
         }
     }
+}
+
+// A sequence of notched plates as an exporter that keeps n-gons writes it: every frame's triangles
+// lie inside its polygons (flat in the file's XZ plane, so facing the host's +Z), and every frame
+// has the same triangles, so the frames still blend.
+TEST_F(PolygonSplit, ANotchedPlateSequenceKeepsItsNotchAndItsFaces) {
+    const std::string plugin = PluginFileFor("obj");
+    if (!PluginBuilt(plugin)) GTEST_SKIP() << "plug-in not built: " << plugin;
+    const std::vector<ExporterFixture> frames = ExporterNotchedPlate(3);
+    WriteExporterFiles(frames, folder);
+    std::vector<std::vector<DWORD>> faces;
+    for (const ExporterFixture& f : frames) {
+        SCOPED_TRACE(f.file.name);
+        const PluginImport result = ImportWith(plugin, folder / f.file.name, L"");
+        ASSERT_TRUE(result.ok) << result.error;
+        const Mesh& m = result.mesh;
+        ASSERT_EQ(m.getNumFaces(), f.faces);
+        double area = 0;
+        faces.emplace_back();
+        for (int t = 0; t < m.getNumFaces(); ++t) {
+            const DWORD* v = m.faces[t].v;
+            const float up = Cross(m.verts[v[1]] - m.verts[v[0]], m.verts[v[2]] - m.verts[v[0]]).z;
+            EXPECT_GT(up, 1e-6f) << "triangle " << t << " leaves its polygon";
+            area += up / 2;
+            faces.back().insert(faces.back().end(), v, v + 3);
+        }
+        EXPECT_NEAR(area, 7.5 + 3, 1e-4);
+    }
+    for (size_t i = 1; i < faces.size(); ++i) EXPECT_EQ(faces[i], faces[0]) << "frame " << i + 1;
 }
 
 }  // namespace
