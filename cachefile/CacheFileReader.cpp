@@ -89,9 +89,10 @@ bool CacheFileReader::ReadEntries(std::wstring& basePath, std::vector<std::wstri
     return true;
 }
 
-bool CacheFileReader::ReadRecordStart(int32_t& index) {
+bool CacheFileReader::ReadRecordStart(CacheFileRecord& record) {
+    record.offset = Position();
     if (ReadInt() != kMeshRecord) return Fail("no mesh record marker");
-    index = ReadInt();
+    record.index = ReadInt();
     return true;
 }
 
@@ -222,7 +223,7 @@ CacheFileReader::Record CacheFileReader::ReadMaterial(int32_t number, MaterialRe
     }
 }
 
-CacheFileReader::Record CacheFileReader::ReadRecordBody(MeshRecord& record) {
+CacheFileReader::Record CacheFileReader::ReadRecordBody(CacheFileRecord& record) {
     record.mesh = std::make_unique<Mesh>();
     record.materials = MaterialSet{};
     record.hasMaterials = false;
@@ -252,6 +253,7 @@ CacheFileReader::Record CacheFileReader::ReadRecordBody(MeshRecord& record) {
         return Record::NoGeometry;
     if (marker != kMaterialBlock) {
         Seek(at);  // no block: the int32 is the next record's marker or the end of the chunk
+        record.size = at - record.offset;
         return Record::Read;
     }
     int32_t materials = 0;
@@ -263,5 +265,6 @@ CacheFileReader::Record CacheFileReader::ReadRecordBody(MeshRecord& record) {
             result != Record::Read)
             return result;
     record.hasMaterials = true;
+    record.size = Position() - record.offset;
     return Record::Read;
 }

@@ -15,15 +15,18 @@
 #include "host/Mesh.h"
 #include "values/MaterialSet.h"
 
+// One mesh record as read.
+struct CacheFileRecord {
+    int32_t index = 0;
+    int64_t offset = 0, size = 0;  // where the record's bytes lie in the file
+    std::unique_ptr<Mesh> mesh;
+    MaterialSet materials;
+    bool hasMaterials = false;  // the record had a material block
+};
+
 class CacheFileReader {
 public:
     enum class Record { Read, NoGeometry, NoSubmaterial, UnknownProperty };
-
-    struct MeshRecord {
-        std::unique_ptr<Mesh> mesh;
-        MaterialSet materials;
-        bool hasMaterials = false;  // the record had a material block
-    };
 
     bool Open(const std::wstring& path);
     void Close() { file.reset(); }
@@ -45,12 +48,12 @@ public:
     std::string ReadMagic();
     // Base path, entry count and entries; false when a count is damaged.
     bool ReadEntries(std::wstring& basePath, std::vector<std::wstring>& entries);
-    // A mesh record's marker and index; false when the marker is missing.
-    bool ReadRecordStart(int32_t& index);
+    // A mesh record's marker and index, and where it starts; false when the marker is missing.
+    bool ReadRecordStart(CacheFileRecord& record);
     // The rest of the record: vertices, faces and the optional blocks. An int32 after the last
     // block that opens none of them is the next record's marker or the end of the chunk: it is
-    // left unread.
-    Record ReadRecordBody(MeshRecord& record);
+    // left unread. The record's size is set when it is read.
+    Record ReadRecordBody(CacheFileRecord& record);
 
     // Why the last read of the header or of a record failed ("face count 9 is more than the file
     // holds").

@@ -78,8 +78,7 @@ CacheFileScan ScanCacheFile(const std::wstring& path, const CacheFileScanOptions
         }
         const std::string where = "record " + std::to_string(r) + ": ";
         CacheFileRecord record;
-        record.offset = reader.Position();
-        if (!reader.ReadRecordStart(record.index))
+        if (!reader.ReadRecordStart(record))
             return fail(CacheFileDamage::Record, where + reader.Damage());
         if (record.index < 0 || record.index >= entryCount)
             return fail(CacheFileDamage::Record, where + "index " + std::to_string(record.index) +
@@ -91,17 +90,13 @@ CacheFileScan ScanCacheFile(const std::wstring& path, const CacheFileScanOptions
                             std::to_string(scan.lastSoundIndex) + " (indices ascend, each once)");
         const std::string at =
             "record " + std::to_string(r) + " (index " + std::to_string(record.index) + "): ";
-        CacheFileReader::MeshRecord body;
-        if (const auto result = reader.ReadRecordBody(body);
+        if (const auto result = reader.ReadRecordBody(record);
             result != CacheFileReader::Record::Read)
             return fail(DamageOf(result), at + reader.Damage());
-        if (std::string problem = RecordProblem(*body.mesh, body.materials); !problem.empty())
+        if (std::string problem = RecordProblem(*record.mesh, record.materials); !problem.empty())
             return fail(CacheFileDamage::Record, at + problem);
-        if (options.warnings) AddNotFiniteWarnings(*body.mesh, body.materials, at, scan.warnings);
-        record.size = reader.Position() - record.offset;
-        record.mesh = std::move(body.mesh);
-        record.materials = std::move(body.materials);
-        record.hasMaterials = body.hasMaterials;
+        if (options.warnings)
+            AddNotFiniteWarnings(*record.mesh, record.materials, at, scan.warnings);
         ++scan.soundRecords;
         scan.lastSoundIndex = record.index;
         if (options.record) options.record(record);

@@ -5,13 +5,11 @@
 // handed out one by one. One thread.
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "host/Mesh.h"
+#include "cachefile/CacheFileReader.h"
 #include "platform/FileMapping.h"
-#include "values/MaterialSet.h"
 
 enum class CacheFileDamage {
     None,
@@ -27,15 +25,6 @@ enum class CacheFileDamage {
     TrailingBytes,    // bytes after the end-of-file marker
 };
 
-// One sound record, in file order. The visitor may take the mesh.
-struct CacheFileRecord {
-    int32_t index = 0;
-    int64_t offset = 0, size = 0;  // where the record's bytes lie in the file
-    std::unique_ptr<Mesh> mesh;
-    MaterialSet materials;
-    bool hasMaterials = false;  // the record had a material block
-};
-
 struct CacheFileScan {
     CacheFileDamage damage = CacheFileDamage::None;
     std::string reason;  // the first damage, for a person: "record 2 (index 7): face count 9 is
@@ -44,7 +33,7 @@ struct CacheFileScan {
     bool listRead = false;  // basePath and entries are the file's
     std::wstring basePath;
     std::vector<std::wstring> entries;
-    int32_t announced = 0;                 // the mesh count the file gives
+    int32_t announced = 0;  // the mesh count the file gives
     int32_t soundRecords = 0;
     int32_t lastSoundIndex = -1;
     bool cancelled = false;  // stopped by stopBefore: the rest is unread, and no damage
@@ -61,7 +50,7 @@ struct CacheFileScanOptions {
     std::function<void(const CacheFileScan&)> listed;
     // Asked before each record: true stops reading there (a cancel).
     std::function<bool()> stopBefore;
-    // Each sound record.
+    // Each sound record, in file order; it may take the mesh.
     std::function<void(CacheFileRecord&)> record;
 };
 
