@@ -78,7 +78,7 @@ MeshCacheLoad LoadMeshCache(const std::wstring& path, MeshCache& cache,
             if (!scan.fileEndFound) log.Print(1, 1, node, L"Cache-file - EOF-marker not found");
             break;
         default:
-            log.Print(1, 1, node, DamageText(scan.damage));
+            log.Print(1, 1, node, L"%ls", DamageText(scan.damage));
             // Reading stopped inside the records: neither end marker was reached.
             if (scan.listRead && scan.damage != CacheFileDamage::TrailingBytes) {
                 log.Print(1, 1, node, L"Cache-file - end of cache-chunk not found");
