@@ -97,7 +97,8 @@ int RunScriptFile(const std::string& file, const GlobalOptions& globals) {
     }
     ScriptSession session(globals);
     InterruptWatch interrupt(mxs::GetInterpreter());
-    return mxs::GetInterpreter().Run(platform::Utf8ToWide(*bytes)).ok ? 0 : 1;
+    if (mxs::GetInterpreter().Run(platform::Utf8ToWide(*bytes)).ok) return 0;
+    return Interrupted() ? InterruptExitCode() : 1;
 }
 
 int RunListener(const GlobalOptions& globals) {

@@ -1,9 +1,11 @@
-// Arrays: append, appendIfUnique, insertItem, deleteItem, findItem, sort, makeUniqueArray, join,
-// copy, amin, amax. Arrays are shared: the functions that change one change it for every holder.
+// Arrays: append, appendIfUnique, insertItem, deleteItem, findItem, sort, qsort, makeUniqueArray,
+// join, copy, deepCopy, amin, amax. Arrays are shared: the functions that change one change it for every holder.
 #include <algorithm>
+#include <unordered_map>
 
 #include "host/script/BuiltinSupport.h"
 #include "host/script/Operators.h"
+#include "platform/Text.h"
 
 namespace mxs {
 
@@ -40,6 +42,42 @@ Value Extreme(const CallArguments& a, bool largest) {
     for (const Value& v : list)
         if (largest ? Less(best, v) : Less(v, best)) best = v;
     return best;
+}
+
+// Sorts by a script's comparison (negative: a before b), a stable merge sort: a comparison that
+// contradicts itself gives some order, never a fault. Sorted aside: an error keeps the array.
+void SortBy(Interpreter& in, ValueList& list, const Value& compare, const CallArguments& extra) {
+    CallArguments args;
+    args.keywords = extra.keywords;
+    auto before = [&](const Value& a, const Value& b) {
+        args.positional.assign({a, b});
+        const Value order = in.Call(compare, args);
+        if (!order.IsNumber()) Interpreter::Fail(L"qsort: the comparison gave " + PrintForm(order) + L", not a number");
+        return order.AsDouble() < 0;
+    };
+    ValueList items = list, scratch(items.size());
+    for (size_t width = 1; width < items.size(); width *= 2) {
+        for (size_t lo = 0; lo < items.size(); lo += 2 * width) {
+            const size_t mid = std::min(lo + width, items.size()), hi = std::min(lo + 2 * width, items.size());
+            size_t i = lo, j = mid, out = lo;
+            while (i < mid && j < hi) scratch[out++] = before(items[j], items[i]) ? items[j++] : items[i++];
+            while (i < mid) scratch[out++] = items[i++];
+            while (j < hi) scratch[out++] = items[j++];
+        }
+        items.swap(scratch);
+    }
+    list = std::move(items);
+}
+
+// A copy of v whose arrays are copies too; an array met again is the same copy.
+Value DeepCopy(const Value& v, std::unordered_map<const ArrayData*, Value>& copies) {
+    if (v.kind != Value::Kind::Array) return v;
+    if (auto it = copies.find(v.Items()); it != copies.end()) return it->second;
+    Value copy = Value::Array({});
+    copies.emplace(v.Items(), copy);
+    ValueList& items = copy.List();
+    for (const Value& item : v.List()) items.push_back(DeepCopy(item, copies));
+    return copy;
 }
 
 }  // namespace
@@ -92,7 +130,31 @@ void AddArrayFunctions(BuiltinTable& t) {
                      list.insert(list.end(), more.begin(), more.end());
                      return a.positional[0];
                  }});
-    t.push_back({L"copy", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+    // qsort array fn [start:] [end:] [other keywords, handed to fn]: fn a b gives a's order to b.
+    t.push_back({L"qsort", 2, 2, L"*", [](Interpreter& in, const CallArguments& a) {
+                     ValueList& list = ArrayArg(a.positional[0]);
+                     CallArguments extra;
+                     int start = 1, end = static_cast<int>(list.size());
+                     for (const auto& [name, value] : a.keywords) {
+                         if (platform::EqualsNoCase(name, L"start")) start = IntArg(value);
+                         else if (platform::EqualsNoCase(name, L"end")) end = IntArg(value);
+                         else extra.keywords.emplace_back(name, value);
+                     }
+                     if (start < 1 || end > static_cast<int>(list.size()) || start > end + 1)
+                         Interpreter::Fail(L"qsort: start: and end: out of range");
+                     ValueList part(list.begin() + (start - 1), list.begin() + end);
+                     SortBy(in, part, a.positional[1], extra);
+                     std::move(part.begin(), part.end(), list.begin() + (start - 1));
+                     return Value::OkValue();
+                 }});
+    t.push_back({L"deepCopy", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     if (a.positional[0].kind == Value::Kind::Node)
+                         Interpreter::Fail(L"Not supported by this host: copy of a node");
+                     std::unordered_map<const ArrayData*, Value> copies;
+                     return DeepCopy(a.positional[0], copies);
+                 }});
+    // copy array #nomap: this host keeps no maps of arrays; the name is accepted.
+    t.push_back({L"copy", 1, 2, L"", [](Interpreter&, const CallArguments& a) {
                      const Value& v = a.positional[0];
                      if (v.kind == Value::Kind::Array) return Value::Array(v.List());
                      if (v.kind == Value::Kind::Node) Interpreter::Fail(L"Not supported by this host: copy of a node");

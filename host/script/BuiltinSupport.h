@@ -14,7 +14,7 @@ struct Builtin {
     std::wstring name;
     int minArgs;
     int maxArgs;           // -1: any number
-    std::wstring keywords;  // the keyword arguments it takes, as "to:" or "mode: splitEmptyTokens:"
+    std::wstring keywords;  // the keyword arguments it takes, as "to:" or "mode: splitEmptyTokens:"; "*": any
     BuiltinBody body;
     bool writesFiles = false;  // refused while the interpreter may not write files
 };

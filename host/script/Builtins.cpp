@@ -100,7 +100,7 @@ Value CallBuiltin(Interpreter& interpreter, int index, const CallArguments& args
         Interpreter::Fail(L"Argument count error: " + b.name + L" wanted " + std::to_wstring(b.minArgs) +
                           (b.maxArgs != b.minArgs ? L" or more" : L"") + L", got " + std::to_wstring(count));
     for (const auto& [name, value] : args.keywords)
-        if ((L" " + platform::ToLowerAscii(b.keywords)).find(L" " + platform::ToLowerAscii(name) + L":") ==
+        if (b.keywords != L"*" && (L" " + platform::ToLowerAscii(b.keywords)).find(L" " + platform::ToLowerAscii(name) + L":") ==
             std::wstring::npos)
             Interpreter::Fail(L"Unexpected keyword argument: " + name + L": for " + b.name);
     if (b.writesFiles && !interpreter.FileWriting()) Interpreter::Fail(L"Not allowed here: " + b.name + L" writes files");

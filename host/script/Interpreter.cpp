@@ -11,7 +11,7 @@
 #include "host/script/Operators.h"
 #include "host/script/Parser.h"
 #include "host/script/Resolver.h"
-#include "host/script/TypeNames.h"
+#include "host/script/LanguageNames.h"
 #include "platform/Text.h"
 
 namespace mxs {
@@ -278,7 +278,7 @@ Global& Interpreter::GlobalOf(const Variable& v) {
 Value Interpreter::ReadUnset(Global& g, const Variable& v) {
     if (!g.lookedUp) {
         g.lookedUp = true;
-        if (std::optional<Value> type = TypeNameValue(g.key)) {
+        if (std::optional<Value> type = LanguageName(g.key)) {
             g.fixed = true;
             g.fixedValue = *type;
         } else if (const int builtin = FindBuiltin(g.key); builtin >= 0) {
@@ -342,6 +342,27 @@ Value* Interpreter::CompoundAssignVariable(const Assign& a) {
         slot->AppendText(right.Text());
     else
         *slot = Arithmetic(a.op, *slot, right);
+    return slot;
+}
+
+const Value* Interpreter::AppendInPlace(const Assign& a) {
+    const auto& v = As<Variable>(*a.target);
+    Value* slot = v.binding.where == Binding::Where::Local ? LocalSlot(v.binding) : nullptr;
+    if (!slot && v.binding.where == Binding::Where::Global && v.binding.global->set) slot = &v.binding.global->value;
+    if (!slot || slot->kind != Value::Kind::String) return nullptr;
+    // The operands cannot change the variable (the resolver checked): reading it first or last
+    // is the same.
+    ValueList parts;
+    parts.reserve(a.appends.size());
+    for (const Expr* operand : a.appends) parts.push_back(Evaluate(*operand));
+    line = a.line;
+    if (std::all_of(parts.begin(), parts.end(), [](const Value& p) { return p.kind == Value::Kind::String; })) {
+        for (const Value& p : parts) slot->AppendText(p.Text());
+        return slot;
+    }
+    Value sum = *slot;
+    for (const Value& p : parts) sum = Arithmetic(Op::Add, sum, p);
+    *slot = std::move(sum);
     return slot;
 }
 
@@ -466,6 +487,7 @@ void Interpreter::Perform(const Expr& e) {
                 CompoundAssignVariable(a);
                 return;
             }
+            if (!a.appends.empty() && AppendInPlace(a)) return;
             Value value = Evaluate(*a.value);
             if (Abrupt()) return;
             line = e.line;
@@ -493,6 +515,10 @@ Value Interpreter::EvaluateNegate(const Negate& n) {
     if (v.kind == Value::Kind::Integer) {
         if (v.i == INT_MIN) Fail(L"Integer overflow: -(" + std::to_wstring(v.i) + L")");
         return Value::Int(-v.i);
+    }
+    if (v.kind == Value::Kind::Integer64) {
+        if (v.i64 == INT64_MIN) Fail(L"Integer64 overflow: -(" + std::to_wstring(v.i64) + L")");
+        return Value::Int64(-v.i64);
     }
     if (v.kind == Value::Kind::Float) return Value::Float(-v.f);
     if (v.kind == Value::Kind::Time && v.ticks != INT_MIN) return Value::Time(-v.ticks);
@@ -624,7 +650,7 @@ Value Interpreter::CallScriptFunction(const Value& function, const CallArguments
     for (size_t n = 0; n < def.keywords.size() && !Abrupt(); ++n) {
         const KeywordParameter& k = def.keywords[n];
         const Value* given = args.Keyword(k.name.c_str());
-        frame->slots[def.parameters.size() + n] = given ? *given : k.initial ? Evaluate(*k.initial) : Value::Undefined();
+        frame->slots[def.parameters.size() + n] = given ? *given : k.initial ? Evaluate(*k.initial) : Value::Unsupplied();
     }
     if (!Abrupt()) result = Evaluate(*def.body);
     switch (std::exchange(flow, Flow::Normal)) {
@@ -677,6 +703,8 @@ Value Interpreter::EvaluateBinary(const Binary& b) {
 }
 
 Value Interpreter::EvaluateAssign(const Assign& a) {
+    if (!a.appends.empty())
+        if (const Value* appended = AppendInPlace(a)) return *appended;
     if (a.op == Op::None) {
         Value value = Evaluate(*a.value);
         if (Abrupt()) return {};
@@ -703,6 +731,9 @@ Value Interpreter::AssignTo(const Expr& target, Value value) {
             const Value object = Evaluate(*p.object);
             if (Abrupt()) return {};
             line = target.line;
+            // Points, colours and intervals are values: the changed one is assigned back.
+            if (std::optional<Value> changed = WithComponent(object, platform::ToLowerAscii(p.name), value))
+                return AssignPart(*p.object, object, std::move(*changed), std::move(value));
             SetProperty(object, p.name, value);
             return value;
         }
@@ -713,6 +744,15 @@ Value Interpreter::AssignTo(const Expr& target, Value value) {
             const Value index = Evaluate(*x.index);
             if (Abrupt()) return {};
             line = target.line;
+            if (array.kind == Value::Kind::String) {
+                if (index.kind != Value::Kind::Integer || index.i < 1 || index.i > static_cast<int>(array.Text().size()))
+                    Fail(L"String index out of bounds: " + PrintForm(index));
+                if (value.kind != Value::Kind::String)
+                    Fail(L"Unable to convert: " + PrintForm(value) + L" to type: String");
+                std::wstring text = array.Text();
+                text.replace(index.i - 1, 1, value.Text());
+                return AssignPart(*x.object, array, Value::String(std::move(text)), std::move(value));
+            }
             if (array.kind != Value::Kind::Array) Fail(L"Unknown property: \"[]\" in " + PrintForm(array));
             if (index.kind != Value::Kind::Integer || index.i < 1)
                 Fail(L"Array index out of bounds: " + PrintForm(index));
@@ -725,6 +765,13 @@ Value Interpreter::AssignTo(const Expr& target, Value value) {
             return list[index.i - 1];
         }
     }
+}
+
+Value Interpreter::AssignPart(const Expr& target, const Value& whole, Value changed, Value part) {
+    if (target.kind != NodeKind::Variable && target.kind != NodeKind::Property && target.kind != NodeKind::Index)
+        Fail(L"Cannot change a part of " + PrintForm(whole) + L": it is held by no variable");
+    AssignTo(target, std::move(changed));
+    return part;
 }
 
 bool Interpreter::LoopStep(const LoopBody& loop, ValueList* collected, bool* exited, Value* exitValue) {
@@ -792,13 +839,24 @@ Value Interpreter::EvaluateForRange(const ForRange& f) {
     const Value by = f.by ? Evaluate(*f.by) : Value::Int(1);
     if (Abrupt()) return {};
     line = f.line;
-    for (const Value* v : {&from, &to, &by})
-        if (!v->IsNumber()) Fail(L"Unable to convert: " + PrintForm(*v) + L" to type: Number");
     Value& variable = frame->slots[f.slot];
     ValueList collected;
     ValueList* collect = f.collect ? &collected : nullptr;
     bool exited = false;
     Value exitValue;
+    if (from.kind == Value::Kind::Time || to.kind == Value::Kind::Time) {
+        // A loop over times steps by a frame, or by its by (frames or a time).
+        const Ticks first = Convert(from, Value::TypeName(L"Time")).ticks, end = Convert(to, Value::TypeName(L"Time")).ticks;
+        const long long step = f.by ? Convert(by, Value::TypeName(L"Time")).ticks : TicksPerFrame();
+        if (step == 0) Fail(L"Loop step of zero");
+        for (long long t = first; step > 0 ? t <= end : t >= end; t += step) {
+            variable = Value::Time(static_cast<Ticks>(t));
+            if (LoopStep(f, collect, &exited, &exitValue)) break;
+        }
+        return LoopResult(f, collected, exited, exitValue);
+    }
+    for (const Value* v : {&from, &to, &by})
+        if (!v->IsNumber()) Fail(L"Unable to convert: " + PrintForm(*v) + L" to type: Number");
     if (from.kind == Value::Kind::Integer && by.kind == Value::Kind::Integer) {
         if (by.i == 0) Fail(L"Loop step of zero");
         const double end = std::floor(to.AsDouble());
@@ -927,6 +985,14 @@ Value Interpreter::GetProperty(const Value& target, const std::wstring& name) {
 }
 
 void Interpreter::SetProperty(const Value& target, const std::wstring& name, const Value& value) {
+    if (target.kind == Value::Kind::Array && platform::EqualsNoCase(name, L"count")) {
+        // a.count = n cuts the array or grows it with undefined
+        ValueList& list = target.List();
+        if (value.kind != Value::Kind::Integer || value.i < 0) Fail(L"Array count out of range: " + PrintForm(value));
+        if (value.i > static_cast<int>(list.size()) + (1 << 24)) Fail(L"Array count too large: " + PrintForm(value));
+        list.resize(value.i);
+        return;
+    }
     if (Model().SetProperty(*this, target, name, value)) return;
     Fail(L"Unknown property: \"" + name + L"\" in " + PrintForm(target));
 }

@@ -131,6 +131,11 @@ private:
     void AssignVariable(const Variable& v, Value value);
     // The variable after op= (none when the value's expression left early).
     Value* CompoundAssignVariable(const Assign& a);
+    // v = v + a + ... on a string variable, appended in place; none when v holds no string.
+    const Value* AppendInPlace(const Assign& a);
+    // Replaces part of the value target names (a point's x, a string's character) by
+    // assigning the changed value to target.
+    Value AssignPart(const Expr& target, const Value& whole, Value changed, Value part);
     // Where a local is kept, or none when the frame it was in has ended.
     Value* LocalSlot(const Binding& b) const;
     // The global a variable names: its own, or the global of its name when its frame has ended.

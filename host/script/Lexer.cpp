@@ -1,5 +1,7 @@
 #include "host/script/Lexer.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cwctype>
 
 namespace mxs {
@@ -96,7 +98,22 @@ private:
         pos += 2;
     }
 
+    // 0x1F: an integer, an Integer64 when it does not fit 32 bits.
+    void HexNumber() {
+        const size_t start = pos;
+        pos += 2;
+        while (std::iswxdigit(Peek(0))) ++pos;
+        const std::wstring text = src.substr(start, pos - start);
+        if (pos == start + 2 || IsNameChar(Peek(0))) Fail(L"bad number: " + src.substr(start, pos + 1 - start));
+        errno = 0;
+        const unsigned long long value = std::wcstoull(text.c_str() + 2, nullptr, 16);
+        if (errno == ERANGE || value > uint64_t(INT64_MAX)) Fail(L"number too large: " + text);
+        Add(value > 2147483647ull ? TokenKind::Integer64 : TokenKind::Integer, text, double(value));
+        tokens.back().whole = static_cast<int64_t>(value);
+    }
+
     void Number() {
+        if (Peek(0) == L'0' && (Peek(1) == L'x' || Peek(1) == L'X')) return HexNumber();
         const size_t start = pos;
         bool isFloat = false;
         while (std::iswdigit(Peek(0))) ++pos;
@@ -116,6 +133,13 @@ private:
         if ((Peek(0) == L'f' || Peek(0) == L'F') && !IsNameChar(Peek(1))) {
             ++pos;
             Add(TokenKind::Time, text + L"f", value);
+        } else if ((Peek(0) == L'L' || Peek(0) == L'l') && !isFloat && !IsNameChar(Peek(1))) {
+            ++pos;  // 5L: an Integer64
+            errno = 0;
+            const long long whole = std::wcstoll(text.c_str(), nullptr, 10);
+            if (errno == ERANGE) Fail(L"number too large: " + text + L"L");
+            Add(TokenKind::Integer64, text + L"L", value);
+            tokens.back().whole = whole;
         } else if (IsNameChar(Peek(0))) {
             Fail(L"bad number: " + text + Peek(0));
         } else {

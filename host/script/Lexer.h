@@ -1,6 +1,7 @@
 #pragma once
 // Turns script text into tokens. Names are kept as written; the parser compares them ignoring
 // case, as the language does.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@ namespace mxs {
 
 enum class TokenKind {
     Integer,
+    Integer64,  // 5L, or a hexadecimal number beyond 32 bits
     Float,
     Time,     // a number with the frame suffix: 12f
     String,
@@ -27,6 +29,7 @@ struct Token {
     double number = 0.0;
     int line = 1;
     bool spaceBefore = false;  // blank space right before the token (tells -1 from a - 1)
+    int64_t whole = 0;         // an Integer64's value
 };
 
 // All tokens of text, ending with End; a malformed token becomes an Error token, after which

@@ -1,5 +1,6 @@
 #include "host/script/Operators.h"
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cwchar>
@@ -47,6 +48,33 @@ Value IntegerResult(Op op, long long x, long long y) {
     if (r > INT_MAX || r < INT_MIN)
         Interpreter::Fail(L"Integer overflow: " + std::to_wstring(x) + L" " + OperatorText(op) + L" " + std::to_wstring(y));
     return Value::Int(static_cast<int>(r));
+}
+
+// Integer64 arithmetic, checked: a result beyond 64 bits fails, never wraps.
+Value Integer64Result(Op op, int64_t x, int64_t y) {
+    int64_t r = 0;
+    bool overflow = false;
+    if (op == Op::Add) overflow = __builtin_add_overflow(x, y, &r);
+    if (op == Op::Sub) overflow = __builtin_sub_overflow(x, y, &r);
+    if (op == Op::Mul) overflow = __builtin_mul_overflow(x, y, &r);
+    if (op == Op::Div) {
+        if (y == 0) Interpreter::Fail(L"Divide by zero");
+        overflow = x == INT64_MIN && y == -1;
+        if (!overflow) r = x / y;
+    }
+    if (op == Op::Pow) {  // y >= 0
+        if (x == 0 || x == 1) {
+            r = y == 0 ? 1 : x;
+        } else if (x == -1) {
+            r = y % 2 ? -1 : 1;
+        } else {
+            r = 1;  // |x| >= 2 overflows within 63 rounds
+            for (int64_t n = 0; n < y && !overflow; ++n) overflow = __builtin_mul_overflow(r, x, &r);
+        }
+    }
+    if (overflow)
+        Interpreter::Fail(L"Integer64 overflow: " + std::to_wstring(x) + L" " + OperatorText(op) + L" " + std::to_wstring(y));
+    return Value::Int64(r);
 }
 
 Value PointResult(Op op, const Value& a, const Value& b) {
@@ -101,6 +129,13 @@ Value Arithmetic(Op op, const Value& a, const Value& b) {
     }
     if (op == Op::Eq) return Value::Bool(Equal(a, b));
     if (op == Op::Ne) return Value::Bool(!Equal(a, b));
+    // An Integer64 with a whole number stays whole; the comparison is exact.
+    if ((a.kind == K::Integer64 || b.kind == K::Integer64) && a.IsWhole() && b.IsWhole() &&
+        !(op == Op::Pow && b.AsInt64() < 0)) {
+        const int64_t x = a.AsInt64(), y = b.AsInt64();
+        if (IsComparison(op)) return Compare(op, x < y ? -1 : x > y ? 1 : 0);
+        return Integer64Result(op, x, y);
+    }
     if (a.kind == K::String && b.kind == K::String) {
         if (op == Op::Add) return Value::String(a.Text() + b.Text());
         if (IsComparison(op)) return Compare(op, a.Text().compare(b.Text()));
@@ -139,8 +174,32 @@ Value Convert(const Value& v, const Value& type) {
         if (v.kind == K::String || v.kind == K::Name) return Value::Name(v.Text());
         return fail();
     }
+    if (to == L"Integer64") {
+        if (v.IsWhole()) return Value::Int64(v.AsInt64());
+        if (v.kind == K::String) {
+            const std::wstring& text = v.Text();
+            wchar_t* end = nullptr;
+            errno = 0;
+            const long long n = std::wcstoll(text.c_str(), &end, 10);
+            if (end == text.c_str() || *end != L'\0') return Value::Undefined();
+            if (errno == ERANGE) Interpreter::Fail(L"Integer64 overflow: " + PrintForm(v) + L" as integer64");
+            return Value::Int64(n);
+        }
+        if (v.kind == K::Float) {
+            const double whole = std::trunc(v.AsDouble());
+            if (!(whole >= -9.2233720368547758e18 && whole < 9.2233720368547758e18))
+                Interpreter::Fail(L"Integer64 overflow: " + PrintForm(v) + L" as integer64");
+            return Value::Int64(static_cast<int64_t>(whole));
+        }
+        return fail();
+    }
     if (to == L"Integer" || to == L"Float" || to == L"Number") {
         std::optional<double> number;
+        if (v.kind == K::Integer64 && to == L"Integer") {
+            if (v.i64 < INT_MIN || v.i64 > INT_MAX) Interpreter::Fail(L"Integer overflow: " + PrintForm(v) + L" as integer");
+            return Value::Int(static_cast<int>(v.i64));
+        }
+        if (v.kind == K::Integer64 && to == L"Number") return v;
         if (v.IsNumber()) number = v.AsDouble();
         if (v.kind == K::Time) number = Frames(v);
         if (v.kind == K::String) {
@@ -184,6 +243,11 @@ std::optional<Value> ValueProperty(const Value& v, const std::wstring& key) {
         case K::String:
             if (key == L"count") return Value::Int(static_cast<int>(v.Text().size()));
             break;
+        case K::Color:
+            if (key == L"r" || key == L"red") return Value::Float(v.p.x);
+            if (key == L"g" || key == L"green") return Value::Float(v.p.y);
+            if (key == L"b" || key == L"blue") return Value::Float(v.p.z);
+            break;
         case K::Point3:
             if (key == L"x") return Value::Float(v.p.x);
             if (key == L"y") return Value::Float(v.p.y);
@@ -202,9 +266,30 @@ std::optional<Value> ValueProperty(const Value& v, const std::wstring& key) {
     return std::nullopt;
 }
 
+std::optional<Value> WithComponent(const Value& v, const std::wstring& key, const Value& part) {
+    int component = -1;
+    if (v.kind == K::Point3) component = key == L"x" ? 0 : key == L"y" ? 1 : key == L"z" ? 2 : -1;
+    if (v.kind == K::Color)
+        component = key == L"r" || key == L"red" ? 0 : key == L"g" || key == L"green" ? 1 : key == L"b" || key == L"blue" ? 2 : -1;
+    if (component >= 0) {
+        if (!part.IsNumber()) NotANumber(part);
+        Value changed = v;
+        changed.p[component] = NarrowToFloat(part.AsDouble());
+        return changed;
+    }
+    if (v.kind == K::Interval && (key == L"start" || key == L"end")) {
+        const Value t = Convert(part, Value::TypeName(L"Time"));
+        return Value::Interval(key == L"start" ? t.ticks : v.ticks, key == L"end" ? t.ticks : v.ticks2);
+    }
+    return std::nullopt;
+}
+
 Value ClassOfValue(const Value& v) {
     switch (v.kind) {
         case K::Undefined: return Value::TypeName(L"UndefinedClass");
+        case K::Unsupplied: return Value::TypeName(L"UnsuppliedClass");
+        case K::Integer64: return Value::TypeName(L"Integer64");
+        case K::Color: return Value::TypeName(L"Color");
         case K::Ok: return Value::TypeName(L"OkClass");
         case K::Boolean: return Value::TypeName(L"BooleanClass");
         case K::Integer: return Value::TypeName(L"Integer");
@@ -231,6 +316,7 @@ Value ClassOfValue(const Value& v) {
 Value SuperClassOfValue(const Value& v) {
     switch (v.kind) {
         case K::Integer:
+        case K::Integer64:
         case K::Float: return Value::TypeName(L"Number");
         case K::Node:
         case K::Class:

@@ -19,6 +19,9 @@ const wchar_t* OperatorText(Op op);
 Value Convert(const Value& v, const Value& type);
 // The property key (lower case) that values of v's kind have, or none.
 std::optional<Value> ValueProperty(const Value& v, const std::wstring& key);
+// v with the component key (lower case) set to part: a point's x, y, z, a colour's r, g, b, an
+// interval's start and end; none when v has no such component. A wrong part fails the script.
+std::optional<Value> WithComponent(const Value& v, const std::wstring& key, const Value& part);
 // What classOf answers.
 Value ClassOfValue(const Value& v);
 // What superClassOf answers.

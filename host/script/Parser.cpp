@@ -319,9 +319,10 @@ ExprPtr Parser::FunctionExpr() {
         if (Peek().kind == TokenKind::Name) {
             e->parameters.push_back(platform::ToLowerAscii(Take().text));
         } else if (Peek().kind == TokenKind::Keyword) {
+            // key:default, where the default is any operand (true, a variable, -1); key: alone
+            // leaves the parameter unsupplied when the call gives none.
             KeywordParameter k{platform::ToLowerAscii(Take().text), nullptr};
-            if (!IsPunct(L"=") && Peek().kind != TokenKind::Keyword && Peek().kind != TokenKind::Name)
-                k.initial = Own(*e, SignedOperand());
+            if (!IsPunct(L"=") && Peek().kind != TokenKind::Keyword) k.initial = Own(*e, SignedOperand());
             e->keywords.push_back(std::move(k));
         } else {
             Fail(L"<parameter> or =");
@@ -471,6 +472,7 @@ bool Parser::StartsOperand() const {
     const Token& t = Peek();
     switch (t.kind) {
         case TokenKind::Integer:
+        case TokenKind::Integer64:
         case TokenKind::Float:
         case TokenKind::Time:
         case TokenKind::String:
@@ -483,8 +485,8 @@ bool Parser::StartsOperand() const {
         case TokenKind::Punct:
             // f -1 passes minus one; f - 1 and f-1 subtract
             if (t.text == L"-" && t.spaceBefore && !Peek(1).spaceBefore)
-                return Peek(1).kind == TokenKind::Integer || Peek(1).kind == TokenKind::Float ||
-                       Peek(1).kind == TokenKind::Time;
+                return Peek(1).kind == TokenKind::Integer || Peek(1).kind == TokenKind::Integer64 ||
+                       Peek(1).kind == TokenKind::Float || Peek(1).kind == TokenKind::Time;
             return t.text == L"(" || t.text == L"#(" || (t.text == L"[" && t.spaceBefore);
         default: return false;
     }
@@ -566,6 +568,7 @@ ExprPtr Parser::Factor() {
     };
     switch (t.kind) {
         case TokenKind::Integer: return literal(Value::Int(static_cast<int>(t.number)));
+        case TokenKind::Integer64: return literal(Value::Int64(t.whole));
         case TokenKind::Float: return literal(Value::Float(t.number));
         case TokenKind::Time: {
             Ticks ticks = 0;

@@ -66,6 +66,44 @@ Binding Resolver::DeclareLocal(const std::wstring& key) {
     return b;
 }
 
+namespace {
+
+bool SameBinding(const Binding& a, const Binding& b) {
+    return a.where == b.where && a.hops == b.hops && a.slot == b.slot && a.global == b.global;
+}
+
+// Whether evaluating e runs no script code, so it cannot change a variable.
+bool Pure(const Expr& e) {
+    switch (e.kind) {
+        case NodeKind::Literal:
+        case NodeKind::Variable:
+        case NodeKind::Path: return true;
+        case NodeKind::Property: return Pure(*As<Property>(e).object);
+        case NodeKind::Index: return Pure(*As<Index>(e).object) && Pure(*As<Index>(e).index);
+        case NodeKind::As: return Pure(*As<AsType>(e).value) && Pure(*As<AsType>(e).type);
+        case NodeKind::Binary: return Pure(*As<Binary>(e).left) && Pure(*As<Binary>(e).right);
+        case NodeKind::Not: return Pure(*As<Not>(e).operand);
+        case NodeKind::Negate: return Pure(*As<Negate>(e).operand);
+        default: return false;
+    }
+}
+
+}  // namespace
+
+void Resolver::FindAppends(Assign& a) {
+    std::vector<const Expr*> operands;
+    const Expr* e = a.value.get();
+    while (e->kind == NodeKind::Binary && As<Binary>(*e).op == Op::Add) {
+        const auto& b = As<Binary>(*e);
+        if (!Pure(*b.right)) return;
+        operands.push_back(b.right.get());
+        e = b.left.get();
+    }
+    if (operands.empty() || e->kind != NodeKind::Variable) return;
+    if (!SameBinding(As<Variable>(*e).binding, As<Variable>(*a.target).binding)) return;
+    a.appends.assign(operands.rbegin(), operands.rend());
+}
+
 void Resolver::Visit(ExprPtr& e) {
     if (e) Visit(*e);
 }
@@ -129,6 +167,7 @@ void Resolver::Visit(Expr& e) {
                 Visit(a.target);
             }
             Visit(a.value);
+            if (a.op == Op::None && a.target->kind == NodeKind::Variable) FindAppends(a);
             return;
         }
         case NodeKind::Binary: {

@@ -32,6 +32,7 @@ private:
     void Visit(Expr& e);
     void VisitFunction(Function& f);
     void VisitLoop(LoopBody& loop);
+    void FindAppends(Assign& a);
     // The binding of key as a read sees it; declared: whether a scope declares it.
     Binding Lookup(const std::wstring& key, bool* declared = nullptr);
     // The binding of key as the target of a plain assignment: a new local when it is no known name.

@@ -106,13 +106,19 @@ void AddStringFunctions(BuiltinTable& t) {
                      return Value::String(s.replace(start - 1, count, TextArg(a.positional[3])));
                  }});
     t.push_back({L"substituteString", 3, 3, L"", [](Interpreter&, const CallArguments& a) {
-                     std::wstring s = TextArg(a.positional[0]);
+                     const std::wstring& s = TextArg(a.positional[0]);
                      const std::wstring& from = TextArg(a.positional[1]);
                      const std::wstring& to = TextArg(a.positional[2]);
                      if (from.empty()) return Value::String(s);
-                     for (size_t at = s.find(from); at != std::wstring::npos; at = s.find(from, at + to.size()))
-                         s.replace(at, from.size(), to);
-                     return Value::String(s);
+                     // One pass that copies each part once: linear in the text.
+                     std::wstring out;
+                     size_t done = 0;
+                     for (size_t at = s.find(from); at != std::wstring::npos; at = s.find(from, done)) {
+                         out.append(s, done, at - done).append(to);
+                         done = at + from.size();
+                     }
+                     out.append(s, done, std::wstring::npos);
+                     return Value::String(std::move(out));
                  }});
     t.push_back({L"trimLeft", 1, 2, L"", [](Interpreter&, const CallArguments& a) {
                      return Value::String(Trim(TextArg(a.positional[0]), TrimChars(a), true));

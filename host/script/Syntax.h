@@ -129,6 +129,9 @@ struct Assign : Node<NodeKind::Assign> {
     using Node::Node;
     Op op = Op::None;
     ExprPtr target, value;
+    // For v = v + a + b ... with operands that cannot change v: a, b, ..., which are appended to
+    // v in place when all are strings, as v += a does (set by the resolver).
+    std::vector<const Expr*> appends;
 };
 
 struct Binary : Node<NodeKind::Binary> {

@@ -141,6 +141,7 @@ bool FramesToTicks(double frames, Ticks* ticks) {
 namespace {
 
 std::wstring FloatText(double v) {
+    if (v == 0.0) v = 0.0;  // no negative zero: -0.0 shows as 0.0
     wchar_t text[64];
     std::swprintf(text, 64, L"%.6g", v);
     std::wstring s = text;
@@ -150,6 +151,7 @@ std::wstring FloatText(double v) {
 
 // A point's coordinates: whole numbers without a decimal point, as the listener shows them.
 std::wstring CoordinateText(float v) {
+    if (v == 0.0f) v = 0.0f;  // no negative zero
     wchar_t text[64];
     std::swprintf(text, 64, L"%g", double(v));
     return text;
@@ -187,6 +189,10 @@ public:
         using K = Value::Kind;
         switch (v.kind) {
             case K::Undefined: return L"undefined";
+            case K::Unsupplied: return L"unsupplied";
+            case K::Integer64: return std::to_wstring(v.i64) + L"L";
+            case K::Color:
+                return L"(color " + CoordinateText(v.p.x) + L" " + CoordinateText(v.p.y) + L" " + CoordinateText(v.p.z) + L")";
             case K::Ok: return L"OK";
             case K::Boolean: return v.b ? L"true" : L"false";
             case K::Integer: return std::to_wstring(v.i);
@@ -233,17 +239,21 @@ std::wstring FormatForm(const Value& v) { return Printer(false).Text(v); }
 
 bool Equal(const Value& a, const Value& b) {
     using K = Value::Kind;
+    if (a.IsWhole() && b.IsWhole()) return a.AsInt64() == b.AsInt64();
     if (a.IsNumber() && b.IsNumber()) return a.AsDouble() == b.AsDouble();
     if (a.kind != b.kind) return false;
     switch (a.kind) {
         case K::Undefined:
+        case K::Unsupplied:
         case K::Ok: return true;
+        case K::Integer64:
         case K::Integer:
         case K::Float: return false;  // compared as numbers above
         case K::Boolean: return a.b == b.b;
         case K::Time: return a.ticks == b.ticks;
         case K::Interval: return a.ticks == b.ticks && a.ticks2 == b.ticks2;
-        case K::Point3: return a.p.x == b.p.x && a.p.y == b.p.y && a.p.z == b.p.z;
+        case K::Point3:
+        case K::Color: return a.p.x == b.p.x && a.p.y == b.p.y && a.p.z == b.p.z;
         case K::Name: return platform::EqualsNoCase(a.Text(), b.Text());
         case K::String:
         case K::TypeName:

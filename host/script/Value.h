@@ -82,14 +82,17 @@ private:
 struct ValueScalars {
     enum class Kind : uint8_t {
         Undefined,
+        Unsupplied,  // a keyword parameter the call did not give and that has no default
         Ok,
         Boolean,
         Integer,
+        Integer64,  // i64
         Float,
         Time,
         String,
         Name,       // #name: compares ignoring case
         Point3,
+        Color,      // p: red, green, blue from 0 to 255
         Interval,   // ticks to ticks2
         Array,
         Node,
@@ -119,6 +122,7 @@ struct ValueScalars {
     };
     union {  // by kind: the point, the class, the interface (set by every maker of such values)
         Vector3 p = {};
+        int64_t i64;
         ClassDesc* cls;
         FPInterfaceDesc* desc;  // interface and its functions
     };
@@ -139,6 +143,17 @@ struct Value : ValueScalars {
     static Value Int(int v) {
         Value x = Make(Kind::Integer);
         x.i = v;
+        return x;
+    }
+    static Value Int64(int64_t v) {
+        Value x = Make(Kind::Integer64);
+        x.i64 = v;
+        return x;
+    }
+    static Value Unsupplied() { return Make(Kind::Unsupplied); }
+    static Value Color(const Vector3& rgb) {
+        Value x = Make(Kind::Color);
+        x.p = rgb;
         return x;
     }
     static Value Float(double v);  // beyond a float's range: infinity
@@ -167,8 +182,10 @@ struct Value : ValueScalars {
     // A value of kind that holds data (new: the value owns it from here).
     static Value Shared(Kind kind, SharedData* data);
 
-    bool IsNumber() const { return kind == Kind::Integer || kind == Kind::Float; }
-    double AsDouble() const { return kind == Kind::Integer ? i : f; }
+    bool IsNumber() const { return kind == Kind::Integer || kind == Kind::Float || kind == Kind::Integer64; }
+    bool IsWhole() const { return kind == Kind::Integer || kind == Kind::Integer64; }
+    double AsDouble() const { return kind == Kind::Integer ? i : kind == Kind::Integer64 ? double(i64) : f; }
+    int64_t AsInt64() const { return kind == Kind::Integer ? i : i64; }  // of whole numbers
     // The text of strings, names, type names, namespaces, interface members, script functions
     // and streams; empty for other values.
     const std::wstring& Text() const;

@@ -70,16 +70,21 @@ TEST_P(PipelineScript, WritesItsExpectedOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PipelineScript, ::testing::Values("collect", "retime", "report"));
 
-TEST(KorvaneScript, CtrlCStopsARunningScript) {
-    TempFolder folder;
-    folder.Write("forever.ms", "print \"started\"\ni = 0\nwhile true do i += 1\n");
-    const std::string command = "cd '" + folder.Path() + "' || exit 9; '" KORVANE_CLI "' --quiet --plugins '" KORVANE_PLUGIN_DIR
-                                "' script forever.ms > out.txt 2>/dev/null & pid=$!; "
-                                "while [ ! -s out.txt ]; do sleep 0.05; done; kill -INT $pid; wait $pid";
-    const int status = std::system(command.c_str());
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(ReadFile(folder.Path() + "/out.txt"),
-              "\"started\"\n-- Runtime error: ** interrupted **\n--  In line 3: while true do i += 1\n");
+// Ctrl-C and SIGTERM stop a running script; the exit code says which (128 + the signal's number).
+TEST(KorvaneScript, CtrlCAndTermStopARunningScriptWithTheSignalsExitCode) {
+    for (const auto& [signal, code] : {std::pair{"INT", 130}, std::pair{"TERM", 143}}) {
+        SCOPED_TRACE(signal);
+        TempFolder folder;
+        folder.Write("forever.ms", "print \"started\"\ni = 0\nwhile true do i += 1\n");
+        const std::string command = "cd '" + folder.Path() + "' || exit 9; '" KORVANE_CLI "' --quiet --plugins '" KORVANE_PLUGIN_DIR
+                                    "' script forever.ms > out.txt 2>/dev/null & pid=$!; "
+                                    "while [ ! -s out.txt ]; do sleep 0.05; done; kill -" + std::string(signal) +
+                                    " $pid; wait $pid";
+        const int status = std::system(command.c_str());
+        EXPECT_EQ(WEXITSTATUS(status), code);
+        EXPECT_EQ(ReadFile(folder.Path() + "/out.txt"),
+                  "\"started\"\n-- Runtime error: ** interrupted **\n--  In line 3: while true do i += 1\n");
+    }
 }
 
 TEST(KorvaneScript, CtrlCInTheListenerStopsTheRunningLineOnly) {
