@@ -1,9 +1,10 @@
-// Sub-frame blending of two meshes of 2 M vertices / 4 M faces with specified normals, map
+// Sub-frame blending of two grids of 2 M vertices / 4 M faces with specified normals, map
 // channel 1 and vertex colours, against copying mesh A alone (the blend writes every array of
 // its output once, copying what it keeps of A and computing the rest),
-// and the blend's scaling from one processor to all of them. Also the blends of a B whose normal
-// count differs, as exporters that write only each frame's distinct normals make them: per corner
-// when the faces agree, recomputed when B has a face fewer.
+// and the blend's scaling from one processor to all of them. Also the blends of a B whose corners
+// name other normals, as exporters that write only each frame's distinct normals make them: per
+// corner when the faces agree, recomputed when B splits every third quad along its other
+// diagonal. The pair is matched once, before the timing, as the object keeps its match.
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
 #include <tbb/info.h>
@@ -21,12 +22,14 @@
 
 namespace {
 
-constexpr int kVerts = 2'000'000;
-constexpr int kFaces = 4'000'000;
+constexpr int kColumns = 1000, kRows = 2000;
+constexpr int kVerts = kColumns * kRows;
+constexpr int kQuads = (kColumns - 1) * (kRows - 1);
+constexpr int kFaces = 2 * kQuads;
 
 // Every attribute the blend touches, each element its own value; normalCount normals, named by
-// the corners of each vertex's faces in turn.
-Mesh MakeMesh(float offset, int normalCount = kVerts) {
+// the corners of each vertex's faces in turn; resplit: every third quad split the other way.
+Mesh MakeMesh(float offset, int normalCount = kVerts, bool resplit = false) {
     Mesh m;
     m.setNumVerts(kVerts);
     m.setNumFaces(kFaces);
@@ -44,12 +47,18 @@ Mesh MakeMesh(float offset, int normalCount = kVerts) {
         m.mapVerts(1)[i] = Point3(i * 1e-6f, offset, 0);
     });
     tbb::parallel_for(0, normalCount, [&](int i) { normals->Normal(i) = Point3(0, offset, 1 + i * 1e-7f).Normalize(); });
-    tbb::parallel_for(0, kFaces, [&](int f) {
-        const DWORD a = DWORD(f / 2), b = DWORD((f / 2 + 1) % kVerts), c = DWORD((f / 2 + 1000) % kVerts);
-        m.faces[f].setVerts(a, b, c);
-        const int n = normalCount;
-        normals->Face(f) = MeshNormalFace{{int(a) % n, int(b) % n, int(c) % n}, MeshNormalFace::kSpecified};
-        for (int ch : {0, 1}) m.mapFaces(ch)[f].setTVerts(a, b, c);
+    tbb::parallel_for(0, kQuads, [&](int q) {
+        const DWORD w = DWORD(q / (kColumns - 1) * kColumns + q % (kColumns - 1)), x = w + 1,
+                    y = w + 1 + kColumns, z = w + kColumns;
+        const DWORD corners[2][3] = {{w, x, y}, {w, y, z}}, other[2][3] = {{w, x, z}, {x, y, z}};
+        for (int k = 0; k < 2; ++k) {
+            const DWORD* v = resplit && q % 3 == 0 ? other[k] : corners[k];
+            const int f = 2 * q + k, n = normalCount;
+            m.faces[f].setVerts(v[0], v[1], v[2]);
+            normals->Face(f) =
+                MeshNormalFace{{int(v[0]) % n, int(v[1]) % n, int(v[2]) % n}, MeshNormalFace::kSpecified};
+            for (int ch : {0, 1}) m.mapFaces(ch)[f].setTVerts(v[0], v[1], v[2]);
+        }
     });
     return m;
 }
@@ -58,11 +67,7 @@ struct Pair {
     Mesh a = MakeMesh(0.0f), b = MakeMesh(1.0f);
     // About half as many normals as vertices, as the exporters' distinct normals of a smooth grid.
     Mesh distinctNormals = MakeMesh(1.0f, kVerts * 9 / 20);
-    Mesh distinctNormalsFaceFewer = [this] {
-        Mesh m = distinctNormals;
-        m.setNumFaces(kFaces - 1, true);
-        return m;
-    }();
+    Mesh resplit = MakeMesh(1.0f, kVerts * 9 / 20, true);
     Korvane* object = [] {
         static int instance = 0;
         SetResourceInstance(&instance);
@@ -91,18 +96,21 @@ void Interpolate(benchmark::State& state) {
     tbb::global_control parallelism(tbb::global_control::max_allowed_parallelism, size_t(state.range(0)));
     Access::Fraction(*p.object) = 0.5f;
     p.object->mesh = p.a;
+    p.object->Interpolate(p.a, p.b);  // matches the pair
     for (auto _ : state)
         if (!Access::Interpolate(*p.object, p.a, p.b)) state.SkipWithError("topology refused");
 }
 
-// Normal counts differ: the blend goes per corner (faces agree) or recomputes A's normals.
+// The corners name other normals: the blend goes per corner (faces agree) or recomputes A's
+// normals (quads split otherwise).
 void InterpolateNormalCountsDiffer(benchmark::State& state) {
     Pair& p = Meshes();
-    const bool faceFewer = state.range(0) != 0;
-    const Mesh& b = faceFewer ? p.distinctNormalsFaceFewer : p.distinctNormals;
-    const BlendResult expected = faceFewer ? BlendResult::NormalsRecomputed : BlendResult::NormalsPerCorner;
+    const bool resplit = state.range(0) != 0;
+    const Mesh& b = resplit ? p.resplit : p.distinctNormals;
+    const BlendResult expected = resplit ? BlendResult::NormalsRecomputed : BlendResult::NormalsPerCorner;
     Access::Fraction(*p.object) = 0.5f;
     p.object->mesh = p.a;
+    p.object->Interpolate(p.a, b);
     for (auto _ : state) {
         if (!Access::Interpolate(*p.object, p.a, b)) state.SkipWithError("topology refused");
         if (Access::State(*p.object).LastBlend() != expected) state.SkipWithError("another normal blend than expected");
@@ -124,9 +132,9 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->MinTime(1.0);
-    for (int faceFewer : {0, 1})
+    for (int resplit : {0, 1})
         benchmark::RegisterBenchmark("InterpolateNormalCountsDiffer", InterpolateNormalCountsDiffer)
-            ->Arg(faceFewer)
+            ->Arg(resplit)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->MinTime(1.0);
@@ -134,8 +142,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const std::string allName = "Interpolate/" + std::to_string(all);
     reporter.AtMost("Interpolate (" + std::to_string(all) + " processors) / copy of A", allName, "CopyA", 2.0);
-    reporter.AtMost("Interpolate, normals per corner / copy of A", "InterpolateNormalCountsDiffer/0", "CopyA", 2.0);
-    reporter.AtMost("Interpolate, normals recomputed / copy of A", "InterpolateNormalCountsDiffer/1", "CopyA", 2.0);
+    reporter.AtMost("Interpolate, normals per corner / copy of A", "InterpolateNormalCountsDiffer/0", "CopyA", 1.6);
+    reporter.AtMost("Interpolate, normals recomputed / copy of A", "InterpolateNormalCountsDiffer/1", "CopyA", 1.6);
     // Every pass of the blend, the copy of what it keeps of A among them, spreads over the pool.
     for (int n : counts)
         if (n > 1 && n <= all)
