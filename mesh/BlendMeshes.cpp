@@ -88,7 +88,9 @@ BlendResult BlendMeshes(const Mesh& a, const Mesh& b, const MeshMatch& match, fl
     const int normalsOfA = SpecifiedNormalCount(a);
     const NormalBlend normalBlend = match.normals;
     if (!match.Blends() || a.getNumVerts() != b.getNumVerts() || a.getNumFaces() != b.getNumFaces() ||
-        (normalBlend == NormalBlend::ById && normalsOfA > SpecifiedNormalCount(b)))
+        (normalBlend == NormalBlend::ById && normalsOfA > SpecifiedNormalCount(b)) ||
+        (normalBlend == NormalBlend::PerCorner && (match.corners.pairedB.size() != size_t(normalsOfA) ||
+                                                   match.corners.normalsOfB != SpecifiedNormalCount(b))))
         return BlendResult::Refused;
     if (&out == &a || &out == &b) {  // the loops read A and B while they write out
         Mesh blended;
@@ -102,7 +104,7 @@ BlendResult BlendMeshes(const Mesh& a, const Mesh& b, const MeshMatch& match, fl
     unfilled.verts = unfilled.normals = true;  // every way of blending writes all of them
     // Recomputing copies A's faces and normal faces itself, on the pass that reads them.
     unfilled.faces = normalBlend == NormalBlend::Recomputed && normalsOfA >= 1;
-    unfilled.normalFaces = normalBlend == NormalBlend::PerCorner || unfilled.faces;
+    unfilled.normalFaces = unfilled.faces;
     // A's channels past its last hold no map vertices, which leaves their bits clear.
     for (int c = -NUM_HIDDENMAPS; c < a.MapChannelsEnd(); ++c)
         unfilled.mapVerts[c + NUM_HIDDENMAPS] =
@@ -120,7 +122,7 @@ BlendResult BlendMeshes(const Mesh& a, const Mesh& b, const MeshMatch& match, fl
                                                          b.GetSpecifiedNormals()->GetNormalArray(), t});
             break;
         case NormalBlend::PerCorner:
-            BlendCornerNormals(a, b, t, out);
+            BlendCornerNormals(a, b, match.corners, t, out);
             result = BlendResult::NormalsPerCorner;
             break;
         case NormalBlend::Recomputed:

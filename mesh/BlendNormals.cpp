@@ -123,36 +123,30 @@ struct Contribution {
 
 }  // namespace
 
-void BlendCornerNormals(const Mesh& a, const Mesh& b, float t, Mesh& out) {
-    const int faces = out.getNumFaces();
+CornerPairing PairCornerNormals(const Mesh& a, const Mesh& b) {
+    const int faces = a.getNumFaces();
     const CornerNormals fromA(a), fromB(b);
     const int countA = fromA.normalCount;
-    MeshNormalSpec* specified =
-        out.GetSpecifiedNormals() ? out.GetSpecifiedNormals() : out.SpecifyNormals();
-    // Sized as A's and unfilled; A's normal faces stay where A's ids keep their meaning.
-    specified->SetNumNormals(countA);
-    specified->SetNumFaces(faces);
-    MeshNormalFace* normalFaces = specified->GetFaceArray();
+    CornerPairing pairing;
+    pairing.pairedB.resize(size_t(countA));
+    pairing.normalsOfB = fromB.normalCount;
 
-    // Normal i of A becomes its blend with the lowest B id it meets, so the corners of a vertex
-    // that agree on both sides (as exporters write them) share it; INT_MAX where none.
+    // Normal i of A is to become its blend with the lowest B id it meets, so the corners of a
+    // vertex that agree on both sides (as exporters write them) share it; INT_MAX where none.
     const CornerSplit split(faces, countA);
     HandOff<IdPair> pairs(split);
-    MeshArray<int> pairedB(static_cast<size_t>(countA));
     // Set where a corner cannot simply keep A's id: the faces then need a pass of their own.
     std::atomic<bool> facesChange = false;
     ParallelForBlocks(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
         // Local copies: the stores below cannot change them, so they stay in registers.
         const CornerNormals sideA = fromA, sideB = fromB;
-        int* const paired = pairedB.data();
+        int* const paired = pairing.pairedB.data();
         bool change = false;
         for (int j = r.begin(); j != r.end(); ++j) {
             const int own = split.RangeStart(j), ownEnd = split.RangeStart(j + 1);
             std::fill(paired + own, paired + ownEnd, INT_MAX);
             const int end = split.BlockStart(j + 1);
             for (int f = split.BlockStart(j); f != end; ++f) {
-                // The copy of A's normal faces, made here where they are read anyway.
-                normalFaces[f] = f < sideA.faceCount ? sideA.faces[f] : MeshNormalFace{};
                 change |= f >= sideA.faceCount || sideA.faces[f].flags != MeshNormalFace::kSpecified;
                 for (int k = 0; k < 3; ++k) {
                     const int ia = sideA.Id(f, k), ib = sideB.Id(f, k);
@@ -167,28 +161,52 @@ void BlendCornerNormals(const Mesh& a, const Mesh& b, float t, Mesh& out) {
         }
         if (change) facesChange.store(true, std::memory_order_relaxed);
     });
-    // Every normal is written (the copy of A left them unfilled); one no corner pairs keeps A's.
-    Point3* normals = specified->GetNormalArray();
     ParallelForBlocks(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
         bool change = false;
-        for (int q = r.begin(); q != r.end(); ++q) {
-            pairs.ForEach(q, [&](const IdPair& pair) { change |= KeepLower(pairedB[pair.a], pair.b); });
-            const int end = split.RangeStart(q + 1);
-            for (int i = split.RangeStart(q); i != end; ++i) {
-                normals[i] = fromA.normals[i];
-                if (pairedB[i] == INT_MAX) continue;
-                Point3 n = Mix(fromA.normals[i], fromB.normals[pairedB[i]], t);
-                if (MakeUnit(n)) {
-                    normals[i] = n;
-                } else {
-                    pairedB[i] = INT_MAX;  // its corners take their faces' normals
-                    change = true;
-                }
-            }
-        }
+        for (int q = r.begin(); q != r.end(); ++q)
+            pairs.ForEach(q, [&](const IdPair& pair) { change |= KeepLower(pairing.pairedB[pair.a], pair.b); });
         if (change) facesChange.store(true, std::memory_order_relaxed);
     });
-    if (!facesChange) return;  // every corner keeps A's id, every face is specified
+    pairing.facesChange = facesChange;
+    return pairing;
+}
+
+void BlendCornerNormals(const Mesh& a, const Mesh& b, const CornerPairing& pairing, float t, Mesh& out) {
+    const int faces = out.getNumFaces();
+    const CornerNormals fromA(a), fromB(b);
+    const int countA = fromA.normalCount;
+    MeshNormalSpec* specified =
+        out.GetSpecifiedNormals() ? out.GetSpecifiedNormals() : out.SpecifyNormals();
+    // A's normal faces as copied (unspecified past A's last), where A's ids keep their meaning.
+    specified->SetNumNormals(countA);
+    specified->SetNumFaces(faces);
+    MeshNormalFace* normalFaces = specified->GetFaceArray();
+
+    // Every normal is written (the copy of A left them unfilled); one no corner pairs keeps A's,
+    // and so does one whose blend has no length (rare: its corners then take their faces').
+    Point3* normals = specified->GetNormalArray();
+    const int* pairedB = pairing.pairedB.data();
+    tbb::enumerable_thread_specific<std::vector<int>> zeroPerThread;
+    ParallelFor(countA, [&](const tbb::blocked_range<int>& r) {
+        const Point3 *const normalsA = fromA.normals, *const normalsB = fromB.normals;
+        for (int i = r.begin(); i != r.end(); ++i) {
+            normals[i] = normalsA[i];
+            if (pairedB[i] == INT_MAX) continue;
+            Point3 n = Mix(normalsA[i], normalsB[pairedB[i]], t);
+            if (MakeUnit(n))
+                normals[i] = n;
+            else
+                zeroPerThread.local().push_back(i);
+        }
+    });
+    MeshArray<int> unpaired;  // the pairing less the blends of no length, when there are any
+    for (const std::vector<int>& zero : zeroPerThread)
+        for (const int i : zero) {
+            if (unpaired.empty()) unpaired = pairing.pairedB;
+            unpaired[i] = INT_MAX;
+        }
+    if (!pairing.facesChange && unpaired.empty()) return;  // every corner keeps A's id
+    if (!unpaired.empty()) pairedB = unpaired.data();
 
     tbb::enumerable_thread_specific<std::vector<OwnNormal>> ownPerThread;
     ParallelFor(faces, [&](const tbb::blocked_range<int>& r) {

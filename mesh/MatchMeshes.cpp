@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 
-#include "mesh/BlendNormals.h"
 
 namespace {
 
@@ -92,9 +91,10 @@ MeshMatch MatchMeshes(const Mesh& a, const Mesh& b) {
     else if (normalsA == normalsB &&
              (normalsA == 0 || NormalFacesAgree(*a.GetSpecifiedNormals(), *b.GetSpecifiedNormals())))
         match.normals = Normals::ById;
-    else if (CornerNormalsFit(faces, normalsA))
+    else if (CornerNormalsFit(faces, normalsA)) {
         match.normals = Normals::PerCorner;
-    else
+        match.corners = PairCornerNormals(a, b);
+    } else
         match.normals = Normals::Recomputed;
     return match;
 }

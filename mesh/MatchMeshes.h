@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/Mesh.h"
+#include "mesh/BlendNormals.h"
 
 struct MeshMatch {
     enum class Vertices {
@@ -23,6 +24,7 @@ struct MeshMatch {
     Normals normals = Normals::ById;
     int countA = 0, countB = 0;
     int firstDiffering = 0;
+    CornerPairing corners;  // for PerCorner: which normal of B each normal of A meets
 
     bool Blends() const { return vertices == Vertices::Same || vertices == Vertices::Resplit; }
 };

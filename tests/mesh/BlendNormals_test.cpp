@@ -309,7 +309,11 @@ TEST(RecomputeNormals, AsLayoutFromTheBlendedFaces) {
 }
 
 // The match of a pair whose quads are split otherwise, for faces no split can be made of.
-constexpr MeshMatch kResplit{MeshMatch::Vertices::Resplit, MeshMatch::Normals::Recomputed};
+const MeshMatch kResplit = [] {
+    MeshMatch match;
+    match.vertices = MeshMatch::Vertices::Resplit, match.normals = MeshMatch::Normals::Recomputed;
+    return match;
+}();
 
 // Faces that say nothing of a direction leave A's normals as they are.
 TEST(RecomputeNormals, DegenerateFacesKeepAsNormals) {
