@@ -96,7 +96,7 @@ void Interpolate(benchmark::State& state) {
     tbb::global_control parallelism(tbb::global_control::max_allowed_parallelism, size_t(state.range(0)));
     Access::Fraction(*p.object) = 0.5f;
     p.object->mesh = p.a;
-    p.object->Interpolate(p.a, p.b);  // matches the pair
+    Access::Interpolate(*p.object, p.a, p.b);  // matches the pair
     for (auto _ : state)
         if (!Access::Interpolate(*p.object, p.a, p.b)) state.SkipWithError("topology refused");
 }
@@ -110,7 +110,7 @@ void InterpolateNormalCountsDiffer(benchmark::State& state) {
     const BlendResult expected = resplit ? BlendResult::NormalsRecomputed : BlendResult::NormalsPerCorner;
     Access::Fraction(*p.object) = 0.5f;
     p.object->mesh = p.a;
-    p.object->Interpolate(p.a, b);
+    Access::Interpolate(*p.object, p.a, b);
     for (auto _ : state) {
         if (!Access::Interpolate(*p.object, p.a, b)) state.SkipWithError("topology refused");
         if (Access::State(*p.object).LastBlend() != expected) state.SkipWithError("another normal blend than expected");
