@@ -65,6 +65,12 @@ public:
     virtual MaterialSet CachedMaterials(int32_t index) = 0;
     virtual float LastRunSeconds() = 0;
 
+    // The file a change on disk last made the object read again (the linked file, or the frame of
+    // a sequence on screen), and how many such reloads there were since it was created; empty and
+    // 0 before the first.
+    virtual std::wstring ReloadedFile() = 0;
+    virtual int32_t ReloadCount() = 0;
+
     // The option text of the importer for an extension (upper case, no dot), as configuring sets it.
     virtual void SetImporterOptions(const std::wstring& extension, const std::wstring& options) = 0;
 };

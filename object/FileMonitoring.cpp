@@ -23,6 +23,25 @@ bool Korvane::MaterialsMonitored() const {
 
 void Korvane::LinkedFileChanged() {
     position.lastIndex = kNoFile;
+    ShowReload(sequence.IsListFile() ? std::wstring() : sequence.PathAt(0).value_or(L""));
+}
+
+void Korvane::SequenceFileChanged(int32_t index) {
+    cache.Remove(index);
+    const bool shown = position.lastIndex != kNoFile && (index == position.mapped.indexA || index == position.mapped.indexB);
+    if (!shown) {
+        rollups.RefreshAll(GetCOREInterface()->GetTime());  // the cache count
+        return;
+    }
+    position.lastIndex = kNoFile;
+    ShowReload(sequence.PathAt(index).value_or(L""));
+}
+
+void Korvane::ShowReload(const std::wstring& path) {
+    if (!path.empty()) {
+        reloadedFile = path;
+        ++reloadCount;
+    }
     NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
     Interface* core = GetCOREInterface();
     core->RedrawViews(core->GetTime(), kRedrawForChange);

@@ -250,6 +250,10 @@ private:
     bool Gone() const override;
     void LinkedFileChanged() override;
     void MaterialFilesChanged() override;
+    // The saved file's cached mesh goes; the frame on screen is built again at once.
+    void SequenceFileChanged(int32_t index) override;
+    // A change on disk made the object read path again: the state tells it, the views redraw.
+    void ShowReload(const std::wstring& path);
     // Whether the material files are to be watched: monitorMaterial and useSequenceMaterial on,
     // one file of an importer that offers it.
     bool MaterialsMonitored() const;
@@ -311,6 +315,8 @@ private:
     std::atomic<int32_t> importCount{0};  // imports run since creation (for tools)
     std::atomic<int32_t> successfulImportCount{0};  // of them, those that gave a mesh
     ImportReports importReports;          // emptied with every new list
+    std::wstring reloadedFile;            // what a change on disk made the object read last
+    int32_t reloadCount = 0;              // of such reloads since creation
     PublishedState state{*this};
 
     SequenceMaterials materials{*this};  // references 1 to 3

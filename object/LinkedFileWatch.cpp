@@ -67,18 +67,32 @@ void LinkedFileWatch::Renew() {
     ++changes;  // a retry for the list before is for nothing now
     if (ids.file != kNoWatch) ids.forgotten.push_back(ids.file);
     ids.file = kNoWatch;
+    for (WatchId id : ids.files)
+        if (id != kNoWatch) ids.forgotten.push_back(id);
+    ids.files.clear();
     ApplyMonitorFile();
 }
 
 void LinkedFileWatch::ApplyMonitorFile() {
-    const WatchPlan plan = WatchPlanFor(owner.WatchedSequence(), owner.LinkedFileName());
-    if (plan.path.empty()) return;
-    const bool on = !plan.followsMonitorFile || owner.MonitorFile();
-    // A paused watch is not registered: objects made with monitoring off cost the watcher nothing.
-    if (ids.file == kNoWatch) {
-        if (on) ids.file = WatchFile(plan.path);
-    } else if (plan.followsMonitorFile) {
-        SetPaused(ids.file, !on);
+    const FileSequence& sequence = owner.WatchedSequence();
+    const WatchPlan plan = WatchPlanFor(sequence, owner.LinkedFileName());
+    const bool monitored = owner.MonitorFile();
+    if (!plan.path.empty()) {
+        const bool on = !plan.followsMonitorFile || monitored;
+        // A paused watch is not registered: objects made with monitoring off cost the watcher nothing.
+        if (ids.file == kNoWatch) {
+            if (on) ids.file = WatchFile(plan.path);
+        } else if (plan.followsMonitorFile) {
+            SetPaused(ids.file, !on);
+        }
+    }
+    if (sequence.Count() < 2) return;
+    if (ids.files.empty()) {
+        if (!monitored) return;
+        ids.files.reserve(static_cast<size_t>(sequence.Count()));
+        for (int32_t i = 0; i < sequence.Count(); ++i) ids.files.push_back(WatchFile(sequence.PathAt(i).value_or(L"")));
+    } else {
+        for (WatchId id : ids.files) SetPaused(id, !monitored);
     }
 }
 
@@ -100,13 +114,20 @@ void LinkedFileWatch::RenewMaterialWatches(bool on, const MaterialSet& current) 
 
 void LinkedFileWatch::React(WatchId id, bool again) {
     if (owner.Gone()) return;
-    const bool linkedFile = id == ids.file && id != kNoWatch;
+    if (id == kNoWatch) return;
+    const bool linkedFile = id == ids.file;
     const bool materialFile = std::find(ids.materials.begin(), ids.materials.end(), id) != ids.materials.end();
-    if (!linkedFile && !materialFile) return;
+    // A list may name one file more than once: each of its indices changed.
+    std::vector<int32_t> indices;
+    for (size_t i = 0; i < ids.files.size(); ++i)
+        if (ids.files[i] == id) indices.push_back(static_cast<int32_t>(i));
+    if (!linkedFile && !materialFile && indices.empty()) return;
 
     IFileWatch* watch = GetFileWatch();
     watch->PauseFile(id);
-    if (linkedFile) {
+    if (!indices.empty()) {
+        for (int32_t index : indices) owner.SequenceFileChanged(index);
+    } else if (linkedFile) {
         reloadDue = true;
         if (!again) {
             ++changes;
@@ -162,9 +183,10 @@ void LinkedFileWatch::Retry(uint64_t changesThen) {
 }
 
 void LinkedFileWatch::ReleaseAll() {
-    if (ids.file == kNoWatch && ids.materials.empty() && ids.forgotten.empty()) return;
+    if (ids.file == kNoWatch && ids.files.empty() && ids.materials.empty() && ids.forgotten.empty()) return;
     IFileWatch* watch = GetFileWatch();
     if (ids.file != kNoWatch) watch->RemoveFile(ids.file);
+    for (WatchId id : ids.files) watch->RemoveFile(id);
     for (WatchId id : ids.materials) watch->RemoveFile(id);
     for (WatchId id : ids.forgotten) watch->RemoveFile(id);
     ids = Ids();

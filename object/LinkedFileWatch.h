@@ -1,8 +1,10 @@
 #pragma once
-// The object's watch of its linked file (a single file or an object file list) and of the
-// material files its importer names: what it registers with the directory watcher, the reaction
-// to a change on the host's main thread, and the check that a reload read one whole save, with
-// its retries. Main thread, but the watcher's callback, which only posts the reaction.
+// The object's watch of its linked file (a single file or an object file list), of the files of a
+// sequence or list with monitorFile on, and of the material files its importer names: what it
+// registers with the directory watcher (files of one folder share its one request), the reaction
+// to a change on the host's main thread, and the check that a reload of a single file read one
+// whole save, with its retries. Main thread, but the watcher's callback, which only posts the
+// reaction.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -34,6 +36,8 @@ public:
         // The linked file changed, or a reload set aside is tried again: the next build imports it.
         virtual void LinkedFileChanged() = 0;
         virtual void MaterialFilesChanged() = 0;
+        // The file at index of a sequence of two or more was saved (or replaced, or removed).
+        virtual void SequenceFileChanged(int32_t index) = 0;
 
     protected:
         ~Owner() = default;
@@ -42,6 +46,8 @@ public:
     // The ids registered with the watcher.
     struct Ids {
         WatchId file = kNoWatch;
+        // The files of a sequence of two or more, by index; empty until monitorFile is on.
+        std::vector<WatchId> files;
         std::vector<WatchId> materials;
         // Watches forgotten (a new list, new material files): the callback ignores them; they are
         // removed with the watch, so the watcher never calls a callback that is gone.
@@ -54,10 +60,11 @@ public:
     LinkedFileWatch(const LinkedFileWatch&) = delete;
     LinkedFileWatch& operator=(const LinkedFileWatch&) = delete;
 
-    // A new list: forgets the linked file's watch and watches the file of the list as monitorFile says.
+    // A new list: forgets the watches of the list before and watches this one as monitorFile says.
     void Renew();
-    // Resumes or pauses the linked file's watch as monitorFile says; registers it when monitorFile
-    // turns on for the first time (nothing is registered while it is off).
+    // Resumes or pauses the watches of the linked file and of the sequence's files as monitorFile
+    // says; registers them when monitorFile turns on for the first time (nothing is registered
+    // while it is off).
     void ApplyMonitorFile();
     // Registers the material files of current when on and not registered yet; pauses or resumes
     // those registered.

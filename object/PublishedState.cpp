@@ -50,6 +50,8 @@ MaterialSet PublishedState::CachedMaterials(int32_t index) {
 }
 
 float PublishedState::LastRunSeconds() { return k.cache.LastRunSeconds(); }
+std::wstring PublishedState::ReloadedFile() { return k.reloadedFile; }
+int32_t PublishedState::ReloadCount() { return k.reloadCount; }
 
 void PublishedState::SetImporterOptions(const std::wstring& extension, const std::wstring& options) {
     k.importerOptionsByExt[platform::ToUpperAscii(extension)] = options;

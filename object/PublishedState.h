@@ -26,6 +26,8 @@ public:
     const Mesh* CachedMesh(int32_t index) override;
     MaterialSet CachedMaterials(int32_t index) override;
     float LastRunSeconds() override;
+    std::wstring ReloadedFile() override;
+    int32_t ReloadCount() override;
     void SetImporterOptions(const std::wstring& extension, const std::wstring& options) override;
 
 private:

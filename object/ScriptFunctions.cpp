@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "verbose/Verbose.h"
+#include "host/Interface.h"
 #include "object/Korvane.h"
 #include "api/ParamIds.h"
 
@@ -14,7 +15,12 @@ const wchar_t* Korvane::GetCurrentFile() {
     return entries[index].path.c_str();
 }
 
-void Korvane::Reload() { Reload(ProgressMode::Import); }
+void Korvane::Reload() {
+    Reload(ProgressMode::Import);
+    // The views show the file as read now, not the mesh they drew before.
+    Interface* core = GetCOREInterface();
+    core->RedrawViews(core->GetTime());
+}
 
 int Korvane::GetNumSequenceFiles() { return sequence.Count(); }
 

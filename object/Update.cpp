@@ -66,8 +66,10 @@ void Korvane::ReloadCurrentFrame() {
     }
     position.lastIndex = kNoFile;
     ivalid = NEVER;
-    UpdateMesh(GetCOREInterface()->GetTime());
+    Interface* core = GetCOREInterface();
+    UpdateMesh(core->GetTime());
     NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    core->RedrawViews(core->GetTime());
 }
 
 void Korvane::ResetPlayback(bool changed) {

@@ -93,13 +93,9 @@ void MainParams::UpdateUI(TimeValue t) {
             ui->monitorFile->setEnabled(false);
             ui->monitorMaterial->setEnabled(false);
         } else {
-            if (!list) {
-                ui->monitorFile->setEnabled(count == 1);
-                ui->monitorMaterial->setEnabled(count == 1 && owner->MaterialFilesWatchable());
-            } else {
-                ui->monitorFile->setEnabled(true);
-                ui->monitorMaterial->setEnabled(false);
-            }
+            // The files of a sequence are watched as a single file is.
+            ui->monitorFile->setEnabled(true);
+            ui->monitorMaterial->setEnabled(!list && count == 1 && owner->MaterialFilesWatchable());
             if (count != 1)
                 status = QStringLiteral("%1 %2").arg(count).arg(ResourceText(kStrFilesInSequence));
             else

@@ -99,8 +99,6 @@ int RunWatch(const WatchArgs& args, const GlobalOptions& globals) {
     }
     std::string error;
     if (!link->Link(platform::Utf8ToWide(args.name), error)) return Fail(kExitFailure, error);
-    if (link->State().Kind() == SequenceKind::Numbered && link->State().FileCount() > 1)
-        std::fprintf(stderr, "korvane: note: the files of a numbered sequence are not watched, only single files and lists\n");
 
     ChangeListener listener(link->Node().GetObjectRef());
     InstallInterruptHandler();

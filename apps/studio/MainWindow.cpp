@@ -258,7 +258,8 @@ void MainWindow::Painted() {
         shown ? CurrentFileOf(shown, GetCOREInterface()->GetTime()) : std::nullopt;
     statusPanel->SetStatus(
         fps, file ? QString::fromStdWString(platform::PathForDisplay(*file)) : QString(),
-        QString::fromStdWString(ShownImportFailure(shown, GetCOREInterface()->GetTime())));
+        QString::fromStdWString(ShownImportFailure(shown, GetCOREInterface()->GetTime())),
+        QString::fromStdWString(ShownReload(shown, GetCOREInterface()->GetTime())));
 }
 
 QWidget* MainWindow::BuildCommandPanel() {

@@ -4,13 +4,34 @@
 #include "host/INode.h"
 #include "host/Object.h"
 
-std::wstring ShownImportFailure(INode* node, TimeValue t) {
+namespace {
+
+IKorvaneState* StateOf(INode* node) {
     Object* obj = node ? node->GetObjectRef() : nullptr;
-    auto* state =
-        obj ? static_cast<IKorvaneState*>(obj->GetInterface(KORVANE_STATE_INTERFACE_ID)) : nullptr;
-    if (!state || state->FileCount() == 0) return {};
-    // The file shown: the only one, or the nearer of the two a blend mixes.
-    const SequencePosition p = state->PositionAt(t);
-    const int32_t index = state->FileCount() == 1 ? 0 : p.fraction >= 0.5f ? p.indexB : p.indexA;
+    return obj ? static_cast<IKorvaneState*>(obj->GetInterface(KORVANE_STATE_INTERFACE_ID)) : nullptr;
+}
+
+// The file shown: the only one, or the nearer of the two a blend mixes; kNoFile for none.
+int32_t ShownIndex(IKorvaneState& state, TimeValue t) {
+    if (state.FileCount() == 0) return kNoFile;
+    const SequencePosition p = state.PositionAt(t);
+    return state.FileCount() == 1 ? 0 : p.fraction >= 0.5f ? p.indexB : p.indexA;
+}
+
+}  // namespace
+
+std::wstring ShownImportFailure(INode* node, TimeValue t) {
+    IKorvaneState* state = StateOf(node);
+    const int32_t index = state ? ShownIndex(*state, t) : kNoFile;
     return index == kNoFile ? std::wstring() : state->LastImport(index).error;
+}
+
+std::wstring ShownReload(INode* node, TimeValue t) {
+    IKorvaneState* state = StateOf(node);
+    const int32_t index = state ? ShownIndex(*state, t) : kNoFile;
+    if (index == kNoFile || state->ReloadCount() == 0) return {};
+    const std::wstring path = state->FilePath(index);
+    if (path.empty() || path != state->ReloadedFile()) return {};
+    const size_t cut = path.find_last_of(L"\\/");
+    return L"reloaded " + (cut == std::wstring::npos ? path : path.substr(cut + 1));
 }

@@ -8,3 +8,7 @@
 class INode;
 
 std::wstring ShownImportFailure(INode* node, TimeValue t);
+
+// "reloaded NAME" while the file a node's Korvane object shows at t is the one a change on disk
+// made it read last; empty otherwise.
+std::wstring ShownReload(INode* node, TimeValue t);

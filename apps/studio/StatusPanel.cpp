@@ -21,9 +21,10 @@ StatusPanel::StatusPanel(QWidget* parent)
 }
 
 void StatusPanel::SetStatus(std::optional<double> fps, const QString& file,
-                            const QString& failure) {
+                            const QString& failure, const QString& note) {
     QString text = fps ? QStringLiteral("%1 fps").arg(*fps, 0, 'f', 1) : QString();
     if (!file.isEmpty()) text += (text.isEmpty() ? QString() : QStringLiteral("    ")) + file;
     if (!failure.isEmpty()) text += QStringLiteral(": import failed: ") + failure;
+    if (!note.isEmpty()) text += (text.isEmpty() ? QString() : QStringLiteral("    ")) + note;
     if (text != status->text()) status->setText(text);
 }

@@ -13,9 +13,10 @@ public:
     explicit StatusPanel(QWidget* parent = nullptr);
 
     QProgressBar* ProgressBar() const { return progressBar; }
-    // Frames per second while playing (none: not playing), the file shown (may be empty) and
-    // why it failed to import (empty when it did not).
-    void SetStatus(std::optional<double> fps, const QString& file, const QString& failure = {});
+    // Frames per second while playing (none: not playing), the file shown (may be empty), why it
+    // failed to import (empty when it did not) and a note on it (such as its reload).
+    void SetStatus(std::optional<double> fps, const QString& file, const QString& failure = {},
+                   const QString& note = {});
     QString StatusText() const { return status->text(); }
 
 private:

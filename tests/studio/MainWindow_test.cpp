@@ -88,6 +88,8 @@ TEST_F(MainWindowTest, TheStatusLineSaysWhyTheShownFileFailed) {
         "/data/broken.obj: import failed: line 3: face index 99999999 out of range (1 vertex)");
     panel.SetStatus(24.0, QStringLiteral("/data/quad.obj"));
     EXPECT_EQ(panel.StatusText(), "24.0 fps    /data/quad.obj");
+    panel.SetStatus(std::nullopt, QStringLiteral("/data/quad.obj"), {}, QStringLiteral("reloaded quad.obj"));
+    EXPECT_EQ(panel.StatusText(), "/data/quad.obj    reloaded quad.obj");
 }
 
 TEST_F(MainWindowTest, TheEditedObjectKeepsItsRollupsUpToDate) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QMimeData>
@@ -21,13 +22,17 @@
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "apps/studio/ListenerInput.h"
 #include "apps/studio/MainWindow.h"
 #include "apps/studio/ProgressCtrl.h"
+#include "apps/studio/StatusPanel.h"
 #include "apps/studio/StudioServices.h"
 #include "apps/studio/Viewport.h"
 #include "host/Interface.h"
+#include "host/MainThread.h"
 #include "host/ParamBlock2.h"
 #include "host/PluginLoader.h"
 #include "host/script/Interpreter.h"
@@ -212,6 +217,50 @@ TEST_F(WindowTest, DraggingTheTimeSliderMovesTheFrameAndTheMeshLeavesOutOfRange)
     EXPECT_EQ(slider->value(), dragged);
     // Past the ten files the default out-of-range type shows nothing.
     EXPECT_LT(ShadedPixels(), 100);
+}
+
+// A frame of a sequence re-exported in place while it is on screen: the viewport shows the saved
+// file and the status line says so; the Reload button draws what is on disk at once.
+TEST_F(WindowTest, AnEditedFrameOnScreenIsShownAndReloadRedrawsIt) {
+    const fs::path own = folder / "edited";
+    const fs::path shown = WriteSphereSequence(own, 3);
+    INode* node = window->CreateLinkedObject(QString::fromStdString(shown.string()));
+    ASSERT_NE(node, nullptr);
+    const auto shaded = [&] {
+        Settle();
+        return ShadedPixels();
+    };
+    const auto until = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 200 && !done(); ++i) {
+            host::WaitAndRunMainThreadTasks(10);
+            Settle();
+        }
+        return done();
+    };
+    const int sphere = shaded();
+    ASSERT_GT(sphere, 2000);
+    auto* monitorFile = Rollups<QCheckBox>("monitorFile");
+    ASSERT_NE(monitorFile, nullptr);
+    EXPECT_TRUE(monitorFile->isEnabled());
+    ASSERT_TRUE(monitorFile->isChecked());
+
+    std::ofstream(shown) << "v 0 0 0\nv 0.01 0 0\nv 0 0.01 0\nf 1 2 3\n";  // a speck
+    ASSERT_TRUE(until([&] { return shaded() < sphere / 10; })) << shaded();
+    const auto status = [&] { return window->GetStatusPanel()->StatusText(); };
+    ASSERT_TRUE(until([&] { return status().contains(QStringLiteral("reloaded ball0001.obj")); }))
+        << status().toStdString();
+
+    monitorFile->click();  // off: only the button reads the file now
+    ASSERT_FALSE(monitorFile->isChecked());
+    WriteSphere(shown);
+    for (int i = 0; i < 20; ++i) host::WaitAndRunMainThreadTasks(10);
+    EXPECT_LT(shaded(), sphere / 10);  // not watched: the speck stays
+    auto* reload = Rollups<QPushButton>("reloadFile");
+    ASSERT_NE(reload, nullptr);
+    const int redraws = GetCOREInterface()->RedrawCount();
+    QTest::mouseClick(reload, Qt::LeftButton);
+    EXPECT_GT(GetCOREInterface()->RedrawCount(), redraws);  // the viewport is asked to draw again
+    EXPECT_GT(shaded(), sphere / 2);
 }
 
 TEST_F(WindowTest, MeshesUploadOnceAndNewFramesOfEqualTopologyOnlyTheirPositions) {

@@ -249,7 +249,7 @@ TEST_F(RollupTest, MainStatusTextsByFileCount) {
 
     link("walk0001.fake");
     EXPECT_EQ(numFiles->text(), "120 Files in Sequence");
-    EXPECT_FALSE(monitorFile->isEnabled());
+    EXPECT_TRUE(monitorFile->isEnabled());  // its files are watched as a single file is
     EXPECT_FALSE(monitorMaterial->isEnabled());
     EXPECT_EQ(Find<QLabel>(*panel, *object, kMapMain, "usedFile")->text(), "walk0001.fake");
 

@@ -2,6 +2,8 @@
 // and the process's watcher.
 #include "object/LinkedFileWatch.h"
 
+#include <algorithm>
+
 #include "host/MainThread.h"
 #include "tests/watch/WatchTestSupport.h"
 #include "watch/GetFileWatch.h"
@@ -18,12 +20,14 @@ public:
     bool Gone() const override { return gone; }
     void LinkedFileChanged() override { ++linkedChanges; }
     void MaterialFilesChanged() override { ++materialChanges; }
+    void SequenceFileChanged(int32_t index) override { changedFiles.push_back(index); }
 
     FileSequence sequence;
     std::wstring linked;
     bool monitorFile = true;
     bool gone = false;
     int linkedChanges = 0, materialChanges = 0;
+    std::vector<int32_t> changedFiles;
 };
 
 class LinkedFileWatchTest : public ::testing::Test {
@@ -148,6 +152,61 @@ TEST_F(LinkedFileWatchTest, ARetryForAChangeGoneByDoesNothing) {
     EXPECT_EQ(owner.linkedChanges, 1);
     Settle();
     EXPECT_EQ(owner.linkedChanges, 1);
+}
+
+// A sequence of three files in one folder: each file is watched through the folder's one request.
+class SequenceWatchTest : public LinkedFileWatchTest {
+protected:
+    void LinkSequence() {
+        std::vector<std::wstring> paths;
+        for (const char* name : {"wave0001.obj", "wave0002.obj", "wave0003.obj"}) {
+            Save(folder / name, kChunks);
+            paths.push_back(Wide(folder / name));
+        }
+        owner.linked = paths[0];
+        owner.sequence.SetList(Wide(folder / "wave.ofl"), paths);
+        watch.Renew();
+    }
+};
+
+TEST_F(SequenceWatchTest, ASavedFileOfTheSequenceIsToldByItsIndex) {
+    LinkSequence();
+    ASSERT_EQ(watch.Registered().files.size(), 3u);
+    WaitForWatches(folder, 1);
+    Save(folder / "wave0002.obj", kChunks);
+    ASSERT_TRUE(RunUntil([&] { return !owner.changedFiles.empty(); }));
+    Settle();
+    EXPECT_EQ(owner.changedFiles, std::vector<int32_t>{1});
+    EXPECT_EQ(owner.linkedChanges, 0);
+}
+
+TEST_F(SequenceWatchTest, TheFilesAreRegisteredOnlyWithMonitorFileOnAndPausedWhenItTurnsOff) {
+    owner.monitorFile = false;
+    LinkSequence();
+    EXPECT_TRUE(watch.Registered().files.empty());
+    owner.monitorFile = true;
+    watch.ApplyMonitorFile();
+    ASSERT_EQ(watch.Registered().files.size(), 3u);
+    WaitForWatches(folder, 1);
+    owner.monitorFile = false;
+    watch.ApplyMonitorFile();
+    Save(folder / "wave0003.obj", kChunks);
+    Settle();
+    EXPECT_TRUE(owner.changedFiles.empty());
+}
+
+TEST_F(SequenceWatchTest, ANewListForgetsTheFilesOfTheListBefore) {
+    LinkSequence();
+    const std::vector<WatchId> before = watch.Registered().files;
+    owner.sequence.SetList(owner.linked, {owner.linked});
+    watch.Renew();
+    EXPECT_TRUE(watch.Registered().files.empty());
+    for (const WatchId id : before) {
+        EXPECT_NE(std::find(watch.Registered().forgotten.begin(), watch.Registered().forgotten.end(), id),
+                  watch.Registered().forgotten.end());
+        watch.React(id);
+    }
+    EXPECT_TRUE(owner.changedFiles.empty());
 }
 
 TEST_F(LinkedFileWatchTest, MaterialFilesAreRegisteredWhenOnAndPausedWhenOff) {

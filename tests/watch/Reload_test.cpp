@@ -31,7 +31,8 @@ protected:
         if (!obj) obj = new Korvane(false);
         obj->pblock2->SetValue(kParamFilename, 0, name.c_str());
         // One directory request serves every watch in the folder.
-        watchtest::WaitForWatches(folder, Access::Watch(*obj).Registered().file != kNoWatch || !Access::Watch(*obj).Registered().materials.empty() ? 1 : 0);
+        const LinkedFileWatch::Ids& ids = Access::Watch(*obj).Registered();
+        watchtest::WaitForWatches(folder, ids.file != kNoWatch || !ids.files.empty() || !ids.materials.empty() ? 1 : 0);
         return *obj;
     }
     // Runs the main thread's tasks until pred holds or a second has passed.
@@ -47,6 +48,7 @@ protected:
     // Every id the object registered, forgotten ones included.
     static std::vector<WatchId> IdsOf(Korvane& k) {
         std::vector<WatchId> ids = Access::Watch(k).Registered().materials;
+        ids.insert(ids.end(), Access::Watch(k).Registered().files.begin(), Access::Watch(k).Registered().files.end());
         ids.insert(ids.end(), Access::Watch(k).Registered().forgotten.begin(), Access::Watch(k).Registered().forgotten.end());
         if (Access::Watch(k).Registered().file != kNoWatch) ids.push_back(Access::Watch(k).Registered().file);
         return ids;
@@ -145,11 +147,71 @@ TEST_F(ReloadTest, MonitorFileOffRegistersNothingUntilItTurnsOn) {
     EXPECT_EQ(k.mesh.getNumVerts(), 6);
 }
 
-TEST_F(ReloadTest, NumberedSequenceIsNotWatched) {
-    const std::wstring first = Write("a0001.obj", 3);
-    Write("a0002.obj", 4);
+// Frames are re-exported in place: the frame on screen shows the saved file, a frame off screen
+// loses its cached mesh, and the state tells which file was read again.
+TEST_F(ReloadTest, AnEditedFrameOfANumberedSequenceIsShown) {
+    const std::wstring first = Write("wave0001.obj", 3);
+    Write("wave0002.obj", 4);
+    Write("wave0003.obj", 5);
+    obj = new Korvane(false);
+    obj->pblock2->SetValue(kParamFreeMem, 0, 0);
     Korvane& k = Link(first);
-    EXPECT_EQ(Access::Watch(k).Registered().file, kNoWatch);
+    EXPECT_EQ(Access::Watch(k).Registered().file, kNoWatch);  // no linked-file watch of its own
+    ASSERT_EQ(Access::Watch(k).Registered().files.size(), 3u);
+    ASSERT_EQ(k.mesh.getNumVerts(), 3);
+    Access::Cache(k).PutMesh(1, new Mesh());  // frame 2, cached while it was off screen
+    const int32_t reloads = Access::State(k).ReloadCount();
+
+    Write("wave0002.obj", 8);  // off screen: only its cached mesh goes
+    ASSERT_TRUE(RunUntil([&] { return Access::State(k).CachedMesh(1) == nullptr; }));
+    EXPECT_EQ(Access::LastIndex(k), 0);
+    EXPECT_EQ(Access::State(k).ReloadCount(), reloads);
+
+    Write("wave0001.obj", 7);  // on screen: built again at once
+    ASSERT_TRUE(RunUntil([&] { return Access::LastIndex(k) == kNoFile; }));
+    k.ObjectValidity(0);
+    EXPECT_EQ(k.mesh.getNumVerts(), 7);
+    EXPECT_EQ(Access::State(k).ReloadCount(), reloads + 1);
+    EXPECT_EQ(Access::State(k).ReloadedFile(), Access::State(k).FilePath(0));
+}
+
+TEST_F(ReloadTest, AnEditedFileOfAListOnScreenIsShown) {
+    Write("a.obj", 3);
+    Write("b.obj", 4);
+    std::ofstream(folder / "shots.ofl") << "a.obj\nb.obj\n";
+    Korvane& k = Link(platform::Utf8ToWide((folder / "shots.ofl").string()));
+    ASSERT_EQ(k.mesh.getNumVerts(), 3);
+    Write("a.obj", 6);
+    ASSERT_TRUE(RunUntil([&] { return Access::LastIndex(k) == kNoFile; }));
+    k.ObjectValidity(0);
+    EXPECT_EQ(k.mesh.getNumVerts(), 6);
+    EXPECT_EQ(Access::State(k).ReloadedFile(), Access::State(k).FilePath(0));
+}
+
+TEST_F(ReloadTest, TheFilesOfASequenceAreNotWatchedWithMonitorFileOff) {
+    const std::wstring first = Write("wave0001.obj", 3);
+    Write("wave0002.obj", 4);
+    obj = new Korvane(false);
+    obj->pblock2->SetValue(kParamMonitorFile, 0, 0);
+    Korvane& k = Link(first);
+    EXPECT_TRUE(Access::Watch(k).Registered().files.empty());
+    k.pblock2->SetValue(kParamMonitorFile, 0, 1);
+    EXPECT_EQ(Access::Watch(k).Registered().files.size(), 2u);
+}
+
+// The Reload button reads the files again and the views redraw the frame at once.
+TEST_F(ReloadTest, ReloadRedrawsTheCurrentFrameAtOnce) {
+    const std::wstring first = Write("wave0001.obj", 3);
+    Write("wave0002.obj", 4);
+    obj = new Korvane(false);
+    obj->pblock2->SetValue(kParamMonitorFile, 0, 0);  // only the button reads again
+    Korvane& k = Link(first);
+    ASSERT_EQ(k.mesh.getNumVerts(), 3);
+    Write("wave0001.obj", 9);
+    const int redraws = GetCOREInterface()->RedrawCount();
+    k.Reload();
+    EXPECT_EQ(k.mesh.getNumVerts(), 9);
+    EXPECT_GT(GetCOREInterface()->RedrawCount(), redraws);
 }
 
 TEST_F(ReloadTest, ListFileChangeRebuildsWithoutRereadingTheList) {
