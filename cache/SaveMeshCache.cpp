@@ -1,11 +1,13 @@
 #include "cache/SaveMeshCache.h"
 
 #include <mutex>
+#include <optional>
 
 #include "cachefile/CacheFileFormat.h"
 #include "cachefile/CacheFileWriter.h"
 #include "platform/AtomicFile.h"
-#include "platform/FileOperations.h"
+#include "platform/Path.h"
+#include "platform/Text.h"
 #include "verbose/Verbose.h"
 
 bool SaveMeshCache(const std::wstring& path, const std::wstring& basePath,
@@ -22,9 +24,12 @@ bool SaveMeshCache(const std::wstring& path, const std::wstring& basePath,
     }
     progress.Count(0, meshCount);
 
-    const std::wstring partial = platform::PartialPathOf(path);
+    // Written to a temporary file of this save's own, so that two saves of one file never share one.
+    const std::optional<std::string> target = platform::ResolvePathForCreation(path);
+    std::optional<platform::AtomicFile> file;
+    if (target) file.emplace(*target);
     CacheFileWriter writer;
-    if (!writer.Open(partial)) {
+    if (!file || !file->IsOpen() || !writer.Open(platform::Utf8ToWide(file->TempPath()))) {
         log.Print(1, 0, node, L"Cannot create cache-file");
         return false;
     }
@@ -72,12 +77,10 @@ bool SaveMeshCache(const std::wstring& path, const std::wstring& basePath,
     const bool written = writer.Close();
 
     if (progress.CancelRequested()) {
-        platform::DeleteFile(partial);
         log.Print(1, 1, node, L"caching canceled --> cachefile deleted");
         return true;
     }
-    if (!written || !platform::MoveFileReplacing(partial, path)) {
-        platform::DeleteFile(partial);
+    if (!written || !file->Commit()) {
         log.Print(1, 0, node, L"Cannot create cache-file");
         return false;
     }

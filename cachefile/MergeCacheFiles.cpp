@@ -103,10 +103,11 @@ CacheFileMerge MergeCacheFiles(const std::vector<std::string>& parts, const std:
         return result;
     }
 
+    platform::RemoveStaleTemporaries(out);
     platform::AtomicFile file(out);
     CacheFileWriter writer;
-    if (!writer.Open(platform::Utf8ToWide(file.TempPath()))) {
-        result.error = out + ": " + std::strerror(errno);
+    if (!file.IsOpen() || !writer.Open(platform::Utf8ToWide(file.TempPath()))) {
+        result.error = out + ": " + std::strerror(file.IsOpen() ? errno : file.Error());
         return result;
     }
     writer.WriteHeader(basePath, entries);

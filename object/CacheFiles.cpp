@@ -72,9 +72,9 @@ bool CacheOperations::WriteFile() {
         std::lock_guard guard(lock);
         estimateMB = meshCache.EstimatedSizeMB();
     }
-    // A .partial here is what a killed save of this file left: it goes before the space is
-    // measured, since it may be what fills the disk, and a refused save leaves nothing behind.
-    platform::DeleteFile(platform::PartialPathOf(target));
+    // What killed saves of this file left goes before the space is measured, since it may be
+    // what fills the disk; a save that another run has under way keeps its file.
+    platform::RemoveStaleTemporaries(target);
     const auto freeBytes = platform::FreeDiskBytes(parts.folder.empty() ? L"." : parts.folder);
     const int64_t freeMB = freeBytes ? int64_t(*freeBytes >> 20) : 0;
     if (freeMB - estimateMB < kSpareMB) {

@@ -1,9 +1,12 @@
 #include "platform/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,20 +18,60 @@ namespace platform {
 
 namespace {
 
-bool SyncPath(const std::string& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return synced;
+constexpr std::string_view kTempSuffix = ".tmp";
+
+// This host's name up to its first dot, without the dots and slashes a file name cannot carry
+// or the pattern uses.
+const std::string& HostName() {
+    static const std::string name = [] {
+        char text[256] = {};
+        if (::gethostname(text, sizeof text - 1) != 0 || !text[0]) return std::string("host");
+        std::string host;
+        for (const char* c = text; *c && *c != '.'; ++c) host += *c == '/' ? '_' : *c;
+        return host;
+    }();
+    return name;
+}
+
+bool AllDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// The pid and host of a temporary name of finalName; false when name is of no such pattern.
+bool ParseTempName(std::string_view name, std::string_view finalName, long& pid, std::string_view& host) {
+    const size_t head = 1 + finalName.size() + 1;
+    if (name.size() <= head + kTempSuffix.size() || name[0] != '.' ||
+        name.substr(1, finalName.size()) != finalName || name[head - 1] != '.' ||
+        name.substr(name.size() - kTempSuffix.size()) != kTempSuffix)
+        return false;
+    const std::string_view middle = name.substr(head, name.size() - head - kTempSuffix.size());
+    const size_t first = middle.find('.'), last = middle.rfind('.');
+    if (first == std::string_view::npos || first == last) return false;
+    const std::string_view pidText = middle.substr(0, first), count = middle.substr(last + 1);
+    host = middle.substr(first + 1, last - first - 1);
+    if (!AllDigits(pidText) || !AllDigits(count) || host.empty() || pidText.size() > 9) return false;
+    pid = std::stol(std::string(pidText));
+    return true;
+}
+
+bool SplitFolder(const std::string& path, std::string& folder, std::string& name) {
+    const size_t slash = path.rfind('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return !name.empty();
 }
 
 // The rename itself is durable only once the folder is; a failure there leaves a complete file.
 void SyncFolderOf(const std::string& file) {
-    const std::string folder = std::filesystem::path(file).parent_path().string();
-    SyncPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
+    std::string folder, name;
+    SplitFolder(file, folder, name);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 bool Failed(std::string* reason, int error) {
@@ -53,8 +96,30 @@ std::string SystemErrorText(int error) {
     return std::strerror(error);
 }
 
-std::wstring PartialPathOf(std::wstring_view path) {
-    return std::wstring(path) + L".partial";
+bool IsAtomicTempName(std::string_view name, std::string_view finalName) {
+    long pid = 0;
+    std::string_view host;
+    return ParseTempName(name, finalName, pid, host);
+}
+
+void RemoveStaleTemporaries(const std::string& finalPath) {
+    std::string folder, finalName;
+    if (!SplitFolder(finalPath, folder, finalName)) return;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        long pid = 0;
+        std::string_view host;
+        if (!ParseTempName(entry->d_name, finalName, pid, host) || host != HostName()) continue;
+        // A live owner keeps its file; so does a process of that id that we may not signal.
+        if (pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)) continue;
+        ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+void RemoveStaleTemporaries(std::wstring_view finalPath) {
+    if (const auto onDisk = ResolvePathForCreation(finalPath)) RemoveStaleTemporaries(*onDisk);
 }
 
 bool ReplaceFileContents(std::wstring_view path, std::string_view bytes, std::string* reason) {
@@ -70,25 +135,12 @@ bool ReplaceFileContents(std::wstring_view path, std::string_view bytes, std::st
         keepMode = ::stat(target->c_str(), &old) == 0;
         if (keepMode && S_ISDIR(old.st_mode)) return Failed(reason, EISDIR);
     }
-    const std::string partial = *target + ".partial";
-    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return Failed(reason, errno);
-    bool ok = WriteAll(fd, bytes) && (!keepMode || ::fchmod(fd, old.st_mode & 07777) == 0) &&
-              ::fsync(fd) == 0;
-    int error = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(partial.c_str(), target->c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(partial.c_str());
-        return Failed(reason, error);
-    }
-    SyncFolderOf(*target);
+    RemoveStaleTemporaries(*target);
+    AtomicFile file(*target);
+    if (!file.IsOpen()) return Failed(reason, file.Error());
+    if (!WriteAll(file.Descriptor(), bytes) || (keepMode && ::fchmod(file.Descriptor(), old.st_mode & 07777) != 0) ||
+        !file.Commit())
+        return Failed(reason, errno);
     return true;
 }
 
@@ -100,27 +152,76 @@ void WriteBackBehind(int fd, long long done, long long from, long long to) {
     if (to > from) ::sync_file_range(fd, from, to - from, SYNC_FILE_RANGE_WRITE);
 }
 
-std::string AtomicTempPath(const std::string& finalPath) {
-    const size_t slash = finalPath.rfind('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    return finalPath.substr(0, nameStart) + "." + finalPath.substr(nameStart) + ".tmp";
+AtomicFile::AtomicFile(std::string path) : finalPath(std::move(path)) {
+    static std::atomic<unsigned> counter{0};
+    std::string folder, name;
+    if (!SplitFolder(finalPath, folder, name)) {
+        error = EISDIR;
+        return;
+    }
+    const std::string stem = finalPath.substr(0, finalPath.size() - name.size()) + "." + name + "." +
+                             std::to_string(::getpid()) + "." + HostName() + ".";
+    // A name taken (a planted link, a file of another run) is passed over, never opened.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = stem + std::to_string(counter.fetch_add(1)) + std::string(kTempSuffix);
+        fd = ::open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        error = errno;
+        tempPath.clear();
+    }
 }
 
-AtomicFile::AtomicFile(std::string path)
-    : finalPath(std::move(path)), tempPath(AtomicTempPath(finalPath)) {}
-
 AtomicFile::~AtomicFile() {
-    if (!committed) std::remove(tempPath.c_str());
+    if (!committed) Discard();
+}
+
+void AtomicFile::Discard() {
+    if (fd < 0) return;
+    // Only the file this object created goes: should another file have taken the name, it stays.
+    struct stat mine {}, named {};
+    if (::fstat(fd, &mine) == 0 && ::lstat(tempPath.c_str(), &named) == 0 && mine.st_dev == named.st_dev &&
+        mine.st_ino == named.st_ino)
+        ::unlink(tempPath.c_str());
+    ::close(fd);
+    fd = -1;
+}
+
+FILE* AtomicFile::OpenStream() const {
+    if (fd < 0) {
+        errno = EBADF;
+        return nullptr;
+    }
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return nullptr;
+    // Written from the start, as a new file: the descriptor's offset is shared with the copy.
+    FILE* stream = ::fdopen(copy, "wb");
+    if (!stream) ::close(copy);
+    return stream;
 }
 
 bool AtomicFile::Commit() {
-    if (!SyncPath(tempPath, O_RDONLY) || std::rename(tempPath.c_str(), finalPath.c_str()) != 0) {
-        const int error = errno;
-        std::remove(tempPath.c_str());
-        errno = error;
+    if (fd < 0) {
+        errno = error ? error : EBADF;
+        return false;
+    }
+    struct stat mine {}, named {};
+    bool ok = ::fsync(fd) == 0 && ::fstat(fd, &mine) == 0 && ::lstat(tempPath.c_str(), &named) == 0;
+    if (ok && (mine.st_dev != named.st_dev || mine.st_ino != named.st_ino)) {
+        errno = ESTALE;  // another file took the name: it is not ours to publish
+        ok = false;
+    }
+    if (ok) ok = ::rename(tempPath.c_str(), finalPath.c_str()) == 0;
+    const int failure = errno;
+    if (!ok) {
+        Discard();
+        errno = failure;
         return false;
     }
     committed = true;
+    ::close(fd);
+    fd = -1;
     SyncFolderOf(finalPath);
     return true;
 }

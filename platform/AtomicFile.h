@@ -1,10 +1,13 @@
 #pragma once
-// A file that appears under its final name only when it is complete. The caller writes
-// TempPath(), a fixed name beside the final one ("." + name + ".tmp" in the same folder, so the
-// rename never crosses a file system and a later run that writes the same file overwrites what a
-// killed one left), then Commit flushes it to disk and renames it over the final name. Without a
-// commit the temporary file is deleted. Paths are on-disk UTF-8 paths (ResolvePathForCreation
-// gives one for Windows-style text).
+// A file that appears under its final name only when it is complete. AtomicFile creates a new
+// temporary file beside the final one (same folder, so the rename never crosses a file system):
+// created exclusively, never through a link, under a name no other run uses, which carries this
+// run's process id and host ("." + name + "." + pid + "." + host + "." + n + ".tmp"). The caller
+// writes it (through Descriptor, OpenStream or its name), then Commit flushes it to disk and
+// renames it over the final name. Without a commit the temporary file is deleted. Two runs on one
+// output therefore never share a temporary file: the final file is whole, from one of them.
+// Paths are on-disk UTF-8 paths (ResolvePathForCreation gives one for Windows-style text).
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -13,13 +16,10 @@ namespace platform {
 // The system's text for an error number ("No space left on device").
 std::string SystemErrorText(int error);
 
-// Where ReplaceFileContents writes a replacement of path before renaming it over path.
-std::wstring PartialPathOf(std::wstring_view path);
-
-// Writes bytes as the new content of path (created when missing; its folder must exist), through
-// PartialPathOf(path), keeping the old file's mode and writing through a link to the link's
-// target. A ".partial" left by an earlier write that was killed is replaced. false with the
-// system's reason in reason (may be null): the previous file is then unchanged, no ".partial" left.
+// Writes bytes as the new content of path (created when missing; its folder must exist) through
+// an AtomicFile, keeping the old file's mode and writing through a link to the link's target.
+// false with the system's reason in reason (may be null): the previous file is then unchanged
+// and no temporary file is left.
 bool ReplaceFileContents(std::wstring_view path, std::string_view bytes, std::string* reason);
 
 // For a writer of a large file: starts putting bytes [from, to) of the open file fd on disk without
@@ -28,24 +28,44 @@ bool ReplaceFileContents(std::wstring_view path, std::string_view bytes, std::st
 // (the Commit's flush reports them).
 void WriteBackBehind(int fd, long long done, long long from, long long to);
 
-// The temporary name AtomicFile writes for finalPath.
-std::string AtomicTempPath(const std::string& finalPath);
+// Whether name (a file name without folder) is a temporary file AtomicFile makes for finalName.
+bool IsAtomicTempName(std::string_view name, std::string_view finalName);
+
+// Removes what killed runs left beside finalPath: its AtomicFile temporary files whose owner, a
+// process of this host, no longer runs. A file of a live run, of another host or of any other
+// kind stays; a link of the pattern is removed as a name, its target untouched.
+void RemoveStaleTemporaries(const std::string& finalPath);
+void RemoveStaleTemporaries(std::wstring_view finalPath);  // Windows-style path text
 
 class AtomicFile {
 public:
+    // Creates the temporary file for finalPath; IsOpen() is false when that fails (Error() says
+    // why: the folder is missing, not writable, full).
     explicit AtomicFile(std::string finalPath);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
+    bool IsOpen() const { return fd >= 0; }
+    int Error() const { return error; }
     const std::string& FinalPath() const { return finalPath; }
     const std::string& TempPath() const { return tempPath; }
+    // The temporary file open for writing; it stays AtomicFile's to close.
+    int Descriptor() const { return fd; }
+    // A stream on a duplicate of the descriptor for the caller to write and fclose before the
+    // commit; null (errno says why) when the file is not open.
+    FILE* OpenStream() const;
     // Flushes the written temporary file to disk, renames it to the final name and flushes the
-    // folder. False (errno says why) when any step fails; the temporary file is then deleted.
+    // folder. False (errno says why) when any step fails, or when the temporary name no longer
+    // holds the file this object created; the temporary file is then deleted.
     bool Commit();
 
 private:
+    void Discard();
+
     std::string finalPath, tempPath;
+    int fd = -1;
+    int error = 0;
     bool committed = false;
 };
 

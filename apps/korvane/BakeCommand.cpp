@@ -155,7 +155,7 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
         return Fail(kExitUsage, "--out needs a run of '#' for the frame number when baking several frames");
     const std::filesystem::path folder = std::filesystem::path(args.out).parent_path();
     const std::string firstFrame = FramePath(args.out, range->first);
-    if (const std::string problem = PrepareOutput(firstFrame, platform::AtomicTempPath(firstFrame));
+    if (const std::string problem = PrepareOutput(firstFrame);
         !problem.empty())
         return Fail(kExitFailure, (folder.empty() ? std::string(".") : folder.string()) +
                                       ": output folder is not writable: " + problem);
@@ -189,7 +189,7 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
         }
         std::string path = FramePath(args.out, frame);
         if (args.skipExisting && IsCompleteMeshFile(path, type)) {
-            std::remove(platform::AtomicTempPath(path).c_str());  // what a run killed while writing it left
+            platform::RemoveStaleTemporaries(path);  // what a run killed while writing it left
             ++skipped;
             continue;
         }

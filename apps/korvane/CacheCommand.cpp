@@ -83,8 +83,7 @@ int RunCache(const CacheArgs& args, const GlobalOptions& globals) {
     // The folder is made as bake makes its own, and a file that cannot be written is said before
     // the caching, not after it.
     const std::string out = std::filesystem::absolute(args.out).string();
-    const std::string partial = out + ".partial";  // where the plug-in's save writes first
-    if (const std::string problem = PrepareOutput(out, partial); !problem.empty())
+    if (const std::string problem = PrepareOutput(out); !problem.empty())
         return Fail(kExitFailure, args.out + ": cannot write the cache file: " + problem);
     InstallInterruptHandler();  // from the start: an early Ctrl-C cancels the caching at once
     int code = kExitOk;
@@ -115,7 +114,7 @@ int RunCache(const CacheArgs& args, const GlobalOptions& globals) {
                                              (before ? "; the previous file is kept" : ""));
     }
     if (!saved || !platform::DoesFileExist(platform::Utf8ToWide(out))) {
-        const std::string problem = WriteProblem(out, partial, CachedBytes(link->State()), kSaveSpareBytes);
+        const std::string problem = WriteProblem(out, CachedBytes(link->State()), kSaveSpareBytes);
         return Fail(kExitFailure, args.out + ": the cache file could not be written: " +
                                       (problem.empty() ? "run with --verbose 2 for the plug-in's reason" : problem));
     }

@@ -18,6 +18,11 @@ std::string FolderOf(const std::string& path) {
     return folder.empty() ? "." : folder;
 }
 
+// A size for a message: bytes below a mebibyte, MiB above.
+std::string SizeText(unsigned long long bytes) {
+    return bytes < (1ull << 20) ? std::to_string(bytes) + " bytes" : std::to_string(bytes >> 20) + " MiB";
+}
+
 }  // namespace
 
 std::string ReadProblem(const std::string& path) {
@@ -27,7 +32,7 @@ std::string ReadProblem(const std::string& path) {
     return {};
 }
 
-std::string PrepareOutput(const std::string& path, const std::string& probe) {
+std::string PrepareOutput(const std::string& path) {
     std::error_code ec;
     const std::string folder = FolderOf(path);
     std::filesystem::create_directories(folder, ec);
@@ -35,22 +40,19 @@ std::string PrepareOutput(const std::string& path, const std::string& probe) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
         return platform::SystemErrorText(EISDIR);
-    // The probe may be a leftover of a killed save, which goes.
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return platform::SystemErrorText(errno);
-    ::close(fd);
-    ::unlink(probe.c_str());
-    return {};
+    // The probe is a temporary file of its own, made new and removed: nothing that exists is
+    // opened, truncated or followed.
+    const platform::AtomicFile probe(path);
+    return probe.IsOpen() ? std::string() : platform::SystemErrorText(probe.Error());
 }
 
-std::string WriteProblem(const std::string& path, const std::string& probe,
-                         unsigned long long bytes, unsigned long long spareBytes) {
-    if (std::string problem = PrepareOutput(path, probe); !problem.empty()) return problem;
+std::string WriteProblem(const std::string& path, unsigned long long bytes, unsigned long long spareBytes) {
+    if (std::string problem = PrepareOutput(path); !problem.empty()) return problem;
     struct statvfs volume {};
     if (::statvfs(FolderOf(path).c_str(), &volume) != 0) return platform::SystemErrorText(errno);
     const unsigned long long freeBytes =
         static_cast<unsigned long long>(volume.f_bavail) * volume.f_frsize;
     if (freeBytes >= bytes + spareBytes) return {};
-    return platform::SystemErrorText(ENOSPC) + " (" + std::to_string(freeBytes >> 20) +
-           " MiB free)";
+    return platform::SystemErrorText(ENOSPC) + ": " + std::to_string(freeBytes >> 20) + " MiB free, and a save keeps " +
+           SizeText(spareBytes) + " spare beside the file's " + SizeText(bytes);
 }

@@ -7,11 +7,10 @@
 // Why path cannot be read; empty when it can.
 std::string ReadProblem(const std::string& path);
 // Creates the folder path lies in when it is missing (as bake does for its frames); why that or
-// creating a file at path cannot be done; empty when it can. The test creates and removes probe,
-// the temporary name the later save writes first, so a kill in between leaves only what a killed
-// save would leave and the next save clears.
-std::string PrepareOutput(const std::string& path, const std::string& probe);
-// Why a file of about bytes could not be written at path through probe: PrepareOutput's reason,
-// or no space when the volume has less than spareBytes beyond them; empty when neither.
-std::string WriteProblem(const std::string& path, const std::string& probe,
-                         unsigned long long bytes, unsigned long long spareBytes);
+// creating a file beside path cannot be done; empty when it can. The test creates a temporary
+// file of its own and removes it; no file that exists is touched.
+std::string PrepareOutput(const std::string& path);
+// Why a file of about bytes could not be written at path: PrepareOutput's reason, or no space when
+// the volume has less than spareBytes beyond them (the message says the spare is kept); empty
+// when neither.
+std::string WriteProblem(const std::string& path, unsigned long long bytes, unsigned long long spareBytes);

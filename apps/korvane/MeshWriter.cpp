@@ -15,8 +15,7 @@ namespace {
 // The writers hand it about a megabyte at a time; each hand-over asks whether to stop.
 class Output {
 public:
-    Output(const std::string& path, const std::function<bool()>& stop)
-        : file(std::fopen(path.c_str(), "wb")), stop(stop) {
+    Output(FILE* file, const std::function<bool()>& stop) : file(file), stop(stop) {
         if (file) std::setvbuf(file, nullptr, _IOFBF, 1 << 20);
     }
     ~Output() {
@@ -247,10 +246,11 @@ bool MeshFileTypeFor(const std::string& path, MeshFileType& type) {
 
 MeshWriteResult WriteMeshFile(const Mesh& mesh, const std::string& path, MeshFileType type,
                               std::string& error, const std::function<bool()>& stop) {
+    platform::RemoveStaleTemporaries(path);
     platform::AtomicFile file(path);
-    Output out(file.TempPath(), stop);
+    Output out(file.OpenStream(), stop);
     if (!out.Ok()) {
-        error = path + ": " + std::strerror(errno);
+        error = path + ": " + std::strerror(file.IsOpen() ? errno : file.Error());
         return MeshWriteResult::Failed;
     }
     const bool written = type == MeshFileType::Obj ? WriteObj(mesh, out) : WritePly(mesh, out);

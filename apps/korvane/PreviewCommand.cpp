@@ -156,8 +156,9 @@ int RunPreview(const PreviewArgs& args, const GlobalOptions& globals) {
     const bool encoded = buffer.open(QIODevice::WriteOnly) && sheet.save(&buffer, "PNG");
     if (Interrupted()) return Fail(InterruptExitCode(), "cancelled; no sheet written");
     if (!encoded) return Fail(kExitFailure, args.out + ": cannot encode the image");
+    platform::RemoveStaleTemporaries(args.out);
     platform::AtomicFile file(args.out);
-    FILE* output = std::fopen(file.TempPath().c_str(), "wb");
+    FILE* output = file.OpenStream();
     const bool written = output && std::fwrite(png.constData(), 1, size_t(png.size()), output) == size_t(png.size());
     const bool closed = output && std::fclose(output) == 0;
     if (!written || !closed || !file.Commit())

@@ -18,9 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/AtomicFile.h"
 #include "platform/JobMemoryLimits.h"
 #include "tests/support/CliRun.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TempNames.h"
 
 namespace fs = std::filesystem;
 
@@ -257,7 +259,7 @@ TEST_F(FarmCli, SkipExistingRewritesWhatIsNotAWholeFrame) {
         std::ofstream(resume / ("f0003." + ext))
             << (ext == "obj" ? "# another tool\nv 0 0 0\n" : "ply\nformat ascii 1.0\nend_header\n");
         fs::remove(resume / ("f0004." + ext));
-        std::ofstream(resume / (".f0005." + ext + ".tmp")) << "left by a killed run";
+        std::ofstream(resume / LeftByAnEndedRun("f0005." + ext)) << "left by a killed run";
         const CliResult r =
             RunKorvane(bake + Q(resume / ("f####." + ext)) + " --skip-existing --format json");
         ASSERT_EQ(r.code, 0) << r.err;
@@ -361,7 +363,9 @@ TEST_F(FarmCli, KilledRunsLeaveOnlyWholeFiles) {
         const auto expected = FolderBytes(ref / c.kind);
         for (const auto& [name, bytes] : FolderBytes(out)) {
             if (IsTemporary(name))
-                EXPECT_TRUE(expected.count(name.substr(1, name.size() - 5))) << name;
+                EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const auto& e) {
+                    return platform::IsAtomicTempName(name, e.first);
+                })) << name;
             else
                 EXPECT_TRUE(expected.count(name) && expected.at(name) == bytes)
                     << name << " is not the one-run file";

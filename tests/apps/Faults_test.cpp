@@ -26,6 +26,7 @@
 
 #include "tests/support/CliRun.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TempNames.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -110,10 +111,10 @@ double InterruptAfter(const Running& run, double delay, int& code, int signal = 
 }
 
 // Waits (at most 20 s) until path exists, as a frame's temporary file does once its write began.
-bool WaitForFile(const fs::path& path) {
+bool WaitForTemporary(const fs::path& folder, const std::string& finalName) {
     for (const auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;
          SleepFor(0.002))
-        if (fs::exists(path)) return true;
+        if (!TemporariesOf(folder, finalName).empty()) return true;
     return false;
 }
 
@@ -195,15 +196,15 @@ TEST_F(Faults, AKilledCacheSaveLeavesThePreviousFileOrTheNewOne) {
         ::kill(run.pid, SIGKILL);
         run.Wait();
         ExpectWholeCache("seq.kvc", previous);
-        leftover = leftover || fs::exists(dir / "seq.kvc.partial");
+        leftover = leftover || !TemporariesOf(dir, "seq.kvc").empty();
         std::ofstream(dir / "seq.kvc", std::ios::binary) << previous;
     }
     // Whatever a kill left beside the file goes with the next save of it.
-    std::ofstream(dir / "seq.kvc.partial") << "left by a killed save";
+    std::ofstream(dir / LeftByAnEndedRun("seq.kvc")) << "left by a killed save";
     ASSERT_EQ(RunKorvane("--quiet cache " + P("big/b0001.obj") + " -o " + P("seq.kvc")).code, 0);
-    EXPECT_FALSE(fs::exists(dir / "seq.kvc.partial"));
+    EXPECT_EQ(TemporariesOf(dir, "seq.kvc"), std::vector<std::string>{});
     ExpectWholeCache("seq.kvc", previous);
-    std::printf("a kill left a .partial beside the file: %s\n", leftover ? "yes, once at least" : "never");
+    std::printf("a kill left a temporary file beside the file: %s\n", leftover ? "yes, once at least" : "never");
 }
 
 TEST_F(Faults, AKilledSceneSaveLeavesThePreviousSceneOrTheNewOne) {
@@ -226,9 +227,9 @@ TEST_F(Faults, AKilledSceneSaveLeavesThePreviousSceneOrTheNewOne) {
         }
         std::ofstream(scene, std::ios::binary) << previous;
     }
-    std::ofstream(dir / "shot.kvs.partial") << "left by a killed save";
+    std::ofstream(dir / LeftByAnEndedRun("shot.kvs")) << "left by a killed save";
     ASSERT_EQ(RunKorvane("--quiet script " + P("small.ms")).code, 0);
-    EXPECT_FALSE(fs::exists(dir / "shot.kvs.partial"));
+    EXPECT_EQ(TemporariesOf(dir, "shot.kvs"), std::vector<std::string>{});
     EXPECT_EQ(Bytes(scene), previous);
 }
 
@@ -256,7 +257,7 @@ TEST_F(Faults, AnInterruptCancelsCachingAndSavingInEveryMode) {
                     EXPECT_EQ(Bytes(dir / "seq.kvc"), previous);
                 }
             }
-            EXPECT_FALSE(fs::exists(dir / "seq.kvc.partial"));
+            EXPECT_EQ(TemporariesOf(dir, "seq.kvc"), std::vector<std::string>{});
             std::ofstream(dir / "seq.kvc", std::ios::binary) << previous;
         }
     }
@@ -306,7 +307,7 @@ TEST_F(Faults, AnInterruptStopsTheImportOfABigFileInEveryMode) {
                 EXPECT_TRUE(std::regex_search(err.substr(said), std::regex(c.said))) << err;
             }
             EXPECT_FALSE(fs::exists(dir / "out" / "h.kvc"));
-            EXPECT_FALSE(fs::exists(dir / "out" / "h.kvc.partial"));
+            EXPECT_EQ(TemporariesOf(dir / "out", "h.kvc"), std::vector<std::string>{});
             if (fs::exists(dir / "out" / "f0.ply")) {  // only a frame whose import had ended
                 EXPECT_EQ(Bytes(dir / "out" / "f0.ply").find("element vertex 0\n"), std::string::npos);
             }
@@ -347,7 +348,7 @@ TEST_F(Faults, AnInterruptAbandonsTheFrameBeingWritten) {
         const Running run = Start({c.mode, "bake", Q("huge/h0001.obj"), "--frames", c.frames,
                                    "--out", Q(std::string("out/f#") + c.ext)},
                                   dir, true);
-        ASSERT_TRUE(WaitForFile(dir / "out" / (std::string(".f0") + c.ext + ".tmp")));
+        ASSERT_TRUE(WaitForTemporary(dir / "out", std::string("f0") + c.ext));
         int code = 0;
         const double seconds = InterruptAfter(run, c.delay, code, c.signal);
         const std::string err = Bytes(dir / "stderr.txt");
@@ -463,13 +464,16 @@ TEST_F(Faults, AFullDiskKeepsThePreviousFilesAndSaysSo) {
                                     << Q("full/shot.kvs") << "\"\n";
     ASSERT_EQ(RunKorvane("--quiet script " + P("scene.ms")).code, 0);
     const std::string cache = Bytes(dir / "full/seq.kvc"), scene = Bytes(dir / "full/shot.kvs");
-    std::ofstream(dir / "full/script.kvc.partial") << std::string(100000, 'x');  // a killed save's
+    std::ofstream(dir / "full" / LeftByAnEndedRun("script.kvc")) << std::string(100000, 'x');  // a killed save's
     disk.Fill();
 
     const CliResult save = RunKorvane("--quiet cache " + P("big/b0001.obj") + " -o " + P("full/seq.kvc"));
     EXPECT_EQ(save.code, 1);
     EXPECT_NE(save.err.find("full/seq.kvc: the cache file could not be written: No space left on device"),
               std::string::npos)
+        << save.err;
+    // A file far smaller than what is free is refused for the spare a save keeps, and says so.
+    EXPECT_NE(save.err.find(" MiB free, and a save keeps 200 MiB spare beside the file's "), std::string::npos)
         << save.err;
     EXPECT_EQ(Bytes(dir / "full/seq.kvc"), cache);
 
@@ -492,9 +496,9 @@ TEST_F(Faults, AFullDiskKeepsThePreviousFilesAndSaysSo) {
     EXPECT_NE(preview.err.find("full/sheet.png: cannot write the image (No space left on device)"), std::string::npos)
         << preview.err;
     EXPECT_FALSE(fs::exists(dir / "full/sheet.png"));
-    EXPECT_FALSE(fs::exists(dir / "full/.sheet.png.tmp"));
+    EXPECT_EQ(TemporariesOf(dir / "full", "sheet.png"), std::vector<std::string>{});
 
-    // A script's save that is refused for the space takes a killed save's .partial with it.
+    // A script's save that is refused for the space takes a killed save's leftover with it.
     std::ofstream(dir / "save.ms")
         << "k = Korvane filename:\"" << Q("small/s0001.obj") << "\"\nk.fn.CacheMeshes()\n"
         << "print (k.fn.SaveCache \"" << Q("full/script.kvc") << "\")\n";
@@ -510,9 +514,8 @@ TEST_F(Faults, AFullDiskKeepsThePreviousFilesAndSaysSo) {
     EXPECT_EQ(stream.code, 1);
     EXPECT_NE((stream.out + stream.err).find("full/notes.txt (No space left on device)"), std::string::npos)
         << stream.out << stream.err;
-    for (const char* leftover :
-         {"full/seq.kvc.partial", "full/shot.kvs.partial", "full/script.kvc.partial"})
-        EXPECT_FALSE(fs::exists(dir / leftover)) << leftover;
+    for (const char* final : {"seq.kvc", "shot.kvs", "script.kvc"})
+        EXPECT_EQ(TemporariesOf(dir / "full", final), std::vector<std::string>{}) << final;
 }
 
 }  // namespace

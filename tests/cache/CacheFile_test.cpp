@@ -8,6 +8,7 @@
 #include "platform/FileMapping.h"
 #include "tests/cache/CacheTestSupport.h"
 #include "tests/support/KorvaneTestAccess.h"
+#include "tests/support/TempNames.h"
 
 namespace {
 
@@ -490,7 +491,7 @@ TEST_F(CacheFileTest, SaveFailures) {
     ASSERT_EQ(boxes->texts.size(), 1u);
     EXPECT_EQ(boxes->texts[0], L"rkKorvane: There is not enough space available to save the current cache.");
     EXPECT_TRUE(std::filesystem::is_directory(folder / "adir"));
-    EXPECT_FALSE(std::filesystem::exists(folder / "adir.partial"));
+    EXPECT_EQ(TemporariesOf(folder, "adir"), std::vector<std::string>{});
     EXPECT_FALSE(k.SaveCache(L""));
     EXPECT_FALSE(k.LoadCache(L""));
 }
@@ -507,7 +508,7 @@ TEST_F(CacheFileTest, CancelledSaveLeavesThePreviousFile) {
     EXPECT_TRUE(k.SaveCache(Path("out.kvc")));
     GetHostServices().SetKeyState(nullptr);
     EXPECT_EQ(ReadAll(folder / "out.kvc"), "previous");
-    EXPECT_FALSE(std::filesystem::exists(folder / "out.kvc.partial"));
+    EXPECT_EQ(TemporariesOf(folder, "out.kvc"), std::vector<std::string>{});
     EXPECT_TRUE(Logged(L"caching canceled --> cachefile deleted"));
     EXPECT_EQ(boxes->texts.front(), L"Question: Cancel Caching");
     EXPECT_FALSE(Access::Progress(k).CancelRequested());

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/ScratchFolder.h"
 
@@ -17,41 +24,164 @@ std::string Read(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+bool Write(platform::AtomicFile& file, const std::string& bytes) {
+    FILE* out = file.OpenStream();
+    const bool ok = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return out && std::fclose(out) == 0 && ok;
+}
+
+// The temporary names in folder.
+std::vector<std::string> Temporaries(const fs::path& folder, const std::string& finalName) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (platform::IsAtomicTempName(entry.path().filename().string(), finalName))
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// A process id that no process has: a child that has ended and been reaped.
+pid_t EndedPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// The host part of this process's temporary name ".frame.obj.PID.HOST.N.tmp".
+std::string HostPart(const std::string& tempName) {
+    const std::string prefix = ".frame.obj." + std::to_string(::getpid()) + ".";
+    const size_t end = tempName.rfind('.', tempName.size() - 5);
+    return tempName.substr(prefix.size(), end - prefix.size());
+}
+
 class AtomicFileTest : public ::testing::Test {
 protected:
     ScratchFolder scratch;
     fs::path dir = scratch.Path();
+    std::string final = (dir / "frame.obj").string();
 };
 
-TEST_F(AtomicFileTest, TheTemporaryNameIsHiddenBesideTheFinalOne) {
-    EXPECT_EQ(platform::AtomicTempPath("/a/b/f0001.ply"), "/a/b/.f0001.ply.tmp");
-    EXPECT_EQ(platform::AtomicTempPath("sheet.png"), ".sheet.png.tmp");
+TEST_F(AtomicFileTest, TheTemporaryNameIsHiddenBesideTheFinalOneAndCarriesThisRun) {
+    platform::AtomicFile file(final);
+    ASSERT_TRUE(file.IsOpen());
+    const std::string name = fs::path(file.TempPath()).filename().string();
+    EXPECT_EQ(fs::path(file.TempPath()).parent_path(), dir);
+    EXPECT_EQ(name.rfind(".frame.obj." + std::to_string(::getpid()) + ".", 0), 0u) << name;
+    EXPECT_TRUE(platform::IsAtomicTempName(name, "frame.obj"));
+    for (const char* other : {".frame.obj.tmp", "frame.obj.partial", ".frame.obj.12.tmp", ".frame.obj.x.h.1.tmp",
+                              ".frame.obj.1.h.x.tmp", ".frame.obj.1..1.tmp", ".other.obj.1.h.1.tmp"})
+        EXPECT_FALSE(platform::IsAtomicTempName(other, "frame.obj")) << other;
 }
 
 TEST_F(AtomicFileTest, OnlyACommitPublishesAndItReplacesTheOldFile) {
-    const std::string final = (dir / "frame.obj").string();
     std::ofstream(final) << "old";
     {
         platform::AtomicFile file(final);
-        std::ofstream(file.TempPath()) << "half";
+        ASSERT_TRUE(Write(file, "half"));
     }  // dropped without a commit, as a failed write is
     EXPECT_EQ(Read(final), "old");
-    EXPECT_FALSE(fs::exists(platform::AtomicTempPath(final)));
+    EXPECT_TRUE(Temporaries(dir, "frame.obj").empty());
 
     platform::AtomicFile file(final);
-    std::ofstream(file.TempPath()) << "new";
+    ASSERT_TRUE(Write(file, "new"));
     EXPECT_EQ(Read(final), "old");
     ASSERT_TRUE(file.Commit());
     EXPECT_EQ(Read(final), "new");
-    EXPECT_FALSE(fs::exists(file.TempPath()));
+    EXPECT_TRUE(Temporaries(dir, "frame.obj").empty());
 }
 
-TEST_F(AtomicFileTest, ACommitWithoutAWrittenFileFailsAndKeepsTheOldFile) {
-    const std::string final = (dir / "frame.obj").string();
-    std::ofstream(final) << "old";
-    platform::AtomicFile file(final);
+TEST_F(AtomicFileTest, AMissingFolderIsSaidAtCreation) {
+    platform::AtomicFile file((dir / "missing" / "frame.obj").string());
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.Error(), ENOENT);
     EXPECT_FALSE(file.Commit());
-    EXPECT_EQ(Read(final), "old");
+}
+
+// A link planted at the names this run would take next is passed over: its target stays as it was.
+TEST_F(AtomicFileTest, APlantedLinkAtATemporaryNameIsNeverWrittenThrough) {
+    const fs::path victim = dir / "victim.txt";
+    std::ofstream(victim) << "precious";
+    std::string probe;
+    {
+        platform::AtomicFile first(final);
+        probe = first.TempPath();
+    }
+    const std::string stem = probe.substr(0, probe.rfind('.', probe.size() - 5) + 1);
+    const unsigned next = unsigned(std::stoul(probe.substr(stem.size())));
+    for (unsigned n = next + 1; n <= next + 5; ++n) fs::create_symlink(victim, stem + std::to_string(n) + ".tmp");
+    platform::AtomicFile file(final);
+    ASSERT_TRUE(file.IsOpen());
+    ASSERT_TRUE(Write(file, "frame"));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(Read(victim), "precious");
+    EXPECT_EQ(Read(final), "frame");
+    EXPECT_FALSE(fs::is_symlink(final));
+}
+
+TEST_F(AtomicFileTest, ACommitRefusesATemporaryNameAnotherFileTook) {
+    platform::AtomicFile file(final);
+    ASSERT_TRUE(Write(file, "mine"));
+    fs::remove(file.TempPath());
+    std::ofstream(file.TempPath()) << "someone else's";
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(errno, ESTALE);
+    EXPECT_FALSE(fs::exists(final));
+    EXPECT_EQ(Read(file.TempPath()), "someone else's");
+}
+
+TEST_F(AtomicFileTest, ConcurrentWritersOfOneFileLeaveItWholeFromOneOfThem) {
+    constexpr int kWriters = 8;
+    std::vector<std::string> contents;
+    for (int w = 0; w < kWriters; ++w) contents.push_back(std::string(200000 + w, char('a' + w)));
+    std::vector<std::thread> writers;
+    std::vector<int> committed(kWriters, 0);
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&, w] {
+            platform::AtomicFile file(final);
+            committed[w] = Write(file, contents[size_t(w)]) && file.Commit();
+        });
+    for (auto& t : writers) t.join();
+    for (int w = 0; w < kWriters; ++w) EXPECT_TRUE(committed[w]) << w;
+    const std::string now = Read(final);
+    EXPECT_NE(std::find(contents.begin(), contents.end(), now), contents.end()) << now.size() << " bytes";
+    EXPECT_TRUE(Temporaries(dir, "frame.obj").empty());
+}
+
+TEST_F(AtomicFileTest, CleanUpRemovesOnlyWhatEndedRunsOfThisHostLeft) {
+    platform::AtomicFile live(final);  // a run under way: this process
+    const std::string host = HostPart(fs::path(live.TempPath()).filename().string());
+    const std::string dead = ".frame.obj." + std::to_string(EndedPid()) + "." + host + ".0.tmp";
+    const std::string deadLink = ".frame.obj." + std::to_string(EndedPid()) + "." + host + ".1.tmp";
+    const std::string otherHost = ".frame.obj." + std::to_string(EndedPid()) + ".elsewhere-node.0.tmp";
+    const fs::path victim = dir / "victim.txt";
+    std::ofstream(victim) << "precious";
+    std::ofstream(dir / dead) << "left by a killed run";
+    fs::create_symlink(victim, dir / deadLink);
+    std::ofstream(dir / otherHost) << "a run on another machine";
+    for (const char* other : {"frame.obj.partial", ".frame.obj.tmp", ".other.obj.1.h.0.tmp"})
+        std::ofstream(dir / other) << "not ours";
+    platform::RemoveStaleTemporaries(final);
+    EXPECT_FALSE(fs::exists(dir / dead));
+    EXPECT_FALSE(fs::is_symlink(dir / deadLink));
+    EXPECT_EQ(Read(victim), "precious");
+    EXPECT_TRUE(fs::exists(live.TempPath()));
+    EXPECT_TRUE(fs::exists(dir / otherHost));
+    for (const char* other : {"frame.obj.partial", ".frame.obj.tmp", ".other.obj.1.h.0.tmp"})
+        EXPECT_TRUE(fs::exists(dir / other)) << other;
+}
+
+TEST_F(AtomicFileTest, ReplacingContentsKeepsTheModeAndWritesThroughALinkAtTheFinalName) {
+    const fs::path target = dir / "real.kvs";
+    std::ofstream(target) << "old";
+    fs::permissions(target, fs::perms(0640));
+    fs::create_symlink(target, dir / "scene.kvs");
+    std::string reason;
+    ASSERT_TRUE(platform::ReplaceFileContents((dir / "scene.kvs").wstring(), "new", &reason)) << reason;
+    EXPECT_TRUE(fs::is_symlink(dir / "scene.kvs"));
+    EXPECT_EQ(Read(target), "new");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0640));
+    EXPECT_TRUE(Temporaries(dir, "real.kvs").empty());
 }
 
 }  // namespace

@@ -4,11 +4,16 @@
 
 #include <algorithm>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "host/HostClasses.h"
 #include "host/MultiMtl.h"
 #include "platform/Path.h"
 #include "tests/scene/SceneTest.h"
 #include "tests/support/KorvaneTestAccess.h"
+#include "tests/support/TempNames.h"
 
 namespace {
 
@@ -234,20 +239,29 @@ TEST_F(SceneFile, ASaveReplacesTheFileWholeOrNotAtAll) {
     AddKorvane(WriteMesh("b.obj", 5));
 
     // A save that cannot write its new file leaves the previous one as it was and says why.
-    std::filesystem::create_directory(folder / "scene.kvs.partial");
     std::wstring error;
-    EXPECT_FALSE(SaveSceneFile(scene, &error));
-    EXPECT_EQ(error, L"cannot write " + scene + L": Is a directory; the previous scene file is unchanged");
+    {
+        struct rlimit old {};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit tiny = old;
+        tiny.rlim_cur = 1;
+        ::setrlimit(RLIMIT_FSIZE, &tiny);
+        EXPECT_FALSE(SaveSceneFile(scene, &error));
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, handler);
+    }
+    EXPECT_EQ(error, L"cannot write " + scene + L": File too large; the previous scene file is unchanged");
     EXPECT_EQ(platform::ReadFileBytes(scene), before);
-    std::filesystem::remove(folder / "scene.kvs.partial");
+    EXPECT_EQ(TemporariesOf(folder, "scene.kvs"), std::vector<std::string>{});
 
     EXPECT_FALSE(SaveSceneFile(PathOf("missing/scene.kvs"), &error));
     EXPECT_EQ(error, L"cannot write " + PathOf("missing/scene.kvs") + L": No such file or directory");
 
     // What a killed save left beside the file goes with the next save.
-    std::ofstream(folder / "scene.kvs.partial") << "half a scene";
+    std::ofstream(folder / LeftByAnEndedRun("scene.kvs")) << "half a scene";
     ASSERT_TRUE(SaveSceneFile(scene, &error)) << platform::WideToUtf8(error);
-    EXPECT_FALSE(std::filesystem::exists(folder / "scene.kvs.partial"));
+    EXPECT_EQ(TemporariesOf(folder, "scene.kvs"), std::vector<std::string>{});
     ASSERT_TRUE(LoadSceneFile(scene, nullptr));
     EXPECT_EQ(GetCOREInterface()->GetScene().AllNodes().size(), 2u);
 }
