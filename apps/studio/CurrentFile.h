@@ -1,7 +1,7 @@
 #pragma once
-// The file a node's object shows, asked through the object's published "fn" interface as a
-// script asks it (GetCurrentFile); none when the object publishes no such function or shows no
-// file. Main thread only.
+// What the studio asks a node's object through its published "fn" interface, as a script asks
+// it: the file it shows (GetCurrentFile) and the files of its sequence (GetNumSequenceFiles).
+// None when the object publishes no such function (or shows no file). Main thread only.
 #include <optional>
 #include <string>
 
@@ -10,3 +10,4 @@
 class INode;
 
 std::optional<std::wstring> CurrentFileOf(INode* node, TimeValue t);
+std::optional<int> SequenceFileCountOf(INode* node);

@@ -1,6 +1,13 @@
 #include "apps/studio/MainWindow.h"
 
+#include <QCloseEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolButton>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,10 +15,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QSlider>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -22,6 +27,7 @@
 #include "apps/studio/ShownImportFailure.h"
 #include "apps/studio/StatusPanel.h"
 #include "apps/studio/StudioServices.h"
+#include "apps/studio/TimeSlider.h"
 #include "apps/studio/Viewport.h"
 #include "host/ClassDirectory.h"
 #include "host/EditPanel.h"
@@ -29,6 +35,7 @@
 #include "host/ObjectCreation.h"
 #include "host/ParamBlock2.h"
 #include "host/SceneFile.h"
+#include "host/qt/ParamEdits.h"
 #include "host/Services.h"
 #include "platform/Path.h"
 #ifdef KORVANE_STUDIO_ROLLUPS
@@ -59,17 +66,6 @@ private:
     bool done = false;
 };
 
-// A click on the slider's track goes to the clicked frame (and a drag follows), instead of
-// stepping a page towards it.
-class ClickToFrameStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
-        if (hint == QStyle::SH_Slider_AbsoluteSetButtons) return Qt::LeftButton;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
 int FrameOf(TimeValue t) {
     const int tpf = GetTicksPerFrame();
     return t >= 0 ? t / tpf : -((-t + tpf - 1) / tpf);
@@ -80,6 +76,26 @@ constexpr int kPlaySamplesPerFrame = 2;
 // Paints are counted for this long before the frame rate is shown again.
 constexpr int kFpsWindowMs = 500;
 
+QSpinBox* FrameField(const QString& name, const QString& tip) {
+    auto* field = new QSpinBox;
+    field->setObjectName(name);
+    field->setToolTip(tip);
+    field->setRange(-999999, 999999);
+    field->setKeyboardTracking(false);  // a typed number counts once it is complete
+    field->setAlignment(Qt::AlignRight);
+    field->setMaximumWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("-000000")) + 30);
+    return field;
+}
+
+QToolButton* TimeButton(const QString& name, QStyle::StandardPixmap icon, const QString& tip) {
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setIcon(button->style()->standardIcon(icon));
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    return button;
+}
+
 }  // namespace
 
 ClassDesc2* FindKorvaneClass() {
@@ -88,7 +104,6 @@ ClassDesc2* FindKorvaneClass() {
 }
 
 MainWindow::MainWindow() {
-    setWindowTitle(QStringLiteral("Korvane Studio"));
     resize(1280, 800);
 
     viewport = new Viewport;
@@ -109,7 +124,7 @@ MainWindow::MainWindow() {
     vertical->addWidget(splitter);
     vertical->addWidget(BuildListener());
     vertical->setStretchFactor(0, 1);
-    vertical->setSizes({640, 110});
+    vertical->setSizes({580, 170});  // the listener shows about eight lines
 
     auto* central = new QWidget;
     auto* centralLayout = new QVBoxLayout(central);
@@ -120,6 +135,13 @@ MainWindow::MainWindow() {
     centralLayout->addWidget(statusPanel);
     setCentralWidget(central);
     BuildMenus();
+    BuildShortcuts();
+    UpdateTitle();
+    // Changes made through the rollups are undone as the user made them.
+    MaxSDK::SetParamEditListener([this](const MaxSDK::ParamEdit& edit) {
+        undo.RecordParamEdit(edited, edit);
+        UpdateTitle();
+    });
 
     connect(viewport, &Viewport::NodeClicked, this, &MainWindow::Select);
     connect(viewport, &Viewport::Painted, this, &MainWindow::Painted);
@@ -133,6 +155,7 @@ MainWindow::MainWindow() {
 }
 
 MainWindow::~MainWindow() {
+    MaxSDK::SetParamEditListener(nullptr);
     Select(nullptr);
     SetEditPanel(nullptr);
 }
@@ -143,48 +166,113 @@ void MainWindow::BuildMenus() {
     file->addAction(
         QStringLiteral("&Open Scene..."), this,
         [this] {
-            const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open Scene"));
+            if (!MaySetSceneAside()) return;
+            const QString path = ChooseFile(false, QStringLiteral("Open Scene"),
+                                            QStringLiteral("Korvane Scenes (*.kvs);;All Files (*)"));
             if (!path.isEmpty()) OpenScene(path);
         },
         QKeySequence::Open);
-    file->addAction(
-        QStringLiteral("&Save Scene..."), this,
-        [this] {
-            const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Scene"));
-            std::wstring error;
-            if (!path.isEmpty() && !SaveSceneFile(path.toStdWString(), &error))
-                QMessageBox::warning(this, QStringLiteral("Save Scene"),
-                                     QString::fromStdWString(error));
-        },
-        QKeySequence::Save);
+    file->addAction(QStringLiteral("&Save Scene..."), this, &MainWindow::SaveScene, QKeySequence::Save);
     file->addAction(QStringLiteral("&Link Mesh File..."), this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Link Mesh File"));
+        const QString path = ChooseFile(
+            false, QStringLiteral("Link Mesh File"),
+            QStringLiteral("Mesh Files (*.obj *.ply *.stl *.ofl *.fbx *.dae *.gltf *.glb);;All Files (*)"));
         if (!path.isEmpty()) CreateLinkedObject(path);
     });
     file->addSeparator();
     file->addAction(QStringLiteral("E&xit"), this, &QWidget::close, QKeySequence::Quit);
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    // After an undo or redo, an object that left the scene is no longer edited.
+    const auto stepped = [this] {
+        if (edited && GetCOREInterface()->GetScene().GetINodeByHandle(edited->GetHandle()) != edited)
+            Select(nullptr);
+        SceneChanged();
+    };
+    QAction* undoAction = edit->addAction(QStringLiteral("&Undo"), this, [this, stepped] {
+        undo.Undo();
+        stepped();
+    });
+    undoAction->setShortcut(QKeySequence::Undo);
+    QAction* redoAction = edit->addAction(QStringLiteral("&Redo"), this, [this, stepped] {
+        undo.Redo();
+        stepped();
+    });
+    redoAction->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence::Redo});
+    connect(edit, &QMenu::aboutToShow, this, [this, undoAction, redoAction] {
+        undoAction->setEnabled(undo.CanUndo());
+        redoAction->setEnabled(undo.CanRedo());
+    });
+    edit->addSeparator();
+    edit->addAction(QStringLiteral("&Delete"), this, &MainWindow::DeleteSelection, QKeySequence::Delete);
+    edit->addAction(QStringLiteral("&Frame Selection"), this, &MainWindow::FrameSelection,
+                    QKeySequence(Qt::Key_F));
+    edit->addAction(QStringLiteral("Frame &All"), this, &MainWindow::FrameAll, QKeySequence(Qt::Key_Z));
+}
+
+void MainWindow::BuildShortcuts() {
+    // Wherever the focus is, except in a text field, which keeps its keys (Qt gives them to it).
+    const auto add = [this](QKeySequence key, auto action) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    add(QKeySequence(Qt::Key_Space), [this] { SetPlaying(!Playing()); });
+    add(QKeySequence(Qt::Key_Left), [this] { StepFrame(-1); });
+    add(QKeySequence(Qt::Key_Right), [this] { StepFrame(1); });
+    add(QKeySequence(Qt::Key_Home), [this] { JumpToStart(); });
+    add(QKeySequence(Qt::Key_End), [this] { JumpToEnd(); });
 }
 
 QWidget* MainWindow::BuildTimeBar() {
     auto* bar = new QWidget;
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(6, 2, 6, 2);
+    layout->setSpacing(4);
+    auto* toStart = TimeButton(QStringLiteral("toStart"), QStyle::SP_MediaSkipBackward,
+                               QStringLiteral("To the range's start (Home)"));
+    auto* back = TimeButton(QStringLiteral("stepBack"), QStyle::SP_MediaSeekBackward,
+                            QStringLiteral("One frame back (Left)"));
     playButton = new QPushButton(QStringLiteral("Play"));
+    playButton->setObjectName(QStringLiteral("play"));
     playButton->setCheckable(true);
-    timeSlider = new QSlider(Qt::Horizontal);
+    playButton->setToolTip(QStringLiteral("Play or stop (Space)"));
+    auto* forward = TimeButton(QStringLiteral("stepForward"), QStyle::SP_MediaSeekForward,
+                               QStringLiteral("One frame on (Right)"));
+    auto* toEnd = TimeButton(QStringLiteral("toEnd"), QStyle::SP_MediaSkipForward,
+                             QStringLiteral("To the range's end (End)"));
+    loopButton = TimeButton(QStringLiteral("loop"), QStyle::SP_BrowserReload,
+                            QStringLiteral("Loop: play on from the start after the end"));
+    loopButton->setCheckable(true);
+    loopButton->setChecked(true);
+    timeSlider = new TimeSlider;
     timeSlider->setObjectName(QStringLiteral("timeSlider"));
-    auto* style = new ClickToFrameStyle;
-    style->setParent(timeSlider);
-    timeSlider->setStyle(style);
-    frameLabel = new QLabel;
-    frameLabel->setObjectName(QStringLiteral("frameLabel"));
-    frameLabel->setMinimumWidth(90);
-    layout->addWidget(playButton);
+    timeSlider->setFocusPolicy(Qt::ClickFocus);
+    currentFrame = FrameField(QStringLiteral("currentFrame"), QStringLiteral("The current frame"));
+    rangeStart = FrameField(QStringLiteral("rangeStart"), QStringLiteral("The range's first frame"));
+    rangeEnd = FrameField(QStringLiteral("rangeEnd"), QStringLiteral("The range's last frame"));
+    for (QWidget* w : std::initializer_list<QWidget*>{toStart, back, playButton, forward, toEnd, loopButton})
+        layout->addWidget(w);
     layout->addWidget(timeSlider, 1);
-    layout->addWidget(frameLabel);
+    layout->addWidget(currentFrame);
+    layout->addSpacing(6);
+    layout->addWidget(new QLabel(QStringLiteral("Range")));
+    layout->addWidget(rangeStart);
+    layout->addWidget(new QLabel(QStringLiteral("to")));
+    layout->addWidget(rangeEnd);
     connect(timeSlider, &QSlider::valueChanged, this,
             [](int frame) { GetCOREInterface()->SetTime(frame * GetTicksPerFrame()); });
     connect(playButton, &QPushButton::toggled, this, &MainWindow::SetPlaying);
+    connect(toStart, &QToolButton::clicked, this, &MainWindow::JumpToStart);
+    connect(toEnd, &QToolButton::clicked, this, &MainWindow::JumpToEnd);
+    connect(back, &QToolButton::clicked, this, [this] { StepFrame(-1); });
+    connect(forward, &QToolButton::clicked, this, [this] { StepFrame(1); });
+    connect(loopButton, &QToolButton::toggled, this, &MainWindow::SetLooping);
+    connect(currentFrame, qOverload<int>(&QSpinBox::valueChanged), this, &MainWindow::SetFrame);
+    connect(rangeStart, qOverload<int>(&QSpinBox::valueChanged), this,
+            [this](int start) { SetRange(start, rangeEnd->value()); });
+    connect(rangeEnd, qOverload<int>(&QSpinBox::valueChanged), this,
+            [this](int end) { SetRange(rangeStart->value(), end); });
     return bar;
 }
 
@@ -192,12 +280,51 @@ void MainWindow::SyncTimeBar() {
     Interface* ip = GetCOREInterface();
     const int start = FrameOf(ip->GetAnimRangeStart()), end = FrameOf(ip->GetAnimRangeEnd());
     const int frame = FrameOf(ip->GetTime());
+    const auto show = [](QSpinBox* field, int value) {
+        if (field->value() == value) return;
+        const QSignalBlocker block(field);
+        field->setValue(value);
+    };
+    show(rangeStart, start);
+    show(rangeEnd, end);
+    show(currentFrame, frame);
     const QSignalBlocker block(timeSlider);
     if (timeSlider->minimum() != start || timeSlider->maximum() != end)
         timeSlider->setRange(start, end);
     if (timeSlider->value() != frame) timeSlider->setValue(frame);
-    const QString label = QStringLiteral("%1 / %2").arg(frame).arg(end);
-    if (frameLabel->text() != label) frameLabel->setText(label);
+}
+
+void MainWindow::SetRange(int start, int end) {
+    if (end <= start) {
+        // The end that was not edited gives way.
+        if (start != FrameOf(GetCOREInterface()->GetAnimRangeStart()))
+            end = start + 1;
+        else
+            start = end - 1;
+    }
+    GetCOREInterface()->SetAnimRange(start * GetTicksPerFrame(), end * GetTicksPerFrame());
+    SyncTimeBar();
+    timeSlider->update();
+}
+
+void MainWindow::StepFrame(int step) {
+    SetPlaying(false);
+    SetFrame(std::clamp(FrameOf(GetCOREInterface()->GetTime()) + step, timeSlider->minimum(),
+                        timeSlider->maximum()));
+}
+
+void MainWindow::JumpToStart() {
+    SetPlaying(false);
+    SetFrame(timeSlider->minimum());
+}
+
+void MainWindow::JumpToEnd() {
+    SetPlaying(false);
+    SetFrame(timeSlider->maximum());
+}
+
+void MainWindow::SetLooping(bool on) {
+    if (loopButton->isChecked() != on) loopButton->setChecked(on);
 }
 
 void MainWindow::SceneChanged() {
@@ -206,11 +333,13 @@ void MainWindow::SceneChanged() {
     // and what a script asks after setting the time is of that time. Within a script only a new
     // time is: its other redraws come while it asks an object about other times ("at time").
     const TimeValue t = GetCOREInterface()->GetTime();
+    if (ScriptRunning()) scriptChanged = true;
     if (t != evaluatedTime || !ScriptRunning()) {
         evaluatedTime = t;
         viewport->EvaluateScene();
     }
     viewport->update();
+    UpdateTitle();
 }
 
 void MainWindow::SetPlaying(bool on) {
@@ -222,9 +351,12 @@ void MainWindow::SetPlaying(bool on) {
     fps.reset();
     if (!on) {
         playTimer.stop();
+        UpdateStatus();  // the rate goes with the playback
         return;
     }
     playStart = FrameOf(GetCOREInterface()->GetTime());
+    // Played from the end without looping: from the start.
+    if (!loopButton->isChecked() && playStart >= timeSlider->maximum()) playStart = timeSlider->minimum();
     playClock.start();
     fpsClock.start();
     paints = 0;
@@ -233,10 +365,15 @@ void MainWindow::SetPlaying(bool on) {
 
 void MainWindow::PlayStep() {
     // The frame due now at the scene's rate: after a slow frame, those it overran are skipped.
-    const int start = timeSlider->minimum(), length = timeSlider->maximum() - start + 1;
+    const int start = timeSlider->minimum(), end = timeSlider->maximum(), length = end - start + 1;
     const qint64 elapsed = playClock.elapsed() * GetFrameRate() / 1000;
-    const qint64 offset = (std::max(0, playStart - start) + elapsed) % length;
-    const int frame = start + static_cast<int>(offset);
+    const qint64 offset = std::max(0, playStart - start) + elapsed;
+    if (!loopButton->isChecked() && offset >= length - 1) {
+        SetFrame(end);
+        SetPlaying(false);
+        return;
+    }
+    const int frame = start + static_cast<int>(offset % length);
     if (frame != timeSlider->value()) SetFrame(frame);
 }
 
@@ -250,6 +387,10 @@ void MainWindow::Painted() {
             fpsClock.restart();
         }
     }
+    UpdateStatus();
+}
+
+void MainWindow::UpdateStatus() {
     INode* shown = edited;
     if (!shown)
         for (INode* node : GetCOREInterface()->GetScene().AllNodes())
@@ -362,6 +503,8 @@ INode* MainWindow::Create(const IPoint2* at) {
     if (at) SetCreationClickSource(std::make_unique<ViewportClick>(&viewport->View(), *at));
     INode* node = StartObjectCreation(cd);
     SetCreationClickSource(nullptr);
+    undo.RecordCreation(node);
+    UpdateTitle();
     viewport->update();
     return node;
 }
@@ -380,7 +523,20 @@ INode* MainWindow::CreateLinkedObject(const QString& path, const IPoint2* at) {
     Select(node);
     // The first mesh in the scene is framed; later ones join the view as it is.
     if (first) viewport->ZoomExtents();
+    FitRangeTo(node, first);
     return node;
+}
+
+void MainWindow::FitRangeTo(INode* node, bool first) {
+    // A new link plays one file a frame from frame 0 (the playback settings' defaults).
+    const std::optional<int> files = SequenceFileCountOf(node);
+    if (!files || *files < 2) return;
+    int start = 0, end = *files - 1;
+    if (!first) {
+        start = std::min(start, timeSlider->minimum());
+        end = std::max(end, timeSlider->maximum());
+    }
+    SetRange(start, end);
 }
 
 void MainWindow::SetFrame(int frame) {
@@ -415,18 +571,108 @@ bool IsSceneFile(const QString& path) {
 
 bool MainWindow::OpenScene(const QString& path) {
     Select(nullptr);
+    undo.Clear();
     std::wstring report;
     const bool loaded = LoadSceneFile(path.toStdWString(), &report);
     if (!report.empty())
         GetHostServices().Listener().Write(platform::PathForDisplay(path.toStdWString()) + L": " +
                                            report + L"\n");
+    SceneSetAside(loaded ? path : QString());
     SyncTimeBar();
     viewport->ZoomExtents();
     return loaded;
 }
 
 void MainWindow::NewScene() {
+    if (!MaySetSceneAside()) return;
     Select(nullptr);
+    undo.Clear();
     ResetScene();
+    SceneSetAside(QString());
     SceneChanged();
+}
+
+bool MainWindow::SaveScene() {
+    const QString path = ChooseFile(true, QStringLiteral("Save Scene"),
+                                    QStringLiteral("Korvane Scenes (*.kvs);;All Files (*)"));
+    if (path.isEmpty()) return false;
+    std::wstring error;
+    if (!SaveSceneFile(path.toStdWString(), &error)) {
+        QMessageBox::warning(this, QStringLiteral("Save Scene"), QString::fromStdWString(error));
+        return false;
+    }
+    scenePath = path;
+    savedVersion = undo.Version();
+    scriptChanged = false;
+    UpdateTitle();
+    return true;
+}
+
+void MainWindow::SceneSetAside(const QString& path) {
+    scenePath = path;
+    savedVersion = undo.Version();
+    scriptChanged = false;
+    UpdateTitle();
+}
+
+bool MainWindow::SceneModified() const { return scriptChanged || undo.Version() != savedVersion; }
+
+bool MainWindow::MaySetSceneAside() {
+    if (!SceneModified()) return true;
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        this, QStringLiteral("Korvane Studio"), QStringLiteral("Save changes?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Cancel) return false;
+    return answer == QMessageBox::Discard || SaveScene();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (MaySetSceneAside())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void MainWindow::UpdateTitle() {
+    const QString name =
+        scenePath.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(scenePath).fileName();
+    const QString title = name + QStringLiteral("[*] - Korvane Studio");
+    if (windowTitle() != title) setWindowTitle(title);
+    setWindowModified(SceneModified());
+}
+
+void MainWindow::DeleteSelection() {
+    std::vector<INode*> selected;
+    for (INode* node : GetCOREInterface()->GetScene().AllNodes())
+        if (node->Selected()) selected.push_back(node);
+    if (selected.empty()) return;
+    Select(nullptr);
+    undo.Delete(selected);
+    SceneChanged();
+}
+
+void MainWindow::FrameSelection() {
+    std::vector<INode*> selected;
+    for (INode* node : GetCOREInterface()->GetScene().AllNodes())
+        if (node->Selected()) selected.push_back(node);
+    viewport->ZoomExtents(selected);
+}
+
+void MainWindow::FrameAll() { viewport->ZoomExtents(); }
+
+QString MainWindow::ChooseFile(bool save, const QString& title, const QString& filter) {
+    // From the folder of the last file chosen, else of the scene, else the home folder: the
+    // folder the program was started in is seldom where the user's files are.
+    QString folder = lastFolder;
+    if (folder.isEmpty() && !scenePath.isEmpty()) folder = QFileInfo(scenePath).absolutePath();
+    if (folder.isEmpty()) folder = QDir::homePath();
+    QFileDialog dialog(this, title, folder, filter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save) dialog.setDefaultSuffix(QStringLiteral("kvs"));
+    dialog.resize(960, 560);  // wide enough for the name, size, type and date columns
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    const QString path = dialog.selectedFiles().front();
+    lastFolder = QFileInfo(path).absolutePath();
+    return path;
 }

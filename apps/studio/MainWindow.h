@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "apps/studio/UndoStack.h"
 #include "host/IPoint2.h"
 #include "host/Time.h"
 
@@ -16,8 +17,10 @@ class ListenerInput;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QSlider;
+class QSpinBox;
 class QTabWidget;
+class QToolButton;
+class TimeSlider;
 class QVBoxLayout;
 class StatusPanel;
 class Viewport;
@@ -38,6 +41,12 @@ public:
     bool OpenScene(const QString& path);
     // Moves the time slider to frame.
     void SetFrame(int frame);
+    // One frame on or back within the time range (no further than its ends); to its start / end.
+    void StepFrame(int step);
+    void JumpToStart();
+    void JumpToEnd();
+    // The scene's time range, in frames (start before end: the other end moves when they meet).
+    void SetRange(int start, int end);
     // Selects node (none: nothing), whose rollups the Modify panel shows and which the scripts'
     // $ and selection name.
     void Select(INode* node);
@@ -49,22 +58,52 @@ public:
     void RunListenerLine(const QString& line);
     void SetPlaying(bool on);
     bool Playing() const { return playTimer.isActive(); }
+    // Playback starts over at the range's start after its end (on) or stops there.
+    void SetLooping(bool on);
+
+    UndoStack& Undo() { return undo; }
+    // Deletes the selected objects (an undoable step).
+    void DeleteSelection();
+    // Frames the selected objects (all when none is selected) / all of them.
+    void FrameSelection();
+    void FrameAll();
+    // Whether the scene differs from the one last saved or opened.
+    bool SceneModified() const;
+    // Asks whether to save a modified scene first: false when the user cancels (or the save
+    // failed), true to go on.
+    bool MaySetSceneAside();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildMenus();
+    void BuildShortcuts();
     QWidget* BuildCommandPanel();
     QWidget* BuildTimeBar();
     QWidget* BuildListener();
     INode* Create(const IPoint2* at);
     void NewScene();
+    bool SaveScene();
+    // The time range fits the frames node's sequence plays (with the other objects' when more).
+    void FitRangeTo(INode* node, bool first);
     void SyncTimeBar();
     void PlayStep();
     void Painted();
+    void UpdateStatus();
+    // The window title: the scene's name, marked while modified.
+    void UpdateTitle();
+    // The scene was replaced or saved: nothing to undo, nothing modified.
+    void SceneSetAside(const QString& path);
+    QString ChooseFile(bool save, const QString& title, const QString& filter);
 
     Viewport* viewport = nullptr;
-    QSlider* timeSlider = nullptr;
-    QLabel* frameLabel = nullptr;
+    TimeSlider* timeSlider = nullptr;
+    QSpinBox* currentFrame = nullptr;
+    QSpinBox* rangeStart = nullptr;
+    QSpinBox* rangeEnd = nullptr;
     QPushButton* playButton = nullptr;
+    QToolButton* loopButton = nullptr;
     QTimer playTimer;
     QElapsedTimer playClock;  // since playback started at playStart
     int playStart = 0;
@@ -78,6 +117,11 @@ private:
     ListenerInput* listenerInput = nullptr;
     StatusPanel* statusPanel = nullptr;
     INode* edited = nullptr;
+    UndoStack undo;
+    unsigned long long savedVersion = 0;
+    bool scriptChanged = false;  // a script ran since the last save (scripts keep no undo)
+    QString scenePath;           // empty: not saved yet
+    QString lastFolder;          // of the last file chosen in a dialog
 };
 
 // Whether path starts as the host's scene files do.

@@ -2,7 +2,6 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -83,11 +82,12 @@ void Viewport::UpdateCamera() {
     view.SetProjection(p);
 }
 
-void Viewport::ZoomExtents() {
+void Viewport::ZoomExtents(const std::vector<INode*>& only) {
     Box3 meshes, whole;
     const TimeValue t = GetCOREInterface()->GetTime();
-    for (INode* node : ObjectNodes()) {
+    for (INode* node : only.empty() ? ObjectNodes() : only) {
         Object* obj = node->GetObjectRef();
+        if (!obj) continue;
         obj->ObjectValidity(t);
         if (auto* simple = dynamic_cast<SimpleObjectBase*>(obj);
             simple && simple->mesh.getNumVerts() > 0)
@@ -100,7 +100,12 @@ void Viewport::ZoomExtents() {
     if (box.IsEmpty()) return;
     target = box.Center();
     const float radius = std::max(box.Width().Length() * 0.5f, 1.0f);
-    distance = radius / std::tan(view.Projection().fov * 0.5f) * 1.3f;
+    // The bounding sphere fits the narrower of the two angles of view: a tall mesh in a wide
+    // view fits its height.
+    const ViewProjection& p = view.Projection();
+    const float halfWidth = std::tan(p.fov * 0.5f);
+    const float halfNarrow = halfWidth * std::min(1.0f, float(p.height) / float(std::max(1, p.width)));
+    distance = radius / std::sin(std::atan(halfNarrow)) * 1.05f;
     UpdateCamera();
     update();
 }
@@ -225,14 +230,6 @@ void Viewport::wheelEvent(QWheelEvent* event) {
     distance = std::clamp(distance, 1.0f, 50000.0f);
     UpdateCamera();
     update();
-}
-
-void Viewport::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Z && event->modifiers() == Qt::NoModifier) {
-        ZoomExtents();
-        return;
-    }
-    QOpenGLWidget::keyPressEvent(event);
 }
 
 void Viewport::dragEnterEvent(QDragEnterEvent* event) {

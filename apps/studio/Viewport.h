@@ -1,6 +1,6 @@
 #pragma once
 // The studio's viewport: a perspective camera orbiting a target (right drag orbits, middle drag
-// pans, the wheel zooms, Z frames the meshes), a grid in the XY plane, every node's object drawn
+// pans, the wheel zooms), a grid in the XY plane, every node's object drawn
 // through its Display with the view's graphics window, picking by HitTest, creation clicks and
 // dropped mesh files. A paint that comes while an object is evaluated, or while a script runs
 // (which asks objects about other times than the shown one), keeps the last picture: the scene
@@ -8,6 +8,7 @@
 #include <QOpenGLFunctions_2_1>
 #include <QOpenGLWidget>
 #include <functional>
+#include <vector>
 
 #include "apps/studio/GLGraphicsWindow.h"
 #include "host/ViewExp.h"
@@ -24,8 +25,9 @@ public:
     // The next left click creates through this instead of picking (once).
     void ArmCreation(std::function<void(const IPoint2&)> create) { creation = std::move(create); }
     bool CreationArmed() const { return static_cast<bool>(creation); }
-    // Frames the meshes of the scene's objects (their icons where none has a mesh); Z does it.
-    void ZoomExtents();
+    // Frames the meshes of the given nodes' objects, of all the scene's when none is given (their
+    // icons where none has a mesh), so that they fit both the width and the height of the view.
+    void ZoomExtents(const std::vector<INode*>& only = {});
     GLGraphicsWindow& GW() { return gw; }
     // Brings every object up to the current time, as the next frame will show it; nothing when
     // an evaluation is under way (an import's progress lets events through in the middle of one).
@@ -43,7 +45,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 

@@ -8,9 +8,11 @@
 #include <QSignalBlocker>
 #include <cmath>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 #include "host/Interface.h"
+#include "host/qt/ParamEdits.h"
 #include "host/qt/QmaxSpinBox.h"
 
 namespace MaxSDK {
@@ -71,12 +73,25 @@ private:
     TimeValue WriteTime(const ParamDef& def) const {
         return (def.flags & P_ANIMATABLE) ? GetCOREInterface()->GetTime() : 0;
     }
+    // Writes value and reports the edit; continuing: a spin box is being dragged.
     template <class T>
-    void Write(const ParamDef& def, T value) {
+    void Write(const ParamDef& def, T value, bool continuing = false) {
         if (!block) return;
+        const TimeValue t = WriteTime(def);
+        ParamEdit edit{block, def.id, t, std::is_same_v<T, float>, 0, 0, 0, 0, continuing};
+        if (edit.isFloat)
+            edit.floatBefore = block->GetFloat(def.id, t);
+        else
+            edit.intBefore = block->GetInt(def.id, t);
         writing = true;
-        block->SetValue(def.id, WriteTime(def), value);
+        block->SetValue(def.id, t, value);
         writing = false;
+        if (!block) return;  // the change deleted the object
+        if (edit.isFloat)
+            edit.floatAfter = block->GetFloat(def.id, t);
+        else
+            edit.intAfter = block->GetInt(def.id, t);
+        ReportParamEdit(edit);
     }
 
     void Connect() {
@@ -111,8 +126,10 @@ private:
                                  QSignalBlocker blocker(p.data());
                                  p->setValue(block->GetInt(id, t));
                              }});
-            connections.push_back(QObject::connect(spin, qOverload<int>(&QSpinBox::valueChanged),
-                                                   [this, &def](int v) { Write(def, v); }));
+            connections.push_back(QObject::connect(spin, qOverload<int>(&QSpinBox::valueChanged), [this, &def, p](int v) {
+                const auto* qmax = qobject_cast<QmaxSpinBox*>(p.data());
+                Write(def, v, qmax && qmax->isInteractive());
+            }));
         } else if (auto* dspin = qobject_cast<QDoubleSpinBox*>(child); dspin && IsFloatType(BaseType(def.type))) {
             QPointer<QDoubleSpinBox> p(dspin);
             dspin->setDecimals(3);
@@ -125,8 +142,11 @@ private:
                                  QSignalBlocker blocker(p.data());
                                  p->setValue(block->GetFloat(id, t));
                              }});
-            connections.push_back(QObject::connect(dspin, qOverload<double>(&QDoubleSpinBox::valueChanged),
-                                                   [this, &def](double v) { Write(def, static_cast<float>(v)); }));
+            connections.push_back(
+                QObject::connect(dspin, qOverload<double>(&QDoubleSpinBox::valueChanged), [this, &def, p](double v) {
+                    const auto* qmax = qobject_cast<QmaxDoubleSpinBox*>(p.data());
+                    Write(def, static_cast<float>(v), qmax && qmax->isInteractive());
+                }));
         } else if (auto* combo = qobject_cast<QComboBox*>(child)) {
             QPointer<QComboBox> p(combo);
             bound.push_back({id, [this, p, id](TimeValue t) {

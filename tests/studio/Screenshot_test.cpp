@@ -38,7 +38,7 @@ QImage Screenshot(const fs::path& dir, const fs::path& file, int frame) {
 // highlight colour in a row of the time bar, below the viewport.
 int SliderFill(const QImage& image) {
     int longest = 0;
-    for (int y = 590; y < 650 && y < image.height(); ++y) {
+    for (int y = 450; y < 650 && y < image.height(); ++y) {
         int run = 0;
         for (int x = 0; x < 950 && x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
@@ -50,7 +50,7 @@ int SliderFill(const QImage& image) {
 }
 
 // The viewport lies in the window's upper left, left of the command panel and above the time bar.
-const QRect kViewport(0, 30, 900, 560);
+const QRect kViewport(0, 30, 900, 480);
 
 bool Shaded(const QColor& c) {
     return ShadedPixel(c.red(), c.green(), c.blue());
@@ -100,26 +100,32 @@ TEST(Screenshot, AScriptRunsBeforeThePictureAndTheSliderShowsItsFrame) {
                             "' '" + first.string() + "'");
         return QImage(QString::fromStdString(out.string()));
     };
-    std::string early, late;
-    const QImage at7 = shotAt(7, &early);
-    const QImage at70 = shotAt(70, &late);
-    EXPECT_EQ(early, "sel Korvane001\nfile ball0008.obj\n");
+    std::string early, later, past;
+    const QImage at3 = shotAt(3, &early);
+    const QImage at30 = shotAt(30, &later);
+    const QImage at70 = shotAt(70, &past);
+    EXPECT_EQ(early, "sel Korvane001\nfile ball0004.obj\n");
+    EXPECT_EQ(later, "sel Korvane001\nfile ball0031.obj\n");
     // Past the sequence's 40 files the default out-of-range type shows nothing.
-    EXPECT_EQ(late, "sel Korvane001\nfile undefined\n");
-    ASSERT_FALSE(at7.isNull());
+    EXPECT_EQ(past, "sel Korvane001\nfile undefined\n");
+    ASSERT_FALSE(at3.isNull());
+    ASSERT_FALSE(at30.isNull());
     ASSERT_FALSE(at70.isNull());
-    // The slider of 0 to 100 is filled to its frame: ten times as far at 70 as at 7.
-    const int fill7 = SliderFill(at7), fill70 = SliderFill(at70);
-    EXPECT_GT(fill7, 0);
-    EXPECT_NEAR(double(fill70) / std::max(fill7, 1), 10.0, 3.0) << fill7 << " " << fill70;
-    int shaded7 = 0, shaded70 = 0;
-    for (int y = kViewport.top(); y <= kViewport.bottom(); ++y)
-        for (int x = kViewport.left(); x <= kViewport.right(); ++x) {
-            if (Shaded(at7.pixelColor(x, y))) ++shaded7;
-            if (Shaded(at70.pixelColor(x, y))) ++shaded70;
-        }
-    EXPECT_GT(shaded7, 5000);
-    EXPECT_LT(shaded70, 100);
+    // The slider of the sequence's frames 0 to 39 is filled to its frame: ten times as far at 30
+    // as at 3.
+    const int fill3 = SliderFill(at3), fill30 = SliderFill(at30);
+    EXPECT_GT(fill3, 0);
+    EXPECT_NEAR(double(fill30) / std::max(fill3, 1), 10.0, 3.0) << fill3 << " " << fill30;
+    const auto shaded = [](const QImage& image) {
+        int n = 0;
+        for (int y = kViewport.top(); y <= kViewport.bottom(); ++y)
+            for (int x = kViewport.left(); x <= kViewport.right(); ++x)
+                if (Shaded(image.pixelColor(x, y))) ++n;
+        return n;
+    };
+    EXPECT_GT(shaded(at3), 5000);
+    EXPECT_GT(shaded(at30), 5000);
+    EXPECT_LT(shaded(at70), 100);
     fs::remove_all(dir);
 }
 

@@ -14,6 +14,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QMessageBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <fstream>
+#include <functional>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -124,6 +130,10 @@ protected:
         return window->findChild<QScrollArea*>(QStringLiteral("rollupScroll"))
             ->template findChild<W*>(QLatin1String(name));
     }
+    QSpinBox* Field(const char* name) {
+        return window->findChild<QSpinBox*>(QLatin1String(name));
+    }
+    int Frame() { return GetCOREInterface()->GetTime() / GetTicksPerFrame(); }
     INode* OnlyNode() {
         const auto nodes = GetCOREInterface()->GetScene().AllNodes();
         return nodes.size() == 1 ? nodes.front() : nullptr;
@@ -192,6 +202,11 @@ TEST_F(WindowTest, DraggingTheTimeSliderMovesTheFrameAndTheMeshLeavesOutOfRange)
     ASSERT_NE(window->CreateLinkedObject(QString::fromStdString(first.string())), nullptr);
     auto* slider = window->findChild<QSlider*>(QStringLiteral("timeSlider"));
     ASSERT_NE(slider, nullptr);
+    // The range fits the ten files; typed wider, the slider reaches past them.
+    EXPECT_EQ(slider->minimum(), 0);
+    EXPECT_EQ(slider->maximum(), 9);
+    Field("rangeEnd")->setValue(100);
+    EXPECT_EQ(slider->maximum(), 100);
     QStyleOptionSlider option;
     option.initFrom(slider);
     option.orientation = Qt::Horizontal;
@@ -201,7 +216,7 @@ TEST_F(WindowTest, DraggingTheTimeSliderMovesTheFrameAndTheMeshLeavesOutOfRange)
     const QRect groove = slider->style()->subControlRect(QStyle::CC_Slider, &option,
                                                          QStyle::SC_SliderGroove, slider);
     const auto xOf = [&](double share) { return groove.left() + int(share * groove.width()); };
-    const int y = slider->height() / 2;
+    const int y = slider->height() / 4;
 
     // A press on the track goes to that frame; a drag follows the mouse.
     QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, QPoint(xOf(0.05), y));
@@ -215,6 +230,7 @@ TEST_F(WindowTest, DraggingTheTimeSliderMovesTheFrameAndTheMeshLeavesOutOfRange)
     const int dragged = GetCOREInterface()->GetTime() / GetTicksPerFrame();
     EXPECT_NEAR(dragged, 60, 3);
     EXPECT_EQ(slider->value(), dragged);
+    EXPECT_EQ(Field("currentFrame")->value(), dragged);
     // Past the ten files the default out-of-range type shows nothing.
     EXPECT_LT(ShadedPixels(), 100);
 }
@@ -332,16 +348,223 @@ TEST_F(WindowTest, TheWheelScrollsTheRollupsAndChangesOnlyTheBoxWithTheFocus) {
     EXPECT_EQ(block->GetInt(typeDef->id), typeBefore + 1);
 }
 
+TEST_F(WindowTest, TheKeysPlayStepAndJumpWhereverTheFocusIsButInATextField) {
+    ASSERT_NE(window->CreateLinkedObject(QString::fromStdString(first.string())), nullptr);
+    window->SetFrame(4);
+    auto* combo = Rollups<QComboBox>("playbackType");
+    auto* slider = window->findChild<QSlider*>(QStringLiteral("timeSlider"));
+    QWidget* tab = window->findChild<QTabWidget*>()->tabBar();
+    struct Key {
+        Qt::Key key;
+        int frame;  // after it
+    };
+    for (QWidget* focus : {static_cast<QWidget*>(View()), static_cast<QWidget*>(slider), static_cast<QWidget*>(combo), tab}) {
+        SCOPED_TRACE(focus->metaObject()->className());
+        window->SetFrame(4);
+        focus->setFocus();
+        ASSERT_TRUE(focus->hasFocus());
+        for (const Key& step : {Key{Qt::Key_Right, 5}, Key{Qt::Key_Right, 6}, Key{Qt::Key_Left, 5},
+                                Key{Qt::Key_End, 9}, Key{Qt::Key_Right, 9}, Key{Qt::Key_Home, 0},
+                                Key{Qt::Key_Left, 0}}) {
+            QTest::keyClick(QApplication::focusWidget(), step.key);
+            EXPECT_EQ(Frame(), step.frame) << QKeySequence(step.key).toString().toStdString();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_TRUE(window->Playing());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_FALSE(window->Playing());
+    }
+    // In the listener's line and in a frame field the keys edit the text.
+    auto* input = window->findChild<ListenerInput*>(QStringLiteral("listenerInput"));
+    input->setFocus();
+    window->SetFrame(4);
+    QTest::keyClicks(input, QStringLiteral("a b"));
+    QTest::keyClick(input, Qt::Key_Left);
+    QTest::keyClick(input, Qt::Key_Home);
+    EXPECT_EQ(input->text(), QStringLiteral("a b"));
+    EXPECT_EQ(input->cursorPosition(), 0);
+    EXPECT_EQ(Frame(), 4);
+    EXPECT_FALSE(window->Playing());
+}
+
+TEST_F(WindowTest, TheFrameFieldsAndButtonsMoveTheTimeAndPlaybackWithoutLoopStopsAtTheEnd) {
+    ASSERT_NE(window->CreateLinkedObject(QString::fromStdString(first.string())), nullptr);
+    const auto click = [this](const char* name) {
+        auto* button = window->findChild<QAbstractButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    // The fields: the current frame, the range's start and end (which never cross).
+    Field("currentFrame")->setValue(3);
+    EXPECT_EQ(Frame(), 3);
+    Field("rangeStart")->setValue(2);
+    EXPECT_EQ(GetCOREInterface()->GetAnimRangeStart(), 2 * GetTicksPerFrame());
+    Field("rangeEnd")->setValue(1);  // before the start: the start gives way
+    EXPECT_EQ(GetCOREInterface()->GetAnimRangeEnd(), 1 * GetTicksPerFrame());
+    EXPECT_EQ(GetCOREInterface()->GetAnimRangeStart(), 0);
+    Field("rangeStart")->setValue(0);
+    Field("rangeEnd")->setValue(9);
+
+    click("stepForward");
+    EXPECT_EQ(Frame(), 4);
+    click("stepBack");
+    click("stepBack");
+    EXPECT_EQ(Frame(), 2);
+    click("toEnd");
+    EXPECT_EQ(Frame(), 9);
+    click("toStart");
+    EXPECT_EQ(Frame(), 0);
+    EXPECT_EQ(Field("currentFrame")->value(), 0);
+
+    click("loop");  // off
+    click("play");
+    EXPECT_TRUE(window->Playing());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->Playing(), 20000);
+    EXPECT_EQ(Frame(), 9);
+    // The rate goes with the playback.
+    EXPECT_FALSE(window->GetStatusPanel()->StatusText().contains(QStringLiteral("fps")))
+        << window->GetStatusPanel()->StatusText().toStdString();
+}
+
+TEST_F(WindowTest, UndoAndRedoRoundTripAParameterChangeACreationAndADeletion) {
+    INode* node = window->CreateLinkedObject(QString::fromStdString(first.string()));
+    ASSERT_NE(node, nullptr);
+    const ULONG handle = node->GetHandle();
+    IParamBlock2* block = node->GetObjectRef()->GetParamBlockByID(0);
+    const ParamID scaleId = block->GetDesc()->FindParamByName(L"scale")->id;
+    auto* scale = Rollups<QDoubleSpinBox>("scale");
+    // The keys as pressed over the viewport (a text field keeps Ctrl+Z for its own text).
+    const auto undoKey = [this] {
+        View()->setFocus();
+        QTest::keySequence(View(), QKeySequence::Undo);
+    };
+    const auto redoKey = [this] {
+        View()->setFocus();
+        QTest::keyClick(View(), Qt::Key_Y, Qt::ControlModifier);
+    };
+
+    scale->setValue(2.5);  // as typed into the field
+    EXPECT_FLOAT_EQ(block->GetFloat(scaleId), 2.5f);
+    EXPECT_TRUE(window->SceneModified());
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Untitled"))) << window->windowTitle().toStdString();
+    undoKey();
+    EXPECT_FLOAT_EQ(block->GetFloat(scaleId), 1.0f);
+    EXPECT_DOUBLE_EQ(scale->value(), 1.0) << "the rollup shows the value undone";
+    EXPECT_TRUE(node->Selected());
+    redoKey();
+    EXPECT_FLOAT_EQ(block->GetFloat(scaleId), 2.5f);
+
+    // Delete takes the selected object out of the scene; undo brings it back as it was.
+    window->Select(node);
+    View()->setFocus();
+    QTest::keyClick(View(), Qt::Key_Delete);
+    EXPECT_EQ(OnlyNode(), nullptr);
+    EXPECT_LT(ShadedPixels(), 100);
+    undoKey();
+    ASSERT_EQ(OnlyNode(), node);
+    EXPECT_EQ(node->GetHandle(), handle);
+    EXPECT_FLOAT_EQ(block->GetFloat(scaleId), 2.5f);
+    EXPECT_GT(ShadedPixels(), 2000);
+    redoKey();
+    EXPECT_EQ(OnlyNode(), nullptr);
+    undoKey();  // the deletion
+    undoKey();  // the scale
+    undoKey();  // the creation
+    EXPECT_EQ(OnlyNode(), nullptr);
+    redoKey();
+    EXPECT_EQ(OnlyNode(), node);
+    EXPECT_FLOAT_EQ(block->GetFloat(scaleId), 1.0f);
+    // A new change drops what was undone.
+    window->Select(node);
+    Rollups<QDoubleSpinBox>("scale")->setValue(3.0);
+    redoKey();
+    EXPECT_FLOAT_EQ(block->GetFloat(scaleId), 3.0f);
+}
+
+TEST_F(WindowTest, FramingFitsATallPanelInWidthAndHeight) {
+    const fs::path panel = folder / "panel.obj";
+    // 10 wide, 100 tall, upright in the XZ plane, as an exporter writes a quad.
+    std::ofstream(panel) << "v -5 0 0\nv 5 0 0\nv 5 0 100\nv -5 0 100\nf 1 2 3\nf 1 3 4\n";
+    INode* node = window->CreateLinkedObject(QString::fromStdString(panel.string()));
+    ASSERT_NE(node, nullptr);
+    struct Row {
+        const char* how;
+        std::function<void()> frame;
+    };
+    for (const Row& row : {Row{"Z frames all", [this] { QTest::keyClick(window.get(), Qt::Key_Z); }},
+                           Row{"F frames the selection", [this] { QTest::keyClick(window.get(), Qt::Key_F); }}}) {
+        SCOPED_TRACE(row.how);
+        window->GetViewport()->ZoomExtents();  // from a framing of its own
+        QTest::mouseMove(View(), View()->rect().center());
+        window->setFocus();
+        row.frame();
+        const QImage image = View()->grabFramebuffer();
+        int top = image.height(), bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (ShadedPixel(c.red(), c.green(), c.blue())) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        ASSERT_GE(bottom, 0) << "the panel is not in view";
+        EXPECT_GT(top, 0) << "cut off at the top";
+        EXPECT_LT(bottom, image.height() - 1) << "cut off at the bottom";
+        EXPECT_GT(bottom - top, image.height() / 3) << "framed too small";
+    }
+}
+
+TEST_F(WindowTest, ANewSceneOrQuitAsksToSaveChangesAndCancelKeepsTheScene) {
+    INode* node = window->CreateLinkedObject(QString::fromStdString(first.string()));
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(window->SceneModified());
+    EXPECT_TRUE(window->isWindowModified());
+    const auto answer = [](QMessageBox::StandardButton button, QString* asked) {
+        QTimer::singleShot(0, [button, asked] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            *asked = box->text();
+            box->button(button)->click();
+        });
+    };
+    QString asked;
+    answer(QMessageBox::Cancel, &asked);
+    window->close();
+    EXPECT_EQ(asked, QStringLiteral("Save changes?"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(OnlyNode(), node);
+
+    asked.clear();
+    answer(QMessageBox::Cancel, &asked);
+    QTest::keySequence(window.get(), QKeySequence::New);
+    EXPECT_EQ(asked, QStringLiteral("Save changes?"));
+    EXPECT_EQ(OnlyNode(), node);
+
+    asked.clear();
+    answer(QMessageBox::Discard, &asked);
+    QTest::keySequence(window.get(), QKeySequence::New);
+    EXPECT_EQ(asked, QStringLiteral("Save changes?"));
+    EXPECT_EQ(OnlyNode(), nullptr);
+    EXPECT_FALSE(window->SceneModified());
+    // Nothing changed since: no question.
+    asked.clear();
+    answer(QMessageBox::Cancel, &asked);
+    QTest::keySequence(window.get(), QKeySequence::New);
+    QApplication::processEvents();
+    EXPECT_TRUE(asked.isEmpty());
+}
+
 TEST_F(WindowTest, TheListenerEchoesEachLineThenItsResultAndTheSliderFollowsTheTime) {
     ASSERT_NE(window->CreateLinkedObject(QString::fromStdString(first.string())), nullptr);
     Type(QStringLiteral("$.name"));
     Type(QStringLiteral("selection[1].name"));
-    Type(QStringLiteral("sliderTime = 12"));
+    Type(QStringLiteral("sliderTime = 7"));
     EXPECT_TRUE(ListenerText().contains(QStringLiteral(
-        "$.name\n\"Korvane001\"\nselection[1].name\n\"Korvane001\"\nsliderTime = 12\n12\n")))
+        "$.name\n\"Korvane001\"\nselection[1].name\n\"Korvane001\"\nsliderTime = 7\n7\n")))
         << ListenerText().toStdString();
     auto* slider = window->findChild<QSlider*>(QStringLiteral("timeSlider"));
-    EXPECT_EQ(slider->value(), 12);
+    EXPECT_EQ(slider->value(), 7);
     // The slider's range follows the scene's animation range.
     GetCOREInterface()->SetAnimRange(0, 240 * GetTicksPerFrame());
     GetCOREInterface()->RedrawViews(GetCOREInterface()->GetTime());
