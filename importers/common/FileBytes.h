@@ -1,22 +1,16 @@
 #pragma once
-// A whole file read into memory with parallel reads. Not a mapping: a file that another process
-// truncates or rewrites while it is read must fail the import, not kill the process with SIGBUS.
-// The file's size and times are compared before and after the read, so a file that changed
-// meanwhile is refused ("file changed while it was read") and the bytes handed on are one
-// consistent state of the file (it is read up to three times, a little apart, before that
-// refusal, since a writer is often just saving it). Names that are not regular files (FIFOs,
-// devices, folders) are refused before they are opened. The path is Windows-style text as the host
-// gives it (platform/Path.h resolves it). Not copyable.
+// A whole file read into memory with parallel reads of a FileSource, for formats whose files are
+// small or read whole. A file that changed while it was read is refused ("file changed while it
+// was read"), so the bytes handed on are one consistent state of the file (it is read up to three
+// times, a little apart, before that refusal, since a writer is often just saving it). The path is
+// Windows-style text as the host gives it (platform/Path.h resolves it). Not copyable.
 #include <string>
 #include <string_view>
 
+#include "importers/common/FileSource.h"
 #include "importers/common/ImportProgress.h"
 
 namespace importers {
-
-// Why the on-disk path (UTF-8) cannot be read as a file, without opening it; empty when it is a
-// regular file.
-std::string RegularFileProblem(const std::string& onDisk);
 
 class FileBytes {
 public:
