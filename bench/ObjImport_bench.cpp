@@ -1,18 +1,24 @@
 // OBJ import speed against tinyobjloader and Assimp on a generated 1000 x 1000 vertex grid with
 // texture vertices and normals (2 M triangles), and the same grid as quads, which the importer
 // checks for concave ones. The targets are printed after the run: against both peers on all
-// processors, and against tinyobjloader under `taskset -c 0`.
+// processors, and against tinyobjloader under `taskset -c 0`; and the peak memory of one import
+// of the grid in a process of its own (what the kernel counts, getrusage of the child) against
+// the bytes of the mesh it builds: the file is parsed from buffers, not held whole.
 #include <assimp/postprocess.h>
 #include <benchmark/benchmark.h>
 #include <tbb/info.h>
 #include <tiny_obj_loader.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include "bench/ChildProcess.h"
 #include "bench/Peers.h"
 #include "bench/TargetReport.h"
 #include "importers/obj/ObjImporter.h"
@@ -104,12 +110,48 @@ BENCHMARK(TinyObj)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(TinyObjQuads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(Assimp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// The bytes of the mesh's arrays.
+double MeshBytes(Mesh& mesh) {
+    double bytes = mesh.getNumVerts() * 12.0 + mesh.getNumFaces() * 20.0;
+    for (int channel = -2; channel < 100; ++channel)
+        if (mesh.mapSupport(channel)) bytes += mesh.getNumMapVerts(channel) * 12.0 + mesh.getNumMapFaces(channel) * 12.0;
+    if (const MeshNormalSpec* normals = mesh.GetSpecifiedNormals())
+        bytes += normals->GetNumNormals() * 12.0 + normals->GetNumFaces() * 16.0;
+    return bytes;
+}
+
+// The child: one import, then the mesh's bytes on stdout.
+int ImportOnce(const std::string& file) {
+    const std::wstring path(file.begin(), file.end());
+    importers::ObjImporter importer;
+    Mesh mesh;
+    MaterialSet materials;
+    FileAxis axis;
+    if (!importer.Import(mesh, path.c_str(), &axis, materials, L"")) return 1;
+    std::printf("%.0f\n", MeshBytes(mesh));
+    return 0;
+}
+
+// Peak memory of one import in a child process, beside its mesh's bytes; false when it failed.
+bool MeasureImportPeak(double& peakBytes, double& meshBytes) {
+    const ChildRun run = RunOnProcessors({SelfPath(), "--import-once", GridPath()}, 0);
+    rusage usage{};
+    if (run.status != 0 || getrusage(RUSAGE_CHILDREN, &usage) != 0) return false;
+    peakBytes = usage.ru_maxrss * 1024.0;
+    meshBytes = std::strtod(run.output.c_str(), nullptr);
+    return meshBytes > 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--import-once") == 0) return ImportOnce(argv[2]);
     benchmark::Initialize(&argc, argv);
     std::printf("grid file: %s (%.0f MB), cores available: %d\n", GridPath().c_str(),
                 std::filesystem::file_size(GridPath()) / 1e6, tbb::info::default_concurrency());
+    // First, while this process has started no other child.
+    double peak = 0, meshBytes = 0;
+    const bool measured = MeasureImportPeak(peak, meshBytes);
     TargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (tbb::info::default_concurrency() == 1) {
@@ -119,6 +161,12 @@ int main(int argc, char** argv) {
         reporter.AtLeast("tinyobjloader / Korvane, quads, all processors", "TinyObjQuads", "KorvaneQuads", 15.0);
         reporter.AtLeast("Assimp / Korvane, all processors", "Assimp", "Korvane", 25.0);
     }
+    if (measured) std::printf("one import: peak %.0f MB, mesh %.0f MB\n", peak / 1e6, meshBytes / 1e6);
+    if (measured)
+        TargetReporter::Print("one import's peak memory above its mesh (MB)", (peak - meshBytes) / 1e6, " MB", "at most",
+                              64.0, true);
+    else
+        std::printf("TARGET one import's peak memory: the child's import failed\n");
     benchmark::Shutdown();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -39,6 +40,55 @@ std::vector<std::string_view> SplitLines(std::string_view text, size_t chunkByte
         begin = end;
     }
     return chunks;
+}
+
+size_t LineChunkCount(uint64_t begin, uint64_t end, size_t chunkBytes) {
+    return end > begin ? static_cast<size_t>((end - begin + chunkBytes - 1) / chunkBytes) : 0;
+}
+
+namespace {
+
+// The first line start at or after at: at itself for begin, else the byte after the first "\n" at
+// or after at - 1 whose line does not continue; end when there is none. Read in growing probes,
+// since a line may be longer than any probe.
+bool FindLineStart(const ByteSource& source, uint64_t begin, uint64_t end, uint64_t at, uint64_t& start) {
+    if (at <= begin || at >= end) {
+        start = std::min(std::max(at, begin), end);
+        return true;
+    }
+    std::vector<char> probe;
+    for (uint64_t scan = at - 1, size = 4096; scan < end; scan = std::min(end, scan + size), size *= 2) {
+        // Two bytes before the scan tell whether a "\n" there ends a continued line.
+        const uint64_t from = scan - begin >= 2 ? scan - 2 : begin;
+        const uint64_t to = std::min(end, scan + size);
+        probe.resize(static_cast<size_t>(to - from));
+        if (!source.ReadAt(from, probe.size(), probe.data())) return false;
+        const std::string_view text(probe.data(), probe.size());
+        for (size_t n = text.find('\n', static_cast<size_t>(scan - from)); n != std::string_view::npos;
+             n = text.find('\n', n + 1)) {
+            if (!Continues(text, n)) {
+                start = from + n + 1;
+                return true;
+            }
+        }
+    }
+    start = end;
+    return true;
+}
+
+}  // namespace
+
+bool ReadLineChunk(const ByteSource& source, uint64_t begin, uint64_t end, size_t k, std::vector<char>& buffer,
+                   SourceChunk& chunk, size_t chunkBytes) {
+    uint64_t start = 0, stop = 0;
+    const uint64_t from = begin + uint64_t(k) * chunkBytes;
+    if (!FindLineStart(source, begin, end, from, start) || !FindLineStart(source, begin, end, from + chunkBytes, stop))
+        return false;
+    buffer.resize(static_cast<size_t>(stop - start));
+    if (!buffer.empty() && !source.ReadAt(start, buffer.size(), buffer.data())) return false;
+    chunk.offset = start;
+    chunk.text = std::string_view(buffer.data(), buffer.size());
+    return true;
 }
 
 bool ForEachChunk(size_t count, ImportProgress& progress, int fromPercent, int toPercent,

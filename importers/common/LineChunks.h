@@ -3,10 +3,12 @@
 // and a body runs once per chunk on TBB's threads. A line that ends in a backslash continues on
 // the next one (OBJ's line continuation), so a chunk never ends after such a line.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <vector>
 
+#include "importers/common/ByteSource.h"
 #include "importers/common/ImportProgress.h"
 
 namespace importers {
@@ -15,6 +17,20 @@ namespace importers {
 // last one at the end of text). Small texts give one chunk; an empty text gives none.
 inline constexpr size_t kChunkBytes = size_t(256) << 10;
 std::vector<std::string_view> SplitLines(std::string_view text, size_t chunkBytes = kChunkBytes);
+
+// The same cut of bytes [begin, end) of a source, chunk by chunk, so that a parser holds only the
+// chunks it works on: chunk k runs from the first line start at or after begin + k * chunkBytes to
+// the first at or after begin + (k + 1) * chunkBytes (a line start follows a "\n" that does not end
+// a continued line). A chunk is empty where one line is longer than chunkBytes.
+size_t LineChunkCount(uint64_t begin, uint64_t end, size_t chunkBytes = kChunkBytes);
+// Finds chunk k and reads it into buffer (resized to fit); text views the buffer. False when the
+// source cannot be read.
+struct SourceChunk {
+    uint64_t offset = 0;
+    std::string_view text;
+};
+bool ReadLineChunk(const ByteSource& source, uint64_t begin, uint64_t end, size_t k, std::vector<char>& buffer,
+                   SourceChunk& chunk, size_t chunkBytes = kChunkBytes);
 
 // Runs body(i) for every chunk index in parallel and reports progress from fromPercent to
 // toPercent as chunks finish. Bodies still to start are skipped once the import is cancelled.

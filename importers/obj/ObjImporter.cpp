@@ -1,9 +1,12 @@
 #include "importers/obj/ObjImporter.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "importers/common/FolderPaths.h"
 #include "importers/common/FileBytes.h"
+#include "importers/common/FileSource.h"
 #include "importers/common/TextTokens.h"
 #include "importers/common/WriterAxis.h"
 #include "importers/obj/MtlReader.h"
@@ -72,32 +75,81 @@ std::string_view FirstLineComment(std::string_view text) {
     return ReadRest(p, line.data() + line.size());
 }
 
+// How many NUL bytes end [begin, end) of the source (see TrailingNulBytes), read from the end in
+// growing pieces: one small read for a file without them, bounded buffers for gigabytes of them.
+uint64_t TrailingNuls(const ByteSource& source, uint64_t begin, uint64_t end) {
+    std::vector<char> piece;
+    uint64_t count = 0;
+    for (uint64_t at = end, size = 4096; at > begin; at -= piece.size(), size = std::min<uint64_t>(size * 2, 1 << 20)) {
+        piece.resize(static_cast<size_t>(std::min(size, at - begin)));
+        if (!source.ReadAt(at - piece.size(), piece.size(), piece.data())) break;  // the parse meets it too
+        const size_t nul = TrailingNulBytes({piece.data(), piece.size()});
+        count += nul;
+        if (nul < piece.size()) break;
+    }
+    return count;
+}
+
+// One read of the file: false with reason on bad input; warnings of a good one.
+bool ReadObj(const ByteSource& file, const std::wstring& path, Mesh& mesh, MaterialSet& materials,
+             const ImportOptions& options, ImportProgress& progress, std::vector<std::string>& warnings,
+             std::string& reason) {
+    // The first bytes: a byte-order mark, UTF-16, the first line's comment.
+    char head[256];
+    const size_t headSize = static_cast<size_t>(std::min<uint64_t>(file.Size(), sizeof head));
+    if (!file.ReadAt(0, headSize, head)) return reason = file.Problem(), false;
+    const std::string_view first(head, headSize);
+    if (LooksLikeUtf16(first)) return reason = "UTF-16 text is not supported", false;
+    const std::string_view text = WithoutByteOrderMark(first);
+    const uint64_t begin = headSize - text.size();
+    const uint64_t padding = TrailingNuls(file, begin, file.Size());
+    if (progress.Report(5)) return reason = "cancelled", false;
+
+    ObjReader reader(file, begin, file.Size() - padding, options);
+    if (!reader.Scan(progress)) return reason = reader.Error(), false;
+    materials.Empty();
+    std::vector<std::string> names;
+    std::vector<std::string> materialWarnings;
+    if (options.materials) ReadLibraries(FolderOf(path), reader.MaterialLibraries(), materials, names, materialWarnings);
+    materials.monitorable = !materials.materialFiles.empty();
+    if (!reader.Read(mesh, names, progress)) return reason = reader.Error(), false;
+    warnings = reader.Warnings();
+    if (padding > 0) warnings.push_back(BytesAfterTheEnd(padding, "the last line, all NUL"));
+    const std::string_view comment[] = {FirstLineComment(text)};
+    if (std::string warning = WriterAxisWarning(comment, kWriters, options.up); !warning.empty())
+        warnings.push_back(std::move(warning));
+    for (std::string& warning : materialWarnings) warnings.push_back(std::move(warning));
+    return true;
+}
+
 }  // namespace
 
 ObjImporter::ObjImporter() : ImporterBase(ImportOptions()) {}
 
 bool ObjImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials,
                            const ImportOptions& options, ImportProgress& progress) {
-    FileBytes file;
-    if (!file.Open(path, &progress, 0, 5)) return Fail(file.Error());
-    if (LooksLikeUtf16(file.Bytes())) return Fail("UTF-16 text is not supported");
-    std::string_view text = WithoutByteOrderMark(file.Bytes());
-    const size_t padding = TrailingNulBytes(text);
-    text.remove_suffix(padding);
-    ObjReader reader(text, options);
-    if (!reader.Scan(progress)) return Fail(reader.Error());
-    materials.Empty();
-    std::vector<std::string> names;
-    std::vector<std::string> warnings;
-    if (options.materials) ReadLibraries(FolderOf(path), reader.MaterialLibraries(), materials, names, warnings);
-    materials.monitorable = !materials.materialFiles.empty();
-    if (!reader.Read(mesh, names, progress)) return Fail(reader.Error());
-    for (const std::string& warning : reader.Warnings()) Warn(warning);
-    if (padding > 0) Warn(BytesAfterTheEnd(padding, "the last line, all NUL"));
-    const std::string_view comment[] = {FirstLineComment(WithoutByteOrderMark(file.Bytes()))};
-    if (std::string warning = WriterAxisWarning(comment, kWriters, options.up); !warning.empty()) Warn(std::move(warning));
-    for (std::string& warning : warnings) Warn(std::move(warning));
-    return true;
+    // A reload often races the next save of the same file: read again a little later before
+    // refusing, so the import sees that save once its writer is done.
+    constexpr int kReadAttempts = 3;
+    for (int attempt = 0;; ++attempt) {
+        std::vector<std::string> warnings;
+        std::string reason;
+        {
+            FileSource file;
+            if (!file.Open(path)) return Fail(file.Error());
+            const bool ok = ReadObj(file, path, mesh, materials, options, progress, warnings, reason);
+            // Whatever the parse made of them, bytes of two states of the file are not the file.
+            if (std::string problem = file.Problem(); !problem.empty()) {
+                reason = std::move(problem);
+            } else if (ok) {
+                for (std::string& warning : warnings) Warn(std::move(warning));
+                return true;
+            }
+        }
+        if (reason != kChangedWhileRead || attempt == kReadAttempts - 1) return Fail(reason);
+        mesh.FreeAll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 << attempt));
+    }
 }
 
 void ObjImporter::ReloadMaterials(MaterialSet& materials, const std::wstring& options) {

@@ -1,6 +1,7 @@
 #include "importers/obj/ObjReader.h"
 
 #include <tbb/blocked_range.h>
+#include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
@@ -21,7 +22,11 @@ constexpr uint64_t kMaxIndex = uint64_t(1) << 40;
 constexpr MtlID kMaxMaterialId = std::numeric_limits<MtlID>::max();
 
 struct ObjReader::Chunk {
+    // Where the chunk lies in the source; its text, read into a thread's buffer, only during a pass.
+    uint64_t offset = 0;
+    size_t size = 0;
     std::string_view text;
+    bool readFailed = false;
     // Scan: counts and the last usemtl / s of the chunk.
     uint64_t verts = 0, tverts = 0, normals = 0, faces = 0;
     bool hasMaterial = false, hasSmoothing = false;
@@ -37,9 +42,10 @@ struct ObjReader::Chunk {
     bool usesDefaultTVert = false, usesDefaultNormal = false;
     // Read: a face with more than three corners was split (a fan, until every vertex is in place).
     bool hasPolygons = false;
-    // The first problem found in the chunk.
+    // The first problem found in the chunk, and its line in the chunk (from 0).
     const char* errorAt = nullptr;
     std::string errorText;
+    size_t errorLine = 0;
 
     void SetError(const char* at, std::string what) {
         errorAt = at;
@@ -49,6 +55,11 @@ struct ObjReader::Chunk {
     void ClearError() {
         errorAt = nullptr;
         errorText.clear();
+    }
+    // At the end of a pass, before the text's buffer goes to the next chunk.
+    void Settle() {
+        if (HasError()) errorLine = static_cast<size_t>(std::count(text.data(), errorAt, '\n'));
+        text = {};
     }
 };
 
@@ -581,7 +592,10 @@ void SplitPolygons(const ObjReader::Chunk& chunk, const Target& target) {
 
 }  // namespace
 
-ObjReader::ObjReader(std::string_view text, const ImportOptions& options) : text(text), options(options) {}
+ObjReader::ObjReader(const ByteSource& source, uint64_t begin, uint64_t end, const ImportOptions& options)
+    : source(source), begin(begin), end(end), options(options) {}
+ObjReader::ObjReader(std::string_view text, const ImportOptions& options)
+    : ownSource(std::make_unique<TextSource>(text)), source(*ownSource), begin(0), end(text.size()), options(options) {}
 ObjReader::~ObjReader() = default;
 
 bool ObjReader::Fail(std::string reason) {
@@ -589,22 +603,51 @@ bool ObjReader::Fail(std::string reason) {
     return false;
 }
 
-// The first problem in file order, with its line number.
+// Counted only for a reason's line number, so read in pieces again.
+uint64_t ObjReader::NewlinesBefore(uint64_t offset) const {
+    std::vector<char> piece(size_t(1) << 20);
+    uint64_t lines = 0;
+    for (uint64_t at = begin; at < offset;) {
+        const size_t size = static_cast<size_t>(std::min<uint64_t>(piece.size(), offset - at));
+        if (!source.ReadAt(at, size, piece.data())) break;
+        lines += static_cast<uint64_t>(std::count(piece.data(), piece.data() + size, '\n'));
+        at += size;
+    }
+    return lines;
+}
+
+// The first problem in file order, with its line number; a source that could not be read first.
 bool ObjReader::ChunksOk() {
+    if (std::any_of(chunks.begin(), chunks.end(), [](const Chunk& c) { return c.readFailed; })) {
+        const std::string problem = source.Problem();
+        return Fail(problem.empty() ? "cannot read the file" : problem);
+    }
     for (const Chunk& chunk : chunks) {
         if (!chunk.HasError()) continue;
-        const size_t line = 1 + std::count(text.data(), chunk.errorAt, '\n');
+        const uint64_t line = 1 + NewlinesBefore(chunk.offset) + chunk.errorLine;
         return Fail("line " + std::to_string(line) + ": " + chunk.errorText);
     }
     return true;
 }
 
-
 bool ObjReader::Scan(ImportProgress& progress) {
     chunks.clear();
-    for (std::string_view piece : SplitLines(text)) chunks.emplace_back().text = piece;
-    if (!ForEachChunk(chunks.size(), progress, 5, 20, [this](size_t i) { ScanChunk(chunks[i]); }))
-        return Fail("cancelled");
+    chunks.resize(LineChunkCount(begin, end));
+    tbb::enumerable_thread_specific<std::vector<char>> buffers;
+    const auto scan = [&](size_t i) {
+        Chunk& chunk = chunks[i];
+        SourceChunk piece;
+        if (!ReadLineChunk(source, begin, end, i, buffers.local(), piece)) {
+            chunk.readFailed = true;
+            return;
+        }
+        chunk.offset = piece.offset;
+        chunk.text = piece.text;
+        ScanChunk(chunk);
+        chunk.Settle();
+        chunk.size = piece.text.size();
+    };
+    if (!ForEachChunk(chunks.size(), progress, 5, 20, scan)) return Fail("cancelled");
     if (!ChunksOk()) return false;
 
     // Running totals give each chunk its first elements and the state it starts in.
@@ -664,8 +707,20 @@ bool ObjReader::Read(Mesh& mesh, const std::vector<std::string>& materialNames, 
                   .numNormals = numNormals,
                   .materialIds = &materialIds};
 
-    if (!ForEachChunk(chunks.size(), progress, 20, 93, [&](size_t i) { ReadChunk(chunks[i], target); }))
-        return Fail("cancelled");
+    tbb::enumerable_thread_specific<std::vector<char>> buffers;
+    const auto read = [&](size_t i) {
+        Chunk& chunk = chunks[i];
+        std::vector<char>& buffer = buffers.local();
+        buffer.resize(chunk.size);
+        if (chunk.size > 0 && !source.ReadAt(chunk.offset, chunk.size, buffer.data())) {
+            chunk.readFailed = true;
+            return;
+        }
+        chunk.text = std::string_view(buffer.data(), buffer.size());
+        ReadChunk(chunk, target);
+        chunk.Settle();
+    };
+    if (!ForEachChunk(chunks.size(), progress, 20, 93, read)) return Fail("cancelled");
     if (!ChunksOk()) return false;
     if (!ForEachChunk(chunks.size(), progress, 93, 96, [&](size_t i) { SplitPolygons(chunks[i], target); }))
         return Fail("cancelled");
@@ -703,7 +758,9 @@ bool ObjReader::Read(Mesh& mesh, const std::vector<std::string>& materialNames, 
         });
     }
     // A file cut short during the vertices would otherwise pass for a point cloud.
-    const bool endsInsideLine = text.back() != '\n';
+    char last = '\n';
+    if (!source.ReadAt(end - 1, 1, &last)) return Fail(source.Problem());
+    const bool endsInsideLine = last != '\n';
     if (numFaces == 0 && endsInsideLine) return Fail("no faces, and the last line has no line end: the file looks cut short");
     warnings.clear();
     if (numFaces == 0) warnings.emplace_back("no faces: read as a point cloud");

@@ -2,7 +2,9 @@
 // Reads Wavefront OBJ text into a host Mesh, in parallel. The text is cut into line chunks and
 // read in two passes: Scan counts the elements of every chunk, so the mesh arrays are sized once
 // and Read writes each element in place. Relative indices and the usemtl / s state carried across
-// chunks come from the counts and the last statements of the chunks before.
+// chunks come from the counts and the last statements of the chunks before. Each pass reads its
+// chunks from the source as it parses them, so the reader holds a chunk per thread, never the
+// whole text.
 //
 // Every o and g goes into the one mesh; polygons are split into triangles inside their outline
 // (PolygonTriangulator: convex ones as a fan around the first corner); a face corner without a
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "host/Mesh.h"
+#include "importers/common/ByteSource.h"
 #include "importers/common/ImportOptions.h"
 #include "importers/common/ImportProgress.h"
 
@@ -22,7 +25,10 @@ namespace importers {
 
 class ObjReader {
 public:
-    // text must outlive the reader. options: up axis, scale, normals and uvs are applied.
+    // Reads bytes [begin, end) of source, which must outlive the reader. options: up axis, scale,
+    // normals and uvs are applied.
+    ObjReader(const ByteSource& source, uint64_t begin, uint64_t end, const ImportOptions& options);
+    // Reads text in memory, which must outlive the reader.
     ObjReader(std::string_view text, const ImportOptions& options);
     ~ObjReader();
 
@@ -45,8 +51,11 @@ public:
 private:
     bool Fail(std::string reason);
     bool ChunksOk();
+    uint64_t NewlinesBefore(uint64_t offset) const;
 
-    std::string_view text;
+    std::unique_ptr<ByteSource> ownSource;  // for text in memory
+    const ByteSource& source;
+    uint64_t begin, end;
     ImportOptions options;
     std::vector<Chunk> chunks;
     std::vector<std::string> libraries;

@@ -41,6 +41,43 @@ TEST(LineChunks, NeverEndsAChunkAfterAContinuedLine) {
     EXPECT_EQ(chunks[1], "v 0 0 0\n");
 }
 
+// The chunks read from a source, for every chunk size: they cover [begin, end) in order, each
+// ends after a line end that does not continue its line (or at the end), and the same chunk is
+// found whichever is read first.
+TEST(LineChunks, ChunksReadFromASourceCoverItAtLineStarts) {
+    std::string text = "\xEF\xBB\xBF";  // a mark before begin
+    for (int i = 0; i < 200; ++i)
+        text += i % 17 == 0 ? "f 1 \\\n2 \\\r\n3\n" : "v " + std::to_string(i) + (i % 3 ? " 0 0\n" : " 0 0\r\n");
+    text += std::string(5000, 'x') + "\nlast without end";
+    const importers::TextSource source(text);
+    const uint64_t begin = 3, end = text.size();
+    for (size_t chunkBytes : {1, 2, 3, 7, 100, 4096, 1 << 20}) {
+        SCOPED_TRACE(chunkBytes);
+        std::vector<char> buffer;
+        std::string joined;
+        uint64_t next = begin;
+        const size_t count = importers::LineChunkCount(begin, end, chunkBytes);
+        for (size_t k = count; k-- > 0;) {  // last first: no chunk depends on the one before
+            importers::SourceChunk chunk;
+            ASSERT_TRUE(importers::ReadLineChunk(source, begin, end, k, buffer, chunk, chunkBytes));
+            joined.insert(0, std::string(chunk.text));
+        }
+        for (size_t k = 0; k < count; ++k) {
+            importers::SourceChunk chunk;
+            ASSERT_TRUE(importers::ReadLineChunk(source, begin, end, k, buffer, chunk, chunkBytes));
+            ASSERT_EQ(chunk.offset, next) << k;
+            next += chunk.text.size();
+            if (chunk.text.empty() || next == end) continue;
+            const std::string_view line = chunk.text.substr(0, chunk.text.size() - 1);
+            EXPECT_EQ(chunk.text.back(), '\n') << k;
+            EXPECT_FALSE(line.ends_with("\\") || line.ends_with("\\\r")) << k;
+        }
+        EXPECT_EQ(next, end);
+        EXPECT_EQ(joined, text.substr(begin));
+    }
+    EXPECT_EQ(importers::LineChunkCount(5, 5), 0u);
+}
+
 class Recorder : public ImportProgressCallback {
 public:
     explicit Recorder(int cancelAt) : cancelAt(cancelAt) {}

@@ -61,6 +61,18 @@ INSTANTIATE_TEST_SUITE_P(
                                   "UTF-16 text is not supported"}),
     [](const testing::TestParamInfo<MalformedCase>& info) { return info.param.name; });
 
+// The reason's line number counts the lines of every chunk before the one that failed, in both
+// passes, also where a continued line spans a chunk's planned end.
+TEST(ObjMalformed, ALineFarIntoALargeFileIsNamedByItsNumber) {
+    std::string text;
+    for (int i = 0; i < 100000; ++i) text += i % 1000 == 999 ? "v 1 \\\n 2 3\n" : "v 1 2 3\n";
+    const size_t lines = 100000 + 100;  // each continued statement takes two lines
+    const ObjImportResult scanned = ImportObjText(text + "f 1 2\n");
+    EXPECT_EQ(scanned.error, "line " + std::to_string(lines + 1) + ": a face with fewer than three corners");
+    const ObjImportResult read = ImportObjText(text + "f 1 2 3\nv 1 x 3\n");
+    EXPECT_EQ(read.error, "line " + std::to_string(lines + 2) + ": a vertex without three coordinates: x is not a number");
+}
+
 TEST(ObjMalformed, MissingFileFails) {
     const ObjImportResult result = ImportObjFile(L"/no/such/folder/model.obj");
     EXPECT_FALSE(result.ok);
