@@ -126,7 +126,7 @@ BlendResult BlendMeshes(const Mesh& a, const Mesh& b, const MeshMatch& match, fl
             result = BlendResult::NormalsPerCorner;
             break;
         case NormalBlend::Recomputed:
-            RecomputeNormals(a, out);
+            RecomputeNormals(a, match.recompute, out);
             result = BlendResult::NormalsRecomputed;
             break;
     }

@@ -12,6 +12,7 @@
 #include <tbb/parallel_sort.h>
 
 #include "mesh/HandOff.h"
+#include "mesh/MatchMeshes.h"
 #include "mesh/ParallelLoops.h"
 
 namespace {
@@ -114,12 +115,6 @@ inline bool KeepLower(int& paired, int ib) {
     paired = std::min(paired, ib);
     return other;
 }
-
-// A face's contribution to a normal of another block's range.
-struct Contribution {
-    int id;
-    Point3 n;
-};
 
 }  // namespace
 
@@ -257,7 +252,45 @@ void BlendCornerNormals(const Mesh& a, const Mesh& b, const CornerPairing& pairi
     }
 }
 
-void RecomputeNormals(const Mesh& a, Mesh& out) {
+namespace {
+
+// The faces whose normals make A's layout, and the normals they name.
+int LayoutFaces(const Mesh& a) {
+    const MeshNormalSpec* spec = a.GetSpecifiedNormals();
+    return spec ? std::min(spec->GetNumFaces(), a.getNumFaces()) : 0;
+}
+
+}  // namespace
+
+RecomputePlan PlanRecompute(const Mesh& a) {
+    RecomputePlan plan;
+    plan.faces = LayoutFaces(a);
+    plan.normals = SpecifiedNormalCount(a);
+    if (plan.normals < 1) return plan;
+    const MeshNormalFace* normalFaces = a.GetSpecifiedNormals()->GetFaceArray();
+    const int count = plan.normals;
+    const CornerSplit split(plan.faces, count);
+    HandOff<int> handedOn(split);
+    ParallelForBlocks(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
+        for (int j = r.begin(); j != r.end(); ++j) {
+            const int own = split.RangeStart(j), ownEnd = split.RangeStart(j + 1);
+            const int end = split.BlockStart(j + 1);
+            for (int f = split.BlockStart(j); f != end; ++f)
+                for (int k = 0; k < 3; ++k) {
+                    const int id = normalFaces[f].n[k];
+                    if (id >= 0 && id < count && (id < own || id >= ownEnd)) handedOn.Add(j, id, f * 3 + k);
+                }
+        }
+    });
+    plan.rangeStart.push_back(0);
+    for (int q = 0; q < split.Blocks(); ++q) {
+        handedOn.ForEach(q, [&](int corner) { plan.corners.push_back(corner); });
+        plan.rangeStart.push_back(int(plan.corners.size()));
+    }
+    return plan;
+}
+
+void RecomputeNormals(const Mesh& a, const RecomputePlan& planned, Mesh& out) {
     MeshNormalSpec* specified = out.GetSpecifiedNormals();
     if (!specified || specified->GetNumNormals() < 1) return;
     const int count = specified->GetNumNormals();
@@ -267,11 +300,15 @@ void RecomputeNormals(const Mesh& a, Mesh& out) {
     MeshNormalFace* normalFacesOut = specified->GetFaceArray();
     const Point3* normalsOfA = specOfA.GetNormalArray();
     Point3* sums = specified->GetNormalArray();  // first the sums, then the normals
+    // A plan made for other meshes is made anew.
+    const bool fits = planned.faces == faces && planned.normals == count &&
+                      planned.rangeStart.size() == size_t(CornerSplit(faces, count).Blocks()) + 1;
+    const RecomputePlan made = fits ? RecomputePlan() : PlanRecompute(a);
+    const RecomputePlan& plan = fits ? planned : made;
 
     // Each normal sums its faces in an order fixed by the counts (its own block's faces, then the
     // others' block by block), so the sums do not depend on the threads.
     const CornerSplit split(faces, count);
-    HandOff<Contribution> handedOn(split);
     ParallelForBlocks(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
         const FaceNormals blended(out);
         Point3* const sumOf = sums;
@@ -285,11 +322,7 @@ void RecomputeNormals(const Mesh& a, Mesh& out) {
                 const Point3 n = blended.Area(f);
                 for (int k = 0; k < 3; ++k) {
                     const int id = normalFaces[f].n[k];
-                    if (id < 0 || id >= count) continue;
-                    if (id >= own && id < ownEnd)
-                        sumOf[id] += n;
-                    else
-                        handedOn.Add(j, id, {id, n});
+                    if (id >= own && id < ownEnd) sumOf[id] += n;  // the plan has the others
                 }
             }
         }
@@ -297,8 +330,12 @@ void RecomputeNormals(const Mesh& a, Mesh& out) {
     std::copy(a.faces.begin() + faces, a.faces.end(), out.faces.begin() + faces);
     std::copy(normalFaces + faces, normalFaces + specified->GetNumFaces(), normalFacesOut + faces);
     ParallelForBlocks(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
+        const FaceNormals blended(out);
         for (int q = r.begin(); q != r.end(); ++q) {
-            handedOn.ForEach(q, [&](const Contribution& c) { sums[c.id] += c.n; });
+            for (int c = plan.rangeStart[q]; c != plan.rangeStart[q + 1]; ++c) {
+                const int corner = plan.corners[c], f = corner / 3;
+                sums[normalFaces[f].n[corner % 3]] += blended.Area(f);
+            }
             const int end = split.RangeStart(q + 1);
             for (int i = split.RangeStart(q); i != end; ++i)
                 if (!MakeUnit(sums[i])) sums[i] = normalsOfA[i];

@@ -4,6 +4,7 @@
 // positions and its specified normals sized as A's but unfilled (when A has normals; for
 // RecomputeNormals their faces and A's faces too): both write every one.
 #include <climits>
+#include <vector>
 
 #include "host/Mesh.h"
 #include "host/MeshArray.h"
@@ -33,8 +34,18 @@ CornerPairing PairCornerNormals(const Mesh& a, const Mesh& b);
 // blended face's normal, and a degenerate blended face leaves the corner unspecified.
 void BlendCornerNormals(const Mesh& a, const Mesh& b, const CornerPairing& pairing, float t, Mesh& out);
 
-// Faces differ: out keeps A's normal layout, each normal the normalised sum of the area-weighted
-// normals of the blended faces whose corners name it, added in an order fixed by the counts (the
-// same for any number of threads). A normal no usable face names, or whose sum is of zero length,
-// keeps A's value.
-void RecomputeNormals(const Mesh& a, Mesh& out);
+// For RecomputeNormals: the corners of A's layout each range of normal ids takes from the faces of
+// other blocks (HandOff.h), in the order they are added; found from A alone, once per pair.
+struct RecomputePlan {
+    int faces = 0, normals = 0;  // of the layout it was made for
+    std::vector<int> corners;    // face * 3 + corner
+    std::vector<int> rangeStart;
+};
+RecomputePlan PlanRecompute(const Mesh& a);
+
+// Some quads are split otherwise: out keeps A's normal layout, each normal the normalised sum of
+// the area-weighted normals of the blended faces whose corners name it, added in an order fixed
+// by the counts (the same for any number of threads). A normal no usable face names, or whose sum
+// is of zero length, keeps A's value. plan = PlanRecompute(a); one made for other counts is made
+// anew.
+void RecomputeNormals(const Mesh& a, const RecomputePlan& plan, Mesh& out);

@@ -96,6 +96,7 @@ MeshMatch MatchMeshes(const Mesh& a, const Mesh& b) {
         match.corners = PairCornerNormals(a, b);
     } else
         match.normals = Normals::Recomputed;
+    if (match.normals == Normals::Recomputed) match.recompute = PlanRecompute(a);
     return match;
 }
 

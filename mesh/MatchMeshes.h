@@ -25,6 +25,7 @@ struct MeshMatch {
     int countA = 0, countB = 0;
     int firstDiffering = 0;
     CornerPairing corners;  // for PerCorner: which normal of B each normal of A meets
+    RecomputePlan recompute;  // for Recomputed
 
     bool Blends() const { return vertices == Vertices::Same || vertices == Vertices::Resplit; }
 };
