@@ -5,6 +5,7 @@
 
 #include "host/script/BuiltinSupport.h"
 #include "host/script/Operators.h"
+#include "host/script/Structs.h"
 #include "platform/Text.h"
 
 namespace mxs {
@@ -69,14 +70,16 @@ void SortBy(Interpreter& in, ValueList& list, const Value& compare, const CallAr
     list = std::move(items);
 }
 
-// A copy of v whose arrays are copies too; an array met again is the same copy.
+// A copy of v whose arrays and struct instances are copies too; one met again is the same copy.
 Value DeepCopy(const Value& v, std::unordered_map<const ArrayData*, Value>& copies) {
-    if (v.kind != Value::Kind::Array) return v;
-    if (auto it = copies.find(v.Items()); it != copies.end()) return it->second;
-    Value copy = Value::Array({});
-    copies.emplace(v.Items(), copy);
-    ValueList& items = copy.List();
-    for (const Value& item : v.List()) items.push_back(DeepCopy(item, copies));
+    if (!v.Container()) return v;
+    if (auto it = copies.find(v.Container()); it != copies.end()) return it->second;
+    Value copy = v.kind == Value::Kind::Array ? Value::Array({}) : CopyInstance(v);
+    copies.emplace(v.Container(), copy);
+    const ValueList items = v.Container()->items;
+    ValueList& copied = copy.Container()->items;
+    copied.clear();
+    for (const Value& item : items) copied.push_back(DeepCopy(item, copies));
     return copy;
 }
 
@@ -115,7 +118,14 @@ void AddArrayFunctions(BuiltinTable& t) {
     t.push_back({L"sort", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
                      ValueList& list = ArrayArg(a.positional[0]);
                      CheckComparable(list);
-                     std::stable_sort(list.begin(), list.end(), Less);
+                     // Numbers alone, the common case, compare without the general rules.
+                     if (std::all_of(list.begin(), list.end(), [](const Value& v) { return v.kind == Value::Kind::Float && v.f == v.f; }))
+                         std::stable_sort(list.begin(), list.end(), [](const Value& x, const Value& y) { return x.f < y.f; });
+                     else if (std::all_of(list.begin(), list.end(), [](const Value& v) { return v.IsWhole(); }))
+                         std::stable_sort(list.begin(), list.end(),
+                                          [](const Value& x, const Value& y) { return x.AsInt64() < y.AsInt64(); });
+                     else
+                         std::stable_sort(list.begin(), list.end(), Less);
                      return a.positional[0];
                  }});
     t.push_back({L"makeUniqueArray", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
@@ -157,6 +167,7 @@ void AddArrayFunctions(BuiltinTable& t) {
     t.push_back({L"copy", 1, 2, L"", [](Interpreter&, const CallArguments& a) {
                      const Value& v = a.positional[0];
                      if (v.kind == Value::Kind::Array) return Value::Array(v.List());
+                     if (v.kind == Value::Kind::StructInstance) return CopyInstance(v);
                      if (v.kind == Value::Kind::Node) Interpreter::Fail(L"Not supported by this host: copy of a node");
                      return v;
                  }});

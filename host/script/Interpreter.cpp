@@ -11,6 +11,7 @@
 #include "host/script/Operators.h"
 #include "host/script/Parser.h"
 #include "host/script/Resolver.h"
+#include "host/script/Structs.h"
 #include "host/script/LanguageNames.h"
 #include "platform/Text.h"
 
@@ -24,7 +25,19 @@ struct ScriptFunction : SharedData {
     const Function* def = nullptr;
     std::shared_ptr<const Program> program;
     std::weak_ptr<Frame> closure;
+    SharedRef self;  // a method taken from its instance (s.describe): that instance
 };
+
+ScriptFunction* NewFunction(Value* v, const Function& def, const std::shared_ptr<const Program>& program,
+                            const std::shared_ptr<Frame>& closure) {
+    auto* fn = new ScriptFunction;
+    *v = Value::Shared(Value::Kind::ScriptFunction, fn);
+    fn->def = &def;
+    fn->program = program;
+    fn->text = def.name;
+    fn->closure = closure;
+    return fn;
+}
 
 // A function calls itself no deeper than this, nor is the stack used deeper than kStackBudget;
 // execute, which may recurse without a function, has a little more, so that a function in the
@@ -157,6 +170,7 @@ void Interpreter::Recycle(std::shared_ptr<Frame> f) {
     if (f.use_count() != 1 || spareFrames.size() >= kSpareFrames) return;
     f->slots.clear();
     f->parent.reset();
+    f->self = SharedRef();
     spareFrames.push_back(std::move(f));
 }
 
@@ -265,10 +279,18 @@ void Interpreter::Stop(const std::wstring& message) { throw RuntimeError{message
 
 Value* Interpreter::LocalSlot(const Binding& b) const {
     Frame* f = frame.get();
-    if (b.hops == 0) [[likely]]
+    if (b.hops == 0 && b.where == Binding::Where::Local) [[likely]]
         return &f->slots[b.slot];
     for (int h = b.hops; h > 0 && f; --h) f = f->parent.get();
-    return f ? &f->slots[b.slot] : nullptr;
+    if (!f) return nullptr;
+    if (b.where == Binding::Where::Member) return f->self ? &static_cast<StructInstance&>(*f->self).items[b.slot] : nullptr;
+    return &f->slots[b.slot];
+}
+
+const SharedRef* Interpreter::SelfOf(const Binding& b) const {
+    Frame* f = frame.get();
+    for (int h = b.hops; h > 0 && f; --h) f = f->parent.get();
+    return f && f->self ? &f->self : nullptr;
 }
 
 Global& Interpreter::GlobalOf(const Variable& v) {
@@ -301,7 +323,7 @@ const Value& Interpreter::Read(const Expr& e, Value& held) {
         Step();
         line = e.line;
         const auto& v = As<Variable>(e);
-        if (v.binding.where == Binding::Where::Local)
+        if (v.binding.where != Binding::Where::Global)
             if (Value* slot = LocalSlot(v.binding)) return *slot;
         Global& g = GlobalOf(v);
         if (g.set) return g.value;
@@ -311,7 +333,7 @@ const Value& Interpreter::Read(const Expr& e, Value& held) {
 }
 
 void Interpreter::AssignVariable(const Variable& v, Value value) {
-    if (v.binding.where == Binding::Where::Local)
+    if (v.binding.where != Binding::Where::Global)
         if (Value* slot = LocalSlot(v.binding)) {
             *slot = std::move(value);
             return;
@@ -331,7 +353,7 @@ Value* Interpreter::CompoundAssignVariable(const Assign& a) {
     if (Abrupt()) return nullptr;
     line = a.line;
     const auto& v = As<Variable>(*a.target);
-    Value* slot = v.binding.where == Binding::Where::Local ? LocalSlot(v.binding) : nullptr;
+    Value* slot = v.binding.where != Binding::Where::Global ? LocalSlot(v.binding) : nullptr;
     if (!slot) {
         Global& g = GlobalOf(v);
         if (!g.set) Fail(L"Unable to convert: undefined to type: Number");
@@ -347,7 +369,7 @@ Value* Interpreter::CompoundAssignVariable(const Assign& a) {
 
 const Value* Interpreter::AppendInPlace(const Assign& a) {
     const auto& v = As<Variable>(*a.target);
-    Value* slot = v.binding.where == Binding::Where::Local ? LocalSlot(v.binding) : nullptr;
+    Value* slot = v.binding.where != Binding::Where::Global ? LocalSlot(v.binding) : nullptr;
     if (!slot && v.binding.where == Binding::Where::Global && v.binding.global->set) slot = &v.binding.global->value;
     if (!slot || slot->kind != Value::Kind::String) return nullptr;
     // The operands cannot change the variable (the resolver checked): reading it first or last
@@ -373,7 +395,7 @@ Value Interpreter::Evaluate(const Expr& e) {
         case NodeKind::Literal: return As<Literal>(e).value;
         case NodeKind::Variable: {
             const auto& v = As<Variable>(e);
-            if (v.binding.where == Binding::Where::Local)
+            if (v.binding.where != Binding::Where::Global)
                 if (Value* slot = LocalSlot(v.binding)) return *slot;
             Global& g = GlobalOf(v);
             return g.set ? g.value : ReadUnset(g, v);
@@ -406,16 +428,7 @@ Value Interpreter::Evaluate(const Expr& e) {
         }
         case NodeKind::Negate: return EvaluateNegate(As<Negate>(e));
         case NodeKind::Block: return EvaluateBlock(As<Block>(e));
-        case NodeKind::ArrayLiteral: {
-            const auto& a = As<ArrayLiteral>(e);
-            ValueList items;
-            items.reserve(a.items.size());
-            for (const ExprPtr& item : a.items) {
-                items.push_back(Evaluate(*item));
-                if (Abrupt()) return {};
-            }
-            return Value::Array(std::move(items));
-        }
+        case NodeKind::ArrayLiteral: return EvaluateArray(As<ArrayLiteral>(e));
         case NodeKind::PointLiteral: return EvaluatePoint(As<PointLiteral>(e));
         case NodeKind::AtTime: return EvaluateAtTime(As<mxs::AtTime>(e));
         case NodeKind::Context: return EvaluateContext(As<Context>(e));
@@ -449,6 +462,7 @@ Value Interpreter::Evaluate(const Expr& e) {
         case NodeKind::Case: return EvaluateCase(As<Case>(e));
         case NodeKind::Try: return EvaluateTry(As<Try>(e));
         case NodeKind::Function: return DefineFunction(As<Function>(e));
+        case NodeKind::Struct: return DefineStruct(As<Struct>(e));
         case NodeKind::Declare: return Declare(As<mxs::Declare>(e));
     }
     return {};
@@ -509,6 +523,16 @@ Value Interpreter::EvaluateBlock(const Block& b) {
     return Evaluate(*b.items.back());
 }
 
+Value Interpreter::EvaluateArray(const ArrayLiteral& a) {
+    ValueList items;
+    items.reserve(a.items.size());
+    for (const ExprPtr& item : a.items) {
+        items.push_back(Evaluate(*item));
+        if (Abrupt()) return {};
+    }
+    return Value::Array(std::move(items));
+}
+
 Value Interpreter::EvaluateNegate(const Negate& n) {
     Value v = Evaluate(*n.operand);
     if (Abrupt()) return {};
@@ -561,15 +585,44 @@ Value Interpreter::EvaluateIndex(const Index& x) {
 }
 
 Value Interpreter::EvaluateCall(const mxs::Call& c) {
-    Value callee = Evaluate(*c.callee);
-    if (Abrupt()) return {};
     using K = Value::Kind;
+    Value callee;
+    SharedRef self;  // a method's instance
+    if (c.callee->kind == NodeKind::Property) {
+        // instance.method args calls the method for the instance without making a bound method.
+        const auto& p = As<Property>(*c.callee);
+        Step();
+        line = p.line;
+        const Value object = Evaluate(*p.object);
+        if (Abrupt()) return {};
+        line = p.line;
+        if (object.kind == K::StructInstance) {
+            const StructType& type = TypeOf(object);
+            const int member = type.Member(p.key);
+            if (member >= 0 && type.IsMethod(member)) {
+                callee = type.methods[member];
+                self = object.ref;
+            }
+        }
+        if (!self) callee = GetProperty(object, p.name);
+    } else {
+        callee = Evaluate(*c.callee);
+        if (Abrupt()) return {};
+        // A method calling another method of its struct by name calls it for the same instance.
+        if (c.callee->kind == NodeKind::Variable && callee.kind == K::ScriptFunction) {
+            const Binding& b = As<Variable>(*c.callee).binding;
+            if (b.where == Binding::Where::Member)
+                if (const SharedRef* instance = SelfOf(b))
+                    if (static_cast<const StructInstance&>(**instance).Type().methods[b.slot].ref == callee.ref)
+                        self = *instance;
+        }
+    }
     // Type names that make values of their type (interval, stringStream) call their maker.
     if (callee.kind == K::TypeName)
         if (const int maker = FindBuiltin(platform::ToLowerAscii(callee.Text())); maker >= 0) callee = Value::Function(maker);
     // Nothing of the call runs when there is nothing to call.
     if (callee.kind != K::Function && callee.kind != K::ScriptFunction && callee.kind != K::InterfaceFunction &&
-        callee.kind != K::Class) {
+        callee.kind != K::Class && callee.kind != K::StructDef) {
         line = c.line;
         throw RuntimeError{L"Call needs function or class, got: " + PrintForm(callee) + CallName(*c.callee),
                            L"Type error"};
@@ -590,7 +643,7 @@ Value Interpreter::EvaluateCall(const mxs::Call& c) {
         if (Abrupt()) return {};
     }
     line = c.line;
-    Value result = Call(callee, args);
+    Value result = self ? CallScriptFunction(callee, args, self) : Call(callee, args);
     constexpr size_t kSpareLists = 64, kSpareLength = 16;
     if (spareArguments.size() < kSpareLists && args.positional.capacity() <= kSpareLength) {
         args.positional.clear();
@@ -603,6 +656,7 @@ Value Interpreter::Call(const Value& callee, const CallArguments& args) {
     switch (callee.kind) {
         case Value::Kind::Function: return CallBuiltin(*this, callee.builtin, args);
         case Value::Kind::ScriptFunction: return CallScriptFunction(callee, args);
+        case Value::Kind::StructDef: return Construct(callee, args);
         case Value::Kind::InterfaceFunction:
         case Value::Kind::Class: return Model().Call(*this, callee, args);
         default:
@@ -611,12 +665,8 @@ Value Interpreter::Call(const Value& callee, const CallArguments& args) {
 }
 
 Value Interpreter::DefineFunction(const Function& f) {
-    auto* fn = new ScriptFunction;
-    Value v = Value::Shared(Value::Kind::ScriptFunction, fn);
-    fn->def = &f;
-    fn->program = program;
-    fn->text = f.name;
-    fn->closure = frame;
+    Value v;
+    NewFunction(&v, f, program, frame);
     if (f.self.where == Binding::Where::Local) {
         *LocalSlot(f.self) = v;
     } else {
@@ -626,7 +676,88 @@ Value Interpreter::DefineFunction(const Function& f) {
     return v;
 }
 
-Value Interpreter::CallScriptFunction(const Value& function, const CallArguments& args) {
+Value Interpreter::DefineStruct(const Struct& s) {
+    auto* type = new StructType;
+    Value v = Value::Shared(Value::Kind::StructDef, type);
+    type->def = &s;
+    type->program = program;
+    type->closure = frame;
+    type->text = s.name;
+    type->methods.resize(s.members.size());
+    for (size_t n = 0; n < s.members.size(); ++n)
+        if (s.members[n].method) NewFunction(&type->methods[n], *s.members[n].method, program, frame);
+    if (s.self.where == Binding::Where::Local) {
+        *LocalSlot(s.self) = v;
+    } else {
+        s.self.global->value = v;
+        s.self.global->set = true;
+    }
+    return v;
+}
+
+// A new instance: positional arguments set the data members in order, keywords by name; the
+// others take their defaults; then on create runs.
+Value Interpreter::Construct(const Value& typeValue, const CallArguments& args) {
+    const StructType& type = TypeOf(typeValue);
+    const Struct& s = *type.def;
+    Value instance = NewInstance(typeValue);
+    ValueList& items = InstanceOf(instance).items;
+    std::vector<bool> given(items.size(), false);
+    size_t next = 0;
+    for (const Value& a : args.positional) {
+        while (next < items.size() && type.IsMethod(int(next))) ++next;
+        if (next == items.size())
+            Fail(L"Argument count error: " + s.name + L" has fewer members than the " +
+                 std::to_wstring(args.positional.size()) + L" arguments given");
+        items[next] = a;
+        given[next++] = true;
+    }
+    for (const auto& [name, value] : args.keywords) {
+        const int member = type.Member(platform::ToLowerAscii(name));
+        if (member < 0 || type.IsMethod(member)) Fail(L"Unexpected keyword argument: " + name + L": for " + s.name);
+        items[member] = value;
+        given[member] = true;
+    }
+    if (callDepth >= kMaxCallDepth || StackExhausted(kStackBudget))
+        Fail(L"Stack overflow: " + s.name + L" made too deeply");
+    ++callDepth;
+    Restore depth(callDepth - 1, [this](int d) { callDepth = d; });
+    const int callLine = line;
+    std::shared_ptr<Frame> making = NewFrame(s.frameSize);
+    if (s.reachesOut) making->parent = type.closure.lock();
+    making->self = instance.ref;
+    FrameSwitch running(*this, std::move(making), false);
+    for (size_t n = 0; n < items.size() && !Abrupt(); ++n)
+        if (!given[n] && s.members[n].initial) {
+            Value initial = Evaluate(*s.members[n].initial);
+            InstanceOf(instance).items[n] = std::move(initial);
+        }
+    if (s.onCreate && !Abrupt()) Evaluate(*s.onCreate);
+    switch (std::exchange(flow, Flow::Normal)) {
+        case Flow::Normal: break;
+        case Flow::Return: flowValue = Value(); Fail(L"return outside of a function");
+        case Flow::Exit: flowValue = Value(); Fail(L"exit outside of a loop");
+        case Flow::Continue: Fail(L"continue outside of a loop");
+    }
+    line = callLine;
+    return instance;
+}
+
+Value Interpreter::CallScriptFunction(const Value& function, const CallArguments& args, const SharedRef& self) {
+    const Function& def = *static_cast<const ScriptFunction&>(*function.ref).def;
+    if (!def.mapped || args.positional.empty() || args.positional[0].kind != Value::Kind::Array)
+        return RunScriptFunction(function, args, self);
+    // A mapped function given an array runs for each of its elements.
+    const ValueList items = args.positional[0].List();
+    CallArguments each = args;
+    for (const Value& item : items) {
+        each.positional[0] = item;
+        RunScriptFunction(function, each, self);
+    }
+    return Value::OkValue();
+}
+
+Value Interpreter::RunScriptFunction(const Value& function, const CallArguments& args, const SharedRef& self) {
     const auto& fn = static_cast<const ScriptFunction&>(*function.ref);
     const Function& def = *fn.def;
     if (args.positional.size() != def.parameters.size())
@@ -643,7 +774,8 @@ Value Interpreter::CallScriptFunction(const Value& function, const CallArguments
     ++callDepth;
     Restore depth(callDepth - 1, [this](int d) { callDepth = d; });
     std::shared_ptr<Frame> callee = NewFrame(def.frameSize);
-    callee->parent = fn.closure.lock();
+    if (def.reachesOut) callee->parent = fn.closure.lock();
+    callee->self = self ? self : fn.self;
     std::copy(args.positional.begin(), args.positional.end(), callee->slots.begin());
     FrameSwitch running(*this, std::move(callee), !def.definesFunctions);
     Value result;
@@ -975,7 +1107,18 @@ Value Interpreter::EvaluateContext(const Context& c) {
 Value Interpreter::GetProperty(const Value& target, const std::wstring& name) {
     const std::wstring key = platform::ToLowerAscii(name);
     if (std::optional<Value> v = ValueProperty(target, key)) return *v;
-    if (target.kind == Value::Kind::Namespace) {
+    if (target.kind == Value::Kind::StructInstance) {
+        const StructType& type = TypeOf(target);
+        const int member = type.Member(key);
+        if (member >= 0 && !type.IsMethod(member)) return InstanceOf(target).items[member];
+        if (member >= 0) {  // a method taken from its instance: calling it later calls it for the instance
+            Value bound;
+            ScriptFunction* fn = NewFunction(&bound, *type.def->members[member].method, type.program, type.closure.lock());
+            fn->closure = static_cast<const ScriptFunction&>(*type.methods[member].ref).closure;
+            fn->self = target.ref;
+            return bound;
+        }
+    } else if (target.kind == Value::Kind::Namespace) {
         const int builtin = FindBuiltin(platform::ToLowerAscii(target.Text()) + L"." + key);
         if (builtin >= 0) return Value::Function(builtin);
     } else if (std::optional<Value> v = Model().GetProperty(*this, target, name)) {
@@ -992,6 +1135,15 @@ void Interpreter::SetProperty(const Value& target, const std::wstring& name, con
         if (value.i > static_cast<int>(list.size()) + (1 << 24)) Fail(L"Array count too large: " + PrintForm(value));
         list.resize(value.i);
         return;
+    }
+    if (target.kind == Value::Kind::StructInstance) {
+        const StructType& type = TypeOf(target);
+        const int member = type.Member(platform::ToLowerAscii(name));
+        if (member >= 0 && type.IsMethod(member)) Fail(L"Cannot set a method: " + name + L" of " + type.text);
+        if (member >= 0) {
+            InstanceOf(target).items[member] = value;
+            return;
+        }
     }
     if (Model().SetProperty(*this, target, name, value)) return;
     Fail(L"Unknown property: \"" + name + L"\" in " + PrintForm(target));

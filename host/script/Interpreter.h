@@ -42,6 +42,7 @@ struct CallArguments {
 struct Frame {
     std::vector<Value> slots;
     std::shared_ptr<Frame> parent;  // the frame the running function was defined in; none when it ended
+    SharedRef self;                 // the struct instance of a method or of a construction
 };
 
 class Interpreter {
@@ -120,6 +121,7 @@ private:
     Value EvaluateAtTime(const mxs::AtTime& a);
     Value EvaluateContext(const Context& c);
     Value EvaluateNegate(const Negate& n);
+    Value EvaluateArray(const ArrayLiteral& a);
     Value EvaluatePoint(const PointLiteral& p);
     Value DefineFunction(const Function& f);
     Value Declare(const Declare& d);
@@ -136,15 +138,21 @@ private:
     // Replaces part of the value target names (a point's x, a string's character) by
     // assigning the changed value to target.
     Value AssignPart(const Expr& target, const Value& whole, Value changed, Value part);
-    // Where a local is kept, or none when the frame it was in has ended.
+    // Where a local or member is kept, or none when the frame it was in has ended.
     Value* LocalSlot(const Binding& b) const;
+    // The instance a member binding reaches, or none.
+    const SharedRef* SelfOf(const Binding& b) const;
     // The global a variable names: its own, or the global of its name when its frame has ended.
     Global& GlobalOf(const Variable& v);
     // What a global names while the script has not set it.
     Value ReadUnset(Global& g, const Variable& v);
     // The value of a literal or variable where it is kept, else e's value in held.
     const Value& Read(const Expr& e, Value& held);
-    Value CallScriptFunction(const Value& function, const CallArguments& args);
+    // self: the instance a method runs for (none: the function's own, if a bound method's).
+    Value CallScriptFunction(const Value& function, const CallArguments& args, const SharedRef& self = SharedRef());
+    Value RunScriptFunction(const Value& function, const CallArguments& args, const SharedRef& self);
+    Value DefineStruct(const Struct& s);
+    Value Construct(const Value& type, const CallArguments& args);
     bool Truth(const Value& v) const;
     void Step();
     // Stops the script with an error no catch handles.

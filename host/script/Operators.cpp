@@ -8,6 +8,7 @@
 #include "host/script/Interpreter.h"
 #include "host/script/ObjectModel.h"
 #include "host/script/Streams.h"
+#include "host/script/Structs.h"
 
 namespace mxs {
 
@@ -307,6 +308,13 @@ Value ClassOfValue(const Value& v) {
         case K::TypeName: return Value::TypeName(L"Class");
         case K::Function: return Value::TypeName(L"Primitive");
         case K::ScriptFunction: return Value::TypeName(L"MAXScriptFunction");
+        case K::StructDef: return Value::TypeName(L"StructDef");
+        case K::StructInstance: {
+            Value type;
+            type.kind = K::StructDef;
+            type.ref = InstanceOf(v).type;
+            return type;
+        }
         case K::Stream: return Value::TypeName(v.Text());
         case K::Namespace: return Value::TypeName(L"StructDef");
     }

@@ -16,8 +16,8 @@ const wchar_t* const kNotArguments[] = {L"and",   L"or",      L"not",     L"then
                                         L"where", L"collect", L"while",   L"catch", L"as",    L"case",  L"try",
                                         L"fn",    L"function", L"local",  L"global", L"exit", L"return", L"continue"};
 // Constructs of the language this host does not run: refused where they start.
-const wchar_t* const kUnsupported[] = {L"struct", L"rollout", L"utility", L"macroScript", L"plugin", L"mapped",
-                                       L"tool",   L"rcmenu",  L"when",    L"coordsys",    L"about"};
+const wchar_t* const kUnsupported[] = {L"rollout", L"utility", L"macroScript", L"plugin", L"tool",
+                                       L"rcmenu",  L"when",    L"coordsys",    L"about"};
 }  // namespace
 
 class Parser::Nesting {
@@ -171,6 +171,13 @@ ExprPtr Parser::Expression() {
     if (IsWord(L"case")) return CaseExpr();
     if (IsWord(L"try")) return TryExpr();
     if (IsWord(L"fn") || IsWord(L"function")) return FunctionExpr();
+    if (IsWord(L"mapped") && (IsWord(L"fn", 1) || IsWord(L"function", 1))) {
+        Take();
+        ExprPtr f = FunctionExpr();
+        As<Function>(*f).mapped = true;
+        return f;
+    }
+    if (IsWord(L"struct")) return StructExpr();
     if (IsWord(L"local") || IsWord(L"global")) return DeclareExpr();
     if (IsWord(L"exit")) return ExitExpr();
     if (IsWord(L"return")) return ReturnExpr();
@@ -332,6 +339,49 @@ ExprPtr Parser::FunctionExpr() {
     SkipNewLines();
     e->body = Own(*e, Expression());
     return e;
+}
+
+ExprPtr Parser::StructExpr() {
+    auto e = Make<Struct>(Take().line);
+    if (Peek().kind != TokenKind::Name) Fail(L"<struct name>");
+    e->name = Take().text;
+    e->key = platform::ToLowerAscii(e->name);
+    SkipNewLines();
+    ExpectPunct(L"(", L"(");
+    for (;;) {
+        while (Peek().kind == TokenKind::NewLine || IsPunct(L",")) Take();
+        if (AcceptPunct(L")")) return e;
+        if (AcceptWord(L"public") || AcceptWord(L"private")) continue;  // every member is reachable here
+        if (IsWord(L"on") && IsWord(L"create", 1)) {
+            pos += 2;
+            AcceptWord(L"do");
+            SkipNewLines();
+            if (e->onCreate) Fail(L"<member> (on create is given once)");
+            e->onCreate = Own(*e, Expression());
+        } else if (IsWord(L"fn") || IsWord(L"function") || (IsWord(L"mapped") && IsWord(L"fn", 1))) {
+            const bool mapped = AcceptWord(L"mapped");
+            ExprPtr f = Own(*e, FunctionExpr());
+            StructMember m;
+            m.method.reset(&As<Function>(*f.release()));
+            m.method->mapped = mapped;
+            m.name = m.method->name;
+            m.key = m.method->key;
+            e->members.push_back(std::move(m));
+        } else {
+            if (Peek().kind != TokenKind::Name) Fail(L"<member>");
+            StructMember m;
+            m.name = Take().text;
+            m.key = platform::ToLowerAscii(m.name);
+            if (AcceptPunct(L"=")) {
+                SkipNewLines();
+                m.initial = Own(*e, Expression());
+            }
+            e->members.push_back(std::move(m));
+        }
+        for (size_t n = 0; n + 1 < e->members.size(); ++n)
+            if (e->members[n].key == e->members.back().key) Fail(L"<member> (" + e->members.back().name + L" is there twice)");
+        if (!IsPunct(L",") && !IsPunct(L")") && Peek().kind != TokenKind::NewLine) Fail(L", or )");
+    }
 }
 
 ExprPtr Parser::DeclareExpr() {
@@ -531,6 +581,7 @@ ExprPtr Parser::Operand() {
             auto p = Make<Property>(Take().line);
             if (Peek().kind != TokenKind::Name) Fail(L"<property name>");
             p->name = Take().text;
+            p->key = platform::ToLowerAscii(p->name);
             p->object = Own(*p, std::move(e));
             e = std::move(p);
         } else if (IsPunct(L"[") && !Peek().spaceBefore) {

@@ -67,6 +67,7 @@ private:
     ExprPtr CaseExpr();
     ExprPtr TryExpr();
     ExprPtr FunctionExpr();
+    ExprPtr StructExpr();
     ExprPtr DeclareExpr();
     ExprPtr ExitExpr();
     ExprPtr ReturnExpr();

@@ -18,13 +18,23 @@ Binding Resolver::Lookup(const std::wstring& key, bool* declared) {
         for (const auto& [name, slot] : scopes[s].names) {
             if (name != key) continue;
             Binding b;
-            if (slot < 0) {
+            if (scopes[s].members) {
+                // A member: of the instance of the innermost method or construction around.
+                size_t owner = frames.size() - 1;
+                while (owner > scopes[s].function && !frames[owner].hasSelf) --owner;
+                for (size_t f = owner + 1; f < frames.size(); ++f) frames[f].reachesOut = true;
+                b.where = Binding::Where::Member;
+                b.hops = static_cast<uint16_t>(frames.size() - 1 - owner);
+                b.slot = slot;
+            } else if (slot < 0) {
                 b.where = Binding::Where::Global;
                 b.global = &globals.Get(key);
             } else {
                 b.where = Binding::Where::Local;
                 b.hops = static_cast<uint16_t>(frames.size() - 1 - scopes[s].function);
                 b.slot = slot;
+                // Every frame between here and the slot's reaches out of itself.
+                for (size_t f = scopes[s].function + 1; f < frames.size(); ++f) frames[f].reachesOut = true;
             }
             return b;
         }
@@ -119,7 +129,32 @@ void Resolver::VisitLoop(LoopBody& loop) {
 void Resolver::VisitFunction(Function& f) {
     frames.back().definesFunctions = true;
     f.self = DeclareLocal(f.key);
+    VisitFunctionBody(f, false);
+}
+
+void Resolver::VisitStruct(Struct& s) {
+    frames.back().definesFunctions = true;
+    s.self = DeclareLocal(s.key);
     frames.emplace_back();
+    frames.back().hasSelf = true;
+    PushScope(nullptr);
+    scopes.back().members = true;
+    for (size_t n = 0; n < s.members.size(); ++n) scopes.back().names.emplace_back(s.members[n].key, int(n));
+    for (StructMember& m : s.members) Visit(m.initial);
+    Visit(s.onCreate);
+    s.frameSize = frames.back().slots;
+    s.reachesOut = frames.back().reachesOut;
+    // The methods run in frames of their own, whose frame around is the one the struct is
+    // defined in, as a function's is.
+    frames.pop_back();
+    for (StructMember& m : s.members)
+        if (m.method) VisitFunctionBody(*m.method, true);
+    scopes.pop_back();
+}
+
+void Resolver::VisitFunctionBody(Function& f, bool method) {
+    frames.emplace_back();
+    frames.back().hasSelf = method;
     PushScope(nullptr);
     for (const std::wstring& p : f.parameters) DeclareLocal(p);
     for (KeywordParameter& k : f.keywords) {
@@ -130,6 +165,7 @@ void Resolver::VisitFunction(Function& f) {
     scopes.pop_back();
     f.frameSize = frames.back().slots;
     f.definesFunctions = frames.back().definesFunctions;
+    f.reachesOut = frames.back().reachesOut;
     frames.pop_back();
 }
 
@@ -255,6 +291,7 @@ void Resolver::Visit(Expr& e) {
             return;
         }
         case NodeKind::Function: VisitFunction(As<Function>(e)); return;
+        case NodeKind::Struct: VisitStruct(As<Struct>(e)); return;
         case NodeKind::Declare: {
             auto& d = As<Declare>(e);
             for (Declaration& n : d.names) {

@@ -22,15 +22,21 @@ private:
         std::vector<std::pair<std::wstring, int>> names;  // slot -1: declared global here
         std::vector<int>* owned;                          // where the scope's new slots are noted, or none
         size_t function;                                  // the frame its slots belong to
+        bool members = false;                             // a struct's: names are its members' indices
     };
     struct Frame {
         int slots = 0;
         bool definesFunctions = false;
+        bool reachesOut = false;  // a binding inside goes out of this frame
+        bool hasSelf = false;     // a method's or a construction's: it has an instance
     };
 
     void Visit(ExprPtr& e);
     void Visit(Expr& e);
     void VisitFunction(Function& f);
+    // A function's parameters and body in a frame of its own (the definition's binding aside).
+    void VisitFunctionBody(Function& f, bool method);
+    void VisitStruct(Struct& s);
     void VisitLoop(LoopBody& loop);
     void FindAppends(Assign& a);
     // The binding of key as a read sees it; declared: whether a scope declares it.

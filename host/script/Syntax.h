@@ -37,6 +37,7 @@ enum class NodeKind : uint8_t {
     Case,
     Try,
     Function,
+    Struct,
     Declare,
 };
 
@@ -70,7 +71,9 @@ struct Global;
 // Where a name is kept, as the resolver found it: a slot of the running frame or of a frame
 // around it, or a global of the interpreter (which may still be unset).
 struct Binding {
-    enum class Where : uint8_t { Unresolved, Local, Global };
+    // Member: a member of the struct instance whose method (or construction) runs in the frame
+    // hops out; slot is the member's index.
+    enum class Where : uint8_t { Unresolved, Local, Global, Member };
     Where where = Where::Unresolved;
     uint16_t hops = 0;  // frames to go out: 0 is the running one, 1 the frame its function was defined in
     int slot = 0;
@@ -104,7 +107,8 @@ struct Path : Node<NodeKind::Path> {
 struct Property : Node<NodeKind::Property> {
     using Node::Node;
     ExprPtr object;
-    std::wstring name;
+    std::wstring name;  // as written
+    std::wstring key;   // lower case
 };
 
 struct Index : Node<NodeKind::Index> {
@@ -269,6 +273,27 @@ struct Function : Node<NodeKind::Function> {
     ExprPtr body;
     int frameSize = 0;
     bool definesFunctions = false;  // its frame may outlive the call, reached by the functions it defines
+    bool reachesOut = false;        // it reads or sets locals of the frames around its definition
+    bool mapped = false;            // mapped fn: called with an array first, it runs for each element
+};
+
+struct StructMember {
+    std::wstring name;                // as written
+    std::wstring key;                 // lower case
+    ExprPtr initial;                  // a data member's default, or none (undefined)
+    std::unique_ptr<Function> method;  // a method, or none for a data member
+};
+
+// struct name (member [= default], ..., fn method ... = body, on create do expr). Making an
+// instance runs the defaults and on create in a frame of their own, whose instance is the new one.
+struct Struct : Node<NodeKind::Struct> {
+    using Node::Node;
+    std::wstring name, key;
+    Binding self;  // where the definition puts the struct
+    std::vector<StructMember> members;
+    ExprPtr onCreate;
+    int frameSize = 0;
+    bool reachesOut = false;
 };
 
 struct Declaration {

@@ -9,6 +9,7 @@
 
 #include "host/script/Builtins.h"
 #include "host/script/ObjectModel.h"
+#include "host/script/Structs.h"
 #include "platform/Text.h"
 
 namespace mxs {
@@ -97,7 +98,7 @@ ArrayData::~ArrayData() {
     thread_local std::vector<SharedRef>* queue = nullptr;
     std::vector<SharedRef> nested;
     for (Value& v : items)
-        if (v.Items()) nested.push_back(std::move(v.ref));
+        if (v.Container()) nested.push_back(std::move(v.ref));
     if (queue) {
         for (auto& a : nested) queue->push_back(std::move(a));
         return;
@@ -123,7 +124,7 @@ void ArrayRegistry::EmptyArraysHoldingArrays() {
     // All elements are taken out before any is freed: freeing them frees arrays of the list.
     std::vector<ValueList> taken;
     for (ArrayData* a = first; a; a = a->next)
-        if (std::any_of(a->items.begin(), a->items.end(), [](const Value& v) { return v.Items(); }))
+        if (std::any_of(a->items.begin(), a->items.end(), [](const Value& v) { return v.Container(); }))
             taken.push_back(std::move(a->items));
 }
 
@@ -204,6 +205,13 @@ public:
                 return L"[" + CoordinateText(v.p.x) + L"," + CoordinateText(v.p.y) + L"," + CoordinateText(v.p.z) + L"]";
             case K::Interval: return L"(interval " + TimeText(v.ticks) + L" " + TimeText(v.ticks2) + L")";
             case K::Array: return ArrayText(v);
+            case K::StructInstance: return InstanceText(v);
+            case K::StructDef: {
+                std::wstring out = L"#Struct:" + v.Text() + L"(";
+                const Struct& def = *TypeOf(v).def;
+                for (size_t n = 0; n < def.members.size(); ++n) out += (n ? L", " : L"") + def.members[n].name;
+                return out + L")";
+            }
             case K::Node:
             case K::Class:
             case K::Interface:
@@ -225,6 +233,19 @@ private:
         const ValueList& list = v.List();
         for (size_t n = 0; n < list.size(); ++n) out += (n ? L", " : L"") + Text(list[n]);
         open.erase(v.Items());
+        return out + L")";
+    }
+
+    // (Name member:value ...) with the data members.
+    std::wstring InstanceText(const Value& v) {
+        if (open.size() >= kMaxPrintDepth || !open.insert(v.Container()).second) return L"(...)";
+        quoteStrings = true;
+        std::wstring out = L"(" + v.Text();
+        const StructType& type = TypeOf(v);
+        const ValueList& items = InstanceOf(v).items;
+        for (size_t n = 0; n < items.size(); ++n)
+            if (!type.IsMethod(static_cast<int>(n))) out += L" " + type.def->members[n].name + L":" + Text(items[n]);
+        open.erase(v.Container());
         return out + L")";
     }
 
@@ -261,6 +282,8 @@ bool Equal(const Value& a, const Value& b) {
         case K::Function: return a.builtin == b.builtin;
         case K::ScriptFunction:
         case K::Stream:
+        case K::StructDef:
+        case K::StructInstance:
         case K::Array: return a.ref == b.ref;
         case K::Node: return a.node == b.node;
         case K::Class: return a.cls == b.cls;

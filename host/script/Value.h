@@ -100,6 +100,8 @@ struct ValueScalars {
         TypeName,   // what classOf answers for values that are not scene objects
         Function,   // a built-in function: builtin is its index
         ScriptFunction,
+        StructDef,       // a struct definition: calling it makes an instance
+        StructInstance,  // its members (ArrayData items) and its definition
         Stream,
         Namespace,  // a struct of built-ins such as pathConfig: its text is its name
         Interface,  // a mixin interface of a node's object, or a static interface
@@ -196,6 +198,8 @@ struct Value : ValueScalars {
     ValueList& List() const;  // an array's elements
     // The elements of an array value, shared with every copy of it.
     ArrayData* Items() const;
+    // The values an array or a struct instance holds, or none for other values.
+    ArrayData* Container() const;
 
 private:
     static Value Make(Kind k) {
@@ -207,9 +211,9 @@ private:
 
 static_assert(sizeof(Value) <= 40, "arrays hold values by the million: keep a value small");
 
-// The arrays made while an interpreter runs. Arrays that hold each other are not freed by
-// counting their holders: when the interpreter ends, it empties every array it made that is
-// still there and holds arrays, so that all of them are freed.
+// The arrays (and struct instances) made while an interpreter runs. Those that hold each other
+// are not freed by counting their holders: when the interpreter ends, it empties every one it
+// made that is still there and holds arrays or instances, so that all of them are freed.
 class ArrayRegistry {
 public:
     ArrayRegistry() = default;
@@ -246,6 +250,9 @@ private:
 
 inline ArrayData* Value::Items() const {
     return kind == Kind::Array ? static_cast<ArrayData*>(ref.get()) : nullptr;
+}
+inline ArrayData* Value::Container() const {
+    return kind == Kind::Array || kind == Kind::StructInstance ? static_cast<ArrayData*>(ref.get()) : nullptr;
 }
 inline ValueList& Value::List() const { return Items()->items; }
 

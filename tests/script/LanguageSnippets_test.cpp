@@ -167,12 +167,9 @@ const Snippet kCorrected[] = {
      "-- Runtime error: Argument count error: LoadCache wanted 1, got 0\n--  In line 2: k.fn.LoadCache()\n"},
     {"ScriptFunctionArgumentCount", "fn f a = a\nf 1 2", "-- Runtime error: Argument count error: f wanted 1, got 2\n--  In line 2: f 1 2\n"},
     {"ByteOrderMark", "\xEF\xBB\xBFprint \"bom\"", "\"bom\"\n"},
-    {"UnsupportedSyntaxAtItsLine", "print 1\nstruct Shot (name, frames)",
-     "1\n-- Syntax error: at struct, expected <expression> (struct is not supported by this host)\n"
-     "--  In line 2: struct Shot (name, frames)\n"},
-    {"MappedFunctionsWait", "mapped fn show x = print x",
-     "-- Syntax error: at mapped, expected <expression> (mapped is not supported by this host)\n"
-     "--  In line 1: mapped fn show x = print x\n"},
+    {"UnsupportedSyntaxAtItsLine", "print 1\nutility u \"U\" (button b \"B\")",
+     "1\n-- Syntax error: at utility, expected <expression> (utility is not supported by this host)\n"
+     "--  In line 2: utility u \"U\" (button b \"B\")\n"},
     {"EndOfScriptAtTheLineOfItsLastToken", "print 1\nprint (\n\n",
      "1\n-- Syntax error: at end of script, expected )\n--  In line 2: print (\n"},
     {"ExitOutsideALoop", "exit", "-- Runtime error: exit outside of a loop\n--  In line 1: exit\n"},

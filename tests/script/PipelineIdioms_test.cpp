@@ -63,7 +63,44 @@ const Snippet kArrays[] = {
     {"CopyNoMap", "a = #(1, 2)\nb = copy a #nomap\nappend b 3\nprint a", "#(1, 2)\n"},
 };
 
+const Snippet kStructs[] = {
+    {"MembersDefaultsAndMethods",
+     "struct Shot (name, frames = 0, fn describe = name + \":\" + frames as string, fn grow n = (frames += n; describe()))\n"
+     "s = Shot \"a\" 10\nprint s\nprint (s.describe())\nprint (s.grow 5)\nprint s.frames\nprint (Shot name:\"b\")",
+     "(Shot name:\"a\" frames:10)\n\"a:10\"\n\"a:15\"\n15\n(Shot name:\"b\" frames:0)\n"},
+    {"OnCreate", "struct Log (lines = #(), on create do append lines \"made\")\nprint (Log()).lines\na = Log(); b = Log()\n"
+                 "append a.lines \"a\"\nprint b.lines",
+     "#(\"made\")\n#(\"made\")\n"},
+    {"ClassOfAnInstance", "struct Pt (x)\nq = Pt 1\nprint (classOf q)\nprint (classOf q == Pt)\nprint (classOf Pt)",
+     "#Struct:Pt(x)\ntrue\nStructDef\n"},
+    {"InstancesAreShared", "struct P (x)\na = P 1\nb = a\nb.x = 2\nprint a.x", "2\n"},
+    {"CopyAndDeepCopy", "struct Bag (items = #())\na = Bag()\nb = copy a\nc = deepCopy a\nappend a.items 1\n"
+                        "print b.items\nprint c.items\nb.items = #(9)\nprint a.items",
+     "#(1)\n#()\n#(1)\n"},
+    {"MethodTakenFromItsInstance", "struct Pt (x, fn get = x)\nq = Pt 4\nf = q.get\nq.x = 5\nprint (f())", "5\n"},
+    {"MethodsSeeTheLocalsAroundTheStruct", "(\n  local base = 100\n  struct P (x, fn total = x + base)\n  print ((P 1).total())\n)",
+     "101\n"},
+    {"Integer64Member", "struct Counter (total = 0L, fn add k = (total += k))\nc = Counter()\n"
+                        "for i = 1 to 100000 do c.add i\nprint c.total",
+     "5000050000L\n"},
+    {"MappedFunction", "mapped fn show x = print x\nshow #(1, \"a\")\nshow 3\nr = #()\nmapped fn keep x into: = append into x\n"
+                       "keep #(4, 5) into:r\nprint r",
+     "1\n\"a\"\n3\n#(4, 5)\n"},
+};
+
 const Snippet kFailures[] = {
+    {"StructWithAnUnknownMember", "struct P (x)\nq = P y:1",
+     "-- Runtime error: Unexpected keyword argument: y: for P\n--  In line 2: q = P y:1\n"},
+    {"StructWithTooManyArguments", "struct P (x)\nq = P 1 2",
+     "-- Runtime error: Argument count error: P has fewer members than the 2 arguments given\n--  In line 2: q = P 1 2\n"},
+    {"SettingAMethod", "struct P (x, fn get = x)\nq = P 1\nq.get = 2",
+     "-- Runtime error: Cannot set a method: get of P\n--  In line 3: q.get = 2\n"},
+    {"UnknownMember", "struct P (x)\n(P 1).y",
+     "-- Runtime error: Unknown property: \"y\" in (P x:1)\n--  In line 2: (P 1).y\n"},
+    {"MemberTwice", "struct P (x, x)",
+     "-- Syntax error: at ), expected <member> (x is there twice)\n--  In line 1: struct P (x, x)\n"},
+    {"StructWithoutParentheses", "struct P x",
+     "-- Syntax error: at x, expected (\n--  In line 1: struct P x\n"},
     {"PlusOfAStringAndANumber", "s = \"a\"\ns = s + 1",
      "-- Runtime error: Unable to convert: \"a\" to type: Number\n--  In line 2: s = s + 1\n"},
     {"PartOfAValueNoVariableHolds", "[1,2,3].x = 4",
@@ -107,6 +144,7 @@ auto Name = [](const ::testing::TestParamInfo<Snippet>& info) { return std::stri
 INSTANTIATE_TEST_SUITE_P(Mended, PipelineIdiom, ::testing::ValuesIn(kMended), Name);
 INSTANTIATE_TEST_SUITE_P(Math, PipelineIdiom, ::testing::ValuesIn(kMath), Name);
 INSTANTIATE_TEST_SUITE_P(Arrays, PipelineIdiom, ::testing::ValuesIn(kArrays), Name);
+INSTANTIATE_TEST_SUITE_P(Structs, PipelineIdiom, ::testing::ValuesIn(kStructs), Name);
 INSTANTIATE_TEST_SUITE_P(Failures, PipelineIdiom, ::testing::ValuesIn(kFailures), Name);
 
 }  // namespace
