@@ -273,6 +273,8 @@ private:
     // The object takes the file list a cache file was written with.
     void AdoptStoredList(const std::wstring& basePath, const std::vector<std::wstring>& entries) override;
     void CacheCountChanged() override;
+    // After a load: the filename parameter names the loaded list and the mesh is built from the cache.
+    void ShowLoadedCache();
     INode* LogNode() override { return node; }
 
     static void OnNodeNotification(void* param, NotifyInfo* info);

@@ -2,12 +2,31 @@
 #include "api/ParamIds.h"
 #include "host/Interface.h"
 #include "object/Korvane.h"
+#include "platform/Path.h"
+
+namespace {
+
+// The same files with the same corrections, however their names are spelled: a cache file's
+// entries are resolved against its base path with the platform's separator, the list found on
+// disk keeps the separator of the name it was found from.
+bool SameFiles(const std::vector<SequenceEntry>& a, const std::vector<SequenceEntry>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (platform::PathTextKey(a[i].path) != platform::PathTextKey(b[i].path) ||
+            a[i].quarterTurns != b[i].quarterTurns || !(a[i].scale == b[i].scale))
+            return false;
+    return true;
+}
+
+}  // namespace
 
 void Korvane::AdoptStoredList(const std::wstring& basePath, const std::vector<std::wstring>& entries) {
     sequence.singleFile = pblock2 && pblock2->GetInt(kParamSingleFile, 0) != 0;
-    const bool changed = sequence.SetRelativeList(basePath, entries);
+    const std::vector<SequenceEntry> before = sequence.Entries();
+    sequence.SetRelativeList(basePath, entries);
     importReports.Clear();
-    ResetPlayback(changed);
+    // The playback settings start over only for another list.
+    ResetPlayback(!SameFiles(before, sequence.Entries()));
     watch.Renew();
     if (pblock2) pblock2->GetDesc()->ParamOption(kParamFilename, kFilenameOptionSequenceName, basePath);
 }
@@ -17,10 +36,15 @@ bool Korvane::LoadCache(const std::wstring& file) {
     FindNode();  // the log lines name it
     const bool quiet = GetCOREInterface()->GetQuietMode();
     const bool read = cache.Load(file);
-    if (quiet) return read;
+    if (!quiet) ShowLoadedCache();
+    // The rollups show the parameters as the load left them: the playback settings it reset went
+    // in without notifications.
+    InvalidateUI();
+    return read;  // the reader's result, not a plain true: a failed load is no success
+}
 
+void Korvane::ShowLoadedCache() {
     Interface* core = GetCOREInterface();
-    rollups.RefreshAll(core->GetTime());
     if (pblock2) {
         const bool notifications = pblock2->NotificationsEnabled();
         pblock2->EnableNotifications(false);
@@ -33,5 +57,4 @@ bool Korvane::LoadCache(const std::wstring& file) {
     ivalid = NEVER;
     UpdateMesh(core->GetTime());
     NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
-    return read;  // the reader's result, not a plain true: a failed load is no success
 }
