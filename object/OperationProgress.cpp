@@ -34,19 +34,6 @@ void StartDialog(IProgressDialog& dialog, ProgressMode mode, bool modeless) {
     }
 }
 
-// The thread of the modal dialog's work; ends the dialog when the work is done.
-std::unique_ptr<platform::Thread> StartWork(ProgressMode mode, IProgressDialog& dialog,
-                                            const std::function<void()>& work) {
-    auto thread = std::make_unique<platform::Thread>([&dialog, &work, mode] {
-        if (work) work();
-        dialog.End(mode == ProgressMode::Caching ? 1 : 0);
-    });
-    if (thread->IsStarted()) return thread;
-    MessageBoxW(GetCOREInterface()->GetMAXHWnd(), GetString(kStrCachingThreadFailed), GetString(kStrClassName), MB_OK);
-    dialog.End(1);
-    return nullptr;
-}
-
 }  // namespace
 
 void OperationProgress::OpenImportWindow() {
@@ -83,28 +70,44 @@ int OperationProgress::RunModal(const std::function<void()>& work) {
         cancel = false;
         if (!IsCacheOperation(mode)) return;
         shown.SetBusy(true);
-        thread = StartWork(mode, shown, work);
+        working = true;
+        // The work ends the dialog when it is done, unless the dialog has ended already.
+        thread = std::make_unique<platform::Thread>([this, &work] {
+            if (work) work();
+            std::lock_guard guard(dialogLock);
+            working = false;
+            if (IProgressDialog* open = dialog) open->End(mode == ProgressMode::Caching ? 1 : 0);
+        });
+        if (thread->IsStarted()) return;
+        working = false;
+        thread.reset();
+        MessageBoxW(GetCOREInterface()->GetMAXHWnd(), GetString(kStrCachingThreadFailed), GetString(kStrClassName), MB_OK);
+        shown.End(1);
     };
     handlers.end = [this] {
+        std::lock_guard guard(dialogLock);
         if (IsCacheOperation(mode) && dialog) dialog.load()->SetBusy(false);
         dialog = nullptr;
+        // A dialog closed before its work is done (Escape, the window's close button) cancels it:
+        // the work stops at its next look and keeps what it has done.
+        if (working) cancel = true;
     };
     const int result = GetProgressDialogService().RunModal(handlers);
-    if (thread) thread->Wait(platform::kInfinite);  // it ended the dialog as its last act
+    if (thread) thread->Wait(platform::kInfinite);
     return result;
 }
 
 void OperationProgress::ResetCount() {
+    std::lock_guard guard(dialogLock);
     if (IProgressDialog* shown = dialog) shown->SetText(IDC_PROGRESS_COUNT, L"0 of 0");
 }
 
 void OperationProgress::Update(int32_t percent) {
+    // Workers report at once: reading the counts and sending them is one step, so the dialog
+    // never shows an older count after a newer one; and the dialog does not end meanwhile.
+    std::lock_guard guard(dialogLock);
     IProgressDialog* shown = dialog;
     if (!shown) return;
-    // Workers report at once: reading the counts and sending them is one step, so the dialog
-    // never shows an older count after a newer one.
-    static std::mutex reportMutex;
-    std::lock_guard report(reportMutex);
     float fraction = percent >= 0 ? float(percent < 100 ? percent : 100) / 100.0f : 0.0f;
     const ProgressMode now = mode;
     if (IsCacheOperation(now)) {
@@ -129,6 +132,7 @@ void OperationProgress::Update(int32_t percent) {
 
 void OperationProgress::CheckEscape(const wchar_t* question) {
     static std::atomic<bool> asking{false};
+    if (cancel) return;  // stopping already: nothing to ask
     if (!GetHostServices().KeyState().IsKeyDown(VK_ESCAPE)) return;
     if (!GetProgressDialogService().HostIsForeground()) return;
     if (asking.exchange(true)) return;

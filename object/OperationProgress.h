@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "host/ProgressDialogService.h"
 #include "object/ProgressMode.h"
@@ -58,7 +59,10 @@ public:
 
 private:
     CountSource counts;
+    // Guards the use of the dialog by the work's threads against its end on the main thread.
+    std::mutex dialogLock;
     std::atomic<IProgressDialog*> dialog{nullptr};
+    std::atomic<bool> working{false};  // the modal dialog's work has not returned yet
     std::unique_ptr<IProgressDialog> importWindow;
     bool importWindowOpen = false;
     std::atomic<ProgressMode> mode{ProgressMode::Import};

@@ -139,6 +139,25 @@ TEST_F(BackgroundCachingTest, CancelKeepsWhatWasCached) {
     ExpectEveryFileCached(k);
 }
 
+// A caching dialog closed while its work runs (Escape, the window's close button) stops the run,
+// which keeps what it has cached; the work never reaches the dialog that is gone.
+TEST_F(BackgroundCachingTest, ADialogClosedWhileCachingStopsTheRunAndKeepsWhatItCached) {
+    Korvane& k = Sequence(200);
+    Access::Cache(k).Clear();
+    int cachedAtClose = -1;
+    progress->closeAtStart = [&] { cachedAtClose = k.CachedCount(); };
+    k.CacheMeshes();
+    progress->closeAtStart = nullptr;
+    EXPECT_GE(cachedAtClose, 0);
+    EXPECT_GE(k.CachedCount(), cachedAtClose);
+    EXPECT_FALSE(k.CachingRuns());
+    EXPECT_FALSE(Access::Progress(k).CancelRequested());
+    EXPECT_EQ(Access::Progress(k).Dialog(), nullptr);
+    for (const auto& [index, mesh] : Access::Cache(k).Meshes()) EXPECT_EQ(mesh->verts[0].x, float(index));
+    k.CacheMeshes();  // a new run imports what is missing
+    ExpectEveryFileCached(k);
+}
+
 // A single import in progress stops at the importer's next report: in quiet mode, where no dialog
 // has a Cancel button, at Escape (the command line's interrupt); under the dialog, whose window
 // around one import has no Cancel either, not at Escape but at a stop of the host's that is no key

@@ -82,11 +82,21 @@ public:
     std::atomic<uint32_t> color{0};
 };
 
-// Runs modal dialogs as RecordingDialogs; pressCancel is asked while the work runs.
+// Runs modal dialogs as RecordingDialogs; pressCancel is asked while the work runs. With
+// closeAtStart, the dialog closes as soon as its work has started, as Escape or the window's close
+// button ends a dialog, and is gone before the work ends.
 class RecordingProgressService : public IProgressDialogService {
 public:
     int RunModal(const ProgressDialogHandlers& handlers) override {
         ++modalRuns;
+        if (closeAtStart) {
+            auto closing = std::make_unique<RecordingDialog>();
+            if (handlers.start) handlers.start(*closing);
+            if (handlers.timer) handlers.timer(*closing);
+            if (closeAtStart) closeAtStart();
+            if (handlers.end) handlers.end();
+            return 0;  // closing goes here, its work still running
+        }
         dialog = std::make_unique<RecordingDialog>();
         return dialog->RunModalLoop(handlers, [this] { return pressCancel && pressCancel(*dialog); });
     }
@@ -103,6 +113,7 @@ public:
 
     std::unique_ptr<RecordingDialog> dialog;
     std::function<bool(RecordingDialog&)> pressCancel;
+    std::function<void()> closeAtStart;  // called just before the dialog closes
     int modalRuns = 0, modelessOpens = 0;
     bool barVisible = false;
     std::atomic<bool> stopRequested{false};
