@@ -1,15 +1,19 @@
 #include "apps/studio/ProgressDialog.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 
 #include "apps/studio/CenterWindow.h"
 #include "apps/studio/ProgressCtrl.h"
+#include "apps/studio/UserInput.h"
 #include "host/WindowClassRegistry.h"
 
 namespace {
@@ -30,6 +34,57 @@ QLabel* AddLabel(QWidget* dialog, int id, const QString& text, const QRect& unit
     label->setGeometry(units);
     return label;
 }
+
+// While a modeless window (a single import) is open: its Cancel button or Escape stops the work
+// at its next report. The reports come on the main thread while the import holds it, so they
+// let the input through, held back but for Escape and that button.
+class ImportStop : public QObject {
+public:
+    static ImportStop& Get() {
+        static ImportStop* stop = new ImportStop;  // lives as long as the program
+        return *stop;
+    }
+    void Opened() {
+        if (open++ == 0) {
+            requested = false;
+            qApp->installEventFilter(this);
+        }
+    }
+    void Closed() {
+        if (--open > 0) return;
+        qApp->removeEventFilter(this);
+        requested = false;
+    }
+    void Request() { requested = true; }
+    bool Requested() {
+        // Reports come at most once a percent: each lets the input through.
+        if (open > 0 && QThread::currentThread() == qApp->thread()) {
+            polling = true;
+            QApplication::processEvents();
+            polling = false;
+        }
+        return requested;
+    }
+    // The button of a window that is open, the only input a poll lets through.
+    QPointer<QPushButton> button;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            requested = true;
+            return true;
+        }
+        if (!polling || !IsUserInput(event->type())) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        return !(button && widget && (widget == button || button->isAncestorOf(widget)));
+    }
+
+private:
+    int open = 0;
+    bool polling = false;
+    std::atomic<bool> requested{false};
+};
 
 }  // namespace
 
@@ -86,7 +141,10 @@ ProgressDialog::ProgressDialog(QWidget* mainWindow, const ProgressDialogHandlers
     Place(mainWindow);
     if (!modal) {
         Control(IDC_PROGRESS_CANCELING)->hide();
-        cancelButton->hide();
+        // A single import has no cancel handler of its own: the button asks it to stop.
+        ImportStop::Get().Opened();
+        ImportStop::Get().button = cancelButton;
+        connect(cancelButton, &QPushButton::clicked, this, [] { ImportStop::Get().Request(); });
         show();
         repaint();
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -95,6 +153,7 @@ ProgressDialog::ProgressDialog(QWidget* mainWindow, const ProgressDialogHandlers
 
 ProgressDialog::~ProgressDialog() {
     Capture(false);
+    if (!isModal()) ImportStop::Get().Closed();
     if (handlers.end) handlers.end();
 }
 
@@ -210,6 +269,10 @@ bool StudioProgressDialogService::StatusPanelProgressBarVisible() {
     for (QWidget* child : panel->findChildren<QWidget*>())
         if (child->inherits("QProgressBar")) return child->isVisible();
     return false;
+}
+
+bool StudioProgressDialogService::StopRequested() {
+    return ImportStop::Get().Requested();
 }
 
 bool StudioProgressDialogService::HostIsForeground() {

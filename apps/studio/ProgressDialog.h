@@ -58,6 +58,8 @@ public:
     bool HasStatusPanel() override;
     bool StatusPanelProgressBarVisible() override;
     bool HostIsForeground() override;
+    // A single import's window was cancelled (its button or Escape); the work stops.
+    bool StopRequested() override;
 
 private:
     QWidget* mainWindow;

@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 
+#include "apps/studio/UserInput.h"
+
 #ifdef KORVANE_STUDIO_SCRIPT
 #include "host/script/Interrupt.h"
 #include "host/script/scene/ScriptEngine.h"
@@ -12,27 +14,6 @@
 namespace {
 
 constexpr int kEventsEveryMs = 50;
-
-bool IsInput(QEvent::Type type) {
-    switch (type) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-        case QEvent::Close:
-            return true;
-        default:
-            return false;
-    }
-}
 
 class EscapeFilter : public QObject {
 public:
@@ -43,7 +24,7 @@ protected:
         if (event->type() == QEvent::KeyPress &&
             static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
             escaped = true;
-        return IsInput(event->type());
+        return IsUserInput(event->type());
     }
 };
 

@@ -1,7 +1,9 @@
 // The progress dialog's face: where it lies, its controls, and a modal run ended from a worker.
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -68,7 +70,7 @@ TEST_F(ProgressDialogTest, WithoutAStatusPanelTheDialogIsCentredAtItsResourceSiz
     EXPECT_FALSE(service.StatusPanelProgressBarVisible());
 }
 
-TEST_F(ProgressDialogTest, ModelessDialogHasNoCancelButtonAndShowsAtOnce) {
+TEST_F(ProgressDialogTest, ModelessDialogHasACancelButtonAndShowsAtOnce) {
     AddStatusPanel();
     bool ended = false;
     handlers.end = [&] { ended = true; };
@@ -77,7 +79,7 @@ TEST_F(ProgressDialogTest, ModelessDialogHasNoCancelButtonAndShowsAtOnce) {
     auto* window = dynamic_cast<ProgressDialog*>(dialog.get());
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_FALSE(window->Control(IDC_PROGRESS_CANCEL)->isVisible());
+    EXPECT_TRUE(window->Control(IDC_PROGRESS_CANCEL)->isVisible());
     EXPECT_FALSE(window->Control(IDC_PROGRESS_CANCELING)->isVisible());
     EXPECT_EQ(qobject_cast<QLabel*>(window->Control(IDC_PROGRESS_TITLE))->text(),
               QStringLiteral("Loading file..."));
@@ -159,6 +161,51 @@ TEST_F(ProgressDialogTest, TheFirstProgressBarOfTheStatusPanelDecides) {
     auto* later = new QProgressBar(panel);
     later->show();
     EXPECT_FALSE(service.StatusPanelProgressBarVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// A single import's window: its Cancel button or Escape stops the import at its next report,
+// and while the import holds the main thread nothing else takes the user's input.
+TEST_F(ProgressDialogTest, ASingleImportStopsAtItsCancelButtonOrEscapeAndHoldsOtherInputBack) {
+    AddStatusPanel();
+    auto* other = new QPushButton(QStringLiteral("other"), &mainWindow);
+    other->show();
+    int otherClicks = 0;
+    QObject::connect(other, &QPushButton::clicked, [&] { ++otherClicks; });
+    struct Row {
+        const char* how;
+        bool escape;
+    };
+    for (const Row& row : {Row{"the Cancel button", false}, Row{"Escape", true}}) {
+        SCOPED_TRACE(row.how);
+        auto dialog = service.OpenModeless(handlers);
+        auto* window = dynamic_cast<ProgressDialog*>(dialog.get());
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(service.StopRequested());
+        QWidget* cancel = window->Control(IDC_PROGRESS_CANCEL);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_TRUE(cancel->isVisible());
+        // The user's input arrives while the import runs: posted, seen at the next report.
+        const auto post = [](QWidget* to, QEvent::Type type) {
+            QCoreApplication::postEvent(to, new QMouseEvent(type, QPointF(to->rect().center()), Qt::LeftButton,
+                                                            Qt::LeftButton, Qt::NoModifier));
+        };
+        post(other, QEvent::MouseButtonPress);
+        post(other, QEvent::MouseButtonRelease);
+        if (row.escape) {
+            QCoreApplication::postEvent(&mainWindow, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        } else {
+            post(cancel, QEvent::MouseButtonPress);
+            post(cancel, QEvent::MouseButtonRelease);
+        }
+        EXPECT_TRUE(service.StopRequested());
+        EXPECT_EQ(otherClicks, 0) << "a click went to another button during the import";
+        dialog.reset();
+        EXPECT_FALSE(service.StopRequested()) << "the next import would stop at once";
+    }
 }
 
 }  // namespace

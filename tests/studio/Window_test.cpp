@@ -41,19 +41,30 @@
 #include "host/MainThread.h"
 #include "host/ParamBlock2.h"
 #include "host/PluginLoader.h"
+#include "host/SimpleObject2.h"
 #include "host/script/Interpreter.h"
 #include "host/script/scene/ScriptEngine.h"
 #include "tests/studio/SphereFiles.h"
-#include "tests/studio/StudioApp.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// The program's QApplication, never destroyed: at the program's exit Qt's clean-up would run
+// after parts of Qt it calls are gone, and crash on the icons a message box loaded. (This
+// program runs without leak checks: the X, D-Bus and GL libraries of a real window leak.)
+QApplication& WindowApp() {
+    static int argc = 1;
+    static char name[] = "studio_window_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
 class WindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        StudioApp();
+        WindowApp();
         RegisterProgressCtrlWidget();
         plugins = new PluginLoader;
         plugins->LoadFolder(KORVANE_PLUGIN_DIR);
@@ -553,6 +564,42 @@ TEST_F(WindowTest, ANewSceneOrQuitAsksToSaveChangesAndCancelKeepsTheScene) {
     QTest::keySequence(window.get(), QKeySequence::New);
     QApplication::processEvents();
     EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(WindowTest, EscapeStopsABigImportAndTheNextImportRunsToItsEnd) {
+    // A grid of 400 x 400 quads, as an exporter writes a dense scan: a few reports of progress.
+    const fs::path big = folder / "scan.obj";
+    {
+        std::ofstream out(big);
+        constexpr int kSide = 401;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) out << "v " << x * 0.1 << ' ' << y * 0.1 << " 0\n";
+        for (int y = 0; y + 1 < kSide; ++y)
+            for (int x = 0; x + 1 < kSide; ++x) {
+                const int a = y * kSide + x + 1;
+                out << "f " << a << ' ' << a + 1 << ' ' << a + kSide + 1 << ' ' << a + kSide << '\n';
+            }
+    }
+    // The key is pressed while the file loads.
+    QCoreApplication::postEvent(window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    INode* node = window->CreateLinkedObject(QString::fromStdString(big.string()));
+    ASSERT_NE(node, nullptr);
+    Settle();
+    const auto faces = [node] {
+        auto* simple = dynamic_cast<SimpleObjectBase*>(node->GetObjectRef());
+        return simple ? simple->mesh.getNumFaces() : -1;
+    };
+    EXPECT_EQ(faces(), 0) << "the import ran to its end";
+    EXPECT_LT(ShadedPixels(), 100);
+
+    // Reload reads it whole.
+    auto* reload = Rollups<QPushButton>("reloadFile");
+    ASSERT_NE(reload, nullptr);
+    QTest::mouseClick(reload, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(faces(), 2 * 400 * 400);
+    window->FrameAll();
+    EXPECT_GT(ShadedPixels(), 2000);
 }
 
 TEST_F(WindowTest, TheListenerEchoesEachLineThenItsResultAndTheSliderFollowsTheTime) {
