@@ -1,20 +1,21 @@
 #pragma once
-// OBJ fixtures for the studio's picture tests: a sphere of radius 30 about the origin, the same
-// in every file of a sequence, so that frames differ only in what the window shows around it.
+// OBJ fixtures for the studio's picture tests: a sphere of radius 30 about the origin (another
+// radius for a file rewritten), the same in every file of a sequence, so that frames differ only
+// in what the window shows around it.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
-inline void WriteSphere(const std::filesystem::path& path) {
+inline void WriteSphere(const std::filesystem::path& path, double radius = 30) {
     constexpr int kRings = 16, kSegments = 32;
     constexpr double kPi = 3.14159265358979323846;
     std::ofstream out(path);
     for (int r = 0; r <= kRings; ++r)
         for (int s = 0; s < kSegments; ++s) {
             const double phi = kPi * r / kRings, theta = 2 * kPi * s / kSegments;
-            out << "v " << 30 * std::sin(phi) * std::cos(theta) << ' ' << 30 * std::cos(phi) << ' '
-                << 30 * std::sin(phi) * std::sin(theta) << '\n';
+            out << "v " << radius * std::sin(phi) * std::cos(theta) << ' ' << radius * std::cos(phi)
+                << ' ' << radius * std::sin(phi) * std::sin(theta) << '\n';
         }
     for (int r = 0; r < kRings; ++r)
         for (int s = 0; s < kSegments; ++s) {

@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCheckBox>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QDoubleSpinBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -20,6 +22,7 @@
 #include <QTabWidget>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -600,6 +603,100 @@ TEST_F(WindowTest, EscapeStopsABigImportAndTheNextImportRunsToItsEnd) {
     EXPECT_EQ(faces(), 2 * 400 * 400);
     window->FrameAll();
     EXPECT_GT(ShadedPixels(), 2000);
+}
+
+TEST_F(WindowTest, AFrameRewrittenOnDiskIsShownAndReloadRedrawsAtOnce) {
+    const fs::path edited = folder / "edited";
+    const fs::path firstEdited = WriteSphereSequence(edited, 5);
+    INode* node = window->CreateLinkedObject(QString::fromStdString(firstEdited.string()));
+    ASSERT_NE(node, nullptr);
+    window->SetFrame(2);  // ball0003.obj
+    Settle();
+    const int before = ShadedPixels();
+    ASSERT_GT(before, 2000);
+
+    // Re-exported in place while on screen: the watcher reloads it and the picture follows.
+    WriteSphere(edited / "ball0003.obj", 10);
+    QTRY_VERIFY_WITH_TIMEOUT(window->GetStatusPanel()->StatusText().contains(QStringLiteral("reloaded ball0003.obj")),
+                             20000);
+    Settle();
+    EXPECT_LT(ShadedPixels(), before / 3) << "the old mesh is still shown";
+
+    // Without monitoring, Reload reads it again and the viewport shows it at once.
+    auto* monitor = Rollups<QCheckBox>("monitorFile");
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_TRUE(monitor->isEnabled()) << "monitoring a sequence is allowed";
+    monitor->setChecked(false);
+    WriteSphere(edited / "ball0003.obj", 30);
+    Settle();
+    EXPECT_LT(ShadedPixels(), before / 3);
+    QTest::mouseClick(Rollups<QPushButton>("reloadFile"), Qt::LeftButton);
+    Settle();
+    EXPECT_GT(ShadedPixels(), before * 2 / 3);
+}
+
+TEST_F(WindowTest, LoadCacheOfTheSameSequenceKeepsThePlaybackSettingsAndTheRollupShowsThem) {
+    INode* node = window->CreateLinkedObject(QString::fromStdString(first.string()));
+    ASSERT_NE(node, nullptr);
+    IParamBlock2* block = node->GetObjectRef()->GetParamBlockByID(0);
+    const auto param = [block](const wchar_t* name) { return block->GetDesc()->FindParamByName(name)->id; };
+    // Set as a user does, in the rollup: Custom Start from 10 at half rate, Ping Pong.
+    auto* type = Rollups<QComboBox>("playbackType");
+    type->setCurrentIndex(type->findData(1));
+    Rollups<QDoubleSpinBox>("playbackStart")->setValue(10);
+    Rollups<QDoubleSpinBox>("playbackRate")->setValue(0.5);
+    QTest::mouseClick(Rollups<QRadioButton>("radio_pingpong"), Qt::LeftButton);
+    ASSERT_EQ(block->GetInt(param(L"outOfRangeType")), 1);
+
+    const fs::path cacheFile = folder / "balls.kvc";
+    Type(QStringLiteral("$.fn.CacheMeshes()"));
+    Type(QStringLiteral("$.fn.SaveCache \"%1\"").arg(QString::fromStdString(cacheFile.string())));
+    Type(QStringLiteral("$.fn.ClearCache()"));
+    Type(QStringLiteral("$.fn.LoadCache \"%1\"").arg(QString::fromStdString(cacheFile.string())));
+    Settle();
+    ASSERT_TRUE(fs::exists(cacheFile)) << ListenerText().toStdString();
+    EXPECT_TRUE(ListenerText().endsWith(QStringLiteral("\"\ntrue\n"))) << ListenerText().toStdString();
+    EXPECT_EQ(block->GetInt(param(L"playbackType")), 1);
+    EXPECT_FLOAT_EQ(block->GetFloat(param(L"playbackStart")), 10.0f);
+    EXPECT_FLOAT_EQ(block->GetFloat(param(L"playbackRate")), 0.5f);
+    EXPECT_EQ(block->GetInt(param(L"outOfRangeType")), 1);
+    // The rollup shows what the object holds.
+    EXPECT_EQ(Rollups<QComboBox>("playbackType")->currentData().toInt(), 1);
+    EXPECT_DOUBLE_EQ(Rollups<QDoubleSpinBox>("playbackStart")->value(), 10.0);
+    EXPECT_DOUBLE_EQ(Rollups<QDoubleSpinBox>("playbackRate")->value(), 0.5);
+    EXPECT_TRUE(Rollups<QRadioButton>("radio_pingpong")->isChecked());
+    fs::remove(cacheFile);
+}
+
+TEST_F(WindowTest, TheSelectionTintsTheShadingInsteadOfCoveringIt) {
+    INode* node = window->CreateLinkedObject(QString::fromStdString(first.string()));
+    ASSERT_NE(node, nullptr);
+    // Of the sphere's pixels, the share of its commonest colour: lines drawn over the shading
+    // in one colour make it large, a tint of the shading keeps it small.
+    const auto commonest = [this](int* count) {
+        const QImage image = View()->grabFramebuffer();
+        std::map<QRgb, int> colours;
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (!ShadedPixel(c.red(), c.green(), c.blue())) continue;
+                ++colours[c.rgb()];
+                ++n;
+            }
+        *count = n;
+        int most = 0;
+        for (const auto& [colour, times] : colours) most = std::max(most, times);
+        return n > 0 ? double(most) / n : 1.0;
+    };
+    int selectedPixels = 0, plainPixels = 0;
+    ASSERT_TRUE(node->Selected());
+    const double selected = commonest(&selectedPixels);
+    window->Select(nullptr);
+    const double plain = commonest(&plainPixels);
+    ASSERT_GT(plainPixels, 2000);
+    EXPECT_NEAR(double(selectedPixels) / plainPixels, 1.0, 0.15);
+    EXPECT_LT(selected, 3 * plain + 0.02) << "one colour covers the shading";
 }
 
 TEST_F(WindowTest, TheListenerEchoesEachLineThenItsResultAndTheSliderFollowsTheTime) {
