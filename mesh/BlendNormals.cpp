@@ -12,7 +12,6 @@
 #include <tbb/parallel_sort.h>
 
 #include "mesh/HandOff.h"
-#include "mesh/MatchMeshes.h"
 #include "mesh/ParallelLoops.h"
 
 namespace {
@@ -252,22 +251,14 @@ void BlendCornerNormals(const Mesh& a, const Mesh& b, const CornerPairing& pairi
     }
 }
 
-namespace {
-
-// The faces whose normals make A's layout, and the normals they name.
-int LayoutFaces(const Mesh& a) {
-    const MeshNormalSpec* spec = a.GetSpecifiedNormals();
-    return spec ? std::min(spec->GetNumFaces(), a.getNumFaces()) : 0;
-}
-
-}  // namespace
-
 RecomputePlan PlanRecompute(const Mesh& a) {
     RecomputePlan plan;
-    plan.faces = LayoutFaces(a);
-    plan.normals = SpecifiedNormalCount(a);
-    if (plan.normals < 1) return plan;
-    const MeshNormalFace* normalFaces = a.GetSpecifiedNormals()->GetFaceArray();
+    const MeshNormalSpec* specified = a.GetSpecifiedNormals();
+    if (!specified || specified->GetNumNormals() < 1) return plan;
+    // The faces that have a normal face, as RecomputeNormals takes them.
+    plan.faces = std::min(specified->GetNumFaces(), a.getNumFaces());
+    plan.normals = specified->GetNumNormals();
+    const MeshNormalFace* normalFaces = specified->GetFaceArray();
     const int count = plan.normals;
     const CornerSplit split(plan.faces, count);
     HandOff<int> handedOn(split);
@@ -333,8 +324,8 @@ void RecomputeNormals(const Mesh& a, const RecomputePlan& planned, Mesh& out) {
         const FaceNormals blended(out);
         for (int q = r.begin(); q != r.end(); ++q) {
             for (int c = plan.rangeStart[q]; c != plan.rangeStart[q + 1]; ++c) {
-                const int corner = plan.corners[c], f = corner / 3;
-                sums[normalFaces[f].n[corner % 3]] += blended.Area(f);
+                const int corner = plan.corners[c], f = corner / 3, id = normalFaces[f].n[corner % 3];
+                if (id >= 0 && id < count) sums[id] += blended.Area(f);  // a plan of other faces cannot write past
             }
             const int end = split.RangeStart(q + 1);
             for (int i = split.RangeStart(q); i != end; ++i)

@@ -12,6 +12,7 @@ const MeshMatch& BlendPair::Match(const Mesh& a, const Mesh& b, bool& matchedAne
     }
     matchedAnew = true;
     last = (last + 1) % kPairs;  // the kept pairs give way in turn
-    kept[last] = {a.TopoStamp(), b.TopoStamp(), a.getNumVerts(), b.getNumVerts(), MatchMeshes(a, b)};
+    kept[last] = {a.TopoStamp(), b.TopoStamp(), a.getNumVerts(), b.getNumVerts(),
+                  MatchMeshes(a, b)};
     return kept[last].match;
 }

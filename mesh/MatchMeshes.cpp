@@ -4,14 +4,15 @@
 #include <array>
 #include <cstdint>
 
-
 namespace {
 
 bool SameCorners(const Face& x, const Face& y) {
     return x.v[0] == y.v[0] && x.v[1] == y.v[1] && x.v[2] == y.v[2];
 }
 
-uint64_t Edge(DWORD from, DWORD to) { return uint64_t(from) << 32 | to; }
+uint64_t Edge(DWORD from, DWORD to) {
+    return uint64_t(from) << 32 | to;
+}
 
 // Two triangles of one quad: the four edges around it (sorted) and the diagonal they share.
 struct QuadSplit {
@@ -54,7 +55,8 @@ bool NormalFacesAgree(const MeshNormalSpec& a, const MeshNormalSpec& b) {
     if (a.GetNumFaces() != b.GetNumFaces()) return false;
     const MeshNormalFace *x = a.GetFaceArray(), *y = b.GetFaceArray();
     for (int f = 0; f < a.GetNumFaces(); ++f)
-        if (x[f].n[0] != y[f].n[0] || x[f].n[1] != y[f].n[1] || x[f].n[2] != y[f].n[2]) return false;
+        if (x[f].n[0] != y[f].n[0] || x[f].n[1] != y[f].n[1] || x[f].n[2] != y[f].n[2])
+            return false;
     return true;
 }
 
@@ -88,14 +90,14 @@ MeshMatch MatchMeshes(const Mesh& a, const Mesh& b) {
     if (match.vertices == Vertices::Resplit)
         // Corner k of a resplit face is another vertex in B: only A's layout still holds.
         match.normals = normalsA >= 1 ? Normals::Recomputed : Normals::ById;
-    else if (normalsA == normalsB &&
-             (normalsA == 0 || NormalFacesAgree(*a.GetSpecifiedNormals(), *b.GetSpecifiedNormals())))
+    else if (normalsA == normalsB && (normalsA == 0 || NormalFacesAgree(*a.GetSpecifiedNormals(),
+                                                                        *b.GetSpecifiedNormals())))
         match.normals = Normals::ById;
-    else if (CornerNormalsFit(faces, normalsA)) {
-        match.normals = Normals::PerCorner;
-        match.corners = PairCornerNormals(a, b);
-    } else
-        match.normals = Normals::Recomputed;
+    else
+        match.normals =
+            CornerNormalsFit(faces, normalsA) ? Normals::PerCorner : Normals::Recomputed;
+    // What the normal blend can find once per pair, from the faces alone.
+    if (match.normals == Normals::PerCorner) match.corners = PairCornerNormals(a, b);
     if (match.normals == Normals::Recomputed) match.recompute = PlanRecompute(a);
     return match;
 }
@@ -106,10 +108,13 @@ std::wstring RefusalText(const MeshMatch& match) {
                std::to_wstring(match.countB);
     };
     switch (match.vertices) {
-        case MeshMatch::Vertices::CountsDiffer: return counts(L"vertex");
-        case MeshMatch::Vertices::FaceCountsDiffer: return counts(L"face");
+        case MeshMatch::Vertices::CountsDiffer:
+            return counts(L"vertex");
+        case MeshMatch::Vertices::FaceCountsDiffer:
+            return counts(L"face");
         case MeshMatch::Vertices::FacesDiffer:
             return L"faces differ from face " + std::to_wstring(match.firstDiffering);
-        default: return {};
+        default:
+            return {};
     }
 }

@@ -8,23 +8,21 @@
 #include "mesh/BlendNormals.h"
 
 struct MeshMatch {
-    enum class Vertices {
-        Same,              // every face names the same vertices in the same order
-        Resplit,           // and where not, two triangles split the same quad along its other diagonal
-        CountsDiffer,      // vertex counts differ: countA / countB
-        FaceCountsDiffer,  // face counts differ: countA / countB
-        FacesDiffer,       // from face firstDiffering on
-    };
-    enum class Normals {
-        ById,        // normal i towards normal i: the counts agree and every corner names the same id (or no normals)
-        PerCorner,   // the faces agree and the corners name other ids: each corner its two normals' blend
-        Recomputed,  // the triangles differ: A's normal layout, from the blended positions
-    };
+    // Whether vertex i is the same point of the surface in both: Same, every face names the
+    // same vertices in the same order; Resplit, and where not, two triangles split one quad along
+    // its other diagonal. The others refuse: vertex counts or face counts differ (countA,
+    // countB), or the faces differ from face firstDiffering on.
+    enum class Vertices { Same, Resplit, CountsDiffer, FaceCountsDiffer, FacesDiffer };
+    // ById: normal i towards normal i, as the counts agree and every corner names the same id
+    // (or neither has normals). PerCorner: the faces agree and the corners name other ids, so
+    // each corner gets its two normals' blend. Recomputed: some triangles differ, so A's normal
+    // layout gets its normals from the blended positions.
+    enum class Normals { ById, PerCorner, Recomputed };
     Vertices vertices = Vertices::Same;
     Normals normals = Normals::ById;
     int countA = 0, countB = 0;
     int firstDiffering = 0;
-    CornerPairing corners;  // for PerCorner: which normal of B each normal of A meets
+    CornerPairing corners;    // for PerCorner: which normal of B each normal of A meets
     RecomputePlan recompute;  // for Recomputed
 
     bool Blends() const { return vertices == Vertices::Same || vertices == Vertices::Resplit; }

@@ -55,7 +55,8 @@ Drawn Draw(const Mesh& m) {
     const QRgb background = view.background.rgb();
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if ((image.pixel(x, y) | 0xFF000000u) != (background | 0xFF000000u)) drawn.colors.insert(image.pixel(x, y));
+            if ((image.pixel(x, y) | 0xFF000000u) != (background | 0xFF000000u))
+                drawn.colors.insert(image.pixel(x, y));
     drawn.center = image.pixel(32, 36);
     return drawn;
 }
@@ -66,7 +67,8 @@ TEST(Rasterizer, ShadesWithTheMeshsNormals) {
     const Drawn plain = Draw(flat), shaded = Draw(smooth);
     ASSERT_FALSE(plain.colors.empty());
     EXPECT_EQ(plain.colors.size(), 1u) << "without normals of its own a face is flat";
-    EXPECT_GT(shaded.colors.size(), 20u) << "normals that differ from corner to corner shade smoothly";
+    EXPECT_GT(shaded.colors.size(), 20u)
+        << "normals that differ from corner to corner shade smoothly";
 }
 
 TEST(Rasterizer, BackFacesAreTintedAndFrontFacesLit) {

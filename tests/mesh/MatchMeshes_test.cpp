@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "CornerNormalsReference.h"
-#include "tests/support/MeshBuilders.h"
 #include "importers/obj/ObjReader.h"
 #include "mesh/BlendMeshes.h"
 #include "mesh/BlendPair.h"
+#include "tests/support/MeshBuilders.h"
 
 namespace {
 
