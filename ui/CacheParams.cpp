@@ -97,12 +97,14 @@ void CacheParams::UpdateMemoryDisplay() {
     if (!owner) return;
     const platform::MemoryStatus memory = platform::GetMemoryStatus();
     // Used: what this program holds, and of that the cache's meshes; free: the machine's.
-    const QString text =
-        owner->ShowUsedMemory()
-            ? QStringLiteral("%1 (cache %2)")
-                  .arg(MemoryText(platform::ProcessWorkingSetBytes().value_or(0)),
-                       MemoryText(uint64_t(std::max<int64_t>(owner->CachedSizeMB(), 0)) << 20))
-            : MemoryText(memory.availablePhysical);
+    QString text = MemoryText(memory.availablePhysical);
+    if (owner->ShowUsedMemory()) {
+        const int64_t cacheMB = owner->CachedSizeMB();
+        // A cache of small meshes holds less than the figure's unit, but not nothing.
+        const QString cache = cacheMB == 0 && owner->CachedCount() > 0 ? QStringLiteral("< 1 MB")
+                                                                       : MemoryText(uint64_t(std::max<int64_t>(cacheMB, 0)) << 20);
+        text = QStringLiteral("%1 (cache %2)").arg(MemoryText(platform::ProcessWorkingSetBytes().value_or(0)), cache);
+    }
     SetIfChanged(ui->gbFree, text);
     const bool enough = static_cast<int64_t>(memory.availablePhysical >> 30) >= paramBlock->GetInt(kParamFreeMem, 0);
     SetIfChanged(ui->limitReached, enough ? QString() : ResourceText(kStrLimitReached));

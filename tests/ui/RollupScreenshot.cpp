@@ -4,7 +4,11 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QPixmap>
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "host/ColorManager.h"
 #include "host/EditPanel.h"
@@ -27,8 +31,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     MaxSDK::ApplyHostLook();
 
+    // The importers the studio loads, in its order (the object itself is linked in here).
     PluginLoader loader;
-    for (const char* importer : {"obj.dli", "ply.dli", "stl.dli"}) loader.LoadFile(std::string(KORVANE_PLUGIN_DIR) + "/" + importer);
+    std::vector<std::string> importers;
+    for (const auto& item : std::filesystem::directory_iterator(KORVANE_PLUGIN_DIR))
+        if (item.path().extension() == ".dli") importers.push_back(item.path().string());
+    std::sort(importers.begin(), importers.end());
+    for (const std::string& importer : importers) loader.LoadFile(importer);
     GetCOREInterface()->SetQuietMode(true);
     GetCOREInterface()->SetCommandPanelTaskMode(TASK_MODE_MODIFY);
     GetKorvaneClassDesc().SetRollupFactory(&CreateKorvaneRollup);
