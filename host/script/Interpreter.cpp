@@ -1121,9 +1121,8 @@ Value Interpreter::GetProperty(const Value& target, const std::wstring& name) {
     } else if (target.kind == Value::Kind::Namespace) {
         const int builtin = FindBuiltin(platform::ToLowerAscii(target.Text()) + L"." + key);
         if (builtin >= 0) return Value::Function(builtin);
-    } else if (std::optional<Value> v = Model().GetProperty(*this, target, name)) {
-        return *v;
     }
+    if (std::optional<Value> v = Model().GetProperty(*this, target, name)) return *v;
     Fail(L"Unknown property: \"" + name + L"\" in " + PrintForm(target));
 }
 

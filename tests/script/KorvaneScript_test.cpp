@@ -68,7 +68,7 @@ TEST_P(PipelineScript, WritesItsExpectedOutput) {
     EXPECT_EQ(run.out, ReadFile(fixtures + "/" + GetParam() + ".expected"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, PipelineScript, ::testing::Values("collect", "retime", "report"));
+INSTANTIATE_TEST_SUITE_P(Fixtures, PipelineScript, ::testing::Values("collect", "retime", "report", "validate"));
 
 // Ctrl-C and SIGTERM stop a running script; the exit code says which (128 + the signal's number).
 TEST(KorvaneScript, CtrlCAndTermStopARunningScriptWithTheSignalsExitCode) {

@@ -1,10 +1,14 @@
 // Paths and files: getFiles, getDirectories, the file name parts, pathConfig.appendPath,
-// doesFileExist, makeDir, deleteFile, and the file streams (createFile, openFile, readLine, eof,
-// close).
+// doesFileExist, doesDirectoryExist, makeDir, deleteFile, copyFile, renameFile, getFileSize,
+// getFileModDate, the INI settings files (setINISetting, getINISetting, hasINISetting) and the
+// file streams (createFile, openFile, readLine, eof, close).
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
+#include <cwchar>
 #include <filesystem>
 #include <system_error>
 
@@ -79,9 +83,147 @@ Value OpenFileStream(const std::wstring& path, const std::wstring& mode) {
     return v;
 }
 
+// An INI file's sections in order, each with its keys and values in order.
+using IniSection = std::pair<std::wstring, std::vector<std::pair<std::wstring, std::wstring>>>;
+
+std::vector<IniSection> ReadIni(const std::wstring& path) {
+    std::vector<IniSection> sections;
+    const std::optional<std::string> bytes = platform::ReadFileBytes(path);
+    if (!bytes) return sections;
+    std::wstring text = platform::Utf8ToWide(*bytes);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos) end = text.size();
+        std::wstring line = text.substr(start, end - start);
+        start = end + 1;
+        while (!line.empty() && (line.back() == L'\r' || line.back() == L' ')) line.pop_back();
+        if (line.size() > 1 && line.front() == L'[' && line.back() == L']') {
+            sections.push_back({line.substr(1, line.size() - 2), {}});
+        } else if (const size_t eq = line.find(L'='); eq != std::wstring::npos && !sections.empty()) {
+            sections.back().second.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+        }
+    }
+    return sections;
+}
+
+IniSection* FindSection(std::vector<IniSection>& sections, const std::wstring& name) {
+    for (IniSection& s : sections)
+        if (platform::EqualsNoCase(s.first, name)) return &s;
+    return nullptr;
+}
+
+std::wstring* FindKey(IniSection& section, const std::wstring& key) {
+    for (auto& [k, v] : section.second)
+        if (platform::EqualsNoCase(k, key)) return &v;
+    return nullptr;
+}
+
+bool WriteIni(const std::wstring& path, const std::vector<IniSection>& sections) {
+    std::wstring text;
+    for (const auto& [name, keys] : sections) {
+        text += L"[" + name + L"]\n";
+        for (const auto& [k, v] : keys) text += k + L"=" + v + L"\n";
+    }
+    const std::optional<std::string> target = platform::ResolvePathForCreation(path);
+    if (!target) return false;
+    const int fd = platform::OpenRegularFile(*target, O_WRONLY | O_CREAT | O_TRUNC);
+    std::FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (!f) {
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    const std::string bytes = platform::WideToUtf8(text);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && written;
+}
+
+std::optional<std::filesystem::path> ExistingPath(const Value& v) {
+    const std::optional<std::string> path = platform::ResolveFilePath(TextArg(v), true);
+    if (!path) return std::nullopt;
+    return std::filesystem::path(*path);
+}
+
 }  // namespace
 
 void AddFileFunctions(BuiltinTable& t) {
+    // copyFile from to: false when from is missing or to exists already.
+    t.push_back({L"copyFile", 2, 2, L"", [](Interpreter&, const CallArguments& a) {
+                     const std::optional<std::filesystem::path> from = ExistingPath(a.positional[0]);
+                     bool existed = false;
+                     const std::optional<std::string> to = platform::ResolvePathForCreation(TextArg(a.positional[1]), &existed);
+                     std::error_code ec;
+                     return Value::Bool(from && to && !existed &&
+                                        std::filesystem::copy_file(*from, *to, std::filesystem::copy_options::none, ec));
+                 }, true});
+    t.push_back({L"renameFile", 2, 2, L"", [](Interpreter&, const CallArguments& a) {
+                     const std::optional<std::filesystem::path> from = ExistingPath(a.positional[0]);
+                     bool existed = false;
+                     const std::optional<std::string> to = platform::ResolvePathForCreation(TextArg(a.positional[1]), &existed);
+                     std::error_code ec;
+                     if (!from || !to || existed) return Value::Bool(false);
+                     std::filesystem::rename(*from, *to, ec);
+                     return Value::Bool(!ec);
+                 }, true});
+    // getFileSize: an Integer64, undefined for a missing file (so a sum of sizes cannot miss one).
+    t.push_back({L"getFileSize", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     const std::optional<std::filesystem::path> path = ExistingPath(a.positional[0]);
+                     std::error_code ec;
+                     const uintmax_t size = path ? std::filesystem::file_size(*path, ec) : 0;
+                     return path && !ec ? Value::Int64(static_cast<int64_t>(size)) : Value::Undefined();
+                 }});
+    t.push_back({L"getFileModDate", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     const std::optional<std::filesystem::path> path = ExistingPath(a.positional[0]);
+                     struct stat info {};
+                     if (!path || stat(path->c_str(), &info) != 0) return Value::Undefined();
+                     std::tm local{};
+                     localtime_r(&info.st_mtime, &local);
+                     wchar_t text[64];
+                     std::wcsftime(text, 64, L"%m/%d/%Y %I:%M:%S %p", &local);
+                     return Value::String(text);
+                 }});
+    t.push_back({L"doesDirectoryExist", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     const std::optional<std::string> path = platform::ResolvePath(TextArg(a.positional[0]));
+                     std::error_code ec;
+                     return Value::Bool(path && std::filesystem::is_directory(*path, ec));
+                 }});
+    t.push_back({L"setINISetting", 4, 4, L"", [](Interpreter&, const CallArguments& a) {
+                     const std::wstring& file = TextArg(a.positional[0]);
+                     std::vector<IniSection> sections = ReadIni(file);
+                     IniSection* section = FindSection(sections, TextArg(a.positional[1]));
+                     if (!section) section = &sections.emplace_back(TextArg(a.positional[1]), IniSection::second_type());
+                     const std::wstring value = FormatForm(a.positional[3]);
+                     if (std::wstring* old = FindKey(*section, TextArg(a.positional[2])))
+                         *old = value;
+                     else
+                         section->second.emplace_back(TextArg(a.positional[2]), value);
+                     if (!WriteIni(file, sections)) Interpreter::Fail(L"Unable to write the settings file: " + file);
+                     return Value::Bool(true);
+                 }, true});
+    // getINISetting file [section [key]]: the value ("" when missing), the keys of a section, or
+    // the sections.
+    t.push_back({L"getINISetting", 1, 3, L"", [](Interpreter&, const CallArguments& a) {
+                     std::vector<IniSection> sections = ReadIni(TextArg(a.positional[0]));
+                     ValueList names;
+                     if (a.positional.size() == 1) {
+                         for (const IniSection& s : sections) names.push_back(Value::String(s.first));
+                         return Value::Array(std::move(names));
+                     }
+                     IniSection* section = FindSection(sections, TextArg(a.positional[1]));
+                     if (a.positional.size() == 2) {
+                         if (section)
+                             for (const auto& [k, v] : section->second) names.push_back(Value::String(k));
+                         return Value::Array(std::move(names));
+                     }
+                     const std::wstring* value = section ? FindKey(*section, TextArg(a.positional[2])) : nullptr;
+                     return Value::String(value ? *value : L"");
+                 }});
+    t.push_back({L"hasINISetting", 2, 3, L"", [](Interpreter&, const CallArguments& a) {
+                     std::vector<IniSection> sections = ReadIni(TextArg(a.positional[0]));
+                     IniSection* section = FindSection(sections, TextArg(a.positional[1]));
+                     if (!section || a.positional.size() == 2) return Value::Bool(section != nullptr);
+                     return Value::Bool(FindKey(*section, TextArg(a.positional[2])) != nullptr);
+                 }});
     t.push_back({L"getFiles", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
                      return FolderEntries(TextArg(a.positional[0]), false);
                  }});
@@ -114,7 +256,8 @@ void AddFileFunctions(BuiltinTable& t) {
     t.push_back({L"doesFileExist", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
                      return Value::Bool(platform::DoesFileExist(TextArg(a.positional[0]), true));
                  }});
-    t.push_back({L"makeDir", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+    // makeDir path [all:true]: the folders in between are made either way.
+    t.push_back({L"makeDir", 1, 1, L"all:", [](Interpreter&, const CallArguments& a) {
                      std::error_code ec;
                      std::filesystem::create_directories(platform::WideToUtf8(TextArg(a.positional[0])), ec);
                      return Value::Bool(!ec);

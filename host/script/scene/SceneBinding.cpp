@@ -1,6 +1,10 @@
 #include "host/script/scene/SceneBinding.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "host/ClassDesc.h"
 #include "host/ClassDirectory.h"
@@ -78,6 +82,15 @@ Value CallInterfaceFunction(Interpreter& in, const Value& function, const CallAr
     return FromFPValue(result, resultType);
 }
 
+// Puts node under the node value gives, or at the top of the scene for undefined.
+void SetParent(INode* node, const Value& value) {
+    INode* parent = GetCOREInterface()->GetScene().GetRootNode();
+    if (value.kind != Value::Kind::Undefined) parent = NodeArg(value);
+    for (INode* up = parent; up; up = up->GetParentNode())
+        if (up == node) Interpreter::Fail(L"Cannot make " + node->GetName() + L" a child of itself or of its own child");
+    parent->AttachChild(node);
+}
+
 INode* LiveNode(const Value& v) {
     INode* node = NodeOf(v);
     if (!node) Interpreter::Fail(L"Attempt to access deleted scene object");
@@ -119,9 +132,32 @@ public:
             INode* node = LiveNode(target);
             if (key == L"name") return Value::String(node->GetName());
             if (key == L"pos") return Value::Point(ToVector(node->GetNodeTM(in.Time()).GetTrans()));
+            if (key == L"parent") {
+                INode* parent = node->GetParentNode();
+                const bool top = !parent || parent == GetCOREInterface()->GetScene().GetRootNode();
+                return top ? Value::Undefined() : NodeValue(parent);
+            }
+            if (key == L"children") {
+                ValueList children;
+                for (int n = 0; n < node->NumberOfChildren(); ++n) children.push_back(NodeValue(node->GetChildNode(n)));
+                return Value::Array(std::move(children));
+            }
+            if (key == L"ishidden") return Value::Bool(node->IsHidden());
+            if (key == L"isfrozen") return Value::Bool(node->IsFrozen());
+            if (key == L"isselected") return Value::Bool(node->Selected());
+            if (key == L"wirecolor") {
+                const uint32_t rgb = node->GetWireColor();
+                return Value::Color({float(rgb & 0xFF), float((rgb >> 8) & 0xFF), float((rgb >> 16) & 0xFF)});
+            }
             if (std::optional<Value> v = GetNodeProperty(node, name, in.Time())) return v;
             for (FPInterfaceDesc* desc : MixinInterfaces(node))
                 if (platform::EqualsNoCase(desc->internalName, name)) return InterfaceValue(desc, target.node);
+        }
+        if (target.kind == Value::Kind::Namespace && platform::EqualsNoCase(target.Text(), L"sysInfo") &&
+            key == L"currentdir") {
+            std::error_code ec;
+            const std::filesystem::path folder = std::filesystem::current_path(ec);
+            return Value::String(ec ? std::wstring() : platform::Utf8ToWide(folder.string()));
         }
         if (target.kind == Value::Kind::Interface) {
             Value v = target;
@@ -157,6 +193,27 @@ public:
             Matrix3 tm = node->GetNodeTM(in.Time());
             tm.SetTrans(ToPoint3(value.p));
             node->SetNodeTM(in.Time(), tm);
+            return true;
+        }
+        if (key == L"parent") {
+            SetParent(node, value);
+            return true;
+        }
+        if (key == L"ishidden" || key == L"isfrozen" || key == L"isselected") {
+            if (value.kind != Value::Kind::Boolean)
+                Interpreter::Fail(L"Unable to convert: " + PrintForm(value) + L" to type: Boolean");
+            if (key == L"ishidden") node->Hide(value.b);
+            if (key == L"isfrozen") node->Freeze(value.b);
+            if (key == L"isselected") node->SetSelected(value.b);
+            return true;
+        }
+        if (key == L"wirecolor") {
+            if (value.kind != Value::Kind::Color)
+                Interpreter::Fail(L"Unable to convert: " + PrintForm(value) + L" to type: Color");
+            uint32_t rgb = 0;
+            for (int n = 0; n < 3; ++n)
+                rgb |= uint32_t(std::clamp(std::lround(value.p[n]), 0l, 255l)) << (8 * n);
+            node->SetWireColor(rgb);
             return true;
         }
         return SetNodeProperty(node, name, value, in.Time());

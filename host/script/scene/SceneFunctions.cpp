@@ -1,5 +1,11 @@
 // The scene and its objects: delete, select, getNodeByName, isValidNode, isDeleted, the property
 // functions, object creation, scene files and redraws.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
 #include "host/ClassDirectory.h"
 #include "host/Interface.h"
 #include "host/ObjectCreation.h"
@@ -8,6 +14,7 @@
 #include "host/script/scene/SceneBinding.h"
 #include "host/script/scene/SceneFunctions.h"
 #include "host/script/scene/SceneObjects.h"
+#include "platform/Text.h"
 
 namespace mxs {
 
@@ -44,9 +51,64 @@ bool HasProperty(Interpreter& in, const Value& v, const std::wstring& name) {
     }
 }
 
+// The folder getDir names: #scene (of the scene last saved or loaded, else the working folder),
+// #temp, #userScripts and #scripts (the working folder).
+Value GetDir(const Value& which) {
+    if (which.kind != Value::Kind::Name) WrongType(which, L"Name");
+    const std::wstring key = platform::ToLowerAscii(which.Text());
+    std::error_code ec;
+    if (key == L"temp") return Value::String(platform::Utf8ToWide(std::filesystem::temp_directory_path(ec).string()));
+    if (key == L"scene") {
+        const std::wstring& scene = GetCOREInterface()->GetCurFilePath();
+        const size_t slash = scene.find_last_of(L"\\/");
+        if (slash != std::wstring::npos) return Value::String(scene.substr(0, slash));
+    }
+    if (key == L"scene" || key == L"scripts" || key == L"userscripts")
+        return Value::String(platform::Utf8ToWide(std::filesystem::current_path(ec).string()));
+    Interpreter::Fail(L"getDir: no folder #" + which.Text() + L" on this host");
+}
+
 }  // namespace
 
 void AddSceneFunctions(BuiltinTable& t) {
+    t.push_back({L"hide", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     for (INode* node : NodesOf(a.positional[0])) node->Hide(true);
+                     return Value::OkValue();
+                 }});
+    t.push_back({L"unhide", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     for (INode* node : NodesOf(a.positional[0])) node->Hide(false);
+                     return Value::OkValue();
+                 }});
+    // move node offset: the node (or each node of an array) moves by offset at the script's time.
+    t.push_back({L"move", 2, 2, L"", [](Interpreter& in, const CallArguments& a) {
+                     if (a.positional[1].kind != Value::Kind::Point3) WrongType(a.positional[1], L"Point3");
+                     const Vector3& by = a.positional[1].p;
+                     for (INode* node : NodesOf(a.positional[0])) {
+                         Matrix3 tm = node->GetNodeTM(in.Time());
+                         tm.SetTrans(tm.GetTrans() + ::Point3(by.x, by.y, by.z));
+                         node->SetNodeTM(in.Time(), tm);
+                     }
+                     return a.positional[0];
+                 }});
+    t.push_back({L"uniqueName", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     return Value::String(GetCOREInterface()->GetScene().MakeNameUnique(TextArg(a.positional[0])));
+                 }});
+    t.push_back({L"getDir", 1, 1, L"", [](Interpreter&, const CallArguments& a) { return GetDir(a.positional[0]); }});
+    t.push_back({L"systemTools.getEnvVariable", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     const char* value = std::getenv(platform::WideToUtf8(TextArg(a.positional[0])).c_str());
+                     return value ? Value::String(platform::Utf8ToWide(value)) : Value::Undefined();
+                 }});
+    // The listener of this host keeps no text to clear; memory is freed when values go.
+    for (const wchar_t* name : {L"clearListener", L"gc", L"windows.processPostedMessages"})
+        t.push_back({name, 0, 0, L"", [](Interpreter&, const CallArguments&) { return Value::OkValue(); }});
+    t.push_back({L"free", 1, 1, L"", [](Interpreter&, const CallArguments&) { return Value::OkValue(); }});
+    // sleep seconds, at most a minute; a stop request ends the script after it.
+    t.push_back({L"sleep", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     const double seconds = NumberArg(a.positional[0]);
+                     if (!(seconds >= 0 && seconds <= 60)) Interpreter::Fail(L"sleep: seconds out of range (0 to 60)");
+                     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+                     return Value::OkValue();
+                 }});
     t.push_back({L"delete", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
                      for (INode* node : NodesOf(a.positional[0])) GetCOREInterface()->GetScene().DeleteNode(node);
                      return Value::OkValue();

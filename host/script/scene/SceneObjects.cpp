@@ -3,12 +3,14 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cwctype>
 
 #include "host/ClassDesc.h"
 #include "host/ClassDirectory.h"
 #include "host/INode.h"
 #include "host/ParamBlock2.h"
 #include "host/script/Interpreter.h"
+#include "platform/Path.h"
 
 namespace mxs {
 
@@ -159,9 +161,15 @@ FPValue ToFPValue(const Value& v, int type) {
     }
     if (type == TYPE_STRING || type == TYPE_FILENAME) {
         if (v.kind != Value::Kind::String) CannotConvert(v, type);
-        return FPValue::Text(type, v.Text());
+        return FPValue::Text(type, type == TYPE_FILENAME ? AgainstWorkingFolder(v.Text()) : v.Text());
     }
     CannotConvert(v, type);
+}
+
+std::wstring AgainstWorkingFolder(const std::wstring& path) {
+    const bool absolute = path.empty() || path[0] == L'/' || path[0] == L'\\' ||
+                          (path.size() > 1 && path[1] == L':' && std::iswalpha(path[0]));
+    return absolute ? path : platform::AbsolutePath(path);
 }
 
 Value FromFPValue(const FPValue& v, int type) {

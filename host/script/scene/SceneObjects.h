@@ -37,7 +37,11 @@ std::vector<FPInterfaceDesc*> MixinInterfaces(INode* node);
 // The interface that the node's object hands out for desc, or none.
 FPInterface* FindMixinInterface(INode* node, FPInterfaceDesc* desc);
 
-// An argument for a parameter of type; fails the script for a value of another type.
+// A file name a script gives a function: a relative one is taken from the working folder, as the
+// host's file functions take it, before the function sees it.
+std::wstring AgainstWorkingFolder(const std::wstring& path);
+// An argument for a parameter of type; fails the script for a value of another type (a file
+// name is taken against the working folder).
 FPValue ToFPValue(const Value& v, int type);
 Value FromFPValue(const FPValue& v, int type);
 

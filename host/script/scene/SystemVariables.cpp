@@ -3,8 +3,10 @@
 #include <unordered_set>
 
 #include "host/Interface.h"
+#include "host/INode.h"
 #include "host/script/Interpreter.h"
 #include "host/script/scene/SceneBinding.h"
+#include "platform/Text.h"
 
 namespace mxs {
 
@@ -36,7 +38,9 @@ std::optional<Value> SystemVariable(Interpreter& in, const std::wstring& key) {
     // Most names a script reads are its own or functions: one look-up turns them away.
     static const std::unordered_set<std::wstring> known = {L"slidertime",     L"currenttime", L"objects",
                                                            L"selection",      L"framerate",   L"animationrange",
-                                                           L"maxfilepath",    L"maxfilename", L"pathconfig"};
+                                                           L"maxfilepath",    L"maxfilename", L"pathconfig",
+                                                           L"geometry",       L"sysinfo",     L"systemtools",
+                                                           L"windows"};
     if (!known.count(key)) return std::nullopt;
     Interface* core = GetCOREInterface();
     if (key == L"slidertime") return Value::Time(core->GetTime());
@@ -53,10 +57,18 @@ std::optional<Value> SystemVariable(Interpreter& in, const std::wstring& key) {
         const std::wstring& path = core->GetCurFilePath();
         return Value::String(path.substr(FileNameStart(path)));
     }
-    if (key == L"pathconfig") {
+    if (key == L"geometry") {
+        ValueList nodes;
+        for (INode* node : core->GetScene().AllNodes())
+            if (Object* obj = node->GetObjectRef(); obj && obj->SuperClassID() == GEOMOBJECT_CLASS_ID)
+                nodes.push_back(NodeValue(node));
+        return Value::Array(std::move(nodes));
+    }
+    for (const wchar_t* space : {L"pathConfig", L"sysInfo", L"systemTools", L"windows"}) {
+        if (!platform::EqualsNoCase(key, space)) continue;
         Value v;
         v.kind = Value::Kind::Namespace;
-        v.SetText(L"pathConfig");
+        v.SetText(space);
         return v;
     }
     return std::nullopt;
@@ -90,10 +102,10 @@ bool IsSettableSystemVariable(const std::wstring& key) {
 bool IsUnsupportedName(const std::wstring& key) {
     static const std::unordered_set<std::wstring> names = {
         L"messagebox",   L"querybox",      L"yesnocancelbox", L"getopenfilename", L"getsavefilename",
-        L"getsavepath",  L"createdialog",  L"destroydialog",  L"rotate",          L"move",
+        L"getsavepath",  L"createdialog",  L"destroydialog",  L"rotate",
         L"box",          L"sphere",        L"cylinder",       L"plane",           L"teapot",
         L"render",       L"renderers",     L"exportfile",     L"importfile",      L"mergemaxfile",
-        L"gc",           L"heapsize",      L"sysinfo",        L"dotnetobject",    L"dotnetclass",
+        L"heapsize",     L"dotnetobject",    L"dotnetclass",
         L"python",       L"callbacks",     L"actionman",      L"macros",          L"viewport",
         L"units",        L"displaytempprompt", L"pushprompt", L"rendoutputfilename", L"getclassname",
         L"instance",     L"snapshot",       L"addmodifier",     L"modpanel",

@@ -1,0 +1,94 @@
+// What pipeline scripts ask of the host beyond the object's parameters: node properties and
+// functions, folders and the environment, files and settings files, file names handed to the
+// object's functions. One row each with what it writes, and a row for each way it can fail.
+#include <filesystem>
+
+#include "platform/Path.h"
+#include "tests/script/ScriptTestSupport.h"
+
+namespace {
+
+const Snippet kNodes[] = {
+    {"ParentAndChildren", "a = Korvane(); b = Korvane()\nprint b.parent\nb.parent = a\nprint b.parent.name\n"
+                          "print (for c in a.children collect c.name)\nb.parent = undefined\nprint a.children",
+     "undefined\n\"Korvane001\"\n#(\"Korvane002\")\n#()\n"},
+    {"HiddenAndFrozen", "k = Korvane()\nprint k.isHidden\nhide k\nprint k.isHidden\nunhide #(k)\nprint k.isHidden\n"
+                        "k.isHidden = true\nk.isFrozen = true\nprint #(k.isHidden, k.isFrozen)",
+     "false\ntrue\nfalse\n#(true, true)\n"},
+    {"WireColor", "k = Korvane()\nk.wirecolor = color 10 20 30\nprint k.wirecolor\nk.wirecolor.g = 200\nprint k.wirecolor",
+     "(color 10 20 30)\n(color 10 200 30)\n"},
+    {"Move", "k = Korvane()\nmove k [1, 2, 3]\nmove #(k) [1, 0, 0]\nprint k.pos", "[2,2,3]\n"},
+    {"UniqueName", "Korvane(); Korvane()\nprint (uniqueName \"Korvane\")\nprint (uniqueName \"Shot\")", "\"Korvane003\"\n\"Shot001\"\n"},
+    {"GeometrySet", "Korvane(); Korvane()\nprint geometry.count\nprint (for o in geometry collect o.name)",
+     "2\n#(\"Korvane001\", \"Korvane002\")\n"},
+    {"QuietHousekeeping", "clearListener()\ngc()\nfree #(1)\nwindows.processPostedMessages()\nsleep 0\nprint 1", "1\n"},
+};
+
+const Snippet kFailures[] = {
+    {"ParentOfItsOwnChild", "a = Korvane(); b = Korvane()\nb.parent = a\na.parent = b",
+     "-- Runtime error: Cannot make Korvane001 a child of itself or of its own child\n--  In line 3: a.parent = b\n"},
+    {"ParentOfANumber", "a = Korvane()\na.parent = 3",
+     "-- Runtime error: Unable to convert: 3 to type: Node\n--  In line 2: a.parent = 3\n"},
+    {"WireColorOfAPoint", "a = Korvane()\na.wirecolor = [1, 2, 3]",
+     "-- Runtime error: Unable to convert: [1,2,3] to type: Color\n--  In line 2: a.wirecolor = [1, 2, 3]\n"},
+    {"HiddenOfANumber", "a = Korvane()\na.isHidden = 1",
+     "-- Runtime error: Unable to convert: 1 to type: Boolean\n--  In line 2: a.isHidden = 1\n"},
+    {"MoveByANumber", "a = Korvane()\nmove a 3", "-- Runtime error: Unable to convert: 3 to type: Point3\n--  In line 2: move a 3\n"},
+    {"HideADeletedNode", "a = Korvane()\ndelete a\nhide a",
+     "-- Runtime error: Attempt to access deleted scene object\n--  In line 3: hide a\n"},
+    {"UnknownFolder", "getDir #nowhere", "-- Runtime error: getDir: no folder #nowhere on this host\n--  In line 1: getDir #nowhere\n"},
+    {"SleepTooLong", "sleep 1000", "-- Runtime error: sleep: seconds out of range (0 to 60)\n--  In line 1: sleep 1000\n"},
+};
+
+class SceneIdiom : public ScriptTest, public ::testing::WithParamInterface<Snippet> {};
+
+TEST_P(SceneIdiom, WritesTheExpectedListenerOutput) {
+    const Snippet& s = GetParam();
+    EXPECT_EQ(Run(s.script), s.output) << s.script;
+    EXPECT_EQ(lastOk, std::string(s.output).find("\n--  In line ") == std::string::npos);
+}
+
+auto Name = [](const ::testing::TestParamInfo<Snippet>& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(Nodes, SceneIdiom, ::testing::ValuesIn(kNodes), Name);
+INSTANTIATE_TEST_SUITE_P(Failures, SceneIdiom, ::testing::ValuesIn(kFailures), Name);
+
+// Files, folders and settings files in a folder of the test's own.
+TEST_F(ScriptTest, FileAndSettingsFunctionsWorkOnRealFiles) {
+    folder.Write("a.txt", "12345");
+    const std::string f = folder.Path();
+    EXPECT_EQ(Run("p = @\"" + f + "\"\n"
+                  "print (getFileSize (p + \"/a.txt\"))\nprint (getFileSize (p + \"/none.txt\"))\n"
+                  "print (copyFile (p + \"/a.txt\") (p + \"/b.txt\"))\nprint (copyFile (p + \"/a.txt\") (p + \"/b.txt\"))\n"
+                  "print (renameFile (p + \"/b.txt\") (p + \"/c.txt\"))\nprint (doesFileExist (p + \"/b.txt\"))\n"
+                  "print (doesDirectoryExist p)\nprint (doesDirectoryExist (p + \"/a.txt\"))\n"
+                  "print (classOf (getFileModDate (p + \"/a.txt\")))\nprint (getFileModDate (p + \"/none.txt\"))\n"
+                  "print (makeDir (p + \"/x/y\") all:true)\nprint (doesDirectoryExist (p + \"/x/y\"))\n"
+                  "ini = p + \"/s.ini\"\nsetINISetting ini \"Shots\" \"count\" 3\nsetINISetting ini \"Shots\" \"name\" \"a\"\n"
+                  "setINISetting ini \"Other\" \"x\" 1.5\nsetINISetting ini \"Shots\" \"count\" 4\n"
+                  "print (getINISetting ini \"Shots\" \"count\")\nprint (getINISetting ini \"Shots\")\n"
+                  "print (getINISetting ini)\nprint (hasINISetting ini \"Shots\" \"name\")\nprint (hasINISetting ini \"None\")\n"
+                  "print (getINISetting ini \"Shots\" \"missing\")\nprint (getINISetting (p + \"/none.ini\") \"a\" \"b\")\n"),
+              "5L\nundefined\ntrue\nfalse\ntrue\nfalse\ntrue\nfalse\nString\nundefined\ntrue\ntrue\n"
+              "\"4\"\n#(\"count\", \"name\")\n#(\"Shots\", \"Other\")\ntrue\nfalse\n\"\"\n\"\"\n");
+    EXPECT_EQ(platform::ReadFileBytes(folder.Wide("s.ini")).value_or(""), "[Shots]\ncount=4\nname=a\n[Other]\nx=1.5\n");
+}
+
+TEST_F(ScriptTest, SettingsFilesAreNotWrittenWhenWritingIsOff) {
+    mxs::Interpreter interpreter;
+    interpreter.SetFileWriting(false);
+    const std::wstring ini = folder.Wide("s.ini");
+    for (const std::wstring& call : {L"setINISetting @\"" + ini + L"\" \"a\" \"b\" 1", L"copyFile @\"" + ini + L"\" \"x\"",
+                                     L"renameFile @\"" + ini + L"\" \"x\""})
+        EXPECT_FALSE(interpreter.Run(call, {false, true}).ok) << platform::WideToUtf8(call);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/s.ini"));
+}
+
+TEST_F(ScriptTest, FoldersAndTheEnvironment) {
+    setenv("KORVANE_SCRIPT_TEST", "set", 1);
+    EXPECT_EQ(Run("print (systemTools.getEnvVariable \"KORVANE_SCRIPT_TEST\")\n"
+                  "print (systemTools.getEnvVariable \"KORVANE_SCRIPT_TEST_NONE\")\n"
+                  "print (sysInfo.currentDir == (getDir #scene))\nprint (classOf (getDir #temp))"),
+              "\"set\"\nundefined\ntrue\nString\n");
+}
+
+}  // namespace
