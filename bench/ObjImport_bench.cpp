@@ -9,16 +9,13 @@
 #include <tbb/info.h>
 #include <tiny_obj_loader.h>
 
-#include <sys/resource.h>
-
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
-#include "bench/ChildProcess.h"
+#include "bench/ImportPeak.h"
 #include "bench/Peers.h"
 #include "bench/TargetReport.h"
 #include "importers/obj/ObjImporter.h"
@@ -110,48 +107,15 @@ BENCHMARK(TinyObj)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(TinyObjQuads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(Assimp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// The bytes of the mesh's arrays.
-double MeshBytes(Mesh& mesh) {
-    double bytes = mesh.getNumVerts() * 12.0 + mesh.getNumFaces() * 20.0;
-    for (int channel = -2; channel < 100; ++channel)
-        if (mesh.mapSupport(channel)) bytes += mesh.getNumMapVerts(channel) * 12.0 + mesh.getNumMapFaces(channel) * 12.0;
-    if (const MeshNormalSpec* normals = mesh.GetSpecifiedNormals())
-        bytes += normals->GetNumNormals() * 12.0 + normals->GetNumFaces() * 16.0;
-    return bytes;
-}
-
-// The child: one import, then the mesh's bytes on stdout.
-int ImportOnce(const std::string& file) {
-    const std::wstring path(file.begin(), file.end());
-    importers::ObjImporter importer;
-    Mesh mesh;
-    MaterialSet materials;
-    FileAxis axis;
-    if (!importer.Import(mesh, path.c_str(), &axis, materials, L"")) return 1;
-    std::printf("%.0f\n", MeshBytes(mesh));
-    return 0;
-}
-
-// Peak memory of one import in a child process, beside its mesh's bytes; false when it failed.
-bool MeasureImportPeak(double& peakBytes, double& meshBytes) {
-    const ChildRun run = RunOnProcessors({SelfPath(), "--import-once", GridPath()}, 0);
-    rusage usage{};
-    if (run.status != 0 || getrusage(RUSAGE_CHILDREN, &usage) != 0) return false;
-    peakBytes = usage.ru_maxrss * 1024.0;
-    meshBytes = std::strtod(run.output.c_str(), nullptr);
-    return meshBytes > 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--import-once") == 0) return ImportOnce(argv[2]);
+    if (int code = 0; ImportOnceIfAsked<importers::ObjImporter>(argc, argv, code)) return code;
     benchmark::Initialize(&argc, argv);
     std::printf("grid file: %s (%.0f MB), cores available: %d\n", GridPath().c_str(),
                 std::filesystem::file_size(GridPath()) / 1e6, tbb::info::default_concurrency());
     // First, while this process has started no other child.
-    double peak = 0, meshBytes = 0;
-    const bool measured = MeasureImportPeak(peak, meshBytes);
+    const ImportPeak peak = MeasureImportPeak(GridPath());
     TargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (tbb::info::default_concurrency() == 1) {
@@ -161,12 +125,7 @@ int main(int argc, char** argv) {
         reporter.AtLeast("tinyobjloader / Korvane, quads, all processors", "TinyObjQuads", "KorvaneQuads", 15.0);
         reporter.AtLeast("Assimp / Korvane, all processors", "Assimp", "Korvane", 25.0);
     }
-    if (measured) std::printf("one import: peak %.0f MB, mesh %.0f MB\n", peak / 1e6, meshBytes / 1e6);
-    if (measured)
-        TargetReporter::Print("one import's peak memory above its mesh (MB)", (peak - meshBytes) / 1e6, " MB", "at most",
-                              64.0, true);
-    else
-        std::printf("TARGET one import's peak memory: the child's import failed\n");
+    PrintImportPeak("one OBJ import", peak, 64.0);
     benchmark::Shutdown();
     return 0;
 }

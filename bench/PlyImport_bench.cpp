@@ -1,6 +1,7 @@
 // PLY import speed on a generated 1000 x 1000 vertex grid with normals and colours (2 M
 // triangles): binary against the time to read() the file into memory, ascii against Assimp's
-// PLY import. The ratios are printed after the run.
+// PLY import. The ratios are printed after the run, and the peak memory of one binary import in a
+// process of its own against the mesh it builds (the body is read in blocks, not held whole).
 #include <benchmark/benchmark.h>
 #include <tbb/info.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "bench/Peers.h"
+#include "bench/ImportPeak.h"
 #include "bench/TargetReport.h"
 #include "importers/ply/PlyImporter.h"
 
@@ -125,15 +127,19 @@ BENCHMARK(AssimpAscii)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (int code = 0; ImportOnceIfAsked<importers::PlyImporter>(argc, argv, code)) return code;
     benchmark::Initialize(&argc, argv);
     std::printf("binary %s (%.0f MB), ascii %s (%.0f MB), cores available: %d\n", BinaryPath().c_str(),
                 std::filesystem::file_size(BinaryPath()) / 1e6, AsciiPath().c_str(),
                 std::filesystem::file_size(AsciiPath()) / 1e6, tbb::info::default_concurrency());
+    // First, while this process has started no other child.
+    const ImportPeak peak = MeasureImportPeak(BinaryPath());
     TargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.AtMost("binary PLY import / read() of the file", "KorvaneBinary", "ReadBinaryFile", 2.0);
     reporter.AtMost("binary PLY quads import / read() of the file", "KorvaneBinaryQuads", "ReadQuadsFile", 2.0);
     reporter.AtLeast("Assimp / Korvane, ascii PLY", "AssimpAscii", "KorvaneAscii", 10.0);
+    PrintImportPeak("one binary PLY import", peak, 64.0);
     benchmark::Shutdown();
     return 0;
 }

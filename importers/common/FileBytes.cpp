@@ -66,35 +66,40 @@ bool FileBytes::ReadOnce(std::wstring_view path, ImportProgress* progress, int f
     Release();
     FileSource file;
     if (!file.Open(path)) return Fail(file.Error());
-    const size_t bytes = static_cast<size_t>(file.Size());
-    if (bytes > 0) {
-        data = Allocate(bytes);
-        size = bytes;  // so that Release frees it as allocated
-        char* buffer = data;
-        const size_t blocks = (bytes + kBlockBytes - 1) / kBlockBytes;
-        std::atomic<size_t> finished{0};
-        std::atomic<bool> failed{false};
-        const auto readBlock = [&](size_t b) {
-            if (progress && progress->Cancelled()) return;
-            const size_t from = b * kBlockBytes, to = std::min(bytes, from + kBlockBytes);
-            if (!file.ReadAt(from, to - from, buffer + from)) failed = true;
-            const size_t done = finished.fetch_add(1, std::memory_order_relaxed) + 1;
-            if (progress)
-                progress->Report(fromPercent + static_cast<int>((toPercent - fromPercent) * done / blocks));
-        };
-        if (blocks == 1) {
-            readBlock(0);
-        } else {
-            tbb::parallel_for(tbb::blocked_range<size_t>(0, blocks, 1), [&](const tbb::blocked_range<size_t>& r) {
-                for (size_t b = r.begin(); b != r.end() && !failed.load(std::memory_order_relaxed); ++b) readBlock(b);
-            });
-        }
-    }
+    const bool read = Read(file, 0, file.Size(), progress, fromPercent, toPercent);
     const std::string problem = file.Problem();
     if (progress && progress->Cancelled()) return Fail("cancelled");
     if (!problem.empty()) return Fail(problem);
+    if (!read) return Fail("cannot read the file");
     error.clear();
     return true;
+}
+
+bool FileBytes::Read(const ByteSource& source, uint64_t from, uint64_t to, ImportProgress* progress, int fromPercent,
+                     int toPercent) {
+    Release();
+    const size_t bytes = static_cast<size_t>(to - from);
+    if (bytes == 0) return true;
+    data = Allocate(bytes);
+    size = bytes;  // so that Release frees it as allocated
+    const size_t blocks = (bytes + kBlockBytes - 1) / kBlockBytes;
+    std::atomic<size_t> finished{0};
+    std::atomic<bool> failed{false};
+    const auto readBlock = [&](size_t b) {
+        if (progress && progress->Cancelled()) return;
+        const size_t start = b * kBlockBytes, stop = std::min(bytes, start + kBlockBytes);
+        if (!source.ReadAt(from + start, stop - start, data + start)) failed = true;
+        const size_t done = finished.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (progress) progress->Report(fromPercent + static_cast<int>((toPercent - fromPercent) * done / blocks));
+    };
+    if (blocks == 1) {
+        readBlock(0);
+    } else {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, blocks, 1), [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t b = r.begin(); b != r.end() && !failed.load(std::memory_order_relaxed); ++b) readBlock(b);
+        });
+    }
+    return !failed && !(progress && progress->Cancelled());
 }
 
 }  // namespace importers

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -74,6 +76,23 @@ std::string FileSource::Problem() const {
     if (unchanged && failed > 0) return "cannot read: " + SystemReason(failed);
     if (!unchanged || failed != 0) return kChangedWhileRead;
     return {};
+}
+
+std::string ReadConsistently(std::wstring_view path, const std::function<std::string(const FileSource&)>& read,
+                             const std::function<void()>& undo) {
+    constexpr int kReadAttempts = 3;
+    for (int attempt = 0;; ++attempt) {
+        std::string reason;
+        {
+            FileSource file;
+            if (!file.Open(path)) return file.Error();
+            reason = read(file);
+            if (std::string problem = file.Problem(); !problem.empty()) reason = std::move(problem);
+        }
+        if (reason != kChangedWhileRead || attempt == kReadAttempts - 1) return reason;
+        undo();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 << attempt));
+    }
 }
 
 }  // namespace importers

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -45,5 +46,13 @@ private:
     mutable std::atomic<int> readError{0};  // the first failed read's errno, or -1 for an early end
     std::string error;
 };
+
+// Runs read on the file at path until it has read one state of the file: a read that raced a
+// writer ("file changed while it was read", whatever the parse made of its bytes) runs again, up
+// to three times, a little apart, since a reload often meets the next save under way; undo runs
+// before each new try. read gives its failure's reason, empty on success. The reason of the last
+// failure, empty on success.
+std::string ReadConsistently(std::wstring_view path, const std::function<std::string(const FileSource&)>& read,
+                             const std::function<void()>& undo);
 
 }  // namespace importers

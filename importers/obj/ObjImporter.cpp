@@ -1,8 +1,6 @@
 #include "importers/obj/ObjImporter.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "importers/common/FolderPaths.h"
 #include "importers/common/FileBytes.h"
@@ -128,28 +126,17 @@ ObjImporter::ObjImporter() : ImporterBase(ImportOptions()) {}
 
 bool ObjImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials,
                            const ImportOptions& options, ImportProgress& progress) {
-    // A reload often races the next save of the same file: read again a little later before
-    // refusing, so the import sees that save once its writer is done.
-    constexpr int kReadAttempts = 3;
-    for (int attempt = 0;; ++attempt) {
-        std::vector<std::string> warnings;
-        std::string reason;
-        {
-            FileSource file;
-            if (!file.Open(path)) return Fail(file.Error());
-            const bool ok = ReadObj(file, path, mesh, materials, options, progress, warnings, reason);
-            // Whatever the parse made of them, bytes of two states of the file are not the file.
-            if (std::string problem = file.Problem(); !problem.empty()) {
-                reason = std::move(problem);
-            } else if (ok) {
-                for (std::string& warning : warnings) Warn(std::move(warning));
-                return true;
-            }
-        }
-        if (reason != kChangedWhileRead || attempt == kReadAttempts - 1) return Fail(reason);
-        mesh.FreeAll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20 << attempt));
-    }
+    std::vector<std::string> warnings;
+    const std::string reason = ReadConsistently(
+        path,
+        [&](const FileSource& file) {
+            std::string why;
+            return ReadObj(file, path, mesh, materials, options, progress, warnings, why) ? std::string() : why;
+        },
+        [&] { mesh.FreeAll(); });
+    if (!reason.empty()) return Fail(reason);
+    for (std::string& warning : warnings) Warn(std::move(warning));
+    return true;
 }
 
 void ObjImporter::ReloadMaterials(MaterialSet& materials, const std::wstring& options) {

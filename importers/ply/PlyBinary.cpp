@@ -1,6 +1,7 @@
 #include "importers/ply/PlyBinary.h"
 
 #include <tbb/blocked_range.h>
+#include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_reduce.h>
 
 #include <tbb/parallel_for.h>
@@ -68,13 +69,13 @@ inline int64_t Integer(const char* p, Type type) {
     }
 }
 
-// Where the records of one element lie in the body.
+// Where the records of one element lie in the file (offsets).
 struct Records {
-    const char* begin = nullptr;
-    const char* end = nullptr;
+    uint64_t begin = 0;
+    uint64_t end = 0;
     int64_t count = 0;
     size_t stride = 0;  // bytes per record when all records have the same size
-    std::vector<const char*> blockStarts;  // otherwise: the start of every kBlockRecords-th record
+    std::vector<uint64_t> blockStarts;  // otherwise: the start of every kBlockRecords-th record
 };
 
 // The byte just past one record at p, or nullptr when it overruns end. Lists with a negative
@@ -99,68 +100,123 @@ inline const char* RecordEnd(const Element& element, const char* p, const char* 
     return p;
 }
 
+// The blocks of a pass read into a buffer per thread; a read that fails marks the pass failed.
+class BlockReader {
+public:
+    explicit BlockReader(const importers::ByteSource& file) : file(file) {}
+    // Bytes [from, to) of the file, in this thread's buffer; null when they cannot be read.
+    const char* Read(uint64_t from, uint64_t to) {
+        std::vector<char>& buffer = buffers.local();
+        buffer.resize(static_cast<size_t>(to - from));
+        if (file.ReadAt(from, buffer.size(), buffer.data())) return buffer.data();
+        failed = true;
+        return nullptr;
+    }
+    bool Failed() const { return failed; }
+
+private:
+    const importers::ByteSource& file;
+    tbb::enumerable_thread_specific<std::vector<char>> buffers;
+    std::atomic<bool> failed{false};
+};
+
 // A face element whose only property is the index list, with every list as long as the first:
-// then its records have a fixed size. Checked in parallel, so a triangle mesh needs no walk.
+// then its records have a fixed size. Checked in parallel blocks, so a triangle mesh needs no walk.
 // stride is set only when the answer is yes.
 template <bool Swap>
-bool UniformLists(const Element& element, const char* p, const char* end, size_t& uniformStride) {
+bool UniformLists(const Element& element, BlockReader& blocks, uint64_t p, uint64_t end, size_t& uniformStride) {
     if (element.properties.size() != 1 || element.count == 0) return false;
     const Property& list = element.properties[0];
     const size_t countSize = SizeOf(list.countType);
-    if (static_cast<size_t>(end - p) < countSize) return false;
-    const int64_t first = Integer<Swap>(p, list.countType);
+    if (end - p < countSize) return false;
+    const char* firstCount = blocks.Read(p, p + countSize);
+    if (!firstCount) return false;
+    const int64_t first = Integer<Swap>(firstCount, list.countType);
     if (first < 0) return false;
     const size_t stride = countSize + static_cast<size_t>(first) * SizeOf(list.type);
-    if (element.count > static_cast<uint64_t>(end - p) / stride) return false;
+    if (element.count > (end - p) / stride) return false;
     const int64_t count = static_cast<int64_t>(element.count);
     const bool uniform = tbb::parallel_reduce(
         tbb::blocked_range<int64_t>(0, count, kBlockRecords), true,
         [&](const tbb::blocked_range<int64_t>& r, bool same) {
-            for (int64_t i = r.begin(); same && i != r.end(); ++i)
-                same = Integer<Swap>(p + i * stride, list.countType) == first;
-            return same;
+            const char* q = same ? blocks.Read(p + r.begin() * stride, p + r.end() * stride) : nullptr;
+            for (int64_t i = 0; q && same && i != r.end() - r.begin(); ++i)
+                same = Integer<Swap>(q + i * stride, list.countType) == first;
+            return same && q;
         },
-        [](bool a, bool b) { return a && b; });
+        [](bool a, bool b) { return a && b; }, tbb::simple_partitioner());  // blocks of kBlockRecords at most
     if (uniform) uniformStride = stride;
     return uniform;
 }
 
+// Where each record of an element with lists starts: the records walked in order through a window
+// of the file that moves on (and grows for a record larger than it). False when the file ends
+// inside a record (or a list's count is negative), record then saying which.
+template <bool Swap>
+bool WalkRecords(const Element& element, const importers::ByteSource& file, uint64_t& p, uint64_t end,
+                 Records& records, uint64_t& record, bool& readFailed) {
+    constexpr size_t kWindowBytes = size_t(4) << 20;
+    std::vector<char> window;
+    uint64_t windowStart = p;  // the window holds [windowStart, windowStart + window.size())
+    records.blockStarts.reserve(std::min<uint64_t>(element.count, end - p) / kBlockRecords + 1);
+    for (record = 0; record < element.count; ++record) {
+        if (record % kBlockRecords == 0) records.blockStarts.push_back(p);
+        for (;;) {
+            const uint64_t windowEnd = windowStart + window.size();
+            if (p < windowEnd) {
+                const char* at = window.data() + (p - windowStart);
+                if (const char* next = RecordEnd<Swap>(element, at, window.data() + window.size())) {
+                    p += static_cast<uint64_t>(next - at);
+                    break;
+                }
+                if (windowEnd == end) return false;
+            } else if (p == end) {
+                return false;
+            }
+            const size_t size = p == windowStart ? std::max(kWindowBytes, 2 * window.size()) : kWindowBytes;
+            windowStart = p;
+            window.resize(static_cast<size_t>(std::min<uint64_t>(end - p, size)));
+            if (!file.ReadAt(windowStart, window.size(), window.data())) return readFailed = true, false;
+        }
+    }
+    return true;
+}
+
 // Finds every element's records. False when the body is too short for the header's counts.
 template <bool Swap>
-bool LocateRecords(const Header& header, const Layout& layout, std::string_view body, std::vector<Records>& out,
-                   std::string& error) {
-    const char* p = body.data();
-    const char* const end = body.data() + body.size();
+bool LocateRecords(const Header& header, const Layout& layout, const importers::ByteSource& file, BlockReader& blocks,
+                   uint64_t bodyStart, std::vector<Records>& out, std::string& error) {
+    uint64_t p = bodyStart;
+    const uint64_t end = file.Size();
     for (size_t e = 0; e < header.elements.size(); ++e) {
         const Element& element = header.elements[e];
         Records& records = out.emplace_back();
         records.begin = p;
         const size_t fixed = element.FixedStride();
         const bool hasList = fixed == 0 && !element.properties.empty();
-        if (!hasList || (static_cast<int>(e) == layout.faceElement && UniformLists<Swap>(element, p, end, records.stride))) {
+        if (!hasList ||
+            (static_cast<int>(e) == layout.faceElement && UniformLists<Swap>(element, blocks, p, end, records.stride))) {
             if (!hasList) records.stride = fixed;
-            if (records.stride > 0 && element.count > static_cast<uint64_t>(end - p) / records.stride) {
+            if (records.stride > 0 && element.count > (end - p) / records.stride) {
                 error = "header claims " + element.Claimed() + " but " + std::to_string(end - p) + " bytes follow";
                 return false;
             }
             p += element.count * records.stride;
         } else {
             // Each record's size depends on its lists: walk them, remembering where blocks start.
-            records.blockStarts.reserve(std::min<uint64_t>(element.count, end - p) / kBlockRecords + 1);
-            for (uint64_t i = 0; i < element.count; ++i) {
-                if (i % kBlockRecords == 0) records.blockStarts.push_back(p);
-                p = RecordEnd<Swap>(element, p, end);
-                if (!p) {
-                    error = "header claims " + element.Claimed() + " but the file ends in " + element.name +
-                            " record " + std::to_string(i);
-                    return false;
-                }
+            bool readFailed = false;
+            uint64_t record = 0;
+            if (!WalkRecords<Swap>(element, file, p, end, records, record, readFailed)) {
+                error = readFailed ? file.Problem()
+                                   : "header claims " + element.Claimed() + " but the file ends in " + element.name +
+                                         " record " + std::to_string(record);
+                return false;
             }
         }
         records.end = p;
         records.count = static_cast<int64_t>(element.count);
     }
-    return true;
+    return !blocks.Failed() || (error = file.Problem(), false);
 }
 
 // The byte past a list whose bounds LocateRecords has checked.
@@ -172,21 +228,37 @@ inline const char* SkipList(const Property& list, const char* p) {
 
 int64_t BlockCount(const Records& records) { return (records.count + kBlockRecords - 1) / kBlockRecords; }
 
-const char* BlockStart(const Records& records, int64_t block) {
-    return records.stride > 0 ? records.begin + block * kBlockRecords * records.stride : records.blockStarts[block];
+// The bytes [from, to) of a block's records in the file.
+std::pair<uint64_t, uint64_t> BlockBytes(const Records& records, int64_t block) {
+    if (records.stride > 0) {
+        const uint64_t first = uint64_t(block) * kBlockRecords;
+        const uint64_t last = std::min<uint64_t>(first + kBlockRecords, uint64_t(records.count));
+        return {records.begin + first * records.stride, records.begin + last * records.stride};
+    }
+    const size_t next = static_cast<size_t>(block) + 1;
+    return {records.blockStarts[block], next < records.blockStarts.size() ? records.blockStarts[next] : records.end};
 }
 
-// The value a colour property's type spans, so integer colours land in 0 ... 1.
-
 template <bool Swap>
-ReadResult ReadBody(const Header& header, const Layout& layout, std::string_view body, MeshWriter& writer,
-                    importers::ImportProgress& progress) {
+ReadResult ReadBody(const Header& header, const Layout& layout, const importers::ByteSource& file, uint64_t bodyStart,
+                    MeshWriter& writer, importers::ImportProgress& progress) {
     ReadResult result;
     std::vector<Records> records;
-    if (!LocateRecords<Swap>(header, layout, body, records, result.error)) return result;
-    const char* const dataEnd = records.empty() ? body.data() : records.back().end;
-    if (const size_t extra = static_cast<size_t>(body.data() + body.size() - dataEnd); extra > 0)
+    BlockReader blocksOfFile(file);
+    if (!LocateRecords<Swap>(header, layout, file, blocksOfFile, bodyStart, records, result.error)) return result;
+    const uint64_t dataEnd = records.empty() ? bodyStart : records.back().end;
+    if (const uint64_t extra = file.Size() - dataEnd; extra > 0)
         result.warnings.push_back(importers::BytesAfterTheEnd(extra, "the header's elements"));
+    // A block that cannot be read leaves its records unread: the pass fails with the file's problem.
+    const auto readBlock = [&](const Records& of, int64_t block) {
+        const auto [from, to] = BlockBytes(of, block);
+        return blocksOfFile.Read(from, to);
+    };
+    const auto readFailure = [&] {
+        result.error = file.Problem();
+        if (result.error.empty()) result.error = "cannot read the file";
+        return result;
+    };
 
     // Vertices: each record's properties in order, the wanted ones converted.
     const Element& vertexElement = header.elements[layout.vertexElement];
@@ -198,7 +270,8 @@ ReadResult ReadBody(const Header& header, const Layout& layout, std::string_view
     const VertexSlots slots = MapVertexProperties(header, layout, writer.Used());
     writer.SizeVertices(static_cast<int>(vertices.count));
     const bool vertexOk = importers::ForEachChunk(BlockCount(vertices), progress, 5, 45, [&](size_t block) {
-        const char* p = BlockStart(vertices, static_cast<int64_t>(block));
+        const char* p = readBlock(vertices, static_cast<int64_t>(block));
+        if (!p) return;
         const int64_t first = static_cast<int64_t>(block) * kBlockRecords;
         const int64_t last = std::min(first + kBlockRecords, vertices.count);
         for (int64_t v = first; v < last; ++v) {
@@ -220,6 +293,7 @@ ReadResult ReadBody(const Header& header, const Layout& layout, std::string_view
         result.error = "cancelled";
         return result;
     }
+    if (blocksOfFile.Failed()) return readFailure();
     if (layout.faceElement < 0) {
         writer.SizeFaces(0);
         result.ok = true;
@@ -235,7 +309,8 @@ ReadResult ReadBody(const Header& header, const Layout& layout, std::string_view
     const size_t indexSize = SizeOf(indexList.type);
     // Calls fan(p, n) for the index list of every record of block; p points at the first index.
     const auto forEachList = [&](int64_t block, auto&& fan) {
-        const char* p = BlockStart(faces, block);
+        const char* p = readBlock(faces, block);
+        if (!p) return;
         const int64_t last = std::min((block + 1) * kBlockRecords, faces.count);
         for (int64_t f = block * kBlockRecords; f < last; ++f) {
             for (size_t k = 0; k < faceElement.properties.size(); ++k) {
@@ -251,7 +326,9 @@ ReadResult ReadBody(const Header& header, const Layout& layout, std::string_view
         }
     };
     if (faces.stride > 0 && faceElement.properties.size() == 1) {
-        const int64_t n = faces.count > 0 ? Integer<Swap>(faces.begin, indexList.countType) : 0;
+        const char* count = faces.count > 0 ? blocksOfFile.Read(faces.begin, faces.begin + SizeOf(indexList.countType)) : nullptr;
+        if (faces.count > 0 && !count) return readFailure();
+        const int64_t n = count ? Integer<Swap>(count, indexList.countType) : 0;
         for (int64_t b = 0; b < blocks; ++b)
             firstTriangle[b + 1] = std::min((b + 1) * kBlockRecords, faces.count) * std::max<int64_t>(n - 2, 0);
     } else {
@@ -261,6 +338,7 @@ ReadResult ReadBody(const Header& header, const Layout& layout, std::string_view
             firstTriangle[b + 1] = triangles;
         });
         for (int64_t b = 0; b < blocks; ++b) firstTriangle[b + 1] += firstTriangle[b];
+        if (blocksOfFile.Failed()) return readFailure();
     }
     if (firstTriangle[blocks] > INT_MAX) {
         result.error = "too many triangles";
@@ -298,6 +376,8 @@ ReadResult ReadBody(const Header& header, const Layout& layout, std::string_view
     const auto firstBad = std::find_if(badCorner.begin(), badCorner.end(), [](const auto& b) { return b.first >= 0; });
     if (!faceOk) {
         result.error = "cancelled";
+    } else if (blocksOfFile.Failed()) {
+        return readFailure();
     } else if (firstBad != badCorner.end()) {
         result.error = IndexOutOfRange(firstBad->first, firstBad->second, static_cast<uint64_t>(vertexCount));
     } else {
@@ -308,12 +388,12 @@ ReadResult ReadBody(const Header& header, const Layout& layout, std::string_view
 
 }  // namespace
 
-ReadResult ReadBinary(const Header& header, const Layout& layout, std::string_view body, MeshWriter& writer,
-                      importers::ImportProgress& progress) {
+ReadResult ReadBinary(const Header& header, const Layout& layout, const importers::ByteSource& file,
+                      uint64_t bodyStart, MeshWriter& writer, importers::ImportProgress& progress) {
     constexpr bool kLittleHost = std::endian::native == std::endian::little;
     const bool swap = (header.encoding == Encoding::BinaryLittleEndian) != kLittleHost;
-    return swap ? ReadBody<true>(header, layout, body, writer, progress)
-                : ReadBody<false>(header, layout, body, writer, progress);
+    return swap ? ReadBody<true>(header, layout, file, bodyStart, writer, progress)
+                : ReadBody<false>(header, layout, file, bodyStart, writer, progress);
 }
 
 }  // namespace ply

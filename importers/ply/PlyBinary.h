@@ -10,8 +10,9 @@
 
 namespace ply {
 
-// body: the bytes after end_header. Sizes the writer's mesh once the counts are known.
-ReadResult ReadBinary(const Header& header, const Layout& layout, std::string_view body, MeshWriter& writer,
-                      importers::ImportProgress& progress);
+// The body runs from bodyStart to the end of file, and is read in blocks of records, a buffer per
+// thread. Sizes the writer's mesh once the counts are known.
+ReadResult ReadBinary(const Header& header, const Layout& layout, const importers::ByteSource& file,
+                      uint64_t bodyStart, MeshWriter& writer, importers::ImportProgress& progress);
 
 }  // namespace ply

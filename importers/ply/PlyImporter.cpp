@@ -1,6 +1,6 @@
 #include "importers/ply/PlyImporter.h"
 
-#include "importers/common/FileBytes.h"
+#include "importers/common/FileSource.h"
 #include "importers/ply/PlyReader.h"
 
 namespace importers {
@@ -10,11 +10,17 @@ PlyImporter::PlyImporter() : ImporterBase(ImportOptions()) {}
 
 bool PlyImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials,
                            const ImportOptions& options, ImportProgress& progress) {
-    FileBytes file;
-    if (!file.Open(path, &progress, 0, 5)) return Fail(file.Error());
-    const ply::ReadResult result = ply::Read(file.Bytes(), mesh, options, progress);
-    if (!result.ok) return Fail(result.error);
-    for (const std::string& warning : result.warnings) Warn(warning);
+    std::vector<std::string> warnings;
+    const std::string reason = ReadConsistently(
+        path,
+        [&](const FileSource& file) {
+            ply::ReadResult result = ply::Read(file, mesh, options, progress);
+            warnings = std::move(result.warnings);
+            return result.ok ? std::string() : result.error;
+        },
+        [&] { mesh.FreeAll(); });
+    if (!reason.empty()) return Fail(reason);
+    for (std::string& warning : warnings) Warn(std::move(warning));
     return true;
 }
 

@@ -1,6 +1,11 @@
 #include "importers/ply/PlyReader.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "importers/common/TextTokens.h"
+#include "importers/common/ByteSource.h"
+#include "importers/common/FileBytes.h"
 #include "importers/common/WriterAxis.h"
 #include "importers/ply/PlyAscii.h"
 #include "importers/ply/PlyBinary.h"
@@ -20,38 +25,67 @@ constexpr importers::KnownWriter kWriters[] = {
 
 }  // namespace
 
-ReadResult Read(std::string_view file, Mesh& mesh, const importers::ImportOptions& options,
-                importers::ImportProgress& progress) {
+namespace {
+
+ReadResult Failed(std::string reason) {
     ReadResult result;
-    if (importers::LooksLikeUtf16(file)) {
-        result.error = "UTF-16 text is not supported";
-        return result;
+    result.error = std::move(reason);
+    return result;
+}
+
+// The file's first bytes up to and with its header, read in growing pieces; header holds the parse.
+bool ReadHeader(const importers::ByteSource& file, std::vector<char>& head, size_t& markBytes, HeaderResult& header) {
+    for (uint64_t size = 64 << 10;; size *= 2) {
+        head.resize(static_cast<size_t>(std::min(size, file.Size())));
+        if (!file.ReadAt(0, head.size(), head.data())) return false;
+        const std::string_view text(head.data(), head.size());
+        const std::string_view body = importers::WithoutByteOrderMark(text);
+        markBytes = text.size() - body.size();
+        header = ParseHeader(body);
+        // A header cut by the piece's end reads as one without end_header: read on.
+        if (header.ok || head.size() == file.Size() || header.error != "the header has no end_header line") return true;
     }
-    file = importers::WithoutByteOrderMark(file);
-    const HeaderResult header = ParseHeader(file);
-    if (!header.ok) {
-        result.error = header.error;
-        return result;
-    }
+}
+
+}  // namespace
+
+ReadResult Read(const importers::ByteSource& file, Mesh& mesh, const importers::ImportOptions& options,
+                importers::ImportProgress& progress) {
+    std::vector<char> head;
+    size_t markBytes = 0;
+    HeaderResult header;
+    if (!ReadHeader(file, head, markBytes, header)) return Failed(file.Problem());
+    if (importers::LooksLikeUtf16({head.data(), head.size()})) return Failed("UTF-16 text is not supported");
+    if (!header.ok) return Failed(header.error);
     const LayoutResult layout = FindLayout(header.header);
-    if (!layout.ok) {
-        result.error = layout.error;
-        return result;
-    }
+    if (!layout.ok) return Failed(layout.error);
     Channels channels;
     channels.normals = options.normals && layout.layout.HasNormals();
     channels.uvs = options.uvs && layout.layout.HasUvs();
     channels.colors = layout.layout.HasColors();
     MeshWriter writer(mesh, channels, options);
-    const std::string_view body = file.substr(header.header.bodyOffset);
-    result = header.header.encoding == Encoding::Ascii ? ReadAscii(header.header, layout.layout, body, writer, progress)
-                                                       : ReadBinary(header.header, layout.layout, body, writer, progress);
+    const uint64_t bodyStart = markBytes + header.header.bodyOffset;
+    head = {};
+    ReadResult result;
+    if (header.header.encoding == Encoding::Ascii) {
+        importers::FileBytes body;
+        if (!body.Read(file, bodyStart, file.Size(), &progress, 0, 5))
+            return Failed(progress.Cancelled() ? "cancelled" : file.Problem());
+        result = ReadAscii(header.header, layout.layout, body.Bytes(), writer, progress);
+    } else {
+        result = ReadBinary(header.header, layout.layout, file, bodyStart, writer, progress);
+    }
     if (!result.ok) return result;
     result.warnings.insert(result.warnings.begin(), header.warnings.begin(), header.warnings.end());
     const std::vector<std::string_view> comments(header.header.comments.begin(), header.header.comments.end());
     if (std::string warning = importers::WriterAxisWarning(comments, kWriters, options.up); !warning.empty())
         result.warnings.push_back(std::move(warning));
     return result;
+}
+
+ReadResult Read(std::string_view file, Mesh& mesh, const importers::ImportOptions& options,
+                importers::ImportProgress& progress) {
+    return Read(importers::TextSource(file), mesh, options, progress);
 }
 
 }  // namespace ply

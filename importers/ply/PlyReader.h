@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/Mesh.h"
+#include "importers/common/ByteSource.h"
 #include "importers/common/ImportOptions.h"
 #include "importers/common/ImportProgress.h"
 
@@ -21,6 +22,11 @@ struct ReadResult {
 
 // options: normals and uvs switch those channels off, up and scale turn and scale positions
 // and normals into the host's frame. On failure the mesh holds partial data and is discarded.
+// The file is read in pieces: its header, then a binary body in blocks of records straight into
+// the mesh's arrays (an ascii body whole).
+ReadResult Read(const importers::ByteSource& file, Mesh& mesh, const importers::ImportOptions& options,
+                importers::ImportProgress& progress);
+// The same for a file in memory.
 ReadResult Read(std::string_view file, Mesh& mesh, const importers::ImportOptions& options,
                 importers::ImportProgress& progress);
 

@@ -472,3 +472,36 @@ TEST_F(PlyImporterTest, Utf16TextIsNamed) {
     EXPECT_FALSE(Import(Write("utf16.ply", utf16), mesh));
     EXPECT_EQ(importer.LastError(), "UTF-16 text is not supported");
 }
+
+// The binary body is read in blocks and windows, not whole: faces of mixed sizes over more than one
+// window, a record larger than a window, and a header longer than the first piece read.
+TEST_F(PlyImporterTest, BinaryFilesLargerThanTheReadWindowsAreReadWhole) {
+    constexpr int kQuads = 250000;  // 250000 triangles and quads: about 7 MB of face records
+    std::string comments;
+    for (int i = 0; i < 3000; ++i) comments += "comment scanner calibration line " + std::to_string(i) + "\n";
+    std::string text = "ply\nformat binary_little_endian 1.0\n" + comments + "element vertex 4\nproperty float x\n" +
+                       "property float y\nproperty float z\nelement face " + std::to_string(2 * kQuads) +
+                       "\nproperty list uchar int vertex_indices\nelement extra 1\nproperty list int int values\n" +
+                       "end_header\n";
+    const auto put = [&](const auto& value) { text.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    for (float v : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 1.f, 1.f, 0.f, 0.f, 1.f, 0.f}) put(v);
+    for (int i = 0; i < kQuads; ++i) {
+        put(uint8_t(3));
+        for (int32_t v : {0, 1, 2}) put(v);
+        put(uint8_t(4));
+        for (int32_t v : {0, 1, 2, 3}) put(v);
+    }
+    constexpr int32_t kValues = 1500000;  // one record of 6 MB
+    put(kValues);
+    for (int32_t i = 0; i < kValues; ++i) put(i);
+    ASSERT_GT(comments.size(), size_t(64) << 10);
+    Mesh mesh;
+    ASSERT_TRUE(Import(Write("windows.ply", text), mesh)) << importer.LastError();
+    ASSERT_EQ(mesh.getNumFaces(), 3 * kQuads);
+    EXPECT_EQ(mesh.faces[3 * kQuads - 1].v[2], 3u);
+    EXPECT_EQ(importer.ImportWarnings(), "");
+    // Cut inside the big record: the walk reaches the end of the file inside it.
+    text.resize(text.size() - 4);
+    EXPECT_FALSE(Import(Write("windows.ply", text), mesh));
+    EXPECT_EQ(importer.LastError(), "header claims 1 extra but the file ends in extra record 0");
+}
