@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 
+#include "apps/studio/PlaceApart.h"
 #include "host/DiffuseLook.h"
 #include "host/INode.h"
 #include "host/Mesh.h"
@@ -275,9 +276,12 @@ void GLGraphicsWindow::DrawBrackets(const Box3& box, const Point3& color) {
 
 void GLGraphicsWindow::PaintOverlay(QPainter& painter) const {
     constexpr double kMarker = 3.0;
-    // A text that would cover one drawn before it moves down a line, so none hides another.
-    std::vector<QRectF> taken;
     const QFontMetricsF metrics(painter.font());
+    std::vector<QRectF> boxes;
+    for (const Overlay& item : overlay)
+        if (!item.text.isEmpty()) boxes.push_back(metrics.boundingRect(item.text).translated(item.at));
+    const std::vector<QRectF> placed = PlaceApart(boxes);
+    size_t text = 0;
     for (const Overlay& item : overlay) {
         painter.setPen(item.color);
         if (item.text.isEmpty()) {
@@ -287,19 +291,8 @@ void GLGraphicsWindow::PaintOverlay(QPainter& painter) const {
                              item.at + QPointF(kMarker, -kMarker));
             continue;
         }
-        QPointF at = item.at;
-        QRectF rect = metrics.boundingRect(item.text).translated(at);
-        for (bool moved = true; moved;) {
-            moved = false;
-            for (const QRectF& other : taken)
-                if (rect.intersects(other)) {
-                    const double down = other.bottom() - rect.top() + 1.0;
-                    at.ry() += down;
-                    rect.translate(0, down);
-                    moved = true;
-                }
-        }
-        taken.push_back(rect);
+        const QPointF at = item.at + (placed[text].topLeft() - boxes[text].topLeft());
+        ++text;
         // A dark shadow keeps the text readable over any shading.
         painter.setPen(QColor(0, 0, 0, 160));
         painter.drawText(at + QPointF(1, 1), item.text);
