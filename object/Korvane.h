@@ -2,20 +2,14 @@
 // The link object: a procedural geometry object that holds no geometry of its own and hands the
 // host, at every evaluation, the mesh of the linked file that belongs to the scene time.
 // Everything here runs on the host's main thread unless a member says otherwise.
-#include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "cache/MeshCache.h"
 #include "host/INode.h"
-#include "host/ProgressDialogService.h"
 #include "host/Notify.h"
 #include "host/SimpleObject2.h"
 #include "importapi/ISceneImportExt.h"
@@ -23,7 +17,6 @@
 #include "values/MaterialSet.h"
 #include "values/BlendResult.h"
 #include "mesh/BlendPair.h"
-#include "platform/CriticalSection.h"
 #include "api/IKorvanePanel.h"
 #include "object/ImportReports.h"
 #include "object/CacheOperations.h"

@@ -16,6 +16,36 @@ namespace {
 
 using namespace watchtest;
 
+// A watcher and a recording callback over the file shot.obj of a new folder.
+class FileWatchTest : public ::testing::Test {
+protected:
+    // Registers path for cb and waits until the watcher reads the folder.
+    uint64_t Watch(const fs::path& path, RecordingCallback& cb) {
+        const uint64_t id = watch.AddFile(Wide(path).c_str(), &cb);
+        WaitForWatches(folder, 1);
+        return id;
+    }
+    TempFolder temp;
+    const fs::path folder = temp.Make("seq");
+    const fs::path file = folder / "shot.obj";
+    RecordingCallback callback;
+    FileWatch watch;
+};
+
+// Two entries for shot.obj, on one directory request: the witness sees every report, and the
+// subject, earlier in the array, has seen each report before the witness has.
+class SubjectAndWitnessTest : public FileWatchTest {
+protected:
+    void SetUp() override {
+        Save(file, {"old"});
+        subjectId = watch.AddFile(Wide(file).c_str(), &subject);
+        witnessId = watch.AddFile(Wide(file).c_str(), &witness);
+        WaitForWatches(folder, 1);
+    }
+    RecordingCallback subject, witness;
+    uint64_t subjectId = 0, witnessId = 0;
+};
+
 TEST(FileWatch, RefusesWhatItCannotWatch) {
     TempFolder temp;
     RecordingCallback callback;
@@ -162,15 +192,9 @@ TEST(FileWatch, ReportsReachTheCallbackByAction) {
     }
 }
 
-TEST(FileWatch, OneCallbackPerSaveHoweverManyWrites) {
-    TempFolder temp;
-    const fs::path folder = temp.Make("seq");
-    const fs::path file = folder / "shot.obj";
+TEST_F(FileWatchTest, OneCallbackPerSaveHoweverManyWrites) {
     Save(file, {"old"});
-    RecordingCallback callback;
-    FileWatch watch;
-    const uint64_t id = watch.AddFile(Wide(file).c_str(), &callback);
-    WaitForWatches(folder, 1);
+    const uint64_t id = Watch(file, callback);
     Save(file, {"one write"});
     Save(file, kChunks);
     std::vector<std::string> many(50, "v 1 2 3\n");
@@ -182,62 +206,37 @@ TEST(FileWatch, OneCallbackPerSaveHoweverManyWrites) {
               (std::vector<Call>{modified, modified, modified, {Kind::Removed, id, {}}}));
 }
 
-// Two entries for one file, on one directory request: the witness sees every report, and the
-// subject, earlier in the array, has seen each report before the witness has.
-struct SubjectAndWitness {
-    explicit SubjectAndWitness(const fs::path& file) {
-        subjectId = watch.AddFile(Wide(file).c_str(), &subject);
-        witnessId = watch.AddFile(Wide(file).c_str(), &witness);
-        WaitForWatches(file.parent_path(), 1);
-    }
-    RecordingCallback subject, witness;
-    FileWatch watch;
-    uint64_t subjectId = 0, witnessId = 0;
-};
-
-TEST(FileWatch, APausedFileGetsNothingAndKeepsItsPhase) {
-    TempFolder temp;
-    const fs::path file = temp.Make("seq") / "shot.obj";
-    Save(file, {"old"});
-    SubjectAndWitness watches(file);
-    EXPECT_TRUE(watches.watch.PauseFile(watches.subjectId));
+TEST_F(SubjectAndWitnessTest, APausedFileGetsNothingAndKeepsItsPhase) {
+    EXPECT_TRUE(watch.PauseFile(subjectId));
     Save(file, kChunks);
-    ASSERT_TRUE(watches.witness.WaitForCount(Kind::Modified, 1));
-    EXPECT_TRUE(watches.subject.Calls().empty());
+    ASSERT_TRUE(witness.WaitForCount(Kind::Modified, 1));
+    EXPECT_TRUE(subject.Calls().empty());
 
-    EXPECT_TRUE(watches.watch.ResumeFile(watches.subjectId));
+    EXPECT_TRUE(watch.ResumeFile(subjectId));
     Save(file, kChunks);
-    ASSERT_TRUE(watches.witness.WaitForCount(Kind::Modified, 2));
-    EXPECT_EQ(watches.subject.Calls(),
-              (std::vector<Call>{{Kind::Modified, watches.subjectId, {}}}));
+    ASSERT_TRUE(witness.WaitForCount(Kind::Modified, 2));
+    EXPECT_EQ(subject.Calls(), (std::vector<Call>{{Kind::Modified, subjectId, {}}}));
 
-    EXPECT_FALSE(watches.watch.PauseFile(99));
-    EXPECT_FALSE(watches.watch.ResumeFile(99));
+    EXPECT_FALSE(watch.PauseFile(99));
+    EXPECT_FALSE(watch.ResumeFile(99));
 }
 
-TEST(FileWatch, ARemovedWatchGetsNothingWhileItsRequestReadsOn) {
-    TempFolder temp;
-    const fs::path file = temp.Make("seq") / "shot.obj";
-    Save(file, {"old"});
-    SubjectAndWitness watches(file);
-    EXPECT_TRUE(watches.watch.RemoveFile(watches.subjectId));
-    EXPECT_FALSE(watches.watch.RemoveFile(watches.subjectId));
-    EXPECT_FALSE(watches.watch.PauseFile(watches.subjectId));
-    EXPECT_FALSE(watches.watch.ResumeFile(watches.subjectId));
+TEST_F(SubjectAndWitnessTest, ARemovedWatchGetsNothingWhileItsRequestReadsOn) {
+    EXPECT_TRUE(watch.RemoveFile(subjectId));
+    EXPECT_FALSE(watch.RemoveFile(subjectId));
+    EXPECT_FALSE(watch.PauseFile(subjectId));
+    EXPECT_FALSE(watch.ResumeFile(subjectId));
     Save(file, kChunks);
-    ASSERT_TRUE(watches.witness.WaitForCount(Kind::Modified, 1));
-    EXPECT_TRUE(watches.subject.Calls().empty());
-    EXPECT_EQ(WatchesOf(file.parent_path()), 1);
+    ASSERT_TRUE(witness.WaitForCount(Kind::Modified, 1));
+    EXPECT_TRUE(subject.Calls().empty());
+    EXPECT_EQ(WatchesOf(folder), 1);
 }
 
-TEST(FileWatch, WatchesInOneFolderShareOneRequest) {
-    TempFolder temp;
-    const fs::path folder = temp.Make("seq");
+TEST_F(FileWatchTest, WatchesInOneFolderShareOneRequest) {
     const fs::path a = folder / "a.obj", b = folder / "b.obj";
     Save(a, {"old"});
     Save(b, {"old"});
-    RecordingCallback callback, other;
-    FileWatch watch;
+    RecordingCallback other;
     const uint64_t idA = watch.AddFile(Wide(a).c_str(), &callback);
     watch.AddFile(Wide(b).c_str(), &callback);
     watch.AddFile(Wide(a).c_str(), &other);
@@ -310,29 +309,19 @@ TEST(FileWatch, MatchingIgnoresCaseAndSeparators) {
     }
 }
 
-TEST(FileWatch, CallbacksMayRemoveTheirOwnWatch) {
-    TempFolder temp;
-    const fs::path folder = temp.Make("seq");
-    const fs::path file = folder / "shot.obj";
+TEST_F(FileWatchTest, CallbacksMayRemoveTheirOwnWatch) {
     Save(file, {"old"});
-    RecordingCallback callback;
-    FileWatch watch;
     std::promise<bool> removed;
     callback.onModified = [&](uint64_t id) { removed.set_value(watch.RemoveFile(id)); };
-    const uint64_t id = watch.AddFile(Wide(file).c_str(), &callback);
-    WaitForWatches(folder, 1);
+    const uint64_t id = Watch(file, callback);
     Save(file, kChunks);
     EXPECT_TRUE(removed.get_future().get());
     EXPECT_FALSE(watch.RemoveFile(id));
 }
 
-TEST(FileWatch, ACallbackRemovingAnEarlierWatchCostsNoLaterOneItsReport) {
-    TempFolder temp;
-    const fs::path folder = temp.Make("seq");
-    const fs::path file = folder / "shot.obj";
+TEST_F(FileWatchTest, ACallbackRemovingAnEarlierWatchCostsNoLaterOneItsReport) {
     Save(file, {"old"});
     RecordingCallback first, second, third;
-    FileWatch watch;
     uint64_t firstId = 0;
     second.onModified = [&](uint64_t) { watch.RemoveFile(firstId); };
     firstId = watch.AddFile(Wide(file).c_str(), &first);
@@ -346,39 +335,31 @@ TEST(FileWatch, ACallbackRemovingAnEarlierWatchCostsNoLaterOneItsReport) {
     EXPECT_FALSE(watch.RemoveFile(firstId));
 }
 
-TEST(FileWatch, StoppingWhileACallbackIsBusyIsBounded) {
-    TempFolder temp;
-    const fs::path folder = temp.Make("seq");
-    const fs::path file = folder / "shot.obj";
+TEST_F(FileWatchTest, StoppingWhileACallbackIsBusyIsBounded) {
     Save(file, {"old"});
-    RecordingCallback callback;
     std::promise<void> gate;
     std::shared_future<void> opened = gate.get_future().share();
     callback.onModified = [opened](uint64_t) { opened.wait(); };
-    auto watch = std::make_unique<FileWatch>();
-    watch->AddFile(Wide(file).c_str(), &callback);
+    auto stopping = std::make_unique<FileWatch>();
+    stopping->AddFile(Wide(file).c_str(), &callback);
     WaitForWatches(folder, 1);
     Save(file, kChunks);
     ASSERT_TRUE(callback.WaitForCount(Kind::Modified, 1));
     Save(file, kChunks);  // queued behind the busy callback
     Save(file, kChunks);
 
-    EXPECT_FALSE(watch->Stop(20));  // the callback still runs
+    EXPECT_FALSE(stopping->Stop(20));  // the callback still runs
     gate.set_value();
-    EXPECT_TRUE(watch->Stop(platform::kInfinite));
+    EXPECT_TRUE(stopping->Stop(platform::kInfinite));
     EXPECT_EQ(WatchesOf(folder), 0);  // the reader thread has closed its directories
-    watch.reset();
+    stopping.reset();
     EXPECT_EQ(callback.Calls().size(), 1u);  // nothing was dispatched after the stop
 }
 
-TEST(FileWatch, TheProcessWideWatcherEndsAtDestruction) {
-    TempFolder temp;
-    const fs::path folder = temp.Make("seq");
-    const fs::path file = folder / "shot.obj";
-    RecordingCallback callback;
-    IFileWatch* watch = GetFileWatch();
-    EXPECT_EQ(GetFileWatch(), watch);
-    EXPECT_NE(watch->AddFile(Wide(file).c_str(), &callback), 0u);
+TEST_F(FileWatchTest, TheProcessWideWatcherEndsAtDestruction) {
+    IFileWatch* shared = GetFileWatch();
+    EXPECT_EQ(GetFileWatch(), shared);
+    EXPECT_NE(shared->AddFile(Wide(file).c_str(), &callback), 0u);
     WaitForWatches(folder, 1);
     DestroyFileWatch();
     EXPECT_EQ(WatchesOf(folder), 0);
