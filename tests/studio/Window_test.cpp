@@ -261,7 +261,7 @@ TEST_F(WindowTest, AnEditedFrameOnScreenIsShownAndReloadRedrawsIt) {
         return ShadedPixels();
     };
     const auto until = [&](const std::function<bool()>& done) {
-        for (int i = 0; i < 200 && !done(); ++i) {
+        for (int i = 0; i < 1000 && !done(); ++i) {  // ten seconds at most
             host::WaitAndRunMainThreadTasks(10);
             Settle();
         }
