@@ -14,6 +14,7 @@
 #include "host/Interface.h"
 #include "host/script/Listener.h"
 #include "host/script/scene/ScriptEngine.h"
+#include "platform/Path.h"
 #include "platform/RegularFile.h"
 #include "platform/Text.h"
 
@@ -97,7 +98,7 @@ int RunScriptFile(const std::string& file, const GlobalOptions& globals) {
     }
     ScriptSession session(globals);
     InterruptWatch interrupt(mxs::GetInterpreter());
-    if (mxs::GetInterpreter().Run(platform::Utf8ToWide(*bytes)).ok) return 0;
+    if (mxs::GetInterpreter().RunFile(platform::Utf8ToWide(*bytes), platform::AbsolutePath(platform::Utf8ToWide(file))).ok) return 0;
     return Interrupted() ? InterruptExitCode() : 1;
 }
 

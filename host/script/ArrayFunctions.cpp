@@ -86,9 +86,15 @@ Value DeepCopy(const Value& v, std::unordered_map<const ArrayData*, Value>& copi
 }  // namespace
 
 void AddArrayFunctions(BuiltinTable& t) {
+    // append array v; append string s: the string itself grows, for every holder of it.
     t.push_back({L"append", 2, 2, L"", [](Interpreter&, const CallArguments& a) {
-                     ArrayArg(a.positional[0]).push_back(a.positional[1]);
-                     return a.positional[0];
+                     const Value& target = a.positional[0];
+                     if (target.kind == Value::Kind::String) {
+                         target.ref->text += TextArg(a.positional[1]);
+                         return target;
+                     }
+                     ArrayArg(target).push_back(a.positional[1]);
+                     return target;
                  }});
     t.push_back({L"appendIfUnique", 2, 2, L"", [](Interpreter&, const CallArguments& a) {
                      ValueList& list = ArrayArg(a.positional[0]);

@@ -237,6 +237,11 @@ Interpreter::Outcome Interpreter::Run(const std::wstring& original, const Option
     return outcome;
 }
 
+Interpreter::Outcome Interpreter::RunFile(const std::wstring& text, const std::wstring& file) {
+    Restore restoreFile(std::exchange(scriptFile, file), [this](const std::wstring& f) { scriptFile = f; });
+    return Run(text);
+}
+
 Value Interpreter::Execute(const std::wstring& text) {
     if (callDepth >= kMaxCallDepth || StackExhausted(kExecuteStackBudget))
         Fail(L"Stack overflow: execute called too deeply");
@@ -392,7 +397,11 @@ Value Interpreter::Evaluate(const Expr& e) {
     Step();
     line = e.line;
     switch (e.kind) {
-        case NodeKind::Literal: return As<Literal>(e).value;
+        case NodeKind::Literal: {
+            // A string literal gives a string of its own: append changes a string in place.
+            const Value& v = As<Literal>(e).value;
+            return v.kind == Value::Kind::String ? Value::String(v.Text()) : v;
+        }
         case NodeKind::Variable: {
             const auto& v = As<Variable>(e);
             if (v.binding.where != Binding::Where::Global)
@@ -1133,6 +1142,11 @@ void Interpreter::SetProperty(const Value& target, const std::wstring& name, con
         if (value.kind != Value::Kind::Integer || value.i < 0) Fail(L"Array count out of range: " + PrintForm(value));
         if (value.i > static_cast<int>(list.size()) + (1 << 24)) Fail(L"Array count too large: " + PrintForm(value));
         list.resize(value.i);
+        return;
+    }
+    if (target.kind == Value::Kind::Array) {
+        // $shot*.scale = 2 sets the property of each node the array holds.
+        for (const Value& item : ValueList(target.List())) SetProperty(item, name, value);
         return;
     }
     if (target.kind == Value::Kind::StructInstance) {

@@ -64,6 +64,8 @@ public:
 
     Outcome Run(const std::wstring& text, const Options& options);
     Outcome Run(const std::wstring& text) { return Run(text, Options()); }
+    // Runs the text of a script file; getThisScriptFilename answers file while it runs.
+    Outcome RunFile(const std::wstring& text, const std::wstring& file);
     // False while text ends inside a block, an array or a string: the listener waits for more.
     static bool IsComplete(const std::wstring& text);
 
@@ -89,6 +91,8 @@ public:
     Value Execute(const std::wstring& text);
     // The message of the error the innermost catch handles, as the listener would write it.
     const std::wstring& CurrentException() const { return currentException; }
+    // The file of the script running (its Run's file, else the one around it), or empty.
+    const std::wstring& ScriptFile() const { return scriptFile; }
     Value GetProperty(const Value& target, const std::wstring& name);
     void SetProperty(const Value& target, const std::wstring& name, const Value& value);
     std::vector<std::wstring> PropertyNames(const Value& target);
@@ -169,6 +173,7 @@ private:
     std::vector<ValueList> spareArguments;      // emptied argument lists, for the next calls
     std::optional<Ticks> atTime;
     std::wstring currentException;
+    std::wstring scriptFile;
     Flow flow = Flow::Normal;
     Value flowValue;
     int line = 0;

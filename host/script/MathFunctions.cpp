@@ -171,6 +171,16 @@ void AddMathFunctions(BuiltinTable& t) {
                  }});
     t.push_back({L"random", 2, 2, L"", [](Interpreter&, const CallArguments& a) {
                      const Value &low = a.positional[0], &high = a.positional[1];
+                     if (low.kind == Value::Kind::Point3 && high.kind == Value::Kind::Point3) {
+                         Vector3 p;
+                         for (int n = 0; n < 3; ++n) {
+                             if (!std::isfinite(low.p[n]) || !std::isfinite(high.p[n]))
+                                 Interpreter::Fail(L"random needs finite numbers");
+                             std::uniform_real_distribution<float> pick(std::min(low.p[n], high.p[n]), std::max(low.p[n], high.p[n]));
+                             p[n] = pick(Generator());
+                         }
+                         return Value::Point(p);
+                     }
                      if (low.kind == Value::Kind::Integer && high.kind == Value::Kind::Integer) {
                          std::uniform_int_distribution<int> pick(std::min(low.i, high.i), std::max(low.i, high.i));
                          return Value::Int(pick(Generator()));

@@ -101,6 +101,14 @@ TEST(KorvaneScript, CtrlCInTheListenerStopsTheRunningLineOnly) {
               "--  In line 1: print \"looping\"; while true do ()\n5\n5\n");
 }
 
+TEST(KorvaneScript, AScriptKnowsItsFile) {
+    TempFolder folder;
+    folder.Write("me.ms", "print (filenameFromPath (getThisScriptFilename()))\nprint (pathConfig.isAbsolutePath (getThisScriptFilename()))\n");
+    const RunResult run = RunKorvane(folder.Path(), "script me.ms");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "\"me.ms\"\ntrue\n");
+}
+
 TEST(KorvaneScript, ExitCodeIsNonZeroAfterAnError) {
     TempFolder folder;
     folder.Write("bad.ms", "print 1\nk = Korvane scale:20000\nprint 2\n");

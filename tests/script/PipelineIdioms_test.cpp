@@ -26,6 +26,14 @@ const Snippet kMended[] = {
      "\"a--b--c\"\n\"\"\n"},
     {"TimeLoops", "animationRange = interval 0 100\nfor t = 0f to 2f do print t\nfor t = animationRange.start to 10f by 5 do print t",
      "0f\n1f\n2f\n0f\n5f\n10f\n"},
+    {"AppendOnAString", "s = \"ab\"\nt = s\nappend s \"c\"\nprint s\nprint t\nfor i = 1 to 2 do (u = \"x\"; append u \"y\"; print u)",
+     "\"abc\"\n\"abc\"\n\"xy\"\n\"xy\"\n"},
+    {"ReadValuesFromAStream", "ss = stringStream \"12 3.5 \\\"hi\\\" #shot true\"\n"
+                              "print (for i = 1 to 5 collect readValue ss)\n"
+                              "ss = stringStream \"a,b;c\"\nprint (readDelimitedString ss \",\")\nprint (readDelimitedString ss \";\")",
+     "#(12, 3.5, \"hi\", #shot, true)\n\"a\"\n\"b\"\n"},
+    {"RandomPoint", "seed 3\np = random [0,0,0] [1,2,3]\nprint (p.x >= 0 and p.x <= 1 and p.y <= 2 and p.z <= 3)", "true\n"},
+    {"ProgressOfAScript", "print (progressStart \"baking\")\nprint (progressUpdate 50)\nprogressEnd()", "true\ntrue\n"},
     {"IntervalParts", "animationRange = interval 0 100\nr = animationRange\nr.start = 5f\nprint r\nprint animationRange", "(interval 5f 100f)\n(interval 0f 100f)\n"},
 };
 
@@ -89,6 +97,10 @@ const Snippet kStructs[] = {
 };
 
 const Snippet kFailures[] = {
+    {"ReadValueOfCode", "ss = stringStream \"print 1\"\nreadValue ss",
+     "-- Runtime error: readValue: not a value: print\n--  In line 2: readValue ss\n"},
+    {"AppendANumberToAString", "s = \"a\"\nappend s 1",
+     "-- Runtime error: Unable to convert: 1 to type: String\n--  In line 2: append s 1\n"},
     {"StructWithAnUnknownMember", "struct P (x)\nq = P y:1",
      "-- Runtime error: Unexpected keyword argument: y: for P\n--  In line 2: q = P y:1\n"},
     {"StructWithTooManyArguments", "struct P (x)\nq = P 1 2",

@@ -21,6 +21,13 @@ const Snippet kNodes[] = {
     {"UniqueName", "Korvane(); Korvane()\nprint (uniqueName \"Korvane\")\nprint (uniqueName \"Shot\")", "\"Korvane003\"\n\"Shot001\"\n"},
     {"GeometrySet", "Korvane(); Korvane()\nprint geometry.count\nprint (for o in geometry collect o.name)",
      "2\n#(\"Korvane001\", \"Korvane002\")\n"},
+    {"PropertyOfEachNodeOfAWildcard", "Korvane(); Korvane()\n$Korvane*.scale = 2\nprint (for k in $Korvane* collect k.scale)",
+     "#(2.0, 2.0)\n"},
+    {"SceneTimeNames", "print TicksPerFrame\nprint (classOf localTime)", "160\nString\n"},
+    {"PathParts", "print (pathConfig.removePathLeaf \"/data/shots/a.obj\")\nprint (pathConfig.stripPathToLeaf \"/data/shots/a.obj\")\n"
+                  "print (pathConfig.isAbsolutePath \"shots/a.obj\")\nprint (pathConfig.isAbsolutePath @\"c:\\shots\")\n"
+                  "print (pathConfig.convertPathToRelativeTo \"/data/shots/a.obj\" \"/data/renders\")",
+     "\"/data/shots\"\n\"a.obj\"\nfalse\ntrue\n\"../shots/a.obj\"\n"},
     {"QuietHousekeeping", "clearListener()\ngc()\nfree #(1)\nwindows.processPostedMessages()\nsleep 0\nprint 1", "1\n"},
 };
 
@@ -36,6 +43,8 @@ const Snippet kFailures[] = {
     {"MoveByANumber", "a = Korvane()\nmove a 3", "-- Runtime error: Unable to convert: 3 to type: Point3\n--  In line 2: move a 3\n"},
     {"HideADeletedNode", "a = Korvane()\ndelete a\nhide a",
      "-- Runtime error: Attempt to access deleted scene object\n--  In line 3: hide a\n"},
+    {"WildcardPropertyOutOfRange", "Korvane(); Korvane()\n$Korvane*.scale = 20000",
+     "-- Runtime error: Value out of range: 20000 for scale (-10000 to 10000)\n--  In line 2: $Korvane*.scale = 20000\n"},
     {"UnknownFolder", "getDir #nowhere", "-- Runtime error: getDir: no folder #nowhere on this host\n--  In line 1: getDir #nowhere\n"},
     {"SleepTooLong", "sleep 1000", "-- Runtime error: sleep: seconds out of range (0 to 60)\n--  In line 1: sleep 1000\n"},
 };

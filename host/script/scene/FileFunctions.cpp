@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <ctime>
 #include <cwchar>
+#include <cwctype>
 #include <filesystem>
 #include <system_error>
 
@@ -246,6 +248,46 @@ void AddFileFunctions(BuiltinTable& t) {
                      const std::wstring& path = TextArg(a.positional[0]);
                      return Value::String(path.substr(ExtensionStart(path)));
                  }});
+    t.push_back({L"pathConfig.removePathLeaf", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     std::wstring path = TextArg(a.positional[0]);
+                     while (path.size() > 1 && (path.back() == L'/' || path.back() == L'\\')) path.pop_back();
+                     const size_t start = FileNameStart(path);
+                     return Value::String(start == 0 ? std::wstring() : path.substr(0, start > 1 ? start - 1 : start));
+                 }});
+    t.push_back({L"pathConfig.stripPathToLeaf", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     return Value::String(FileName(TextArg(a.positional[0])));
+                 }});
+    t.push_back({L"pathConfig.isAbsolutePath", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     const std::wstring& path = TextArg(a.positional[0]);
+                     return Value::Bool(!path.empty() && (path[0] == L'/' || path[0] == L'\\' ||
+                                                          (path.size() > 2 && path[1] == L':' && std::iswalpha(path[0]))));
+                 }});
+    // pathConfig.convertPathToRelativeTo path folder: path as seen from folder ("..\\" where it climbs).
+    t.push_back({L"pathConfig.convertPathToRelativeTo", 2, 2, L"", [](Interpreter&, const CallArguments& a) {
+                     auto parts = [](const std::wstring& p) {
+                         std::vector<std::wstring> out;
+                         std::wstring part;
+                         for (wchar_t c : p + L"/") {
+                             if (c != L'/' && c != L'\\') {
+                                 part += c;
+                             } else if (!part.empty()) {
+                                 out.push_back(part);
+                                 part.clear();
+                             }
+                         }
+                         return out;
+                     };
+                     const std::wstring& path = TextArg(a.positional[0]);
+                     const std::vector<std::wstring> to = parts(path), from = parts(TextArg(a.positional[1]));
+                     size_t same = 0;
+                     while (same < to.size() && same < from.size() && platform::EqualsNoCase(to[same], from[same])) ++same;
+                     if (same == 0) return Value::String(path);  // nothing in common: left as it is
+                     const wchar_t separator = SeparatorOf(path);
+                     std::wstring relative;
+                     for (size_t n = same; n < from.size(); ++n) relative += std::wstring(L"..") + separator;
+                     for (size_t n = same; n < to.size(); ++n) relative += to[n] + (n + 1 < to.size() ? std::wstring(1, separator) : L"");
+                     return Value::String(relative.empty() ? L"." : relative);
+                 }});
     t.push_back({L"pathConfig.appendPath", 2, 2, L"", [](Interpreter&, const CallArguments& a) {
                      std::wstring path = TextArg(a.positional[0]);
                      std::wstring more = TextArg(a.positional[1]);
@@ -286,6 +328,44 @@ void AddFileFunctions(BuiltinTable& t) {
                      if (!lineText.empty() && lineText.back() == L'\r') lineText.pop_back();
                      s->readPos = std::min(end + 1, s->content.size());
                      return Value::String(lineText);
+                 }});
+    // readDelimitedString stream chars: the text up to the first of chars, which is read past.
+    t.push_back({L"readDelimitedString", 2, 2, L"", [](Interpreter&, const CallArguments& a) {
+                     Stream* s = StreamOf(a.positional[0]);
+                     const std::wstring& delimiters = TextArg(a.positional[1]);
+                     size_t end = s->content.find_first_of(delimiters, s->readPos);
+                     if (end == std::wstring::npos) end = s->content.size();
+                     std::wstring text = s->content.substr(s->readPos, end - s->readPos);
+                     s->readPos = std::min(end + 1, s->content.size());
+                     return Value::String(std::move(text));
+                 }});
+    // readValue stream: the next number, string, #name, true or false of the stream. Only
+    // literals are read: text from a file never runs as script.
+    t.push_back({L"readValue", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     Stream* s = StreamOf(a.positional[0]);
+                     const std::wstring& c = s->content;
+                     size_t start = c.find_first_not_of(L" \t\r\n,", s->readPos);
+                     if (start == std::wstring::npos) Interpreter::Fail(L"Read past end of stream");
+                     size_t end = start;
+                     if (c[start] == L'"') {
+                         end = c.find(L'"', start + 1);
+                         if (end == std::wstring::npos) Interpreter::Fail(L"readValue: unterminated string");
+                         s->readPos = end + 1;
+                         return Value::String(c.substr(start + 1, end - start - 1));
+                     }
+                     end = c.find_first_of(L" \t\r\n,", start);
+                     if (end == std::wstring::npos) end = c.size();
+                     const std::wstring word = c.substr(start, end - start);
+                     s->readPos = end;
+                     if (word[0] == L'#' && word.size() > 1) return Value::Name(word.substr(1));
+                     if (platform::EqualsNoCase(word, L"true")) return Value::Bool(true);
+                     if (platform::EqualsNoCase(word, L"false")) return Value::Bool(false);
+                     wchar_t* stop = nullptr;
+                     const double number = std::wcstod(word.c_str(), &stop);
+                     if (stop == word.c_str() || *stop != L'\0') Interpreter::Fail(L"readValue: not a value: " + word);
+                     const bool whole = word.find_first_of(L".eE") == std::wstring::npos;
+                     if (whole && number >= INT_MIN && number <= INT_MAX) return Value::Int(static_cast<int>(number));
+                     return Value::Float(number);
                  }});
     t.push_back({L"eof", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
                      Stream* s = StreamOf(a.positional[0]);

@@ -1,5 +1,7 @@
 #include "host/script/scene/SystemVariables.h"
 
+#include <ctime>
+#include <cwchar>
 #include <unordered_set>
 
 #include "host/Interface.h"
@@ -40,7 +42,7 @@ std::optional<Value> SystemVariable(Interpreter& in, const std::wstring& key) {
                                                            L"selection",      L"framerate",   L"animationrange",
                                                            L"maxfilepath",    L"maxfilename", L"pathconfig",
                                                            L"geometry",       L"sysinfo",     L"systemtools",
-                                                           L"windows"};
+                                                           L"windows",        L"ticksperframe", L"localtime"};
     if (!known.count(key)) return std::nullopt;
     Interface* core = GetCOREInterface();
     if (key == L"slidertime") return Value::Time(core->GetTime());
@@ -48,6 +50,15 @@ std::optional<Value> SystemVariable(Interpreter& in, const std::wstring& key) {
     if (key == L"objects") return Value::Array(Nodes(false));
     if (key == L"selection") return Value::Array(Nodes(true));
     if (key == L"framerate") return Value::Int(GetFrameRate());
+    if (key == L"ticksperframe") return Value::Int(GetTicksPerFrame());
+    if (key == L"localtime") {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        wchar_t text[64];
+        std::wcsftime(text, 64, L"%m/%d/%Y %I:%M:%S %p", &local);
+        return Value::String(text);
+    }
     if (key == L"animationrange") return Value::Interval(core->GetAnimRangeStart(), core->GetAnimRangeEnd());
     if (key == L"maxfilepath") {
         const std::wstring& path = core->GetCurFilePath();

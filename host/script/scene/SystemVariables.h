@@ -1,6 +1,7 @@
 #pragma once
 // The names the host gives its scene: sliderTime, currentTime, objects, selection, frameRate,
-// animationRange, maxFilePath, maxFileName, pathConfig. A script's own variable of the same name
+// animationRange, maxFilePath, maxFileName, TicksPerFrame, localTime, geometry, and the structs
+// of functions pathConfig, sysInfo, systemTools, windows. A script's own variable of the same name
 // hides them.
 #include <optional>
 #include <string>
