@@ -1,6 +1,7 @@
 // STL import speed on the 1000 x 1000 vertex grid as binary STL (2 M facets): the import
 // without welding against the time to read() the file into memory, welding and Assimp's STL
-// import for comparison. The ratios are printed after the run.
+// import for comparison. The ratios are printed after the run, and the peak memory of one import
+// in a process of its own against the mesh it builds (the facets are read in blocks).
 #include <benchmark/benchmark.h>
 #include <tbb/info.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "bench/Peers.h"
+#include "bench/ImportPeak.h"
 #include "bench/TargetReport.h"
 #include "importers/stl/StlImporter.h"
 
@@ -79,15 +81,19 @@ BENCHMARK(Assimp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (int code = 0; ImportOnceIfAsked<importers::StlImporter>(argc, argv, code)) return code;
     benchmark::Initialize(&argc, argv);
     std::printf("grid file: %s (%.0f MB), cores available: %d\n", GridPath().c_str(),
                 std::filesystem::file_size(GridPath()) / 1e6, tbb::info::default_concurrency());
+    // First, while this process has started no other child.
+    const ImportPeak peak = MeasureImportPeak(GridPath());
     TargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.AtMost("binary STL import / read() of the file", "Korvane", "ReadFile", 2.0);
     const double weld = reporter.Seconds("KorvaneWeld") / reporter.Seconds("ReadFile");
     const double assimp = reporter.Seconds("Assimp") / reporter.Seconds("Korvane");
     std::printf("binary STL import with weld=on / read(): %.2fx; Assimp / Korvane: %.1fx\n", weld, assimp);
+    PrintImportPeak("one binary STL import", peak, 64.0);
     benchmark::Shutdown();
     return 0;
 }

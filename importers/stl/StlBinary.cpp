@@ -1,6 +1,10 @@
 #include "importers/stl/StlBinary.h"
 
+#include <tbb/enumerable_thread_specific.h>
+
 #include <algorithm>
+#include <atomic>
+#include <vector>
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -34,19 +38,21 @@ inline Point3 LoadPoint(const char* p) {
 
 }  // namespace
 
-uint32_t BinaryFacetCount(std::string_view file) {
-    return file.size() < kBinaryHeaderBytes ? 0 : LoadU32(file.data() + 80);
+uint32_t BinaryFacetCount(std::string_view head) {
+    return head.size() < kBinaryHeaderBytes ? 0 : LoadU32(head.data() + 80);
 }
 
-ReadResult ReadBinary(std::string_view file, const importers::ImportOptions& options, bool normals, bool faces,
-                      Mesh& mesh, importers::ImportProgress& progress, int toPercent) {
+ReadResult ReadBinary(const importers::ByteSource& file, const importers::ImportOptions& options, bool normals,
+                      bool faces, Mesh& mesh, importers::ImportProgress& progress, int toPercent) {
     ReadResult result;
-    if (file.size() < kBinaryHeaderBytes) {
+    char header[kBinaryHeaderBytes];
+    if (file.Size() < kBinaryHeaderBytes) {
         result.error = "not an STL file";
         return result;
     }
-    const uint64_t facets = BinaryFacetCount(file);
-    const uint64_t bodyBytes = file.size() - kBinaryHeaderBytes;
+    if (!file.ReadAt(0, sizeof header, header)) return {false, file.Problem(), {}};
+    const uint64_t facets = BinaryFacetCount({header, sizeof header});
+    const uint64_t bodyBytes = file.Size() - kBinaryHeaderBytes;
     if (facets > bodyBytes / kBinaryFacetBytes) {
         result.error = "header claims " + std::to_string(facets) + " facets but " + std::to_string(bodyBytes) +
                        " bytes follow";
@@ -60,20 +66,35 @@ ReadResult ReadBinary(std::string_view file, const importers::ImportOptions& opt
         result.error = "too many facets";
         return result;
     }
-    const char* const first = file.data() + kBinaryHeaderBytes;
-    // Files whose normals are all zero get none; the first non-zero one usually comes at once.
-    bool anyNormal = false;
-    for (uint64_t t = 0; normals && !anyNormal && t < facets; ++t)
-        anyNormal = LoadPoint(first + t * kBinaryFacetBytes) != Point3();
-    MeshWriter writer(mesh, options, anyNormal, faces);
-    writer.Size(static_cast<int>(facets));
     const int64_t count = static_cast<int64_t>(facets);
     const size_t blocks = static_cast<size_t>((count + kBlockFacets - 1) / kBlockFacets);
+    tbb::enumerable_thread_specific<std::vector<char>> buffers;
+    std::atomic<bool> readFailed{false};
+    // A block's facets in this thread's buffer; null when they cannot be read.
+    const auto readBlock = [&](int64_t block) -> const char* {
+        const int64_t begin = block * kBlockFacets, end = std::min(begin + kBlockFacets, count);
+        std::vector<char>& buffer = buffers.local();
+        buffer.resize(static_cast<size_t>(end - begin) * kBinaryFacetBytes);
+        if (file.ReadAt(kBinaryHeaderBytes + uint64_t(begin) * kBinaryFacetBytes, buffer.size(), buffer.data()))
+            return buffer.data();
+        readFailed = true;
+        return nullptr;
+    };
+    // Files whose normals are all zero get none; the first non-zero one usually comes at once.
+    bool anyNormal = false;
+    for (int64_t block = 0; normals && !anyNormal && block < int64_t(blocks); ++block) {
+        const char* p = readBlock(block);
+        const int64_t inBlock = std::min(kBlockFacets, count - block * kBlockFacets);
+        for (int64_t t = 0; p && !anyNormal && t < inBlock; ++t) anyNormal = LoadPoint(p + t * kBinaryFacetBytes) != Point3();
+    }
+    MeshWriter writer(mesh, options, anyNormal, faces);
+    writer.Size(static_cast<int>(facets));
     if (!importers::ForEachChunk(blocks, progress, 5, toPercent, [&](size_t block) {
+            const char* p = readBlock(static_cast<int64_t>(block));
+            if (!p) return;
             const int64_t begin = static_cast<int64_t>(block) * kBlockFacets;
             const int64_t end = std::min(begin + kBlockFacets, count);
-            for (int64_t t = begin; t < end; ++t) {
-                const char* p = first + t * kBinaryFacetBytes;
+            for (int64_t t = begin; t < end; ++t, p += kBinaryFacetBytes) {
                 const Point3 corners[3] = {LoadPoint(p + 12), LoadPoint(p + 24), LoadPoint(p + 36)};
                 writer.Set(t, LoadPoint(p), corners);
             }
@@ -81,6 +102,7 @@ ReadResult ReadBinary(std::string_view file, const importers::ImportOptions& opt
         result.error = "cancelled";
         return result;
     }
+    if (readFailed) return {false, file.Problem().empty() ? "cannot read the file" : file.Problem(), {}};
     result.ok = true;
     return result;
 }

@@ -3,6 +3,7 @@
 // facet (normal, three corners as float32, a 16-bit attribute word nobody agrees on).
 #include <string_view>
 
+#include "importers/common/ByteSource.h"
 #include "importers/common/ImportProgress.h"
 #include "importers/stl/StlMeshWriter.h"
 #include "importers/stl/StlReader.h"
@@ -12,12 +13,13 @@ namespace stl {
 inline constexpr size_t kBinaryHeaderBytes = 84;
 inline constexpr size_t kBinaryFacetBytes = 50;
 
-// The facets of file, decoded in parallel. normals: whether the writer gives specified normals.
-// Progress runs from 5 to toPercent.
-ReadResult ReadBinary(std::string_view file, const importers::ImportOptions& options, bool normals, bool faces,
-                      Mesh& mesh, importers::ImportProgress& progress, int toPercent);
+// The facets of file, read in blocks, a buffer per thread, and decoded in parallel straight into
+// the mesh. normals: whether the writer gives specified normals. Progress runs from 5 to toPercent.
+ReadResult ReadBinary(const importers::ByteSource& file, const importers::ImportOptions& options, bool normals,
+                      bool faces, Mesh& mesh, importers::ImportProgress& progress, int toPercent);
 
-// Facet count of a binary file (the header's word); 0 for a file shorter than the header.
-uint32_t BinaryFacetCount(std::string_view file);
+// Facet count of a binary file from its first bytes (the header's word); 0 when they are shorter
+// than the header.
+uint32_t BinaryFacetCount(std::string_view head);
 
 }  // namespace stl

@@ -1,6 +1,6 @@
 #include "importers/stl/StlImporter.h"
 
-#include "importers/common/FileBytes.h"
+#include "importers/common/FileSource.h"
 #include "importers/stl/StlReader.h"
 
 namespace importers {
@@ -15,11 +15,17 @@ ImportOptions StlImporter::DefaultOptions() {
 
 bool StlImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials,
                            const ImportOptions& options, ImportProgress& progress) {
-    FileBytes file;
-    if (!file.Open(path, &progress, 0, 5)) return Fail(file.Error());
-    const stl::ReadResult result = stl::Read(file.Bytes(), mesh, options, options.Flag(L"weld", false), progress);
-    if (!result.ok) return Fail(result.error);
-    if (!result.warning.empty()) Warn(result.warning);
+    std::string warning;
+    const std::string reason = ReadConsistently(
+        path,
+        [&](const FileSource& file) {
+            const stl::ReadResult result = stl::Read(file, mesh, options, options.Flag(L"weld", false), progress);
+            warning = result.warning;
+            return result.ok ? std::string() : result.error;
+        },
+        [&] { mesh.FreeAll(); });
+    if (!reason.empty()) return Fail(reason);
+    if (!warning.empty()) Warn(warning);
     return true;
 }
 

@@ -1,5 +1,9 @@
 #include "importers/stl/StlReader.h"
 
+#include <algorithm>
+#include <string>
+
+#include "importers/common/FileBytes.h"
 #include "importers/common/TextTokens.h"
 #include "importers/stl/StlAscii.h"
 #include "importers/stl/StlBinary.h"
@@ -11,6 +15,8 @@ namespace {
 
 // Ascii STL never holds a NUL; binary headers and facets nearly always do.
 constexpr size_t kSniffBytes = 134;
+// What is read to tell the kinds apart: enough for blank lines before "solid".
+constexpr size_t kHeadBytes = 4096;
 
 bool StartsWithSolid(std::string_view file) {
     file = importers::WithoutByteOrderMark(file);
@@ -20,28 +26,44 @@ bool StartsWithSolid(std::string_view file) {
 
 }  // namespace
 
-bool IsBinary(std::string_view file) {
-    if (file.size() < kBinaryHeaderBytes) return false;
+bool IsBinary(std::string_view head, uint64_t size) {
+    if (size < kBinaryHeaderBytes || head.size() < kBinaryHeaderBytes) return false;
     // Many binary writers start the header with "solid" too, so the size decides first.
-    const uint64_t counted = kBinaryHeaderBytes + uint64_t(BinaryFacetCount(file)) * kBinaryFacetBytes;
+    const uint64_t counted = kBinaryHeaderBytes + uint64_t(BinaryFacetCount(head)) * kBinaryFacetBytes;
     // A "solid" file with NUL bytes is binary when its count fits, so a count lower than the data
     // is still read as binary; otherwise ascii reading says what is wrong with it.
-    return counted == file.size() || !StartsWithSolid(file) ||
-           (counted < file.size() && file.substr(0, kSniffBytes).find('\0') != std::string_view::npos);
+    return counted == size || !StartsWithSolid(head) ||
+           (counted < size && head.substr(0, kSniffBytes).find('\0') != std::string_view::npos);
+}
+
+ReadResult Read(const importers::ByteSource& file, Mesh& mesh, const importers::ImportOptions& options, bool weld,
+                importers::ImportProgress& progress) {
+    ReadResult result;
+    // The head decides the kind: the header and count, "solid" after blanks, NUL bytes.
+    std::string head(static_cast<size_t>(std::min<uint64_t>(file.Size(), kHeadBytes)), '\0');
+    if (!file.ReadAt(0, head.size(), head.data())) return {false, file.Problem(), {}};
+    // Welding takes longer than reading: it gets the larger part of the progress, so that its
+    // reports come as often as the reading's.
+    const int readTo = weld ? 40 : 90;
+    if (IsBinary(head, file.Size())) {
+        result = ReadBinary(file, options, options.normals, !weld, mesh, progress, readTo);
+    } else if (StartsWithSolid(head)) {
+        importers::FileBytes text;
+        if (!text.Read(file, 0, file.Size(), &progress, 0, 5))
+            return {false, progress.Cancelled() ? "cancelled" : file.Problem(), {}};
+        result = ReadAscii(importers::WithoutByteOrderMark(text.Bytes()), options, options.normals, !weld, mesh,
+                           progress, readTo);
+    } else {
+        result.error = "not an STL file";
+    }
+    if (result.ok && mesh.getNumVerts() == 0) result = {false, "no facets", {}};
+    if (result.ok && weld && !Weld(mesh, progress, readTo, 99)) result = {false, "cancelled", {}};
+    return result;
 }
 
 ReadResult Read(std::string_view file, Mesh& mesh, const importers::ImportOptions& options, bool weld,
                 importers::ImportProgress& progress) {
-    ReadResult result;
-    // Welding takes longer than reading: it gets the larger part of the progress, so that its
-    // reports come as often as the reading's.
-    const int readTo = weld ? 40 : 90;
-    if (IsBinary(file)) result = ReadBinary(file, options, options.normals, !weld, mesh, progress, readTo);
-    else if (StartsWithSolid(file)) result = ReadAscii(importers::WithoutByteOrderMark(file), options, options.normals, !weld, mesh, progress, readTo);
-    else result.error = "not an STL file";
-    if (result.ok && mesh.getNumVerts() == 0) result = {false, "no facets", {}};
-    if (result.ok && weld && !Weld(mesh, progress, readTo, 99)) result = {false, "cancelled", {}};
-    return result;
+    return Read(importers::TextSource(file), mesh, options, weld, progress);
 }
 
 }  // namespace stl

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host/Mesh.h"
+#include "importers/common/ByteSource.h"
 #include "importers/common/ImportOptions.h"
 #include "importers/common/ImportProgress.h"
 
@@ -22,9 +23,14 @@ struct ReadResult {
 // whatever its first bytes say; otherwise a file that starts with "solid" (after an optional
 // UTF-8 byte-order mark) is ascii, unless a NUL byte in its first facet's worth of bytes and a
 // count lower than its data show a binary file whose count is short.
-bool IsBinary(std::string_view file);
+// head: the file's first bytes (at least its first 134 when it has them), size: all of its bytes.
+bool IsBinary(std::string_view head, uint64_t size);
 
-// On failure the mesh holds partial data and is discarded by the caller.
+// On failure the mesh holds partial data and is discarded by the caller. A binary file is read in
+// blocks of facets straight into the mesh's arrays, an ascii one whole.
+ReadResult Read(const importers::ByteSource& file, Mesh& mesh, const importers::ImportOptions& options, bool weld,
+                importers::ImportProgress& progress);
+// The same for a file in memory.
 ReadResult Read(std::string_view file, Mesh& mesh, const importers::ImportOptions& options, bool weld,
                 importers::ImportProgress& progress);
 
