@@ -267,7 +267,6 @@ QWidget* MainWindow::BuildTimeBar() {
     connect(toEnd, &QToolButton::clicked, this, &MainWindow::JumpToEnd);
     connect(back, &QToolButton::clicked, this, [this] { StepFrame(-1); });
     connect(forward, &QToolButton::clicked, this, [this] { StepFrame(1); });
-    connect(loopButton, &QToolButton::toggled, this, &MainWindow::SetLooping);
     connect(currentFrame, qOverload<int>(&QSpinBox::valueChanged), this, &MainWindow::SetFrame);
     connect(rangeStart, qOverload<int>(&QSpinBox::valueChanged), this,
             [this](int start) { SetRange(start, rangeEnd->value()); });
@@ -321,10 +320,6 @@ void MainWindow::JumpToStart() {
 void MainWindow::JumpToEnd() {
     SetPlaying(false);
     SetFrame(timeSlider->maximum());
-}
-
-void MainWindow::SetLooping(bool on) {
-    if (loopButton->isChecked() != on) loopButton->setChecked(on);
 }
 
 void MainWindow::SceneChanged() {

@@ -58,10 +58,7 @@ public:
     void RunListenerLine(const QString& line);
     void SetPlaying(bool on);
     bool Playing() const { return playTimer.isActive(); }
-    // Playback starts over at the range's start after its end (on) or stops there.
-    void SetLooping(bool on);
 
-    UndoStack& Undo() { return undo; }
     // Deletes the selected objects (an undoable step).
     void DeleteSelection();
     // Frames the selected objects (all when none is selected) / all of them.
@@ -103,7 +100,7 @@ private:
     QSpinBox* rangeStart = nullptr;
     QSpinBox* rangeEnd = nullptr;
     QPushButton* playButton = nullptr;
-    QToolButton* loopButton = nullptr;
+    QToolButton* loopButton = nullptr;  // checked: playback starts over after the end
     QTimer playTimer;
     QElapsedTimer playClock;  // since playback started at playStart
     int playStart = 0;
