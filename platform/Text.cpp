@@ -98,6 +98,17 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
+size_t Utf8CompletePrefix(std::string_view bytes) {
+    // A cut character's lead byte is at most three bytes from the end.
+    for (size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const unsigned char b = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+        const size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return len > back ? bytes.size() - back : bytes.size();
+    }
+    return bytes.size();
+}
+
 bool HoldsEscapedBytes(std::wstring_view text) {
     for (wchar_t wc : text)
         if (IsEscapedByte(static_cast<uint32_t>(wc))) return true;

@@ -16,6 +16,9 @@ std::wstring Utf8ToWide(std::string_view text);
 bool IsValidUtf8(std::string_view text);
 // True when the text holds a byte Utf8ToWide could not decode (its name is not UTF-8).
 bool HoldsEscapedBytes(std::wstring_view text);
+// The length of bytes without a character its end cuts short, for text decoded a block at a time:
+// what follows is decoded with the next block.
+size_t Utf8CompletePrefix(std::string_view bytes);
 
 // UTF-16 code units of the text (characters beyond the BMP become surrogate pairs).
 std::u16string WideToUtf16(std::wstring_view text);

@@ -1,7 +1,13 @@
 #include "sequence/ObjectFileList.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "platform/NumberParse.h"
 #include "platform/Path.h"
+#include "platform/RegularFile.h"
 #include "platform/Text.h"
 #include "sequence/PathText.h"
 
@@ -62,34 +68,72 @@ bool ParseLine(std::wstring line, std::wstring_view listFolder,
     return true;
 }
 
+// The list read as a line buffer is filled: a piece runs up to and with the line end, or until it
+// is full; a NUL ends the text of its piece. Text arrives in parts of any size, so a list is read
+// as a stream and only one piece is ever held.
+class ListParser {
+public:
+    ListParser(std::wstring_view listFolder, const std::vector<std::wstring>& supportedExtensions)
+        : folder(listFolder), supported(supportedExtensions) {}
+
+    void Feed(std::wstring_view text) {
+        while (!text.empty()) {
+            const size_t newline = text.substr(0, kLinePiece - piece.size()).find(L'\n');
+            const size_t take = newline == std::wstring_view::npos ? std::min(kLinePiece - piece.size(), text.size())
+                                                                   : newline + 1;
+            piece.append(text.substr(0, take));
+            text.remove_prefix(take);
+            if (newline != std::wstring_view::npos || piece.size() == kLinePiece) EndPiece();
+        }
+    }
+    std::vector<SequenceEntry> Finish() {
+        if (!piece.empty()) EndPiece();
+        return std::move(entries);
+    }
+
+private:
+    void EndPiece() {
+        piece.erase(std::min(piece.find(L'\0'), piece.size()));
+        SequenceEntry entry;
+        if (ParseLine(piece, folder, supported, entry)) entries.push_back(std::move(entry));
+        piece.clear();
+    }
+
+    std::wstring_view folder;
+    const std::vector<std::wstring>& supported;
+    std::wstring piece;
+    std::vector<SequenceEntry> entries;
+};
+
 }  // namespace
 
 std::vector<SequenceEntry> ParseObjectFileList(
     std::string_view bytes, std::wstring_view listFolder,
     const std::vector<std::wstring>& supportedExtensions) {
-    const std::wstring text = platform::Utf8ToWide(bytes);
-    std::vector<SequenceEntry> entries;
-    std::wstring piece;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        // Read as a line buffer is filled: up to and with the line end, or until it is full; a NUL
-        // ends the text of its piece.
-        piece.clear();
-        while (pos < text.size() && piece.size() < kLinePiece) {
-            piece += text[pos++];
-            if (piece.back() == L'\n') break;
-        }
-        piece.erase(std::min(piece.find(L'\0'), piece.size()));
-        SequenceEntry entry;
-        if (ParseLine(piece, listFolder, supportedExtensions, entry))
-            entries.push_back(std::move(entry));
-    }
-    return entries;
+    ListParser parser(listFolder, supportedExtensions);
+    parser.Feed(platform::Utf8ToWide(bytes));
+    return parser.Finish();
 }
 
 std::vector<SequenceEntry> ReadObjectFileList(
     std::wstring_view listPath, const std::vector<std::wstring>& supportedExtensions) {
-    const auto bytes = platform::ReadFileBytes(listPath);
-    if (!bytes) return {};
-    return ParseObjectFileList(*bytes, SplitPath(listPath).folder, supportedExtensions);
+    const auto onDisk = platform::ResolveFilePath(listPath);
+    const int fd = onDisk ? platform::OpenRegularFile(*onDisk, O_RDONLY) : -1;
+    if (fd < 0) return {};
+    const std::wstring folder = SplitPath(listPath).folder;
+    ListParser parser(folder, supportedExtensions);
+    std::string bytes;  // read, not yet decoded: at most a character cut at the end of a block
+    char block[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        bytes.append(block, size_t(got));
+        const size_t whole = platform::Utf8CompletePrefix(bytes);
+        parser.Feed(platform::Utf8ToWide(std::string_view(bytes).substr(0, whole)));
+        bytes.erase(0, whole);
+    }
+    ::close(fd);
+    parser.Feed(platform::Utf8ToWide(bytes));
+    return parser.Finish();
 }

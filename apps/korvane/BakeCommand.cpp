@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -41,20 +42,32 @@ struct BakeArgs {
 class ParallelWriter {
 public:
     ParallelWriter(MeshFileType type, size_t maxPending) : type(type), maxPending(maxPending) {}
-    ~ParallelWriter() { group.wait(); }
+    // A write's failure after a run that failed before its Finish has nothing to add to that failure.
+    ~ParallelWriter() {
+        try {
+            group.wait();
+        } catch (...) {
+        }
+    }
 
     // Copies the mesh only when it is queued; the caller's mesh changes at the next frame. The
     // last frame is written here: nothing changes its mesh, and a copy would only hold up the end.
     void Write(const Mesh& mesh, std::string path, int frame, bool last) {
-        if (!last) {
-            std::lock_guard lock(mutex);
-            if (pending < maxPending) {
-                ++pending;
-                group.run([this, mesh, path = std::move(path), frame] {
-                    WriteNow(mesh, path, frame, true);
-                });
-                return;
+        if (!last && Reserve()) {
+            // Copied before the task exists: a copy that runs out of memory throws here, with
+            // nothing queued that a wait would wait for.
+            std::shared_ptr<const Mesh> copy;
+            try {
+                copy = std::make_shared<const Mesh>(mesh);
+            } catch (...) {
+                std::lock_guard lock(mutex);
+                --pending;
+                throw;
             }
+            group.run([this, copy = std::move(copy), path = std::move(path), frame] {
+                WriteNow(*copy, path, frame, true);
+            });
+            return;
         }
         WriteNow(mesh, path, frame, false);
     }
@@ -73,6 +86,12 @@ public:
     }
 
 private:
+    bool Reserve() {
+        std::lock_guard lock(mutex);
+        if (pending == maxPending) return false;
+        ++pending;
+        return true;
+    }
     void WriteNow(const Mesh& mesh, const std::string& path, int frame, bool queued) {
         std::string error;
         const MeshWriteResult result = WriteMeshFile(mesh, path, type, error, Interrupted);

@@ -12,7 +12,9 @@
 #include "Interrupt.h"
 #include "TableOutput.h"
 #include "host/Interface.h"
+#include "api/ParamIds.h"
 #include "platform/Path.h"
+#include "platform/SystemInfo.h"
 #include "platform/Text.h"
 
 namespace {
@@ -27,6 +29,19 @@ struct CacheArgs {
 // Imports the files at positions A..B into the object's cache alone: with the playback as linked
 // (original range, rate 1, whole files) position i plays at frame i, and each import is cached;
 // files that fail to import are named through problems.
+// Why a caching that no import failed cached nothing: the name is one file, or the free-memory
+// rule held every import back.
+std::string NothingCachedReason(KorvaneLink& link) {
+    if (link.State().FileCount() < 2)
+        return "it is a single file, and only a sequence of several files is cached (bake and preview read it "
+               "as it is)";
+    const platform::MemoryStatus memory = platform::GetMemoryStatus();
+    const int keepGiB = link.Params().GetInt(kParamFreeMem);
+    return "caching keeps " + std::to_string(keepGiB) + " GiB of memory free, and " +
+           std::to_string(memory.availablePhysical >> 20) + " MiB is free under " +
+           platform::MemoryLimitName(memory.availableFrom);
+}
+
 int CachePositions(KorvaneLink& link, const std::string& files, ImportProblems& problems) {
     const auto range = ParseFrameRange(files);
     const int count = link.State().FileCount();
@@ -102,7 +117,7 @@ int RunCache(const CacheArgs& args, const GlobalOptions& globals) {
         return Fail(kExitFailure, problems.FailedText() +
                                       "; no cache file written (--keep-going writes the others)");
     const int cached = link->Fn().GetCacheSize();
-    if (cached == 0) return Fail(kExitFailure, args.name + ": nothing could be cached");
+    if (cached == 0) return Fail(kExitFailure, args.name + ": nothing could be cached: " + NothingCachedReason(*link));
     const std::optional<FileStamp> before = StampOf(out);
     const bool saved = link->Fn().SaveCache(platform::Utf8ToWide(out));
     if (Interrupted()) {

@@ -1,6 +1,11 @@
 // korvane: the command-line host of the Korvane plug-in.
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+#include <new>
+#include <string>
+#include <system_error>
+
 #include "AssetsCommand.h"
 #include "BakeCommand.h"
 #include "CacheCommand.h"
@@ -13,8 +18,25 @@
 #include "PreviewCommand.h"
 #include "WatchCommand.h"
 #include "ScriptCommand.h"
+#include "ThreadBudget.h"
+#include "platform/AllocationFailure.h"
+
+namespace {
+
+// The file a command was given first (its first positional value), for the line that names it;
+// the command's name when it takes none.
+std::string CommandFile(const CLI::App& app) {
+    const CLI::App* command = &app;
+    while (!command->get_subcommands().empty()) command = command->get_subcommands().front();
+    for (const CLI::Option* option : command->get_options())
+        if (option->get_positional() && !option->results().empty()) return option->results().front();
+    return command->get_name();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    const ThreadBudget threads;
     CLI::App app{"korvane - link mesh files and sequences to Korvane objects, inspect, retime, cache and bake them"};
     app.require_subcommand(1);
     // Subcommands inherit it: the global options may also follow the subcommand's own.
@@ -40,6 +62,14 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error);
         return code == 0 ? kExitOk : kExitUsage;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "korvane: %s: %s\n", CommandFile(app).c_str(), platform::OutOfMemoryText().c_str());
+        return kExitFailure;
+    } catch (const std::system_error& error) {
+        // A thread that cannot start for want of memory.
+        if (error.code() != std::errc::resource_unavailable_try_again) throw;
+        std::fprintf(stderr, "korvane: %s: out of memory (a thread could not start)\n", CommandFile(app).c_str());
+        return kExitFailure;
     }
     return kExitOk;
 }

@@ -10,6 +10,8 @@
 #include <new>
 #include <thread>
 
+#include "platform/AllocationFailure.h"
+
 namespace importers {
 namespace {
 
@@ -22,7 +24,10 @@ constexpr size_t kHugeBytes = size_t(2) << 20;
 char* Allocate(size_t bytes) {
     if (bytes < kHugeBytes) return static_cast<char*>(::operator new(bytes));
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
+    if (p == MAP_FAILED) {
+        platform::NoteFailedAllocation(bytes);
+        throw std::bad_alloc();
+    }
     madvise(p, bytes, MADV_HUGEPAGE);
     return static_cast<char*>(p);
 }

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "host/Services.h"
+#include "platform/AllocationFailure.h"
 
 namespace importers {
 
@@ -67,7 +68,7 @@ bool ImporterBase::Import(Mesh& mesh, const wchar_t* path, FileAxis* fileAxis, M
     try {
         ok = !progress.Report(0) && ReadFile(mesh, path, materials, parsed, progress);
     } catch (const std::bad_alloc&) {
-        ok = Fail("out of memory");
+        ok = Fail(platform::OutOfMemoryText());
     } catch (const std::exception& e) {
         ok = Fail(e.what());
     }

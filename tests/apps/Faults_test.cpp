@@ -276,8 +276,9 @@ TEST_F(Faults, AnInterruptStopsTheImportOfABigFileInEveryMode) {
         const char* said;  // the end of the program's last line
     };
     // A cache interrupted while it imports writes no file; one interrupted while it saves names
-    // the file it did not write. Which one a signal meets depends on the machine's speed.
-    const char* const kCacheSaid = "(no cache file written|was not written)";
+    // the file it did not write, or, when the save had just ended, the file it wrote whole. Which
+    // one a signal meets depends on the machine's speed.
+    const char* const kCacheSaid = "(no cache file written|was not written|was written whole)";
     const Case cases[] = {
         {"--quiet", "bake", SIGINT, "cancelled: "},
         {"--quiet", "cache", SIGINT, kCacheSaid},
@@ -306,7 +307,7 @@ TEST_F(Faults, AnInterruptStopsTheImportOfABigFileInEveryMode) {
             if (const size_t said = err.rfind("korvane: "); said != std::string::npos) {  // it listened
                 EXPECT_TRUE(std::regex_search(err.substr(said), std::regex(c.said))) << err;
             }
-            EXPECT_FALSE(fs::exists(dir / "out" / "h.kvc"));
+            EXPECT_EQ(fs::exists(dir / "out" / "h.kvc"), err.find("was written whole") != std::string::npos) << err;
             EXPECT_EQ(TemporariesOf(dir / "out", "h.kvc"), std::vector<std::string>{});
             if (fs::exists(dir / "out" / "f0.ply")) {  // only a frame whose import had ended
                 EXPECT_EQ(Bytes(dir / "out" / "f0.ply").find("element vertex 0\n"), std::string::npos);

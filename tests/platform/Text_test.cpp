@@ -54,4 +54,28 @@ TEST(WideText, EscapedBytesSurviveTheFileFormatsUtf16) {
     EXPECT_EQ(platform::Utf16ToWide(platform::WideToUtf16(name)), name);
 }
 
+TEST(Utf8Blocks, ACharacterCutByTheEndOfABlockWaitsForTheNext) {
+    EXPECT_EQ(platform::Utf8CompletePrefix("ab"), 2u);
+    EXPECT_EQ(platform::Utf8CompletePrefix(""), 0u);
+    EXPECT_EQ(platform::Utf8CompletePrefix("a\xC3"), 1u);
+    EXPECT_EQ(platform::Utf8CompletePrefix("a\xC3\xBC"), 3u);
+    EXPECT_EQ(platform::Utf8CompletePrefix("a\xF0\x9F\x8E"), 1u);
+    EXPECT_EQ(platform::Utf8CompletePrefix("a\xF0\x9F\x8E\xAC"), 5u);
+    EXPECT_EQ(platform::Utf8CompletePrefix("a\x80\x80\x80"), 4u);  // stray bytes decode as they are
+    // Decoded a block at a time, any text comes out as decoded whole.
+    const std::string text = "M\xC3\xBCller \xE6\x9D\xB1 \xF0\x9F\x8E\xAC caf\xE9\xFF";
+    for (size_t block = 1; block <= 5; ++block) {
+        std::wstring decoded;
+        std::string pending;
+        for (size_t at = 0; at < text.size(); at += block) {
+            pending += text.substr(at, block);
+            const size_t whole = platform::Utf8CompletePrefix(pending);
+            decoded += platform::Utf8ToWide(pending.substr(0, whole));
+            pending.erase(0, whole);
+        }
+        decoded += platform::Utf8ToWide(pending);
+        EXPECT_EQ(decoded, platform::Utf8ToWide(text)) << block;
+    }
+}
+
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "platform/Text.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -96,6 +99,25 @@ TEST(ObjectFileList, NulEndsItsLineAndOddBytesDoNotStopTheList) {
                           "a.obj")),
               std::vector<std::wstring>{L"C:\\lists\\\xFEFF"
                                         L"a.obj"});
+}
+
+// A list is read from its file a block at a time: lines and characters that cross the blocks, long
+// lines and NULs come out as the whole text parses.
+TEST(ObjectFileList, AFileReadAsAStreamGivesWhatItsBytesParseTo) {
+    ScratchFolder scratch;
+    std::string bytes;
+    for (int i = 0; bytes.size() < 300000; ++i) {
+        bytes += "take M\xC3\xBCller \xF0\x9F\x8E\xAC " + std::to_string(i) + ".obj|+|2\n";
+        if (i % 997 == 0) bytes += std::string(3000, 'x') + ".obj\n";
+        if (i % 1999 == 0) bytes += std::string("a.obj\0junk\n", 11);
+    }
+    const std::filesystem::path list = scratch.Path() / "list.ofl";
+    std::ofstream(list, std::ios::binary) << bytes;
+    const std::wstring folder = platform::Utf8ToWide(scratch.Path().string());
+    const auto read = ReadObjectFileList(platform::Utf8ToWide(list.string()), kExtensions);
+    const auto parsed = ParseObjectFileList(bytes, folder, kExtensions);
+    ASSERT_GT(read.size(), 1000u);
+    EXPECT_TRUE(read == parsed);
 }
 
 TEST(ObjectFileList, PosixListFolderKeepsAbsoluteLinesAbsolute) {

@@ -1,0 +1,41 @@
+#include "ThreadBudget.h"
+
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <tbb/parallel_for.h>
+
+#include "platform/SystemInfo.h"
+
+namespace {
+
+// A worker costs its stack and, with it, address space for its own heap; a thread per this much of
+// the limit keeps that cost a few percent of it.
+constexpr unsigned long long kLimitBytesPerThread = 48ull << 20;
+
+}  // namespace
+
+ThreadBudget::ThreadBudget() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+    // Each thread's own malloc arena reserves 64 MiB of address space: a few shared ones instead.
+    ::mallopt(M_ARENA_MAX, 2);
+    threads = int(std::clamp<unsigned long long>(limit.rlim_cur / kLimitBytesPerThread, 1,
+                                                 static_cast<unsigned long long>(platform::ProcessorCount())));
+    control = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, size_t(threads));
+    // Starts the workers now: a parallel loop that waits until every thread has joined it (or a
+    // few seconds have passed on a machine too busy to run them). Started workers stay.
+    std::atomic<int> joined{0};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    tbb::parallel_for(0, threads, 1, [&](int) {
+        ++joined;
+        while (joined.load() < threads && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    });
+}
+
+ThreadBudget::~ThreadBudget() = default;
