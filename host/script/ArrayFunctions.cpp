@@ -174,6 +174,7 @@ void AddArrayFunctions(BuiltinTable& t) {
                      const Value& v = a.positional[0];
                      if (v.kind == Value::Kind::Array) return Value::Array(v.List());
                      if (v.kind == Value::Kind::StructInstance) return CopyInstance(v);
+                     if (v.kind == Value::Kind::BitArray) return Value::Bits(v.BitList());
                      if (v.kind == Value::Kind::Node) Interpreter::Fail(L"Not supported by this host: copy of a node");
                      return v;
                  }});

@@ -439,6 +439,7 @@ Value Interpreter::Evaluate(const Expr& e) {
         case NodeKind::Block: return EvaluateBlock(As<Block>(e));
         case NodeKind::ArrayLiteral: return EvaluateArray(As<ArrayLiteral>(e));
         case NodeKind::PointLiteral: return EvaluatePoint(As<PointLiteral>(e));
+        case NodeKind::BitArrayLiteral: return EvaluateBits(As<BitArrayLiteral>(e));
         case NodeKind::AtTime: return EvaluateAtTime(As<mxs::AtTime>(e));
         case NodeKind::Context: return EvaluateContext(As<Context>(e));
         case NodeKind::If: {
@@ -542,6 +543,29 @@ Value Interpreter::EvaluateArray(const ArrayLiteral& a) {
     return Value::Array(std::move(items));
 }
 
+// A bit index: a whole number from 1, not far past the end (a bit array grows to hold it).
+static int BitIndex(const Value& v, size_t size) {
+    if (v.kind != Value::Kind::Integer) Interpreter::Fail(L"Unable to convert: " + PrintForm(v) + L" to type: Integer");
+    if (v.i < 1) Interpreter::Fail(L"Bit index out of bounds: " + std::to_wstring(v.i));
+    if (size_t(v.i) > size + (1u << 24)) Interpreter::Fail(L"Bit index too large: " + std::to_wstring(v.i));
+    return v.i;
+}
+
+Value Interpreter::EvaluateBits(const BitArrayLiteral& b) {
+    std::vector<bool> bits;
+    for (const auto& [first, last] : b.items) {
+        const Value from = Evaluate(*first);
+        if (Abrupt()) return {};
+        const Value to = last ? Evaluate(*last) : from;
+        if (Abrupt()) return {};
+        line = b.line;
+        const int start = BitIndex(from, bits.size()), end = BitIndex(to, bits.size());
+        if (size_t(end) > bits.size()) bits.resize(end);
+        for (int n = start; n <= end; ++n) bits[n - 1] = true;
+    }
+    return Value::Bits(std::move(bits));
+}
+
 Value Interpreter::EvaluateNegate(const Negate& n) {
     Value v = Evaluate(*n.operand);
     if (Abrupt()) return {};
@@ -577,6 +601,10 @@ Value Interpreter::EvaluateIndex(const Index& x) {
     if (Abrupt()) return {};
     line = x.line;
     using K = Value::Kind;
+    if (target.kind == K::BitArray) {
+        const int n = BitIndex(index, target.BitList().size());
+        return Value::Bool(size_t(n) <= target.BitList().size() && target.BitList()[n - 1]);
+    }
     if (target.kind != K::Array && target.kind != K::String && target.kind != K::Point3)
         Fail(L"Unknown property: \"[]\" in " + PrintForm(target));
     if (index.kind != K::Integer) Fail(L"Unable to convert: " + PrintForm(index) + L" to type: Integer");
@@ -840,6 +868,28 @@ Value Interpreter::EvaluateBinary(const Binary& b) {
     const Value& y = Read(right, heldB);
     if (Abrupt()) return {};
     line = b.line;
+    // Integers that do not overflow, the loops' common case, answer here.
+    if (x.kind == Value::Kind::Integer && y.kind == Value::Kind::Integer) {
+        int r = 0;
+        switch (b.op) {
+            case Op::Add:
+                if (!__builtin_add_overflow(x.i, y.i, &r)) return Value::Int(r);
+                break;
+            case Op::Sub:
+                if (!__builtin_sub_overflow(x.i, y.i, &r)) return Value::Int(r);
+                break;
+            case Op::Mul:
+                if (!__builtin_mul_overflow(x.i, y.i, &r)) return Value::Int(r);
+                break;
+            case Op::Lt: return Value::Bool(x.i < y.i);
+            case Op::Gt: return Value::Bool(x.i > y.i);
+            case Op::Le: return Value::Bool(x.i <= y.i);
+            case Op::Ge: return Value::Bool(x.i >= y.i);
+            case Op::Eq: return Value::Bool(x.i == y.i);
+            case Op::Ne: return Value::Bool(x.i != y.i);
+            default: break;
+        }
+    }
     return Arithmetic(b.op, x, y);
 }
 
@@ -893,6 +943,13 @@ Value Interpreter::AssignTo(const Expr& target, Value value) {
                 std::wstring text = array.Text();
                 text.replace(index.i - 1, 1, value.Text());
                 return AssignPart(*x.object, array, Value::String(std::move(text)), std::move(value));
+            }
+            if (array.kind == Value::Kind::BitArray) {
+                const int n = BitIndex(index, array.BitList().size());
+                if (value.kind != Value::Kind::Boolean) Fail(L"Unable to convert: " + PrintForm(value) + L" to type: Boolean");
+                if (size_t(n) > array.BitList().size()) array.BitList().resize(n);
+                array.BitList()[n - 1] = value.b;
+                return value;
             }
             if (array.kind != Value::Kind::Array) Fail(L"Unknown property: \"[]\" in " + PrintForm(array));
             if (index.kind != Value::Kind::Integer || index.i < 1)
@@ -959,6 +1016,15 @@ Value Interpreter::EvaluateForIn(const ForIn& f) {
     if (collection.kind == Value::Kind::String) {
         for (wchar_t c : collection.Text()) {
             variable = Value::String(std::wstring(1, c));
+            if (LoopStep(f, collect, &exited, &exitValue)) break;
+        }
+        return LoopResult(f, collected, exited, exitValue);
+    }
+    if (collection.kind == Value::Kind::BitArray) {
+        const std::vector<bool> bits = collection.BitList();  // the body may change it
+        for (size_t n = 0; n < bits.size(); ++n) {
+            if (!bits[n]) continue;
+            variable = Value::Int(static_cast<int>(n + 1));
             if (LoopStep(f, collect, &exited, &exitValue)) break;
         }
         return LoopResult(f, collected, exited, exitValue);

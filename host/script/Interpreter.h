@@ -126,6 +126,7 @@ private:
     Value EvaluateContext(const Context& c);
     Value EvaluateNegate(const Negate& n);
     Value EvaluateArray(const ArrayLiteral& a);
+    Value EvaluateBits(const BitArrayLiteral& b);
     Value EvaluatePoint(const PointLiteral& p);
     Value DefineFunction(const Function& f);
     Value Declare(const Declare& d);

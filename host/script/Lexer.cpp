@@ -117,7 +117,7 @@ private:
         const size_t start = pos;
         bool isFloat = false;
         while (std::iswdigit(Peek(0))) ++pos;
-        if (Peek(0) == L'.' && !IsNameStart(Peek(1))) {
+        if (Peek(0) == L'.' && Peek(1) != L'.' && !IsNameStart(Peek(1))) {  // 1..5 is a range
             isFloat = true;
             ++pos;
             while (std::iswdigit(Peek(0))) ++pos;
@@ -222,7 +222,7 @@ private:
     }
 
     void Punct() {
-        static const wchar_t* kTwo[] = {L"==", L"!=", L"<=", L">=", L"#(", L"+=", L"-=", L"*=", L"/="};
+        static const wchar_t* kTwo[] = {L"==", L"!=", L"<=", L">=", L"#(", L"#{", L"+=", L"-=", L"*=", L"/=", L".."};
         for (const wchar_t* two : kTwo) {
             if (src.compare(pos, 2, two) == 0) {
                 Add(TokenKind::Punct, two);
@@ -231,7 +231,7 @@ private:
             }
         }
         const wchar_t c = src[pos];
-        if (std::wstring(L"()[],.:=<>+-*/^;").find(c) == std::wstring::npos)
+        if (std::wstring(L"()[]},.:=<>+-*/^;").find(c) == std::wstring::npos)
             Fail(std::wstring(L"unexpected character: ") + c);
         Add(TokenKind::Punct, std::wstring(1, c));
         ++pos;

@@ -17,7 +17,7 @@ enum class TokenKind {
     Keyword,  // name: (a keyword argument's name; the colon is consumed)
     Path,     // $ or $name; text is the name (empty for $), with any wildcards as written
     NameLiteral,  // #name; text is the name
-    Punct,    // ( ) [ ] , . : = == != < > <= >= + - * / ^ += -= *= /= #( ;
+    Punct,    // ( ) [ ] } , . .. : = == != < > <= >= + - * / ^ += -= *= /= #( #{ ;
     NewLine,
     Error,    // a malformed token; text is the reason, number 1 when the text ended inside it
     End,

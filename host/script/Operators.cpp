@@ -1,5 +1,6 @@
 #include "host/script/Operators.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -141,6 +142,16 @@ Value Arithmetic(Op op, const Value& a, const Value& b) {
         if (op == Op::Add) return Value::String(a.Text() + b.Text());
         if (IsComparison(op)) return Compare(op, a.Text().compare(b.Text()));
     }
+    if (a.kind == K::BitArray && b.kind == K::BitArray && (op == Op::Add || op == Op::Sub || op == Op::Mul)) {
+        // + union, - difference, * intersection
+        const std::vector<bool>&x = a.BitList(), &y = b.BitList();
+        std::vector<bool> r(std::max(x.size(), y.size()));
+        for (size_t n = 0; n < r.size(); ++n) {
+            const bool p = n < x.size() && x[n], q = n < y.size() && y[n];
+            r[n] = op == Op::Add ? p || q : op == Op::Sub ? p && !q : p && q;
+        }
+        return Value::Bits(std::move(r));
+    }
     if (a.kind == K::Point3 || b.kind == K::Point3) return PointResult(op, a, b);
     const bool aNumeric = a.IsNumber() || a.kind == K::Time, bNumeric = b.IsNumber() || b.kind == K::Time;
     if (!aNumeric) NotANumber(a);
@@ -221,6 +232,12 @@ Value Convert(const Value& v, const Value& type) {
     }
     if (to == L"Array") {
         if (v.kind == K::Array) return Value::Array(v.List());
+        if (v.kind == K::BitArray) {
+            ValueList set;
+            for (size_t n = 0; n < v.BitList().size(); ++n)
+                if (v.BitList()[n]) set.push_back(Value::Int(static_cast<int>(n + 1)));
+            return Value::Array(std::move(set));
+        }
         if (v.kind == K::String) {
             ValueList chars;
             for (wchar_t c : v.Text()) chars.push_back(Value::String(std::wstring(1, c)));
@@ -243,6 +260,11 @@ std::optional<Value> ValueProperty(const Value& v, const std::wstring& key) {
             break;
         case K::String:
             if (key == L"count") return Value::Int(static_cast<int>(v.Text().size()));
+            break;
+        case K::BitArray:
+            if (key == L"count") return Value::Int(static_cast<int>(v.BitList().size()));
+            if (key == L"numberset")
+                return Value::Int(static_cast<int>(std::count(v.BitList().begin(), v.BitList().end(), true)));
             break;
         case K::Color:
             if (key == L"r" || key == L"red") return Value::Float(v.p.x);
@@ -301,6 +323,7 @@ Value ClassOfValue(const Value& v) {
         case K::Point3: return Value::TypeName(L"Point3");
         case K::Interval: return Value::TypeName(L"Interval");
         case K::Array: return Value::TypeName(L"Array");
+        case K::BitArray: return Value::TypeName(L"BitArray");
         case K::Node:
         case K::Class:
         case K::Interface:

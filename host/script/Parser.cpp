@@ -537,7 +537,7 @@ bool Parser::StartsOperand() const {
             if (t.text == L"-" && t.spaceBefore && !Peek(1).spaceBefore)
                 return Peek(1).kind == TokenKind::Integer || Peek(1).kind == TokenKind::Integer64 ||
                        Peek(1).kind == TokenKind::Float || Peek(1).kind == TokenKind::Time;
-            return t.text == L"(" || t.text == L"#(" || (t.text == L"[" && t.spaceBefore);
+            return t.text == L"(" || t.text == L"#(" || t.text == L"#{" || (t.text == L"[" && t.spaceBefore);
         default: return false;
     }
 }
@@ -649,6 +649,21 @@ ExprPtr Parser::Factor() {
         case TokenKind::Punct:
             if (t.text == L"(") return Parenthesised();
             if (t.text == L"[") return PointLiteral();
+            if (t.text == L"#{") {
+                auto e = Make<BitArrayLiteral>(Take().line);
+                SkipNewLines();
+                if (AcceptPunct(L"}")) return e;
+                for (;;) {
+                    ExprPtr first = Own(*e, Sum());
+                    ExprPtr last;
+                    if (AcceptPunct(L"..")) last = Own(*e, Sum());
+                    e->items.emplace_back(std::move(first), std::move(last));
+                    SkipNewLines();
+                    if (AcceptPunct(L"}")) return e;
+                    ExpectPunct(L",", L"}");
+                    SkipNewLines();
+                }
+            }
             if (t.text == L"#(") {
                 auto e = Make<ArrayLiteral>(Take().line);
                 SkipNewLines();

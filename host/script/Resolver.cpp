@@ -230,6 +230,12 @@ void Resolver::Visit(Expr& e) {
         case NodeKind::ArrayLiteral:
             for (ExprPtr& item : As<ArrayLiteral>(e).items) Visit(item);
             return;
+        case NodeKind::BitArrayLiteral:
+            for (auto& [first, last] : As<BitArrayLiteral>(e).items) {
+                Visit(first);
+                Visit(last);
+            }
+            return;
         case NodeKind::PointLiteral:
             for (ExprPtr& c : As<PointLiteral>(e).coordinates) Visit(c);
             return;

@@ -23,6 +23,7 @@ enum class NodeKind : uint8_t {
     Negate,
     Block,
     ArrayLiteral,
+    BitArrayLiteral,
     PointLiteral,
     AtTime,
     Context,
@@ -169,6 +170,12 @@ struct Block : Node<NodeKind::Block> {
 struct ArrayLiteral : Node<NodeKind::ArrayLiteral> {
     using Node::Node;
     std::vector<ExprPtr> items;
+};
+
+// #{1..5, 7}: single indices and ranges (last none for a single index).
+struct BitArrayLiteral : Node<NodeKind::BitArrayLiteral> {
+    using Node::Node;
+    std::vector<std::pair<ExprPtr, ExprPtr>> items;
 };
 
 struct PointLiteral : Node<NodeKind::PointLiteral> {

@@ -51,6 +51,12 @@ Value Value::Array(ValueList v) {
     x.ref = SharedRef(new ArrayData(std::move(v)));
     return x;
 }
+Value Value::Bits(std::vector<bool> bits) {
+    auto* data = new BitArrayData;
+    data->bits = std::move(bits);
+    return Shared(Kind::BitArray, data);
+}
+
 Value Value::Class(ClassDesc* cd) {
     Value x = Make(Kind::Class);
     x.cls = cd;
@@ -205,6 +211,7 @@ public:
                 return L"[" + CoordinateText(v.p.x) + L"," + CoordinateText(v.p.y) + L"," + CoordinateText(v.p.z) + L"]";
             case K::Interval: return L"(interval " + TimeText(v.ticks) + L" " + TimeText(v.ticks2) + L")";
             case K::Array: return ArrayText(v);
+            case K::BitArray: return BitsText(v.BitList());
             case K::StructInstance: return InstanceText(v);
             case K::StructDef: {
                 std::wstring out = L"#Struct:" + v.Text() + L"(";
@@ -234,6 +241,22 @@ private:
         for (size_t n = 0; n < list.size(); ++n) out += (n ? L", " : L"") + Text(list[n]);
         open.erase(v.Items());
         return out + L")";
+    }
+
+    // #{1..3, 5}: runs of set bits as ranges.
+    static std::wstring BitsText(const std::vector<bool>& bits) {
+        std::wstring out = L"#{";
+        bool first = true;
+        for (size_t n = 0; n < bits.size(); ++n) {
+            if (!bits[n]) continue;
+            size_t end = n;
+            while (end + 1 < bits.size() && bits[end + 1]) ++end;
+            out += (first ? L"" : L", ") + std::to_wstring(n + 1);
+            if (end > n) out += L".." + std::to_wstring(end + 1);
+            first = false;
+            n = end;
+        }
+        return out + L"}";
     }
 
     // (Name member:value ...) with the data members.
@@ -285,6 +308,13 @@ bool Equal(const Value& a, const Value& b) {
         case K::StructDef:
         case K::StructInstance:
         case K::Array: return a.ref == b.ref;
+        case K::BitArray: {
+            // Equal when the same indices are set.
+            const std::vector<bool>&x = a.BitList(), &y = b.BitList();
+            for (size_t n = 0; n < std::max(x.size(), y.size()); ++n)
+                if ((n < x.size() && x[n]) != (n < y.size() && y[n])) return false;
+            return true;
+        }
         case K::Node: return a.node == b.node;
         case K::Class: return a.cls == b.cls;
         case K::Interface: return a.desc == b.desc && a.node == b.node;

@@ -95,6 +95,7 @@ struct ValueScalars {
         Color,      // p: red, green, blue from 0 to 255
         Interval,   // ticks to ticks2
         Array,
+        BitArray,  // #{1..5}: shared by its holders, as an array is
         Node,
         Class,      // a creatable class: calling it constructs
         TypeName,   // what classOf answers for values that are not scene objects
@@ -169,6 +170,8 @@ struct Value : ValueScalars {
     static Value Point(const Vector3& v);
     static Value Interval(Ticks start, Ticks end);
     static Value Array(ValueList v);
+    static Value Bits(std::vector<bool> bits);
+    std::vector<bool>& BitList() const;  // a bit array's bits
     static Value Node(uint32_t handle) {
         Value x = Make(Kind::Node);
         x.node = handle;
@@ -230,6 +233,11 @@ private:
     ArrayData* first = nullptr;
 };
 
+// A bit array's bits, bit n for index n + 1.
+struct BitArrayData : SharedData {
+    std::vector<bool> bits;
+};
+
 // An array's elements. Freeing a deeply nested array frees its nested arrays one after another,
 // not by recursion, so no depth of nesting overflows the stack.
 struct ArrayData : SharedData {
@@ -255,6 +263,7 @@ inline ArrayData* Value::Container() const {
     return kind == Kind::Array || kind == Kind::StructInstance ? static_cast<ArrayData*>(ref.get()) : nullptr;
 }
 inline ValueList& Value::List() const { return Items()->items; }
+inline std::vector<bool>& Value::BitList() const { return static_cast<BitArrayData*>(ref.get())->bits; }
 
 // The text print and the listener show: strings quoted with escapes. An array that holds itself
 // shows "#(...)" where it repeats, as does nesting deeper than the printer follows.

@@ -53,6 +53,12 @@ const Snippet kMath[] = {
     {"Bits", "print (bit.and 0x0F 0x3C)\nprint (bit.or 1 2)\nprint (bit.xor 3 1)\nprint (bit.shift 1 4)\n"
              "print (bit.shift 16 -2)\nprint (bit.get 5 1)\nprint (bit.get 5 2)\nprint (bit.set 0 3 true)\nprint (bit.set 7 1 false)",
      "12\n3\n2\n16\n4\ntrue\nfalse\n4\n6\n"},
+    {"BitArrays", "b = #{1..3, 5}\nprint b\nprint #(b[2], b[4], b[99])\nb[4] = true\nprint b\nprint #(b.count, b.numberSet)\n"
+                  "print (for i in b where i > 3 collect i)\nprint (b as array)\nprint (classOf b)\nx = 3\nprint #{x..x + 2}",
+     "#{1..3, 5}\n#(true, false, false)\n#{1..5}\n#(5, 5)\n#(4, 5)\n#(1, 2, 3, 4, 5)\nBitArray\n#{3..5}\n"},
+    {"BitArraySets", "print (#{1, 2} + #{4})\nprint (#{1..4} - #{2})\nprint (#{1..4} * #{3..9})\nprint (#{} == #{})\n"
+                     "print (#{2} == #{1})\na = #{1}\nb = a\nb[2] = true\nc = copy a\nc[1] = false\nprint a",
+     "#{1..2, 4}\n#{1, 3..4}\n#{3..4}\ntrue\nfalse\n#{1..2}\n"},
     {"Integer64", "print (2147483647L + 1)\nprint (2147483647 as integer64 * 4)\nprint (classOf 5L)\n"
                   "print (\"12345678901\" as integer64)\nprint (5L == 5)\nprint (3000000000L > 2)\nprint (8L as integer + 1)",
      "2147483648L\n8589934588L\nInteger64\n12345678901L\ntrue\ntrue\n9\n"},
@@ -97,6 +103,10 @@ const Snippet kStructs[] = {
 };
 
 const Snippet kFailures[] = {
+    {"BitIndexZero", "b = #{1}\nb[0]", "-- Runtime error: Bit index out of bounds: 0\n--  In line 2: b[0]\n"},
+    {"BitOfANumber", "b = #{1}\nb[2] = 1", "-- Runtime error: Unable to convert: 1 to type: Boolean\n--  In line 2: b[2] = 1\n"},
+    {"HugeBitArray", "b = #{1..100000000}", "-- Runtime error: Bit index too large: 100000000\n--  In line 1: b = #{1..100000000}\n"},
+    {"UnclosedBitArray", "b = #{1, 2", "-- Syntax error: at end of script, expected }\n--  In line 1: b = #{1, 2\n"},
     {"ReadValueOfCode", "ss = stringStream \"print 1\"\nreadValue ss",
      "-- Runtime error: readValue: not a value: print\n--  In line 2: readValue ss\n"},
     {"AppendANumberToAString", "s = \"a\"\nappend s 1",
