@@ -41,8 +41,9 @@ std::string PrepareOutput(const std::string& path) {
     if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
         return platform::SystemErrorText(EISDIR);
     // The probe is a temporary file of its own, made new and removed: nothing that exists is
-    // opened, truncated or followed.
-    const platform::AtomicFile probe(path);
+    // opened, truncated or followed. It is named apart from the output's own temporary files, so
+    // nobody watching the folder takes it for the start of the output's write.
+    const platform::AtomicFile probe(path + ".probe");
     return probe.IsOpen() ? std::string() : platform::SystemErrorText(probe.Error());
 }
 
