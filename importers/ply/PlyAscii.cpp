@@ -1,5 +1,7 @@
 #include "importers/ply/PlyAscii.h"
 
+#include <tbb/enumerable_thread_specific.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -39,11 +41,14 @@ struct Triangle {
 
 // What one chunk found: its records, then its triangles and the first error it met.
 struct ChunkResult {
+    uint64_t offset = 0, size = 0;  // where the chunk lies in the file
     int64_t records = 0;
     int64_t firstRecord = 0;
+    uint64_t lines = 0, firstLine = 0;  // its line ends, and those of the chunks before
     std::vector<Triangle> triangles;
     std::string error;
-    const char* errorAt = nullptr;  // the start of the record the error is about
+    uint64_t errorLine = 0;  // in the chunk, from 0: the record the error is about
+    bool readFailed = false;
 };
 
 // Why a record did not parse, beyond "malformed": the token that is no number (or no integer), or
@@ -56,31 +61,51 @@ std::string TokenProblem(const char* p, const char* end, bool integer) {
 
 }  // namespace
 
-ReadResult ReadAscii(const Header& header, const Layout& layout, std::string_view body, MeshWriter& writer,
-                     importers::ImportProgress& progress) {
+ReadResult ReadAscii(const Header& header, const Layout& layout, const importers::ByteSource& file,
+                     uint64_t bodyStart, MeshWriter& writer, importers::ImportProgress& progress) {
     ReadResult result;
-    const std::vector<std::string_view> chunks = importers::SplitLines(body);
-    std::vector<ChunkResult> chunkResults(chunks.size());
+    const uint64_t bodyEnd = file.Size();
+    const size_t chunkCount = importers::LineChunkCount(bodyStart, bodyEnd);
+    std::vector<ChunkResult> chunkResults(chunkCount);
+    tbb::enumerable_thread_specific<std::vector<char>> buffers;
+    const auto readFailure = [&] {
+        result.error = file.Problem();
+        if (result.error.empty()) result.error = "cannot read the file";
+        return result;
+    };
 
-    // Pass 1: records per chunk (one record per non-blank line), so each chunk knows its first.
-    if (!importers::ForEachChunk(chunks.size(), progress, 5, 15, [&](size_t c) {
-            const char* p = chunks[c].data();
-            const char* const end = p + chunks[c].size();
-            int64_t records = 0;
+    // Pass 1: where each chunk lies, and its records (one per non-blank line) and lines, so each
+    // chunk knows its first record and line.
+    if (!importers::ForEachChunk(chunkCount, progress, 5, 15, [&](size_t c) {
+            ChunkResult& chunk = chunkResults[c];
+            importers::SourceChunk piece;
+            if (!importers::ReadLineChunk(file, bodyStart, bodyEnd, c, buffers.local(), piece)) {
+                chunk.readFailed = true;
+                return;
+            }
+            chunk.offset = piece.offset;
+            chunk.size = piece.text.size();
+            const char* p = piece.text.data();
+            const char* const end = p + piece.text.size();
             while (p < end) {
                 const char* lineEnd = LineEnd(p, end);
-                if (!IsBlankLine(p, lineEnd)) ++records;
+                if (!IsBlankLine(p, lineEnd)) ++chunk.records;
+                chunk.lines += lineEnd < end;
                 p = lineEnd + 1;
             }
-            chunkResults[c].records = records;
         })) {
         result.error = "cancelled";
         return result;
     }
+    if (std::any_of(chunkResults.begin(), chunkResults.end(), [](const ChunkResult& c) { return c.readFailed; }))
+        return readFailure();
     int64_t total = 0;
+    uint64_t lines = 0;
     for (ChunkResult& chunk : chunkResults) {
         chunk.firstRecord = total;
+        chunk.firstLine = lines;
         total += chunk.records;
+        lines += chunk.lines;
     }
     // The records of element e are [elementFirst[e], elementFirst[e + 1]).
     std::vector<int64_t> elementFirst(header.elements.size() + 1, 0);
@@ -173,10 +198,16 @@ ReadResult ReadAscii(const Header& header, const Layout& layout, std::string_vie
     // Pass 2: parse every record where its element says; vertices straight into the mesh, the
     // triangles of each chunk into the chunk's own list.
     const int vertexElementIndex = layout.vertexElement;
-    if (!importers::ForEachChunk(chunks.size(), progress, 15, 85, [&](size_t c) {
+    if (!importers::ForEachChunk(chunkCount, progress, 15, 85, [&](size_t c) {
             ChunkResult& chunk = chunkResults[c];
-            const char* p = chunks[c].data();
-            const char* const end = p + chunks[c].size();
+            std::vector<char>& buffer = buffers.local();
+            buffer.resize(static_cast<size_t>(chunk.size));
+            if (chunk.size > 0 && !file.ReadAt(chunk.offset, buffer.size(), buffer.data())) {
+                chunk.readFailed = true;
+                return;
+            }
+            const char* p = buffer.data();
+            const char* const end = p + buffer.size();
             int64_t record = chunk.firstRecord;
             size_t element = std::upper_bound(elementFirst.begin(), elementFirst.end(), record) - elementFirst.begin() - 1;
             while (p < end && element < header.elements.size()) {
@@ -196,7 +227,7 @@ ReadResult ReadAscii(const Header& header, const Layout& layout, std::string_vie
                         const std::string name = header.elements[element].name + " record " + std::to_string(inElement);
                         chunk.error = badIndex ? IndexOutOfRange(inElement, *badIndex, static_cast<uint64_t>(vertexCount))
                                                : "malformed " + name + why;
-                        chunk.errorAt = p;
+                        chunk.errorLine = static_cast<uint64_t>(std::count(static_cast<const char*>(buffer.data()), p, '\n'));
                         return;
                     }
                     ++record;
@@ -207,11 +238,13 @@ ReadResult ReadAscii(const Header& header, const Layout& layout, std::string_vie
         result.error = "cancelled";
         return result;
     }
+    if (std::any_of(chunkResults.begin(), chunkResults.end(), [](const ChunkResult& c) { return c.readFailed; }))
+        return readFailure();
     int64_t triangles = 0;
-    std::vector<int64_t> firstTriangle(chunks.size());
-    for (size_t c = 0; c < chunks.size(); ++c) {
+    std::vector<int64_t> firstTriangle(chunkCount);
+    for (size_t c = 0; c < chunkCount; ++c) {
         if (!chunkResults[c].error.empty()) {
-            const size_t line = header.bodyLine + std::count(body.data(), chunkResults[c].errorAt, '\n');
+            const uint64_t line = header.bodyLine + chunkResults[c].firstLine + chunkResults[c].errorLine;
             result.error = "line " + std::to_string(line) + ": " + chunkResults[c].error;
             return result;
         }
@@ -225,7 +258,7 @@ ReadResult ReadAscii(const Header& header, const Layout& layout, std::string_vie
 
     // Pass 3: the chunks' triangles into the mesh, in file order.
     writer.SizeFaces(static_cast<int>(triangles));
-    if (!importers::ForEachChunk(chunks.size(), progress, 85, 95, [&](size_t c) {
+    if (!importers::ForEachChunk(chunkCount, progress, 85, 95, [&](size_t c) {
             int64_t face = firstTriangle[c];
             const std::vector<Triangle>& fans = chunkResults[c].triangles;
             PolygonScratch scratch;

@@ -2,6 +2,7 @@
 // The body of an ascii PLY file, one record per line, parsed in parallel chunks of lines.
 #include <string_view>
 
+#include "importers/common/ByteSource.h"
 #include "importers/common/ImportProgress.h"
 #include "importers/ply/PlyHeader.h"
 #include "importers/ply/PlyLayout.h"
@@ -10,8 +11,9 @@
 
 namespace ply {
 
-// body: the text after end_header. Blank lines are not records. Sizes the writer's mesh.
-ReadResult ReadAscii(const Header& header, const Layout& layout, std::string_view body, MeshWriter& writer,
-                     importers::ImportProgress& progress);
+// The body runs from bodyStart to the end of file and is read in line chunks as each pass needs
+// them, a buffer per thread. Blank lines are not records. Sizes the writer's mesh.
+ReadResult ReadAscii(const Header& header, const Layout& layout, const importers::ByteSource& file,
+                     uint64_t bodyStart, MeshWriter& writer, importers::ImportProgress& progress);
 
 }  // namespace ply

@@ -5,7 +5,6 @@
 
 #include "importers/common/TextTokens.h"
 #include "importers/common/ByteSource.h"
-#include "importers/common/FileBytes.h"
 #include "importers/common/WriterAxis.h"
 #include "importers/ply/PlyAscii.h"
 #include "importers/ply/PlyBinary.h"
@@ -67,14 +66,9 @@ ReadResult Read(const importers::ByteSource& file, Mesh& mesh, const importers::
     const uint64_t bodyStart = markBytes + header.header.bodyOffset;
     head = {};
     ReadResult result;
-    if (header.header.encoding == Encoding::Ascii) {
-        importers::FileBytes body;
-        if (!body.Read(file, bodyStart, file.Size(), &progress, 0, 5))
-            return Failed(progress.Cancelled() ? "cancelled" : file.Problem());
-        result = ReadAscii(header.header, layout.layout, body.Bytes(), writer, progress);
-    } else {
-        result = ReadBinary(header.header, layout.layout, file, bodyStart, writer, progress);
-    }
+    result = header.header.encoding == Encoding::Ascii
+                 ? ReadAscii(header.header, layout.layout, file, bodyStart, writer, progress)
+                 : ReadBinary(header.header, layout.layout, file, bodyStart, writer, progress);
     if (!result.ok) return result;
     result.warnings.insert(result.warnings.begin(), header.warnings.begin(), header.warnings.end());
     const std::vector<std::string_view> comments(header.header.comments.begin(), header.header.comments.end());

@@ -22,8 +22,8 @@ struct ReadResult {
 
 // options: normals and uvs switch those channels off, up and scale turn and scale positions
 // and normals into the host's frame. On failure the mesh holds partial data and is discarded.
-// The file is read in pieces: its header, then a binary body in blocks of records straight into
-// the mesh's arrays (an ascii body whole).
+// The file is read in pieces: its header, then the body, binary in blocks of records straight into
+// the mesh's arrays, ascii in line chunks, a buffer per thread.
 ReadResult Read(const importers::ByteSource& file, Mesh& mesh, const importers::ImportOptions& options,
                 importers::ImportProgress& progress);
 // The same for a file in memory.

@@ -505,3 +505,16 @@ TEST_F(PlyImporterTest, BinaryFilesLargerThanTheReadWindowsAreReadWhole) {
     EXPECT_FALSE(Import(Write("windows.ply", text), mesh));
     EXPECT_EQ(importer.LastError(), "header claims 1 extra but the file ends in extra record 0");
 }
+
+// An ascii body is read in line chunks: a record far into a large file is named by its line,
+// counted over every chunk before it (blank lines included).
+TEST_F(PlyImporterTest, AsciiErrorFarIntoALargeFileNamesItsLine) {
+    constexpr int kVertices = 200000;
+    std::string text = Replace(kTriangleHeader, "vertex 3", "vertex " + std::to_string(kVertices));
+    for (int i = 0; i < kVertices; ++i) text += i % 1000 == 0 ? "\n0 0 0\n" : "1 2 3\n";
+    text += "3 0 1 2.5\n";
+    const size_t line = 9 + kVertices + kVertices / 1000 + 1;
+    Mesh mesh;
+    EXPECT_FALSE(Import(Write("far.ply", text), mesh));
+    EXPECT_EQ(importer.LastError(), "line " + std::to_string(line) + ": malformed face record 0: 2.5 is not an integer");
+}
