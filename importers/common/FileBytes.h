@@ -25,14 +25,14 @@ public:
     // its blocks arrive, since a large file takes a while to come in, and a cancel ends it (Error()
     // "cancelled").
     bool Open(std::wstring_view path, ImportProgress* progress = nullptr, int fromPercent = 0, int toPercent = 0);
-    // Bytes [from, to) of an open source, read as Open reads a file; false when they cannot be read
-    // (the source's Problem() says why) or the import was cancelled.
-    bool Read(const ByteSource& source, uint64_t from, uint64_t to, ImportProgress* progress = nullptr,
-              int fromPercent = 0, int toPercent = 0);
     std::string_view Bytes() const { return {data, size}; }
     const std::string& Error() const { return error; }
 
 private:
+    // Bytes [from, to) of an open source in parallel blocks; false when they cannot be read (the
+    // source's Problem() says why) or the import was cancelled.
+    bool Read(const ByteSource& source, uint64_t from, uint64_t to, ImportProgress* progress, int fromPercent,
+              int toPercent);
     bool ReadOnce(std::wstring_view path, ImportProgress* progress, int fromPercent, int toPercent);
     void Release();
     bool Fail(std::string reason);

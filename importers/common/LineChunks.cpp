@@ -19,29 +19,6 @@ bool Continues(std::string_view text, size_t newline) {
 
 }  // namespace
 
-std::vector<std::string_view> SplitLines(std::string_view text, size_t chunkBytes) {
-    std::vector<std::string_view> chunks;
-    if (chunkBytes == 0) chunkBytes = 1;
-    chunks.reserve(text.size() / chunkBytes + 1);
-    size_t begin = 0;
-    while (begin < text.size()) {
-        size_t end = text.size();
-        for (size_t from = begin + chunkBytes; from < text.size();) {
-            const void* found = std::memchr(text.data() + from, '\n', text.size() - from);
-            if (!found) break;
-            const size_t newline = static_cast<const char*>(found) - text.data();
-            if (!Continues(text, newline)) {
-                end = newline + 1;
-                break;
-            }
-            from = newline + 1;
-        }
-        chunks.push_back(text.substr(begin, end - begin));
-        begin = end;
-    }
-    return chunks;
-}
-
 size_t LineChunkCount(uint64_t begin, uint64_t end, size_t chunkBytes) {
     return end > begin ? static_cast<size_t>((end - begin + chunkBytes - 1) / chunkBytes) : 0;
 }

@@ -13,15 +13,13 @@
 
 namespace importers {
 
-// About bytes / chunkBytes chunks covering text without gaps, each ending after a "\n" (the
-// last one at the end of text). Small texts give one chunk; an empty text gives none.
 inline constexpr size_t kChunkBytes = size_t(256) << 10;
-std::vector<std::string_view> SplitLines(std::string_view text, size_t chunkBytes = kChunkBytes);
 
-// The same cut of bytes [begin, end) of a source, chunk by chunk, so that a parser holds only the
-// chunks it works on: chunk k runs from the first line start at or after begin + k * chunkBytes to
-// the first at or after begin + (k + 1) * chunkBytes (a line start follows a "\n" that does not end
-// a continued line). A chunk is empty where one line is longer than chunkBytes.
+// Bytes [begin, end) of a source cut into line chunks about chunkBytes long, read chunk by chunk,
+// so that a parser holds only the chunks it works on: chunk k runs from the first line start at or
+// after begin + k * chunkBytes to the first at or after begin + (k + 1) * chunkBytes (a line start
+// follows a "\n" that does not end a continued line). A chunk is empty where one line is longer
+// than chunkBytes; a chunk holding a line that long is as long as that line.
 size_t LineChunkCount(uint64_t begin, uint64_t end, size_t chunkBytes = kChunkBytes);
 // Finds chunk k and reads it into buffer (resized to fit); text views the buffer. False when the
 // source cannot be read.

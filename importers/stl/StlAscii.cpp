@@ -1,7 +1,12 @@
 #include "importers/stl/StlAscii.h"
 
+#include <tbb/enumerable_thread_specific.h>
+
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "importers/common/LineChunks.h"
@@ -55,28 +60,46 @@ void ParseChunk(std::string_view text, Chunk& chunk) {
     }
 }
 
-// Whether the last line that is not blank is an endsolid line.
-bool EndsWithEndsolid(std::string_view file) {
-    const size_t last = file.find_last_not_of(" \t\r\n");
-    if (last == std::string_view::npos) return false;
-    const size_t lineStart = file.find_last_of('\n', last);
-    const std::string_view line = file.substr(lineStart == std::string_view::npos ? 0 : lineStart + 1);
-    const size_t word = line.find_first_not_of(" \t");
-    return word != std::string_view::npos && line.substr(word, 8) == "endsolid";
+// Whether the last line that is not blank is an endsolid line, read from the end in growing pieces
+// (blank lines may follow it). False also when the tail cannot be read; the parse meets that too.
+bool EndsWithEndsolid(const importers::ByteSource& file, uint64_t begin, uint64_t end) {
+    std::string tail;
+    for (uint64_t size = 4096;; size *= 2) {
+        const uint64_t from = end - std::min(size, end - begin);
+        tail.resize(static_cast<size_t>(end - from));
+        if (!file.ReadAt(from, tail.size(), tail.data())) return false;
+        const size_t last = tail.find_last_not_of(" \t\r\n");
+        const size_t lineStart = last == std::string::npos ? std::string::npos : tail.find_last_of('\n', last);
+        // The line is whole when its start is in the piece or the piece starts the text.
+        if (lineStart == std::string::npos && from > begin) continue;
+        if (last == std::string::npos) return false;
+        const std::string_view line = std::string_view(tail).substr(lineStart == std::string::npos ? 0 : lineStart + 1);
+        const size_t word = line.find_first_not_of(" \t");
+        return word != std::string_view::npos && line.substr(word, 8) == "endsolid";
+    }
 }
 
 }  // namespace
 
-ReadResult ReadAscii(std::string_view file, const importers::ImportOptions& options, bool normals, bool faces,
-                     Mesh& mesh, importers::ImportProgress& progress, int toPercent) {
+ReadResult ReadAscii(const importers::ByteSource& file, uint64_t begin, const importers::ImportOptions& options,
+                     bool normals, bool faces, Mesh& mesh, importers::ImportProgress& progress, int toPercent) {
     ReadResult result;
     const int parsed = 5 + (toPercent - 5) * 2 / 3;  // parsing is most of the read
-    const std::vector<std::string_view> pieces = importers::SplitLines(file);
-    std::vector<Chunk> chunks(pieces.size());
-    if (!importers::ForEachChunk(pieces.size(), progress, 5, parsed, [&](size_t c) { ParseChunk(pieces[c], chunks[c]); })) {
+    const uint64_t end = file.Size();
+    std::vector<Chunk> chunks(importers::LineChunkCount(begin, end));
+    tbb::enumerable_thread_specific<std::vector<char>> buffers;
+    std::atomic<bool> readFailed{false};
+    if (!importers::ForEachChunk(chunks.size(), progress, 5, parsed, [&](size_t c) {
+            importers::SourceChunk piece;
+            if (importers::ReadLineChunk(file, begin, end, c, buffers.local(), piece))
+                ParseChunk(piece.text, chunks[c]);
+            else
+                readFailed = true;
+        })) {
         result.error = "cancelled";
         return result;
     }
+    if (readFailed) return {false, file.Problem().empty() ? "cannot read the file" : file.Problem(), {}};
     // Every facet line must come just before its three corners, across chunk borders too.
     int64_t corners = 0, facets = 0;
     bool anyNormal = false;
@@ -125,7 +148,7 @@ ReadResult ReadAscii(std::string_view file, const importers::ImportOptions& opti
         return result;
     }
     result.ok = true;
-    if (!EndsWithEndsolid(file)) result.warning = "the file ends without endsolid: it may be cut short";
+    if (!EndsWithEndsolid(file, begin, end)) result.warning = "the file ends without endsolid: it may be cut short";
     return result;
 }
 

@@ -4,14 +4,16 @@
 // become one mesh. Parsed in parallel chunks of lines.
 #include <string_view>
 
+#include "importers/common/ByteSource.h"
 #include "importers/common/ImportProgress.h"
 #include "importers/stl/StlMeshWriter.h"
 #include "importers/stl/StlReader.h"
 
 namespace stl {
 
-// Progress runs from 5 to toPercent.
-ReadResult ReadAscii(std::string_view file, const importers::ImportOptions& options, bool normals, bool faces,
-                     Mesh& mesh, importers::ImportProgress& progress, int toPercent);
+// The text runs from begin (past a byte-order mark) to the end of file and is parsed from line
+// chunks read as the parse needs them, a buffer per thread. Progress runs from 5 to toPercent.
+ReadResult ReadAscii(const importers::ByteSource& file, uint64_t begin, const importers::ImportOptions& options,
+                     bool normals, bool faces, Mesh& mesh, importers::ImportProgress& progress, int toPercent);
 
 }  // namespace stl

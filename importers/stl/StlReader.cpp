@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "importers/common/FileBytes.h"
 #include "importers/common/TextTokens.h"
 #include "importers/stl/StlAscii.h"
 #include "importers/stl/StlBinary.h"
@@ -48,11 +47,8 @@ ReadResult Read(const importers::ByteSource& file, Mesh& mesh, const importers::
     if (IsBinary(head, file.Size())) {
         result = ReadBinary(file, options, options.normals, !weld, mesh, progress, readTo);
     } else if (StartsWithSolid(head)) {
-        importers::FileBytes text;
-        if (!text.Read(file, 0, file.Size(), &progress, 0, 5))
-            return {false, progress.Cancelled() ? "cancelled" : file.Problem(), {}};
-        result = ReadAscii(importers::WithoutByteOrderMark(text.Bytes()), options, options.normals, !weld, mesh,
-                           progress, readTo);
+        const uint64_t begin = head.size() - importers::WithoutByteOrderMark(head).size();
+        result = ReadAscii(file, begin, options, options.normals, !weld, mesh, progress, readTo);
     } else {
         result.error = "not an STL file";
     }

@@ -27,7 +27,7 @@ struct ReadResult {
 bool IsBinary(std::string_view head, uint64_t size);
 
 // On failure the mesh holds partial data and is discarded by the caller. A binary file is read in
-// blocks of facets straight into the mesh's arrays, an ascii one whole.
+// blocks of facets straight into the mesh's arrays, an ascii one in line chunks.
 ReadResult Read(const importers::ByteSource& file, Mesh& mesh, const importers::ImportOptions& options, bool weld,
                 importers::ImportProgress& progress);
 // The same for a file in memory.

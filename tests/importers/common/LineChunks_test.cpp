@@ -9,12 +9,18 @@ namespace {
 
 using importers::ForEachChunk;
 using importers::ImportProgress;
-using importers::SplitLines;
 
-std::string Joined(const std::vector<std::string_view>& chunks) {
-    std::string text;
-    for (std::string_view chunk : chunks) text += chunk;
-    return text;
+// Every chunk of text cut with chunkBytes, in order.
+std::vector<std::string> Chunks(std::string_view text, size_t chunkBytes) {
+    const importers::TextSource source(text);
+    std::vector<std::string> chunks;
+    std::vector<char> buffer;
+    for (size_t k = 0; k < importers::LineChunkCount(0, text.size(), chunkBytes); ++k) {
+        importers::SourceChunk chunk;
+        EXPECT_TRUE(importers::ReadLineChunk(source, 0, text.size(), k, buffer, chunk, chunkBytes));
+        if (!chunk.text.empty()) chunks.emplace_back(chunk.text);
+    }
+    return chunks;
 }
 
 TEST(LineChunks, ChunksEndAfterALineEndAndCoverTheText) {
@@ -22,20 +28,22 @@ TEST(LineChunks, ChunksEndAfterALineEndAndCoverTheText) {
     for (int i = 0; i < 1000; ++i) text += "line " + std::to_string(i) + (i % 3 ? "\n" : "\r\n");
     text += "last without end";
     for (size_t chunkBytes : {1, 7, 100, 4096, 1 << 20}) {
-        const auto chunks = SplitLines(text, chunkBytes);
+        const auto chunks = Chunks(text, chunkBytes);
         ASSERT_FALSE(chunks.empty());
-        EXPECT_EQ(Joined(chunks), text);
+        std::string joined;
+        for (const std::string& chunk : chunks) joined += chunk;
+        EXPECT_EQ(joined, text);
         for (size_t i = 0; i + 1 < chunks.size(); ++i) EXPECT_EQ(chunks[i].back(), '\n');
         if (chunkBytes >= text.size()) {
             EXPECT_EQ(chunks.size(), 1u);
         }
     }
-    EXPECT_TRUE(SplitLines("").empty());
+    EXPECT_TRUE(Chunks("", 7).empty());
 }
 
 TEST(LineChunks, NeverEndsAChunkAfterAContinuedLine) {
     const std::string text = "f 1 \\\n2 \\\r\n3\nv 0 0 0\n";
-    const auto chunks = SplitLines(text, 1);
+    const auto chunks = Chunks(text, 1);
     ASSERT_EQ(chunks.size(), 2u);
     EXPECT_EQ(chunks[0], "f 1 \\\n2 \\\r\n3\n");
     EXPECT_EQ(chunks[1], "v 0 0 0\n");
