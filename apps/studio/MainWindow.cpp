@@ -142,6 +142,13 @@ MainWindow::MainWindow() {
         undo.RecordParamEdit(edited, edit);
         UpdateTitle();
     });
+    // The edited object's other parameter changes (a file chosen with its button, a reset of
+    // the playback) have no undo, but the scene is no longer the one saved.
+    MaxSDK::SetParamChangeListener([this](IParamBlock2*, ParamID) {
+        if (steppingUndo) return;  // the stack's version tells
+        changedOutsideUndo = true;
+        UpdateTitle();
+    });
 
     connect(viewport, &Viewport::NodeClicked, this, &MainWindow::Select);
     connect(viewport, &Viewport::Painted, this, &MainWindow::Painted);
@@ -156,6 +163,7 @@ MainWindow::MainWindow() {
 
 MainWindow::~MainWindow() {
     MaxSDK::SetParamEditListener(nullptr);
+    MaxSDK::SetParamChangeListener(nullptr);
     Select(nullptr);
     SetEditPanel(nullptr);
 }
@@ -190,12 +198,16 @@ void MainWindow::BuildMenus() {
         SceneChanged();
     };
     QAction* undoAction = edit->addAction(QStringLiteral("&Undo"), this, [this, stepped] {
+        steppingUndo = true;
         undo.Undo();
+        steppingUndo = false;
         stepped();
     });
     undoAction->setShortcut(QKeySequence::Undo);
     QAction* redoAction = edit->addAction(QStringLiteral("&Redo"), this, [this, stepped] {
+        steppingUndo = true;
         undo.Redo();
+        steppingUndo = false;
         stepped();
     });
     redoAction->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence::Redo});
@@ -328,7 +340,7 @@ void MainWindow::SceneChanged() {
     // and what a script asks after setting the time is of that time. Within a script only a new
     // time is: its other redraws come while it asks an object about other times ("at time").
     const TimeValue t = GetCOREInterface()->GetTime();
-    if (ScriptRunning()) scriptChanged = true;
+    if (ScriptRunning()) changedOutsideUndo = true;
     if (t != evaluatedTime || !ScriptRunning()) {
         evaluatedTime = t;
         viewport->EvaluateScene();
@@ -598,7 +610,7 @@ bool MainWindow::SaveScene() {
     }
     scenePath = path;
     savedVersion = undo.Version();
-    scriptChanged = false;
+    changedOutsideUndo = false;
     UpdateTitle();
     return true;
 }
@@ -606,11 +618,11 @@ bool MainWindow::SaveScene() {
 void MainWindow::SceneSetAside(const QString& path) {
     scenePath = path;
     savedVersion = undo.Version();
-    scriptChanged = false;
+    changedOutsideUndo = false;
     UpdateTitle();
 }
 
-bool MainWindow::SceneModified() const { return scriptChanged || undo.Version() != savedVersion; }
+bool MainWindow::SceneModified() const { return changedOutsideUndo || undo.Version() != savedVersion; }
 
 bool MainWindow::MaySetSceneAside() {
     if (!SceneModified()) return true;

@@ -116,7 +116,10 @@ private:
     INode* edited = nullptr;
     UndoStack undo;
     unsigned long long savedVersion = 0;
-    bool scriptChanged = false;  // a script ran since the last save (scripts keep no undo)
+    // Since the last save: a script changed the scene, or the edited object its parameters
+    // (neither keeps an undo step).
+    bool changedOutsideUndo = false;
+    bool steppingUndo = false;
     QString scenePath;           // empty: not saved yet
     QString lastFolder;          // of the last file chosen in a dialog
 };

@@ -8,6 +8,11 @@ std::function<void(const ParamEdit&)>& Listener() {
     return listener;
 }
 
+std::function<void(IParamBlock2*, ParamID)>& ChangeListener() {
+    static std::function<void(IParamBlock2*, ParamID)> listener;
+    return listener;
+}
+
 }  // namespace
 
 void SetParamEditListener(std::function<void(const ParamEdit&)> listener) {
@@ -16,6 +21,14 @@ void SetParamEditListener(std::function<void(const ParamEdit&)> listener) {
 
 void ReportParamEdit(const ParamEdit& edit) {
     if (Listener()) Listener()(edit);
+}
+
+void SetParamChangeListener(std::function<void(IParamBlock2*, ParamID)> listener) {
+    ChangeListener() = std::move(listener);
+}
+
+void ReportParamChange(IParamBlock2* block, ParamID id) {
+    if (ChangeListener()) ChangeListener()(block, id);
 }
 
 }  // namespace MaxSDK

@@ -23,4 +23,9 @@ struct ParamEdit {
 void SetParamEditListener(std::function<void(const ParamEdit&)> listener);
 void ReportParamEdit(const ParamEdit& edit);
 
+// Who hears that a parameter shown in a rollup changed by other means than its widget (the
+// object itself, a script, an undo): no edit to undo, but a change of the scene.
+void SetParamChangeListener(std::function<void(IParamBlock2*, ParamID)> listener);
+void ReportParamChange(IParamBlock2* block, ParamID id);
+
 }  // namespace MaxSDK

@@ -20,6 +20,10 @@ namespace MaxSDK {
 // Parameter maps are plain reference makers of the host.
 constexpr SClass_ID REF_MAKER_CLASS_ID = 0x100;
 
+// Writes of a widget under way in any map: the other maps of the block see them too, and they
+// are edits, not changes from elsewhere.
+int widgetWrites = 0;
+
 // The host's parameter map: a dependent of the block that mirrors it into the rollup's widgets.
 class ParamMapBinding : public ReferenceMaker {
 public:
@@ -43,6 +47,7 @@ public:
             const TimeValue t = GetCOREInterface()->GetTime();
             Show(id, t);
             widget.UpdateParameterUI(t, id, 0);
+            if (widgetWrites == 0) ReportParamChange(block, id);
         } else if (message == REFMSG_CHANGE && block) {
             widget.UpdateParameterUI(GetCOREInterface()->GetTime(), block->LastNotifyParamID(), 0);
         }
@@ -84,7 +89,9 @@ private:
         else
             edit.intBefore = block->GetInt(def.id, t);
         writing = true;
+        ++widgetWrites;
         block->SetValue(def.id, t, value);
+        --widgetWrites;
         writing = false;
         if (!block) return;  // the change deleted the object
         if (edit.isFloat)

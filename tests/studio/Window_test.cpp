@@ -44,6 +44,7 @@
 #include "host/MainThread.h"
 #include "host/ParamBlock2.h"
 #include "host/PluginLoader.h"
+#include "host/SceneFile.h"
 #include "host/SimpleObject2.h"
 #include "host/script/Interpreter.h"
 #include "host/script/scene/ScriptEngine.h"
@@ -571,7 +572,10 @@ TEST_F(WindowTest, ANewSceneOrQuitAsksToSaveChangesAndCancelKeepsTheScene) {
 
 TEST_F(WindowTest, EscapeStopsABigImportAndTheNextImportRunsToItsEnd) {
     // A grid of 400 x 400 quads, as an exporter writes a dense scan: a few reports of progress.
-    const fs::path big = folder / "scan.obj";
+    // In a folder of its own: where earlier tests' objects watch, its writing would be seen as a
+    // save under way, and the read set aside for a second one after it, which no key stops.
+    fs::create_directories(folder / "scan");
+    const fs::path big = folder / "scan" / "scan.obj";
     {
         std::ofstream out(big);
         constexpr int kSide = 401;
@@ -697,6 +701,38 @@ TEST_F(WindowTest, TheSelectionTintsTheShadingInsteadOfCoveringIt) {
     ASSERT_GT(plainPixels, 2000);
     EXPECT_NEAR(double(selectedPixels) / plainPixels, 1.0, 0.15);
     EXPECT_LT(selected, 3 * plain + 0.02) << "one colour covers the shading";
+}
+
+TEST_F(WindowTest, ChangesWithoutAnUndoStepStillMarkTheSceneChanged) {
+    INode* node = window->CreateLinkedObject(QString::fromStdString(first.string()));
+    ASSERT_NE(node, nullptr);
+    const fs::path scene = folder / "marked.kvs";
+    std::wstring error;
+    ASSERT_TRUE(SaveSceneFile(scene.wstring(), &error)) << QString::fromStdWString(error).toStdString();
+    const auto reopen = [&] {
+        ASSERT_TRUE(window->OpenScene(QString::fromStdString(scene.string())));
+        ASSERT_NE(OnlyNode(), nullptr);
+        window->Select(OnlyNode());
+        EXPECT_FALSE(window->SceneModified());
+        EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("marked.kvs"))) << window->windowTitle().toStdString();
+    };
+    reopen();
+    // A script.
+    Type(QStringLiteral("$.scale = 2"));
+    EXPECT_TRUE(window->SceneModified());
+    reopen();
+    // The object itself, as its file button sets the file.
+    IParamBlock2* block = OnlyNode()->GetObjectRef()->GetParamBlockByID(0);
+    const ParamID filename = block->GetDesc()->FindParamByName(L"filename")->id;
+    block->SetValue(filename, 0, (folder / "ball0002.obj").wstring().c_str());
+    EXPECT_TRUE(window->SceneModified());
+    reopen();
+    // A rollup edit undone: as saved again.
+    Rollups<QDoubleSpinBox>("scale")->setValue(4.0);
+    EXPECT_TRUE(window->SceneModified());
+    View()->setFocus();
+    QTest::keySequence(View(), QKeySequence::Undo);
+    EXPECT_FALSE(window->SceneModified());
 }
 
 TEST_F(WindowTest, TheListenerEchoesEachLineThenItsResultAndTheSliderFollowsTheTime) {
