@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "host/script/BuiltinSupport.h"
+#include "host/script/Dictionary.h"
 #include "host/script/Operators.h"
 #include "host/script/Structs.h"
 #include "platform/Text.h"
@@ -74,13 +75,24 @@ void SortBy(Interpreter& in, ValueList& list, const Value& compare, const CallAr
 Value DeepCopy(const Value& v, std::unordered_map<const ArrayData*, Value>& copies) {
     if (!v.Container()) return v;
     if (auto it = copies.find(v.Container()); it != copies.end()) return it->second;
-    Value copy = v.kind == Value::Kind::Array ? Value::Array({}) : CopyInstance(v);
+    Value copy = v.kind == Value::Kind::Array        ? Value::Array({})
+                 : v.kind == Value::Kind::Dictionary ? NewDictionary(DictionaryOf(v).keyKind)
+                                                     : CopyInstance(v);
     copies.emplace(v.Container(), copy);
     const ValueList items = v.Container()->items;
+    if (v.kind == Value::Kind::Dictionary) {
+        for (size_t n = 0; n + 1 < items.size(); n += 2) DictionaryOf(copy).Put(items[n], DeepCopy(items[n + 1], copies));
+        return copy;
+    }
     ValueList& copied = copy.Container()->items;
     copied.clear();
     for (const Value& item : items) copied.push_back(DeepCopy(item, copies));
     return copy;
+}
+
+DictionaryData& DictionaryArg(const Value& v) {
+    if (v.kind != Value::Kind::Dictionary) WrongType(v, L"Dictionary");
+    return DictionaryOf(v);
 }
 
 }  // namespace
@@ -146,6 +158,47 @@ void AddArrayFunctions(BuiltinTable& t) {
                      list.insert(list.end(), more.begin(), more.end());
                      return a.positional[0];
                  }});
+    // Dictionary [#name|#string|#integer] [#(key, value) ...]
+    t.push_back({L"dictionary", 0, -1, L"", [](Interpreter&, const CallArguments& a) {
+                     Value::Kind keys = Value::Kind::Name;
+                     size_t first = 0;
+                     if (!a.positional.empty() && a.positional[0].kind == Value::Kind::Name) {
+                         const std::wstring type = platform::ToLowerAscii(a.positional[0].Text());
+                         if (type == L"string") keys = Value::Kind::String;
+                         else if (type == L"integer") keys = Value::Kind::Integer;
+                         else if (type != L"name") Interpreter::Fail(L"Dictionary: keys are #name, #string or #integer, not #" + type);
+                         first = 1;
+                     }
+                     Value d = NewDictionary(keys);
+                     for (size_t n = first; n < a.positional.size(); ++n) {
+                         const ValueList& pair = ArrayArg(a.positional[n]);
+                         if (pair.size() != 2) Interpreter::Fail(L"Dictionary: each entry is #(key, value)");
+                         DictionaryOf(d).Put(pair[0], pair[1]);
+                     }
+                     return d;
+                 }});
+    t.push_back({L"putDictValue", 3, 3, L"putOnlyIfNew:", [](Interpreter&, const CallArguments& a) {
+                     DictionaryData& d = DictionaryArg(a.positional[0]);
+                     if (BoolKeyword(a, L"putOnlyIfNew", false) && d.Find(a.positional[1])) return Value::Bool(false);
+                     d.Put(a.positional[1], a.positional[2]);
+                     return Value::Bool(true);
+                 }});
+    t.push_back({L"getDictValue", 2, 2, L"", [](Interpreter&, const CallArguments& a) {
+                     const Value* value = DictionaryArg(a.positional[0]).Find(a.positional[1]);
+                     return value ? *value : Value::Undefined();
+                 }});
+    t.push_back({L"hasDictValue", 2, 2, L"", [](Interpreter&, const CallArguments& a) {
+                     return Value::Bool(DictionaryArg(a.positional[0]).Find(a.positional[1]) != nullptr);
+                 }});
+    t.push_back({L"removeDictValue", 2, 2, L"", [](Interpreter&, const CallArguments& a) {
+                     return Value::Bool(DictionaryArg(a.positional[0]).Remove(a.positional[1]));
+                 }});
+    t.push_back({L"getDictKeys", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     ValueList keys;
+                     const DictionaryData& d = DictionaryArg(a.positional[0]);
+                     for (size_t n = 0; n < d.Count(); ++n) keys.push_back(d.KeyAt(n));
+                     return Value::Array(std::move(keys));
+                 }});
     // qsort array fn [start:] [end:] [other keywords, handed to fn]: fn a b gives a's order to b.
     t.push_back({L"qsort", 2, 2, L"*", [](Interpreter& in, const CallArguments& a) {
                      ValueList& list = ArrayArg(a.positional[0]);
@@ -175,6 +228,12 @@ void AddArrayFunctions(BuiltinTable& t) {
                      if (v.kind == Value::Kind::Array) return Value::Array(v.List());
                      if (v.kind == Value::Kind::StructInstance) return CopyInstance(v);
                      if (v.kind == Value::Kind::BitArray) return Value::Bits(v.BitList());
+                     if (v.kind == Value::Kind::Dictionary) {
+                         Value copy = NewDictionary(DictionaryOf(v).keyKind);
+                         const DictionaryData& from = DictionaryOf(v);
+                         for (size_t n = 0; n < from.Count(); ++n) DictionaryOf(copy).Put(from.KeyAt(n), from.ValueAt(n));
+                         return copy;
+                     }
                      if (v.kind == Value::Kind::Node) Interpreter::Fail(L"Not supported by this host: copy of a node");
                      return v;
                  }});

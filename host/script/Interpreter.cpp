@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "host/script/Builtins.h"
+#include "host/script/Dictionary.h"
 #include "host/script/Interrupt.h"
 #include "host/script/ObjectModel.h"
 #include "host/script/Operators.h"
@@ -601,6 +602,10 @@ Value Interpreter::EvaluateIndex(const Index& x) {
     if (Abrupt()) return {};
     line = x.line;
     using K = Value::Kind;
+    if (target.kind == K::Dictionary) {
+        const Value* value = DictionaryOf(target).Find(index);
+        return value ? *value : Value::Undefined();
+    }
     if (target.kind == K::BitArray) {
         const int n = BitIndex(index, target.BitList().size());
         return Value::Bool(size_t(n) <= target.BitList().size() && target.BitList()[n - 1]);
@@ -943,6 +948,10 @@ Value Interpreter::AssignTo(const Expr& target, Value value) {
                 std::wstring text = array.Text();
                 text.replace(index.i - 1, 1, value.Text());
                 return AssignPart(*x.object, array, Value::String(std::move(text)), std::move(value));
+            }
+            if (array.kind == Value::Kind::Dictionary) {
+                DictionaryOf(array).Put(index, value);
+                return value;
             }
             if (array.kind == Value::Kind::BitArray) {
                 const int n = BitIndex(index, array.BitList().size());

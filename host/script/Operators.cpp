@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cwchar>
 
+#include "host/script/Dictionary.h"
 #include "host/script/Interpreter.h"
 #include "host/script/ObjectModel.h"
 #include "host/script/Streams.h"
@@ -261,6 +262,15 @@ std::optional<Value> ValueProperty(const Value& v, const std::wstring& key) {
         case K::String:
             if (key == L"count") return Value::Int(static_cast<int>(v.Text().size()));
             break;
+        case K::Dictionary:
+            if (key == L"count") return Value::Int(static_cast<int>(DictionaryOf(v).Count()));
+            if (key == L"keys") {
+                ValueList keys;
+                for (size_t n = 0; n < DictionaryOf(v).Count(); ++n) keys.push_back(DictionaryOf(v).KeyAt(n));
+                return Value::Array(std::move(keys));
+            }
+            if (key == L"type") return Value::Name(KeyKindName(DictionaryOf(v).keyKind));
+            break;
         case K::BitArray:
             if (key == L"count") return Value::Int(static_cast<int>(v.BitList().size()));
             if (key == L"numberset")
@@ -324,6 +334,7 @@ Value ClassOfValue(const Value& v) {
         case K::Interval: return Value::TypeName(L"Interval");
         case K::Array: return Value::TypeName(L"Array");
         case K::BitArray: return Value::TypeName(L"BitArray");
+        case K::Dictionary: return Value::TypeName(L"Dictionary");
         case K::Node:
         case K::Class:
         case K::Interface:

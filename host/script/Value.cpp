@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "host/script/Builtins.h"
+#include "host/script/Dictionary.h"
 #include "host/script/ObjectModel.h"
 #include "host/script/Structs.h"
 #include "platform/Text.h"
@@ -212,6 +213,7 @@ public:
             case K::Interval: return L"(interval " + TimeText(v.ticks) + L" " + TimeText(v.ticks2) + L")";
             case K::Array: return ArrayText(v);
             case K::BitArray: return BitsText(v.BitList());
+            case K::Dictionary: return DictionaryText(v);
             case K::StructInstance: return InstanceText(v);
             case K::StructDef: {
                 std::wstring out = L"#Struct:" + v.Text() + L"(";
@@ -259,6 +261,18 @@ private:
         return out + L"}";
     }
 
+    // (Dictionary #name a:1 b:2), with each key as the listener shows it for string and integer keys.
+    std::wstring DictionaryText(const Value& v) {
+        if (open.size() >= kMaxPrintDepth || !open.insert(v.ref.get()).second) return L"(...)";
+        quoteStrings = true;
+        const DictionaryData& d = DictionaryOf(v);
+        std::wstring out = L"(Dictionary #" + std::wstring(KeyKindName(d.keyKind));
+        for (size_t n = 0; n < d.Count(); ++n)
+            out += L" " + (d.keyKind == Value::Kind::Name ? d.KeyAt(n).Text() : Text(d.KeyAt(n))) + L":" + Text(d.ValueAt(n));
+        open.erase(v.ref.get());
+        return out + L")";
+    }
+
     // (Name member:value ...) with the data members.
     std::wstring InstanceText(const Value& v) {
         if (open.size() >= kMaxPrintDepth || !open.insert(v.Container()).second) return L"(...)";
@@ -273,7 +287,7 @@ private:
     }
 
     bool quoteStrings;
-    std::unordered_set<const ArrayData*> open;  // the arrays being printed, outermost first
+    std::unordered_set<const SharedData*> open;  // the arrays being printed, outermost first
 };
 
 }  // namespace
@@ -307,6 +321,7 @@ bool Equal(const Value& a, const Value& b) {
         case K::Stream:
         case K::StructDef:
         case K::StructInstance:
+        case K::Dictionary:
         case K::Array: return a.ref == b.ref;
         case K::BitArray: {
             // Equal when the same indices are set.

@@ -95,7 +95,8 @@ struct ValueScalars {
         Color,      // p: red, green, blue from 0 to 255
         Interval,   // ticks to ticks2
         Array,
-        BitArray,  // #{1..5}: shared by its holders, as an array is
+        BitArray,    // #{1..5}: shared by its holders, as an array is
+        Dictionary,  // keys to values, shared by its holders (Dictionary.h)
         Node,
         Class,      // a creatable class: calling it constructs
         TypeName,   // what classOf answers for values that are not scene objects
@@ -201,7 +202,7 @@ struct Value : ValueScalars {
     ValueList& List() const;  // an array's elements
     // The elements of an array value, shared with every copy of it.
     ArrayData* Items() const;
-    // The values an array or a struct instance holds, or none for other values.
+    // The values an array, a struct instance or a dictionary holds, or none for other values.
     ArrayData* Container() const;
 
 private:
@@ -260,7 +261,9 @@ inline ArrayData* Value::Items() const {
     return kind == Kind::Array ? static_cast<ArrayData*>(ref.get()) : nullptr;
 }
 inline ArrayData* Value::Container() const {
-    return kind == Kind::Array || kind == Kind::StructInstance ? static_cast<ArrayData*>(ref.get()) : nullptr;
+    return kind == Kind::Array || kind == Kind::StructInstance || kind == Kind::Dictionary
+               ? static_cast<ArrayData*>(ref.get())
+               : nullptr;
 }
 inline ValueList& Value::List() const { return Items()->items; }
 inline std::vector<bool>& Value::BitList() const { return static_cast<BitArrayData*>(ref.get())->bits; }

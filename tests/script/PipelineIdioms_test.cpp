@@ -59,6 +59,15 @@ const Snippet kMath[] = {
     {"BitArraySets", "print (#{1, 2} + #{4})\nprint (#{1..4} - #{2})\nprint (#{1..4} * #{3..9})\nprint (#{} == #{})\n"
                      "print (#{2} == #{1})\na = #{1}\nb = a\nb[2] = true\nc = copy a\nc[1] = false\nprint a",
      "#{1..2, 4}\n#{1, 3..4}\n#{3..4}\ntrue\nfalse\n#{1..2}\n"},
+    {"Dictionaries", "d = Dictionary()\nd[#Shot] = 5\nd[#take] = \"a\"\nprint d\nprint #(d[#SHOT], d[#none], d.count)\nprint d.keys\n"
+                     "putDictValue d #x 1\nprint (putDictValue d #x 2 putOnlyIfNew:true)\nprint (getDictValue d #x)\n"
+                     "print (hasDictValue d #take)\nprint (removeDictValue d #take)\nprint (getDictKeys d)\nprint (classOf d)",
+     "(Dictionary #name Shot:5 take:\"a\")\n#(5, undefined, 2)\n#(#Shot, #take)\nfalse\n1\ntrue\ntrue\n#(#Shot, #x)\nDictionary\n"},
+    {"DictionaryKeyTypes", "s = Dictionary #string #(\"a\", 1) #(\"b\", 2)\nprint s\nprint s[\"a\"]\ni = Dictionary #integer\n"
+                           "i[3] = \"three\"\nprint i\nprint #(s.type, i.type)\nd = Dictionary()\nd[#self] = d\nprint d\n"
+                           "e = deepCopy s\ne[\"a\"] = 9\nprint s[\"a\"]",
+     "(Dictionary #string \"a\":1 \"b\":2)\n1\n(Dictionary #integer 3:\"three\")\n#(#string, #integer)\n"
+     "(Dictionary #name self:(...))\n1\n"},
     {"Integer64", "print (2147483647L + 1)\nprint (2147483647 as integer64 * 4)\nprint (classOf 5L)\n"
                   "print (\"12345678901\" as integer64)\nprint (5L == 5)\nprint (3000000000L > 2)\nprint (8L as integer + 1)",
      "2147483648L\n8589934588L\nInteger64\n12345678901L\ntrue\ntrue\n9\n"},
@@ -107,6 +116,10 @@ const Snippet kFailures[] = {
     {"BitOfANumber", "b = #{1}\nb[2] = 1", "-- Runtime error: Unable to convert: 1 to type: Boolean\n--  In line 2: b[2] = 1\n"},
     {"HugeBitArray", "b = #{1..100000000}", "-- Runtime error: Bit index too large: 100000000\n--  In line 1: b = #{1..100000000}\n"},
     {"UnclosedBitArray", "b = #{1, 2", "-- Syntax error: at end of script, expected }\n--  In line 1: b = #{1, 2\n"},
+    {"DictionaryKeyOfTheWrongType", "s = Dictionary #string\ns[1] = 2",
+     "-- Runtime error: Dictionary key: #string wanted, got 1\n--  In line 2: s[1] = 2\n"},
+    {"DictionaryOfAnUnknownKeyType", "Dictionary #float",
+     "-- Runtime error: Dictionary: keys are #name, #string or #integer, not #float\n--  In line 1: Dictionary #float\n"},
     {"ReadValueOfCode", "ss = stringStream \"print 1\"\nreadValue ss",
      "-- Runtime error: readValue: not a value: print\n--  In line 2: readValue ss\n"},
     {"AppendANumberToAString", "s = \"a\"\nappend s 1",
