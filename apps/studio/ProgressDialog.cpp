@@ -225,6 +225,10 @@ void ProgressDialog::End(int result) {
     });
 }
 
+void ProgressDialog::reject() {
+    if (!ended && cancelButton->isVisible()) cancelButton->click();
+}
+
 void ProgressDialog::Capture(bool on) {
     if (on) {
         grabMouse(Qt::WaitCursor);

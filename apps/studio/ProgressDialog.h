@@ -32,6 +32,9 @@ public:
     }
 
 protected:
+    // Escape and the window's close button are the Cancel button: the dialog stays until its
+    // work ends it, so the work never outlives it.
+    void reject() override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

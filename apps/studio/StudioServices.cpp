@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextBlock>
+#include <QThread>
 #include <atomic>
 #include <cstdio>
 
@@ -21,6 +22,14 @@ class QtMessageBoxes : public IMessageBoxService {
 public:
     int MessageBox(void* owner, const std::wstring& text, const std::wstring& caption,
                    unsigned type) override {
+        // A plug-in's worker may ask (the Escape question of a caching run): widgets live on the
+        // main thread, which shows the box while the worker waits for the answer.
+        if (QThread::currentThread() != qApp->thread()) {
+            int answer = IDOK;
+            QMetaObject::invokeMethod(
+                qApp, [&] { answer = MessageBox(owner, text, caption, type); }, Qt::BlockingQueuedConnection);
+            return answer;
+        }
         QMessageBox box(static_cast<QWidget*>(owner));
         box.setWindowTitle(QString::fromStdWString(caption));
         box.setText(QString::fromStdWString(text));

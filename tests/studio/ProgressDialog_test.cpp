@@ -2,16 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "apps/studio/ProgressCtrl.h"
 #include "apps/studio/ProgressDialog.h"
 #include "apps/studio/StatusPanel.h"
+#include "apps/studio/StudioServices.h"
+#include "host/Services.h"
 #include "tests/studio/StudioApp.h"
 
 namespace {
@@ -148,6 +154,46 @@ TEST_F(ProgressDialogTest, ModalRunEndsWhenTheWorkerSaysSoAndCancelSwapsTheButto
     };
     EXPECT_EQ(service.RunModal(handlers), 0);
     EXPECT_TRUE(cancelled);
+}
+
+// Escape (or the window's close button) is the Cancel button of a modal dialog: the work is asked
+// to stop and ends the dialog itself, so it never outlives it; a question the work asks on its
+// thread is shown by the main thread, which keeps running the dialog meanwhile.
+TEST_F(ProgressDialogTest, EscapeCancelsAModalRunThatEndsItAndTheWorkersQuestionIsAskedOnTheMainThread) {
+    AddStatusPanel();
+    InstallStudioServices(&mainWindow, nullptr, [] {});
+    std::thread worker;
+    std::atomic<bool> cancelled{false};
+    std::atomic<int> answer{0};
+    handlers.timer = [&](IProgressDialog& d) {
+        d.SetBusy(true);
+        auto* window = dynamic_cast<ProgressDialog*>(&d);
+        worker = std::thread([&d, &cancelled, &answer] {
+            while (!cancelled) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            answer = MessageBoxW(nullptr, L"Cancel Caching", L"Question", MB_YESNO);
+            d.End(0);
+        });
+        QTimer::singleShot(0, window, [window] {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(window, &escape);
+        });
+    };
+    handlers.cancel = [&](IProgressDialog& d) {
+        cancelled = true;
+        d.Show(IDC_PROGRESS_CANCEL, false);
+    };
+    // The worker's box is answered as it shows, on the main thread.
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            if (box->thread() == qApp->thread() && box->button(QMessageBox::Yes)) box->button(QMessageBox::Yes)->click();
+    });
+    answering.start(5);
+    EXPECT_EQ(service.RunModal(handlers), 0);
+    worker.join();
+    ResetStudioServices();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(answer, IDYES);
 }
 
 TEST_F(ProgressDialogTest, TheFirstProgressBarOfTheStatusPanelDecides) {
