@@ -29,9 +29,23 @@ void WriteGrid(const fs::path& path, int n) {
     std::fclose(out);
 }
 
+// The program under test is built as this test is. AddressSanitizer reserves terabytes of shadow
+// memory at start-up, which no address-space limit allows.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 class MemoryLimits : public ::testing::Test {
 protected:
+    void SetUp() override {
+        if (kAddressSanitizer) GTEST_SKIP() << "an address-space limit leaves AddressSanitizer no room";
+    }
     static void SetUpTestSuite() {
+        if (kAddressSanitizer) return;
         folder = new ScratchFolder;
         WriteGrid(folder->Path() / "big0001.obj", 1000);
         fs::copy_file(folder->Path() / "big0001.obj", folder->Path() / "big0002.obj");
