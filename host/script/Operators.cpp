@@ -338,7 +338,8 @@ Value ClassOfValue(const Value& v) {
         case K::Node:
         case K::Class:
         case K::Interface:
-        case K::InterfaceFunction: return Model().ClassOf(v);
+        case K::InterfaceFunction:
+        case K::HostValue: return Model().ClassOf(v);
         case K::TypeName: return Value::TypeName(L"Class");
         case K::Function: return Value::TypeName(L"Primitive");
         case K::ScriptFunction: return Value::TypeName(L"MAXScriptFunction");

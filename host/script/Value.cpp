@@ -224,7 +224,8 @@ public:
             case K::Node:
             case K::Class:
             case K::Interface:
-            case K::InterfaceFunction: return Model().Describe(v);
+            case K::InterfaceFunction:
+            case K::HostValue: return Model().Describe(v);
             case K::TypeName: return v.Text();
             case K::Function: return BuiltinName(v.builtin) + L"()";
             case K::ScriptFunction: return v.Text() + L"()";
@@ -322,6 +323,7 @@ bool Equal(const Value& a, const Value& b) {
         case K::StructDef:
         case K::StructInstance:
         case K::Dictionary:
+        case K::HostValue:
         case K::Array: return a.ref == b.ref;
         case K::BitArray: {
             // Equal when the same indices are set.

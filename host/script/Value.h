@@ -108,6 +108,7 @@ struct ValueScalars {
         Namespace,  // a struct of built-ins such as pathConfig: its text is its name
         Interface,  // a mixin interface of a node's object, or a static interface
         InterfaceFunction,
+        HostValue,  // a value of the object model held by reference (a mesh snapshot)
     };
 
     Kind kind = Kind::Undefined;

@@ -92,6 +92,22 @@ TEST_F(ScriptTest, SettingsFilesAreNotWrittenWhenWritingIsOff) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/s.ini"));
 }
 
+// The mesh an object shows: a copy at the script's time, whatever the object does later.
+TEST_F(ScriptTest, TheMeshAnObjectShowsAtTheScriptsTime) {
+    WriteSequence(1, 3);
+    EXPECT_EQ(Run("k = Korvane filename:\"" + Shot(1) + "\"\nm = k.mesh\nprint m\nprint (classOf m)\n"
+                  "print #(getNumVerts m, getNumFaces m, m.numVerts, m.numFaces)\nprint (getFace m 1)\n"
+                  "a = getVert m 3\nsliderTime = 2\nb = getVert k.mesh 3\nc = at time 0 getVert (snapshotAsMesh k) 3\n"
+                  "print (length a < length b)\nprint (a == c)\nprint (a == getVert m 3)\n"),
+              "TriMesh (3 vertices, 1 faces)\nTriMesh\n#(3, 1, 3, 1)\n[1,2,3]\ntrue\ntrue\ntrue\n");
+    EXPECT_EQ(Run("k = $Korvane001\nm = k.mesh\ngetVert m 4"),
+              "-- Runtime error: Vertex index out of range: 4\n--  In line 3: getVert m 4\n");
+    EXPECT_EQ(Run("getFace $Korvane001.mesh 0"), "-- Runtime error: Face index out of range: 0\n--  In line 1: getFace $Korvane001.mesh 0\n");
+    EXPECT_EQ(Run("getNumVerts $Korvane001"),
+              "-- Runtime error: Unable to convert: $Korvane:Korvane001 @ [0.000000,0.000000,0.000000] to type: TriMesh\n"
+              "--  In line 1: getNumVerts $Korvane001\n");
+}
+
 TEST_F(ScriptTest, FoldersAndTheEnvironment) {
     setenv("KORVANE_SCRIPT_TEST", "set", 1);
     EXPECT_EQ(Run("print (systemTools.getEnvVariable \"KORVANE_SCRIPT_TEST\")\n"

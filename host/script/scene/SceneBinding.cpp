@@ -9,6 +9,8 @@
 #include "host/ClassDesc.h"
 #include "host/ClassDirectory.h"
 #include "host/Interface.h"
+#include "host/Mesh.h"
+#include "host/Object.h"
 #include "host/ParamBlock2.h"
 #include "host/Services.h"
 #include "host/script/Builtins.h"
@@ -91,6 +93,29 @@ void SetParent(INode* node, const Value& value) {
     parent->AttachChild(node);
 }
 
+// The mesh a node's object shows at t, as a value of its own.
+struct MeshSnapshot : SharedData {
+    Mesh mesh;
+};
+
+class NullView : public View {};
+
+INode* LiveNode(const Value& v);
+
+Value SnapshotOf(INode* node, TimeValue t) {
+    auto* geometry = dynamic_cast<GeomObject*>(node->GetObjectRef());
+    if (!geometry) Interpreter::Fail(L"No mesh in " + node->GetName() + L": its object is no geometry");
+    NullView view;
+    bool needDelete = false;
+    Mesh* mesh = geometry->GetRenderMesh(t, node, view, needDelete);
+    auto* data = new MeshSnapshot;
+    Value v = Value::Shared(Value::Kind::HostValue, data);
+    data->text = L"TriMesh";
+    if (mesh) data->mesh = *mesh;
+    if (needDelete) delete mesh;
+    return v;
+}
+
 INode* LiveNode(const Value& v) {
     INode* node = NodeOf(v);
     if (!node) Interpreter::Fail(L"Attempt to access deleted scene object");
@@ -142,6 +167,7 @@ public:
                 for (int n = 0; n < node->NumberOfChildren(); ++n) children.push_back(NodeValue(node->GetChildNode(n)));
                 return Value::Array(std::move(children));
             }
+            if (key == L"mesh") return SnapshotOf(node, in.Time());
             if (key == L"ishidden") return Value::Bool(node->IsHidden());
             if (key == L"isfrozen") return Value::Bool(node->IsFrozen());
             if (key == L"isselected") return Value::Bool(node->Selected());
@@ -158,6 +184,11 @@ public:
             std::error_code ec;
             const std::filesystem::path folder = std::filesystem::current_path(ec);
             return Value::String(ec ? std::wstring() : platform::Utf8ToWide(folder.string()));
+        }
+        if (target.kind == Value::Kind::HostValue) {
+            const Mesh& mesh = MeshOf(target);
+            if (key == L"numverts") return Value::Int(mesh.getNumVerts());
+            if (key == L"numfaces") return Value::Int(mesh.getNumFaces());
         }
         if (target.kind == Value::Kind::Interface) {
             Value v = target;
@@ -241,6 +272,11 @@ public:
                 return L"$" + (cd ? ClassScriptName(cd) : std::wstring(L"Node")) + L":" + node->GetName() + pos;
             }
             case Value::Kind::Class: return ClassScriptName(v.cls);
+            case Value::Kind::HostValue: {
+                const Mesh& mesh = MeshOf(v);
+                return L"TriMesh (" + std::to_wstring(mesh.getNumVerts()) + L" vertices, " +
+                       std::to_wstring(mesh.getNumFaces()) + L" faces)";
+            }
             case Value::Kind::Interface:
                 return (v.node ? L"<MixinInterface:" : L"<Interface:") + (v.desc ? v.desc->internalName : L"") + L">";
             default: return L"<Interface function:" + v.Text() + L">";
@@ -257,6 +293,7 @@ public:
             case Value::Kind::Class:
                 return Value::TypeName(v.cls->SuperClassID() == GEOMOBJECT_CLASS_ID ? L"GeometryClass" : L"MAXClass");
             case Value::Kind::Interface: return Value::TypeName(v.node ? L"MixinInterface" : L"Interface");
+            case Value::Kind::HostValue: return Value::TypeName(L"TriMesh");
             default: return Value::TypeName(L"InterfaceFunction");
         }
     }
@@ -295,6 +332,13 @@ void InstallSceneBinding() {
     (void)added;
     InstallModel(&model);
 }
+
+const Mesh& MeshOf(const Value& v) {
+    if (v.kind != Value::Kind::HostValue) WrongType(v, L"TriMesh");
+    return static_cast<const MeshSnapshot&>(*v.ref).mesh;
+}
+
+Value SnapshotAsMesh(INode* node, Ticks t) { return SnapshotOf(node, t); }
 
 void SetCurrentNode(INode* node) { currentNode = node ? node->GetHandle() : 0; }
 

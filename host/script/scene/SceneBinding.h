@@ -5,6 +5,7 @@
 #include "host/script/Interpreter.h"
 
 class INode;
+class Mesh;
 
 namespace mxs {
 
@@ -21,5 +22,9 @@ Value NodeValue(INode* node);
 INode* NodeOf(const Value& v);
 // A node argument; fails the script for other values and deleted nodes.
 INode* NodeArg(const Value& v);
+// The mesh of a mesh snapshot (node.mesh, snapshotAsMesh); fails the script for other values.
+const Mesh& MeshOf(const Value& v);
+// The mesh a node's object shows at t, as a value of its own (a copy).
+Value SnapshotAsMesh(INode* node, Ticks t);
 
 }  // namespace mxs

@@ -8,6 +8,7 @@
 
 #include "host/ClassDirectory.h"
 #include "host/Interface.h"
+#include "host/Mesh.h"
 #include "host/ObjectCreation.h"
 #include "host/SceneFile.h"
 #include "host/script/Operators.h"
@@ -89,6 +90,31 @@ void AddSceneFunctions(BuiltinTable& t) {
                          node->SetNodeTM(in.Time(), tm);
                      }
                      return a.positional[0];
+                 }});
+    t.push_back({L"snapshotAsMesh", 1, 1, L"", [](Interpreter& in, const CallArguments& a) {
+                     return SnapshotAsMesh(NodeArg(a.positional[0]), in.Time());
+                 }});
+    t.push_back({L"getNumVerts", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     return Value::Int(MeshOf(a.positional[0]).getNumVerts());
+                 }});
+    t.push_back({L"getNumFaces", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     return Value::Int(MeshOf(a.positional[0]).getNumFaces());
+                 }});
+    // getVert mesh i: the position of vertex i (from 1).
+    t.push_back({L"getVert", 2, 2, L"", [](Interpreter&, const CallArguments& a) {
+                     const Mesh& mesh = MeshOf(a.positional[0]);
+                     const int i = IntArg(a.positional[1]);
+                     if (i < 1 || i > mesh.getNumVerts()) Interpreter::Fail(L"Vertex index out of range: " + std::to_wstring(i));
+                     const ::Point3& p = mesh.getVert(i - 1);
+                     return Value::Point({p.x, p.y, p.z});
+                 }});
+    // getFace mesh i: the vertex indices (from 1) of face i (from 1) as a point.
+    t.push_back({L"getFace", 2, 2, L"", [](Interpreter&, const CallArguments& a) {
+                     const Mesh& mesh = MeshOf(a.positional[0]);
+                     const int i = IntArg(a.positional[1]);
+                     if (i < 1 || i > mesh.getNumFaces()) Interpreter::Fail(L"Face index out of range: " + std::to_wstring(i));
+                     const Face& f = mesh.faces[i - 1];
+                     return Value::Point({float(f.v[0] + 1), float(f.v[1] + 1), float(f.v[2] + 1)});
                  }});
     t.push_back({L"uniqueName", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
                      return Value::String(GetCOREInterface()->GetScene().MakeNameUnique(TextArg(a.positional[0])));
