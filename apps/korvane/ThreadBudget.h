@@ -13,10 +13,7 @@ public:
     ~ThreadBudget();
     ThreadBudget(const ThreadBudget&) = delete;
     ThreadBudget& operator=(const ThreadBudget&) = delete;
-    // The worker threads allowed, 0 when no limit applies.
-    int Threads() const { return threads; }
 
 private:
-    std::unique_ptr<tbb::global_control> control;
-    int threads = 0;
+    std::unique_ptr<tbb::global_control> control;  // none without a limit
 };
