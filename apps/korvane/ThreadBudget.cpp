@@ -25,8 +25,8 @@ constexpr unsigned long long kLimitBytesPerThread = 48ull << 20;
 ThreadBudget::ThreadBudget() {
     struct rlimit limit {};
     if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
-    // Each thread's own malloc arena reserves 64 MiB of address space: a few shared ones instead.
-    ::mallopt(M_ARENA_MAX, 2);
+    // Each further malloc arena reserves 64 MiB of address space: the threads share the first.
+    ::mallopt(M_ARENA_MAX, 1);
     const int threads = int(std::clamp<unsigned long long>(limit.rlim_cur / kLimitBytesPerThread, 1,
                                                  static_cast<unsigned long long>(platform::ProcessorCount())));
     control = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, size_t(threads));
