@@ -43,6 +43,8 @@ std::string PrepareOutput(const std::string& path) {
     // The probe is a temporary file of its own, made new and removed: nothing that exists is
     // opened, truncated or followed. It is named apart from the output's own temporary files, so
     // nobody watching the folder takes it for the start of the output's write.
+    // A probe a killed run left goes first.
+    platform::RemoveStaleTemporaries(path + ".probe");
     const platform::AtomicFile probe(path + ".probe");
     return probe.IsOpen() ? std::string() : platform::SystemErrorText(probe.Error());
 }

@@ -364,7 +364,8 @@ TEST_F(FarmCli, KilledRunsLeaveOnlyWholeFiles) {
         for (const auto& [name, bytes] : FolderBytes(out)) {
             if (IsTemporary(name))
                 EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const auto& e) {
-                    return platform::IsAtomicTempName(name, e.first);
+                    return platform::IsAtomicTempName(name, e.first) ||
+                           platform::IsAtomicTempName(name, e.first + ".probe");
                 })) << name;
             else
                 EXPECT_TRUE(expected.count(name) && expected.at(name) == bytes)
