@@ -8,7 +8,10 @@
 #include <QClipboard>
 #include <QCheckBox>
 #include <QCheckBox>
+#include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QRadioButton>
 #include <QDoubleSpinBox>
 #include <QMimeData>
@@ -733,6 +736,41 @@ TEST_F(WindowTest, ChangesWithoutAnUndoStepStillMarkTheSceneChanged) {
     View()->setFocus();
     QTest::keySequence(View(), QKeySequence::Undo);
     EXPECT_FALSE(window->SceneModified());
+}
+
+TEST_F(WindowTest, FileDialogsOpenWhereTheLastFileWasChosenAndWideEnoughForTheirColumns) {
+    QAction* link = nullptr;
+    for (QAction* action : window->findChildren<QAction*>())
+        if (action->text() == QStringLiteral("&Link Mesh File...")) link = action;
+    ASSERT_NE(link, nullptr);
+    struct Seen {
+        QString folder;
+        int width = 0;
+    };
+    // Answers the dialog when it shows: with a file to choose, or cancelled.
+    const auto answer = [](Seen* seen, QString choose) {
+        QTimer::singleShot(0, [seen, choose] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            seen->folder = dialog->directory().absolutePath();
+            seen->width = dialog->width();
+            if (choose.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(choose);
+            static_cast<QDialog*>(dialog)->accept();  // the file dialog's own, through its base
+        });
+    };
+    Seen firstTime, secondTime;
+    answer(&firstTime, QString::fromStdString(first.string()));
+    link->trigger();
+    EXPECT_EQ(firstTime.folder, QDir::homePath()) << "not the folder the program started in";
+    EXPECT_GE(firstTime.width, 900);
+    ASSERT_NE(OnlyNode(), nullptr) << "the file chosen was not linked";
+    answer(&secondTime, QString());
+    link->trigger();
+    EXPECT_EQ(secondTime.folder, QString::fromStdString(folder.string()));
 }
 
 TEST_F(WindowTest, TheListenerEchoesEachLineThenItsResultAndTheSliderFollowsTheTime) {
