@@ -669,6 +669,21 @@ Value Interpreter::EvaluateCall(const mxs::Call& c) {
         throw RuntimeError{L"Call needs function or class, got: " + PrintForm(callee) + CallName(*c.callee),
                            L"Type error"};
     }
+    // A script function given as many arguments as it has parameters, and no keywords, gets them
+    // evaluated straight into its frame.
+    if (callee.kind == K::ScriptFunction && c.keywords.empty()) {
+        const Function& def = *static_cast<const ScriptFunction&>(*callee.ref).def;
+        if (!def.mapped && c.arguments.size() == def.parameters.size()) {
+            std::shared_ptr<Frame> callFrame = NewFrame(def.frameSize);
+            for (size_t n = 0; n < c.arguments.size(); ++n) {
+                Value argument = Evaluate(*c.arguments[n]);
+                if (Abrupt()) return {};
+                callFrame->slots[n] = std::move(argument);
+            }
+            line = c.line;
+            return RunInFrame(callee, std::move(callFrame), nullptr, self);
+        }
+    }
     // Argument lists are kept for the next call: a call in a loop allocates none.
     CallArguments args;
     if (!spareArguments.empty()) {
@@ -800,8 +815,7 @@ Value Interpreter::CallScriptFunction(const Value& function, const CallArguments
 }
 
 Value Interpreter::RunScriptFunction(const Value& function, const CallArguments& args, const SharedRef& self) {
-    const auto& fn = static_cast<const ScriptFunction&>(*function.ref);
-    const Function& def = *fn.def;
+    const Function& def = *static_cast<const ScriptFunction&>(*function.ref).def;
     if (args.positional.size() != def.parameters.size())
         Fail(L"Argument count error: " + def.name + L" wanted " + std::to_wstring(def.parameters.size()) + L", got " +
              std::to_wstring(args.positional.size()));
@@ -810,20 +824,27 @@ Value Interpreter::RunScriptFunction(const Value& function, const CallArguments&
         for (const KeywordParameter& k : def.keywords) known = known || platform::EqualsNoCase(k.name, name);
         if (!known) Fail(L"Unexpected keyword argument: " + name + L": for " + def.name);
     }
+    std::shared_ptr<Frame> callee = NewFrame(def.frameSize);
+    std::copy(args.positional.begin(), args.positional.end(), callee->slots.begin());
+    return RunInFrame(function, std::move(callee), &args, self);
+}
+
+Value Interpreter::RunInFrame(const Value& function, std::shared_ptr<Frame> callee, const CallArguments* args,
+                              const SharedRef& self) {
+    const auto& fn = static_cast<const ScriptFunction&>(*function.ref);
+    const Function& def = *fn.def;
     if (callDepth >= kMaxCallDepth || StackExhausted(kStackBudget))
         Fail(L"Stack overflow: " + def.name + L" called too deeply");
     const int callLine = line;
     ++callDepth;
     Restore depth(callDepth - 1, [this](int d) { callDepth = d; });
-    std::shared_ptr<Frame> callee = NewFrame(def.frameSize);
     if (def.reachesOut) callee->parent = fn.closure.lock();
     callee->self = self ? self : fn.self;
-    std::copy(args.positional.begin(), args.positional.end(), callee->slots.begin());
     FrameSwitch running(*this, std::move(callee), !def.definesFunctions);
     Value result;
     for (size_t n = 0; n < def.keywords.size() && !Abrupt(); ++n) {
         const KeywordParameter& k = def.keywords[n];
-        const Value* given = args.Keyword(k.name.c_str());
+        const Value* given = args ? args->Keyword(k.name.c_str()) : nullptr;
         frame->slots[def.parameters.size() + n] = given ? *given : k.initial ? Evaluate(*k.initial) : Value::Unsupplied();
     }
     if (!Abrupt()) result = Evaluate(*def.body);

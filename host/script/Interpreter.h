@@ -156,6 +156,9 @@ private:
     // self: the instance a method runs for (none: the function's own, if a bound method's).
     Value CallScriptFunction(const Value& function, const CallArguments& args, const SharedRef& self = SharedRef());
     Value RunScriptFunction(const Value& function, const CallArguments& args, const SharedRef& self);
+    // Runs the function in callee, whose parameter slots are set; args (may be none) gives the
+    // keyword arguments.
+    Value RunInFrame(const Value& function, std::shared_ptr<Frame> callee, const CallArguments* args, const SharedRef& self);
     Value DefineStruct(const Struct& s);
     Value Construct(const Value& type, const CallArguments& args);
     bool Truth(const Value& v) const;
