@@ -103,6 +103,7 @@ void OperationProgress::ResetCount() {
 }
 
 void OperationProgress::Update(int32_t percent) {
+    if (!dialog) return;  // quiet: the workers need not meet here
     // Workers report at once: reading the counts and sending them is one step, so the dialog
     // never shows an older count after a newer one; and the dialog does not end meanwhile.
     std::lock_guard guard(dialogLock);
