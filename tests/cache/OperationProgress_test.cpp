@@ -95,6 +95,36 @@ TEST_F(ProgressTest, ModelessDialogAroundOneImport) {
     EXPECT_EQ(progress->modelessOpens, 1);
 }
 
+// The progress on its own, counted by a source of its own: no object behind it.
+TEST(OperationProgress, ShowsWhatItsCountSourceSaysForTheModeItIsIn) {
+    OperationProgress::Counts counts;
+    counts.done = 7;
+    counts.total = 28;
+    counts.threads = 2;
+    std::vector<ProgressMode> asked;
+    OperationProgress progress([&](ProgressMode mode) {
+        asked.push_back(mode);
+        return counts;
+    });
+    RecordingDialog dialog;
+    progress.Update(50);  // no dialog: nothing is asked
+    EXPECT_TRUE(asked.empty());
+    progress.Attach(&dialog);
+    progress.SetMode(ProgressMode::LoadingCache);
+    progress.Update(-1);
+    EXPECT_EQ(asked, std::vector<ProgressMode>{ProgressMode::LoadingCache});
+    EXPECT_EQ(dialog.Last(IDC_PROGRESS_COUNT), L"7 of 28");
+    EXPECT_EQ(dialog.Last(IDC_PROGRESS_PERCENT), L"25%");
+    progress.RequestCancel();
+    progress.Update(-1);
+    EXPECT_EQ(dialog.Last(IDC_PROGRESS_CANCELING), L"canceling 2 threads...");
+    progress.SetMode(ProgressMode::Import);  // an import's percent, no count
+    progress.Update(40);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(dialog.Last(IDC_PROGRESS_PERCENT), L"40%");
+    progress.Attach(nullptr);
+}
+
 TEST_F(ProgressTest, HostProgressBarIsAskedOfTheFace) {
     EXPECT_FALSE(FindVisibleProgressBar());
     progress->barVisible = true;
