@@ -97,6 +97,8 @@ TEST_F(ProgressTest, ModelessDialogAroundOneImport) {
 
 // The progress on its own, counted by a source of its own: no object behind it.
 TEST(OperationProgress, ShowsWhatItsCountSourceSaysForTheModeItIsIn) {
+    static int instance = 0;
+    SetResourceInstance(&instance);  // the canceling text is a resource string
     OperationProgress::Counts counts;
     counts.done = 7;
     counts.total = 28;
