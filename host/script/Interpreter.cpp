@@ -949,8 +949,11 @@ Value Interpreter::AssignTo(const Expr& target, Value value) {
             if (Abrupt()) return {};
             line = target.line;
             // Points, colours and intervals are values: the changed one is assigned back.
-            if (std::optional<Value> changed = WithComponent(object, platform::ToLowerAscii(p.name), value))
+            if (std::optional<Value> changed = WithComponent(object, p.key, value))
                 return AssignPart(*p.object, object, std::move(*changed), std::move(value));
+            if (object.kind == Value::Kind::HostValue)
+                if (std::optional<Value> changed = Model().WithComponent(object, p.key, value))
+                    return AssignPart(*p.object, object, std::move(*changed), std::move(value));
             SetProperty(object, p.name, value);
             return value;
         }

@@ -18,7 +18,8 @@ std::optional<Value> LanguageName(const std::wstring& key) {
         L"Integer",        L"Float", L"Number",        L"String", L"Name",       L"Array",
         L"Point3",         L"Time",  L"Interval",      L"BooleanClass", L"UndefinedClass", L"Value",
         L"GeometryClass",  L"Node",  L"FileStream",    L"StringStream", L"MAXScriptFunction", L"Color",
-        L"Integer64",      L"UnsuppliedClass", L"BitArray", L"Dictionary"};
+        L"Integer64",      L"UnsuppliedClass", L"BitArray", L"Dictionary",
+        L"Matrix3",        L"TriMesh"};
     for (const wchar_t* type : kTypeNames)
         if (platform::EqualsNoCase(type, key)) return Value::TypeName(type);
     return std::nullopt;

@@ -20,6 +20,7 @@ public:
     std::optional<Value> GetProperty(Interpreter&, const Value&, const std::wstring&) override { return std::nullopt; }
     bool SetProperty(Interpreter&, const Value&, const std::wstring&, const Value&) override { return false; }
     std::vector<std::wstring> PropertyNames(Interpreter&, const Value&) override { return {}; }
+    std::optional<Value> WithComponent(const Value&, const std::wstring&, const Value&) override { return std::nullopt; }
     Value Call(Interpreter&, const Value& callee, const CallArguments&) override {
         throw RuntimeError{L"Call needs function or class, got: " + PrintForm(callee), L"Type error"};
     }

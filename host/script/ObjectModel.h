@@ -40,6 +40,10 @@ public:
     virtual std::optional<Value> GetProperty(Interpreter& in, const Value& target, const std::wstring& name) = 0;
     virtual bool SetProperty(Interpreter& in, const Value& target, const std::wstring& name, const Value& value) = 0;
     virtual std::vector<std::wstring> PropertyNames(Interpreter& in, const Value& target) = 0;
+    // One of the model's values that is a value, not a reference (a matrix), with its part key
+    // (lower case) set to part; none when it has no such part. The language assigns the result
+    // back where the value came from (k.transform.row4 = p).
+    virtual std::optional<Value> WithComponent(const Value& v, const std::wstring& key, const Value& part) = 0;
     // Calls a class (a new object) or an interface function.
     virtual Value Call(Interpreter& in, const Value& callee, const CallArguments& args) = 0;
 

@@ -28,6 +28,12 @@ const Snippet kNodes[] = {
                   "print (pathConfig.isAbsolutePath \"shots/a.obj\")\nprint (pathConfig.isAbsolutePath @\"c:\\shots\")\n"
                   "print (pathConfig.convertPathToRelativeTo \"/data/shots/a.obj\" \"/data/renders\")",
      "\"/data/shots\"\n\"a.obj\"\nfalse\ntrue\n\"../shots/a.obj\"\n"},
+    {"Transform", "k = Korvane()\nprint k.transform\nm = k.transform\nm.row4 = [1, 2, 3]\nprint k.pos\nk.transform = m\n"
+                  "print k.pos\nk.transform.row4 = [5, 5, 5]\nprint #(k.pos, k.transform.translation)\nprint (classOf m == Matrix3)",
+     "(matrix3 [1,0,0] [0,1,0] [0,0,1] [0,0,0])\n[0,0,0]\n[1,2,3]\n#([5,5,5], [5,5,5])\ntrue\n"},
+    {"MatrixMakers", "print (matrix3 1)\nprint (matrix3 0)\nprint (matrix3 [2,0,0] [0,2,0] [0,0,2] [0,0,1])",
+     "(matrix3 [1,0,0] [0,1,0] [0,0,1] [0,0,0])\n(matrix3 [0,0,0] [0,0,0] [0,0,0] [0,0,0])\n"
+     "(matrix3 [2,0,0] [0,2,0] [0,0,2] [0,0,1])\n"},
     {"QuietHousekeeping", "clearListener()\ngc()\nfree #(1)\nwindows.processPostedMessages()\nsleep 0\nprint 1", "1\n"},
 };
 
@@ -45,6 +51,11 @@ const Snippet kFailures[] = {
      "-- Runtime error: Attempt to access deleted scene object\n--  In line 3: hide a\n"},
     {"WildcardPropertyOutOfRange", "Korvane(); Korvane()\n$Korvane*.scale = 20000",
      "-- Runtime error: Value out of range: 20000 for scale (-10000 to 10000)\n--  In line 2: $Korvane*.scale = 20000\n"},
+    {"TransformOfANumber", "k = Korvane()\nk.transform = 3",
+     "-- Runtime error: Unable to convert: 3 to type: Matrix3\n--  In line 2: k.transform = 3\n"},
+    {"MatrixRowOfANumber", "m = matrix3 1\nm.row1 = 2", "-- Runtime error: Unable to convert: 2 to type: Point3\n--  In line 2: m.row1 = 2\n"},
+    {"MatrixOfThreeRows", "matrix3 [1,0,0] [0,1,0] [0,0,1]",
+     "-- Runtime error: matrix3: 0 or 1, or four rows\n--  In line 1: matrix3 [1,0,0] [0,1,0] [0,0,1]\n"},
     {"UnknownFolder", "getDir #nowhere", "-- Runtime error: getDir: no folder #nowhere on this host\n--  In line 1: getDir #nowhere\n"},
     {"SleepTooLong", "sleep 1000", "-- Runtime error: sleep: seconds out of range (0 to 60)\n--  In line 1: sleep 1000\n"},
 };

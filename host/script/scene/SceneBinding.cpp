@@ -9,6 +9,7 @@
 #include "host/ClassDesc.h"
 #include "host/ClassDirectory.h"
 #include "host/Interface.h"
+#include "host/Matrix3.h"
 #include "host/Mesh.h"
 #include "host/Object.h"
 #include "host/ParamBlock2.h"
@@ -98,6 +99,22 @@ struct MeshSnapshot : SharedData {
     Mesh mesh;
 };
 
+// A transform as a value (matrix3): never changed in place, so every holder keeps its own.
+struct MatrixValue : SharedData {
+    Matrix3 tm;
+};
+
+const wchar_t* const kMatrixText = L"Matrix3";
+
+bool IsMatrix(const Value& v) { return v.kind == Value::Kind::HostValue && v.Text() == kMatrixText; }
+bool IsMesh(const Value& v) { return v.kind == Value::Kind::HostValue && v.Text() == L"TriMesh"; }
+
+// The row a matrix part names: row1 ... row4, translation (row 4); -1 for none.
+int MatrixRow(const std::wstring& key) {
+    if (key.size() == 4 && key.compare(0, 3, L"row") == 0 && key[3] >= L'1' && key[3] <= L'4') return key[3] - L'1';
+    return key == L"translation" || key == L"pos" ? 3 : -1;
+}
+
 class NullView : public View {};
 
 INode* LiveNode(const Value& v);
@@ -168,6 +185,7 @@ public:
                 return Value::Array(std::move(children));
             }
             if (key == L"mesh") return SnapshotOf(node, in.Time());
+            if (key == L"transform") return MatrixValueOf(node->GetNodeTM(in.Time()));
             if (key == L"ishidden") return Value::Bool(node->IsHidden());
             if (key == L"isfrozen") return Value::Bool(node->IsFrozen());
             if (key == L"isselected") return Value::Bool(node->Selected());
@@ -185,7 +203,11 @@ public:
             const std::filesystem::path folder = std::filesystem::current_path(ec);
             return Value::String(ec ? std::wstring() : platform::Utf8ToWide(folder.string()));
         }
-        if (target.kind == Value::Kind::HostValue) {
+        if (IsMatrix(target)) {
+            const int row = MatrixRow(key);
+            if (row >= 0) return Value::Point(ToVector(MatrixOf(target).GetRow(row)));
+        }
+        if (IsMesh(target)) {
             const Mesh& mesh = MeshOf(target);
             if (key == L"numverts") return Value::Int(mesh.getNumVerts());
             if (key == L"numfaces") return Value::Int(mesh.getNumFaces());
@@ -230,6 +252,10 @@ public:
             SetParent(node, value);
             return true;
         }
+        if (key == L"transform") {
+            node->SetNodeTM(in.Time(), MatrixOf(value));
+            return true;
+        }
         if (key == L"ishidden" || key == L"isfrozen" || key == L"isselected") {
             if (value.kind != Value::Kind::Boolean)
                 Interpreter::Fail(L"Unable to convert: " + PrintForm(value) + L" to type: Boolean");
@@ -255,6 +281,15 @@ public:
         return NodePropertyNames(LiveNode(target));
     }
 
+    std::optional<Value> WithComponent(const Value& v, const std::wstring& key, const Value& part) override {
+        const int row = IsMatrix(v) ? MatrixRow(key) : -1;
+        if (row < 0) return std::nullopt;
+        if (part.kind != Value::Kind::Point3) WrongType(part, L"Point3");
+        Matrix3 tm = MatrixOf(v);
+        tm.SetRow(row, ToPoint3(part.p));
+        return MatrixValueOf(tm);
+    }
+
     Value Call(Interpreter& in, const Value& callee, const CallArguments& args) override {
         if (callee.kind == Value::Kind::Class) return Construct(in, callee.cls, args);
         return CallInterfaceFunction(in, callee, args);
@@ -273,6 +308,12 @@ public:
             }
             case Value::Kind::Class: return ClassScriptName(v.cls);
             case Value::Kind::HostValue: {
+                if (IsMatrix(v)) {
+                    std::wstring out = L"(matrix3";
+                    for (int row = 0; row < 4; ++row)
+                        out += L" " + PrintForm(Value::Point(ToVector(MatrixOf(v).GetRow(row))));
+                    return out + L")";
+                }
                 const Mesh& mesh = MeshOf(v);
                 return L"TriMesh (" + std::to_wstring(mesh.getNumVerts()) + L" vertices, " +
                        std::to_wstring(mesh.getNumFaces()) + L" faces)";
@@ -293,7 +334,7 @@ public:
             case Value::Kind::Class:
                 return Value::TypeName(v.cls->SuperClassID() == GEOMOBJECT_CLASS_ID ? L"GeometryClass" : L"MAXClass");
             case Value::Kind::Interface: return Value::TypeName(v.node ? L"MixinInterface" : L"Interface");
-            case Value::Kind::HostValue: return Value::TypeName(L"TriMesh");
+            case Value::Kind::HostValue: return Value::TypeName(v.Text());
             default: return Value::TypeName(L"InterfaceFunction");
         }
     }
@@ -333,8 +374,21 @@ void InstallSceneBinding() {
     InstallModel(&model);
 }
 
+Value MatrixValueOf(const Matrix3& tm) {
+    auto* data = new MatrixValue;
+    Value v = Value::Shared(Value::Kind::HostValue, data);
+    data->text = kMatrixText;
+    data->tm = tm;
+    return v;
+}
+
+const Matrix3& MatrixOf(const Value& v) {
+    if (!IsMatrix(v)) WrongType(v, L"Matrix3");
+    return static_cast<const MatrixValue&>(*v.ref).tm;
+}
+
 const Mesh& MeshOf(const Value& v) {
-    if (v.kind != Value::Kind::HostValue) WrongType(v, L"TriMesh");
+    if (!IsMesh(v)) WrongType(v, L"TriMesh");
     return static_cast<const MeshSnapshot&>(*v.ref).mesh;
 }
 
