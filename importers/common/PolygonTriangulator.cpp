@@ -1,5 +1,6 @@
 #include "importers/common/PolygonTriangulator.h"
 
+#include <array>
 #include <cmath>
 
 #include "host/Mesh.h"
@@ -15,18 +16,9 @@ inline double Turn(double au, double av, double bu, double bv, double cu, double
 }  // namespace
 
 uint32_t PolygonTriangulator::OutlineEdges(const Triangle& t, uint32_t n) {
-    const auto outline = [n](uint32_t a, uint32_t b) { return (a + 1) % n == b; };
+    const auto outline = [n](uint32_t a, uint32_t b) { return a + 1 == b || (a + 1 == n && b == 0); };
     return (outline(t.corner[0], t.corner[1]) ? EDGE_A : 0) | (outline(t.corner[1], t.corner[2]) ? EDGE_B : 0) |
            (outline(t.corner[2], t.corner[0]) ? EDGE_C : 0);
-}
-
-bool PolygonTriangulator::Convex() const {
-    const size_t n = u.size();
-    for (size_t i = 0; i < n; ++i) {
-        const size_t p = i == 0 ? n - 1 : i - 1, q = i + 1 == n ? 0 : i + 1;
-        if (!(Turn(u[p], v[p], u[i], v[i], u[q], v[q]) > 0.0)) return false;
-    }
-    return true;
 }
 
 // A corner whose triangle with its neighbours turns left and holds no other corner of what is
@@ -46,9 +38,31 @@ bool PolygonTriangulator::IsEar(uint32_t i) const {
     return true;
 }
 
+// A quad keeps the fan when both its triangles face the quad's normal (the cross product of its
+// diagonals, which is its Newell normal), else takes the other diagonal when both of those do.
+// False for the fan.
+bool PolygonTriangulator::SplitQuad(std::span<const Point3> q) {
+    const auto minus = [](const Point3& a, const Point3& b) {
+        return std::array<double, 3>{double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z};
+    };
+    const auto cross = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+        return std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    };
+    const std::array<double, 3> normal = cross(minus(q[2], q[0]), minus(q[3], q[1]));
+    // Whether triangle a, b, c turns with the normal.
+    const auto faces = [&](int a, int b, int c) {
+        const std::array<double, 3> t = cross(minus(q[b], q[a]), minus(q[c], q[a]));
+        return t[0] * normal[0] + t[1] * normal[1] + t[2] * normal[2] > 0.0;
+    };
+    if ((faces(0, 1, 2) && faces(0, 2, 3)) || !faces(1, 2, 3) || !faces(3, 0, 1)) return false;
+    triangles.assign({{{1, 2, 3}}, {{3, 0, 1}}});
+    return true;
+}
+
 bool PolygonTriangulator::Triangulate(std::span<const Point3> corners) {
     const uint32_t n = static_cast<uint32_t>(corners.size());
     if (n < 4) return false;
+    if (n == 4) return SplitQuad(corners);
     // The Newell normal, about corner 0 so that far-away polygons keep their precision.
     const Point3& origin = corners[0];
     double normal[3] = {0.0, 0.0, 0.0};
@@ -69,13 +83,21 @@ bool PolygonTriangulator::Triangulate(std::span<const Point3> corners) {
     // when the normal points along +axis, so a reversed normal swaps them.
     int first = (axis + 1) % 3, second = (axis + 2) % 3;
     if (normal[axis] < 0.0) std::swap(first, second);
+    // Most polygons are convex: judged straight from the corners, they need no arrays.
+    const auto coordinate = [&](uint32_t i, int component) { return double(corners[i][component]) - origin[component]; };
+    bool convex = true;
+    for (uint32_t i = 0; convex && i < n; ++i) {
+        const uint32_t p = i == 0 ? n - 1 : i - 1, q = i + 1 == n ? 0 : i + 1;
+        convex = Turn(coordinate(p, first), coordinate(p, second), coordinate(i, first), coordinate(i, second),
+                      coordinate(q, first), coordinate(q, second)) > 0.0;
+    }
+    if (convex) return false;
     u.resize(n);
     v.resize(n);
     for (uint32_t i = 0; i < n; ++i) {
-        u[i] = double(corners[i][first]) - origin[first];
-        v[i] = double(corners[i][second]) - origin[second];
+        u[i] = coordinate(i, first);
+        v[i] = coordinate(i, second);
     }
-    if (Convex()) return false;
 
     previous.resize(n);
     next.resize(n);

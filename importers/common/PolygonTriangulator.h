@@ -2,9 +2,11 @@
 // Splits a polygon of n corners into n - 2 triangles that stay inside it. The polygon is seen on
 // its best-fit plane (the Newell normal), so slightly bent polygons are read as their outline
 // there. A strictly convex polygon keeps the fan around its first corner, as the formats' readers
-// have always split it; any other one is ear-clipped. Input that has no inside to keep (a
-// zero-area or self-crossing outline) falls back to the fan. The result depends only on the
-// corners, so the same polygon in every frame of a sequence gives the same triangles.
+// have always split it; a quad keeps the fan when both of its triangles face the quad's normal and
+// else takes the other diagonal (a reflex or flat corner 1 or 3); any other polygon is ear-clipped.
+// Input that has no inside to keep (a zero-area or self-crossing outline) falls back to the fan.
+// The result depends only on the corners, so the same polygon in every frame of a sequence gives
+// the same triangles.
 // One instance per thread: it keeps its scratch arrays between polygons.
 #include <cstdint>
 #include <span>
@@ -21,8 +23,8 @@ public:
     };
 
     // False when the fan around corner 0 is the answer (then Triangles() is not filled): the
-    // polygon is strictly convex, has fewer than four corners, or is degenerate. True when
-    // Triangles() holds the n - 2 triangles.
+    // polygon is strictly convex, a quad whose fan stays inside, has fewer than four corners, or is
+    // degenerate. True when Triangles() holds the n - 2 triangles.
     bool Triangulate(std::span<const Point3> corners);
     const std::vector<Triangle>& Triangles() const { return triangles; }
 
@@ -31,7 +33,7 @@ public:
     static uint32_t OutlineEdges(const Triangle& t, uint32_t n);
 
 private:
-    bool Convex() const;
+    bool SplitQuad(std::span<const Point3> quad);
     bool IsEar(uint32_t corner) const;
 
     std::vector<double> u, v;  // the corners on the plane, counter-clockwise about the normal

@@ -532,18 +532,25 @@ struct PolygonCorners {
     std::vector<DWORD> v, t, n;
     std::vector<Point3> positions;
 
-    void Gather(const Target& target, uint64_t first, uint32_t corners) {
+    // Corner k is slot Slot(k) of triangle first + Face(k).
+    static uint64_t Face(uint32_t k) { return k < 2 ? 0 : k - 2; }
+    static int Slot(uint32_t k) { return k < 2 ? static_cast<int>(k) : 2; }
+
+    void GatherPositions(const Target& target, uint64_t first, uint32_t corners) {
         v.resize(corners);
-        t.resize(corners);
-        n.resize(corners);
         positions.resize(corners);
         for (uint32_t k = 0; k < corners; ++k) {
-            const uint64_t face = first + (k < 2 ? 0 : k - 2);
-            const int slot = k < 2 ? static_cast<int>(k) : 2;
-            v[k] = target.faces[face].v[slot];
-            if (target.tverts) t[k] = target.tvFaces[face].t[slot];
-            if (target.normals) n[k] = static_cast<DWORD>(target.normalFaces[face].n[slot]);
+            v[k] = target.faces[first + Face(k)].v[Slot(k)];
             positions[k] = target.verts[v[k]];
+        }
+    }
+    // Only for a polygon that is split anew.
+    void GatherAttributes(const Target& target, uint64_t first, uint32_t corners) {
+        t.resize(corners);
+        n.resize(corners);
+        for (uint32_t k = 0; k < corners; ++k) {
+            if (target.tverts) t[k] = target.tvFaces[first + Face(k)].t[Slot(k)];
+            if (target.normals) n[k] = static_cast<DWORD>(target.normalFaces[first + Face(k)].n[Slot(k)]);
         }
     }
 };
@@ -563,8 +570,9 @@ void SplitPolygons(const ObjReader::Chunk& chunk, const Target& target) {
             while (last + 1 < end && !(target.faces[last].flags & EDGE_C)) ++last;
         const uint32_t count = static_cast<uint32_t>(last - first + 3);
         if (count > 3) {
-            corners.Gather(target, first, count);
+            corners.GatherPositions(target, first, count);
             if (triangulator.Triangulate(corners.positions)) {
+                corners.GatherAttributes(target, first, count);
                 const DWORD kept = target.faces[first].flags & ~EDGE_ALL;
                 uint64_t face = first;
                 for (const PolygonTriangulator::Triangle& tri : triangulator.Triangles()) {

@@ -366,10 +366,15 @@ ReadResult ReadBody(const Header& header, const Layout& layout, const importers:
                 writer.SetFanTriangle(triangle++, a, b, c, 1, 3);
                 return;
             }
-            scratch.corners.resize(static_cast<size_t>(n));
-            for (int64_t k = 0; k < n; ++k) scratch.corners[k] = corner(k);
+            uint32_t few[PolygonScratch::kFew];
+            uint32_t* corners = few;
+            if (n > PolygonScratch::kFew) {
+                scratch.corners.resize(static_cast<size_t>(n));
+                corners = scratch.corners.data();
+            }
+            for (int64_t k = 0; k < n; ++k) corners[k] = corner(k);
             if (bad.first >= 0) return;
-            writer.SetPolygon(triangle, scratch.corners.data(), static_cast<uint32_t>(n), scratch);
+            writer.SetPolygon(triangle, corners, static_cast<uint32_t>(n), scratch);
             triangle += n - 2;
         });
     });

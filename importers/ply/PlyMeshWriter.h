@@ -2,6 +2,7 @@
 // Writes PLY vertices and triangles into a host mesh whose arrays are sized once. Every channel
 // shares the vertex indexing, so a triangle's corners index positions, normals, colours and UVs
 // alike. Sizing runs on the calling thread; Set* may run on many threads for distinct indices.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +15,8 @@ namespace ply {
 
 // What splitting polygons needs, one per thread.
 struct PolygonScratch {
+    static constexpr uint32_t kFew = 8;  // corners held without sizing an array
+    std::array<Point3, kFew> few;
     importers::PolygonTriangulator triangulator;
     std::vector<Point3> positions;
     std::vector<uint32_t> corners;
@@ -81,9 +84,13 @@ public:
     // The n - 2 triangles of a polygon from face on, inside its outline (a convex one as the fan
     // around corner 0). Every vertex it names must be in place.
     void SetPolygon(int64_t face, const uint32_t* corners, uint32_t n, PolygonScratch& scratch) {
-        scratch.positions.resize(n);
-        for (uint32_t k = 0; k < n; ++k) scratch.positions[k] = positions[corners[k]];
-        if (!scratch.triangulator.Triangulate(scratch.positions)) {
+        Point3* corner = scratch.few.data();  // most polygons: no array to size
+        if (n > PolygonScratch::kFew) {
+            scratch.positions.resize(n);
+            corner = scratch.positions.data();
+        }
+        for (uint32_t k = 0; k < n; ++k) corner[k] = positions[corners[k]];
+        if (!scratch.triangulator.Triangulate({corner, n})) {
             for (uint32_t k = 1; k + 1 < n; ++k) SetFanTriangle(face++, corners[0], corners[k], corners[k + 1], k, n);
             return;
         }

@@ -20,6 +20,7 @@ struct PolygonCase {
     std::vector<Point3> corners;
     bool fan;     // the fan around corner 0 is kept
     double area;  // of the outline on its plane; 0 when not checked
+    bool degenerate = false;  // no inside to keep: only the fan is asked for
 };
 
 std::vector<Point3> Flat(std::initializer_list<std::pair<float, float>> xy, float z = 0.0f) {
@@ -67,7 +68,11 @@ std::vector<PolygonCase> Cases() {
         {"L hexagon, clockwise", Reversed(LHexagon()), false, 3},
         {"L hexagon far from the origin", Moved(LHexagon(), {1e5f, -2e5f, 3e4f}), false, 3},
         {"non-planar L hexagon", bentL, false, 0},
-        {"concave quad (a dart) from its reflex corner", Flat({{1, 1}, {0, 2}, {1, 0}, {2, 2}}), false, 1},
+        {"concave quad (a dart) from its reflex corner", Flat({{1, 1}, {0, 2}, {1, 0}, {2, 2}}), true, 1},
+        {"concave quad with its reflex corner opposite corner 0", Flat({{1, 0}, {2, 2}, {1, 1}, {0, 2}}), true, 1},
+        {"concave quad with its reflex corner at corner 1", Flat({{2, 2}, {1, 1}, {0, 2}, {1, 0}}), false, 1},
+        {"quad with a flat corner 1", Flat({{0, 0}, {1, 0}, {2, 0}, {1, 1}}), false, 1},
+        {"quad with a flat corner 0", Flat({{1, 0}, {2, 0}, {1, 1}, {0, 0}}), true, 1},
         {"concave quad (a dart) next to its reflex corner", Flat({{0, 2}, {1, 0}, {2, 2}, {1, 1}}), false, 1},
         {"notched rectangle", Flat({{0, 0}, {4, 0}, {4, 2}, {2.5f, 2}, {2, 1}, {1.5f, 2}, {0, 2}}), false, 7.5},
         {"comb", Flat({{0, 0}, {5, 0}, {5, 3}, {4, 3}, {4, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}),
@@ -76,9 +81,9 @@ std::vector<PolygonCase> Cases() {
         {"collinear first corners", Flat({{0, 0}, {1, 0}, {2, 0}, {2, 1}, {0, 1}}), false, 2},
         {"two collinear corners in a row", Flat({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {0, 1}}), false, 3},
         {"collinear corner later", Flat({{0, 1}, {0, 0}, {1, 0}, {2, 0}, {2, 1}}), false, 2},
-        {"all corners on one line", Flat({{0, 0}, {1, 0}, {2, 0}, {3, 0}}), true, 0},
-        {"all corners at one point", Flat({{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}), true, 0},
-        {"figure eight", Flat({{0, 0}, {1, 1}, {1, 0}, {0, 1}}), true, 0},
+        {"all corners on one line", Flat({{0, 0}, {1, 0}, {2, 0}, {3, 0}}), true, 0, true},
+        {"all corners at one point", Flat({{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}), true, 0, true},
+        {"figure eight", Flat({{0, 0}, {1, 1}, {1, 0}, {0, 1}}), true, 0, true},
     };
 }
 
@@ -98,6 +103,12 @@ void Newell(const std::vector<Point3>& p, double n[3]) {
     }
 }
 
+std::vector<PolygonTriangulator::Triangle> Fan(uint32_t n) {
+    std::vector<PolygonTriangulator::Triangle> fan;
+    for (uint32_t k = 1; k + 1 < n; ++k) fan.push_back({{0, k, k + 1}});
+    return fan;
+}
+
 TEST(PolygonTriangulator, SplitsEveryOutlineInsideItself) {
     PolygonTriangulator triangulator;
     for (const PolygonCase& c : Cases()) {
@@ -105,14 +116,16 @@ TEST(PolygonTriangulator, SplitsEveryOutlineInsideItself) {
         const uint32_t n = static_cast<uint32_t>(c.corners.size());
         const bool split = triangulator.Triangulate(c.corners);
         EXPECT_EQ(!split, c.fan);
-        if (!split) continue;
-        ASSERT_EQ(triangulator.Triangles().size(), n - 2);
+        if (c.degenerate) continue;
+        // What an importer writes: the triangles given, or the fan.
+        std::vector<PolygonTriangulator::Triangle> triangles = split ? triangulator.Triangles() : Fan(n);
+        ASSERT_EQ(triangles.size(), n - 2);
         double normal[3];
         Newell(c.corners, normal);
         const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
         double area = 0;
         std::map<std::pair<uint32_t, uint32_t>, int> edges;  // directed edge -> uses
-        for (const PolygonTriangulator::Triangle& t : triangulator.Triangles()) {
+        for (const PolygonTriangulator::Triangle& t : triangles) {
             const uint32_t* k = t.corner;
             ASSERT_TRUE(k[0] < n && k[1] < n && k[2] < n);
             const Point3 cross = Cross(c.corners[k[1]] - c.corners[k[0]], c.corners[k[2]] - c.corners[k[0]]);
