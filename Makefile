@@ -104,8 +104,9 @@ fuzz-smoke: build-fuzz
 
 test: unit-tests asan-tests tsan-tests fuzz-smoke
 
-# The farm example on a one-node Slurm cluster started as root in a temporary folder (never part of
-# make test: it needs root and the Slurm packages).
+# The farm example on a one-node and on a three-node Slurm cluster that loses a node, started as
+# root in a temporary folder; about 3 minutes (never part of make test: it needs root and the Slurm
+# packages).
 farm-test: build
 	$(call install_packages,$(FARM_PACKAGES))
 	tests/apps/farm-test.sh $(BUILD)

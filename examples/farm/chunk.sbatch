@@ -8,13 +8,19 @@
 # same path on every node), SHARED (the shared output folder), FRAMES (A..B), PLAYBACK (options
 # of bake, e.g. "--rate 0.5 --blend"), FORMAT (ply or obj). Under another scheduler, set TASK (0
 # to TASKS-1) and TASKS from its own array variables; the script needs nothing else of Slurm.
+#
+# A task whose node is lost runs again elsewhere (--requeue, whatever the cluster's JobRequeue) and
+# writes below the log of its first try (--open-mode=append).
 #SBATCH --job-name=korvane-chunk
 #SBATCH --cpus-per-task=1
+#SBATCH --requeue
+#SBATCH --open-mode=append
 set -euo pipefail
 : "${KORVANE:?}" "${SEQUENCE:?}" "${SHARED:?}" "${FRAMES:?A..B}"
 
 task=${TASK:-$((SLURM_ARRAY_TASK_ID - ${SLURM_ARRAY_TASK_MIN:-0}))}
 tasks=${TASKS:-${SLURM_ARRAY_TASK_COUNT:-1}}
+echo "korvane chunk: task $task of $tasks, try $((${SLURM_RESTART_COUNT:-0} + 1)) on $(hostname)"
 
 # share FIRST LAST: this task's part of FIRST..LAST as "A..B", nothing when it has none.
 share() {
@@ -39,6 +45,8 @@ count=$("$KORVANE" --quiet info "$SEQUENCE" --format json | sed -n 's/.*"count":
 files=$(share 0 $((count - 1)))
 if [ -n "$files" ]; then
     part="$SHARED/parts/part-$(printf %04d "$task").kvc"
-    "$KORVANE" --quiet cache "$SEQUENCE" --files "$files" -o "$SHARED/parts/.part-$task.kvc.tmp"
-    mv -f "$SHARED/parts/.part-$task.kvc.tmp" "$part"
+    # A name of this try's own: a first try cut off from the scheduler may still be writing its own.
+    partial="$SHARED/parts/.part-$task.$(hostname).$$.kvc.tmp"
+    "$KORVANE" --quiet cache "$SEQUENCE" --files "$files" -o "$partial"
+    mv -f "$partial" "$part"
 fi
