@@ -115,7 +115,13 @@ void Resolver::FindAppends(Assign& a) {
 }
 
 void Resolver::Visit(ExprPtr& e) {
-    if (e) Visit(*e);
+    if (!e) return;
+    Visit(*e);
+    // ( expr ) that binds no local of its own is expr: nothing is left for it to do.
+    if (e->kind == NodeKind::Block) {
+        auto& b = As<Block>(*e);
+        if (b.items.size() == 1 && b.locals.empty()) e = std::move(b.items.front());
+    }
 }
 
 void Resolver::VisitLoop(LoopBody& loop) {
