@@ -1,4 +1,5 @@
-// The path functions on any two texts, and the shell-link reader on the raw bytes.
+// The path functions on any two texts, the shell-link reader on the raw bytes, and their
+// conversion to wide text and back.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,6 +27,12 @@ void CheckNormalized(const std::wstring& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     platform::ParseShellLink(bytes);
+
+    // Any bytes come back from wide text byte for byte, decoded whole or cut anywhere.
+    const std::wstring wide = platform::Utf8ToWide(bytes);
+    if (platform::WideToUtf8(wide) != bytes) __builtin_trap();
+    const size_t whole = platform::Utf8CompletePrefix(bytes.substr(0, size / 2));
+    if (platform::Utf8ToWide(bytes.substr(0, whole)) + platform::Utf8ToWide(bytes.substr(whole)) != wide) __builtin_trap();
 
     const size_t cut = bytes.find('\n');
     const std::wstring a = platform::Utf8ToWide(bytes.substr(0, cut));
