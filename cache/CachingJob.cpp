@@ -23,33 +23,57 @@ bool CachingJob::Claim(ICachingSource& source, int32_t& index) {
     return false;
 }
 
-void CachingJob::WorkerLoop(ICachingSource& source, ICachingProgress& progress,
-                            ICancelToken& cancel) {
+namespace {
+
+// What an import of the run is handed: the run's stop, not its count of files.
+class StopOnly : public Interrupter {
+public:
+    explicit StopOnly(Interrupter& run) : run(run) {}
+    bool WasInterrupted() override { return run.WasInterrupted(); }
+
+private:
+    Interrupter& run;
+};
+
+}  // namespace
+
+void CachingJob::ReportCount(ICachingSource& source, Interrupter& interrupter) {
+    int64_t cached = 0, entries = 0;
+    {
+        std::lock_guard guard(lock);
+        cached = cache.Count();
+        entries = source.EntryCount();
+    }
+    interrupter.Progress(cached, entries);
+}
+
+void CachingJob::WorkerLoop(ICachingSource& source, Interrupter& interrupter) {
     // The importers parse in parallel; a worker keeps its imports to its own thread.
     tbb::task_arena ownThread(1);
     int32_t index = -1;
     while (Claim(source, index)) {
-        if (cancel.Cancelled()) {
+        if (interrupter.WasInterrupted()) {
             --workers;
-            progress.WorkerStopped();
+            ReportCount(source, interrupter);
             return;
         }
         auto mesh = std::make_unique<Mesh>();
         MaterialSet materials;
+        StopOnly stop(interrupter);
         const bool imported =
-            ownThread.execute([&] { return source.ImportMesh(index, *mesh, materials); });
+            ownThread.execute([&] { return source.ImportMesh(index, *mesh, materials, stop); });
         if (!imported) continue;
         {
             std::lock_guard guard(lock);
             cache.PutMesh(uint64_t(index), mesh.release());
             cache.PutMaterials(uint64_t(index), materials);
         }
-        progress.MeshCached();
+        ReportCount(source, interrupter);
     }
 }
 
-void CachingJob::Run(ICachingSource& source, ICachingProgress& progress, ICancelToken& cancel,
-                     int workerCount) {
+void CachingJob::Run(ICachingSource& source, Interrupter& interrupter, int workerCount) {
+    interrupter.Start(L"Caching");
     {
         std::lock_guard guard(lock);
         nextIndex = 0;
@@ -58,7 +82,7 @@ void CachingJob::Run(ICachingSource& source, ICachingProgress& progress, ICancel
     std::vector<std::unique_ptr<platform::Thread>> threads;
     for (int i = 0; i < workerCount; ++i) {
         auto thread =
-            std::make_unique<platform::Thread>([&] { WorkerLoop(source, progress, cancel); });
+            std::make_unique<platform::Thread>([&] { WorkerLoop(source, interrupter); });
         if (thread->IsStarted())
             threads.push_back(std::move(thread));
         else
@@ -66,4 +90,5 @@ void CachingJob::Run(ICachingSource& source, ICachingProgress& progress, ICancel
     }
     for (auto& thread : threads) thread->Wait(platform::kInfinite);
     workers = 0;  // the run is over; the owner's rollups go by this
+    interrupter.End();
 }

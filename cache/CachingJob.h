@@ -1,11 +1,12 @@
 #pragma once
 // Background caching: workers import every uncached entry of a sequence into a mesh cache, one
-// entry per claim. The job sees the files through a mesh source, reports through a progress sink
-// and stops at a cancel token; it knows nothing of the object that owns the cache.
+// entry per claim. The job sees the files through a mesh source and reports to and stops at an
+// interrupter; it knows nothing of the object that owns the cache.
 #include <atomic>
 #include <cstdint>
 
 #include "cache/MeshCache.h"
+#include "host/Interrupter.h"
 #include "host/Mesh.h"
 #include "values/MaterialSet.h"
 #include "platform/CriticalSection.h"
@@ -17,27 +18,10 @@ public:
     // The number of entries; asked under the cache lock at every claim.
     virtual int32_t EntryCount() const = 0;
     // Imports entry index into mesh and materials as the cache keeps it (corrected); false when
-    // nothing was imported (no importer for it, or a failed import).
-    virtual bool ImportMesh(int32_t index, Mesh& mesh, MaterialSet& materials) = 0;
+    // nothing was imported (no importer for it, a failed import, or stop interrupted it).
+    virtual bool ImportMesh(int32_t index, Mesh& mesh, MaterialSet& materials, Interrupter& stop) = 0;
     // Whether free memory allows one more cached mesh; asked under the cache lock.
     virtual bool MemoryAllowsCaching() const = 0;
-};
-
-// What the job reports. Any worker thread, never under the cache lock.
-class ICachingProgress {
-public:
-    virtual ~ICachingProgress() = default;
-    // A mesh went into the cache.
-    virtual void MeshCached() = 0;
-    // A worker stopped at a cancel.
-    virtual void WorkerStopped() = 0;
-};
-
-// Asked by each worker between entries; may ask the user first. Never under the cache lock.
-class ICancelToken {
-public:
-    virtual ~ICancelToken() = default;
-    virtual bool Cancelled() = 0;
 };
 
 class CachingJob {
@@ -49,13 +33,16 @@ public:
         : cache(cache), lock(lock), workers(workers) {}
 
     // Starts workerCount workers and waits for them. Each keeps its imports to a task arena of
-    // one slot, so the run uses the threads it was given.
-    void Run(ICachingSource& source, ICachingProgress& progress, ICancelToken& cancel,
-             int workerCount);
+    // one slot, so the run uses the threads it was given. The interrupter hears of the cached
+    // meshes of the entries (after each mesh, and when a worker stops at an interrupt) from any
+    // worker, never under the cache lock; it is asked before each entry, and each import is
+    // handed its WasInterrupted (without the run's progress).
+    void Run(ICachingSource& source, Interrupter& interrupter, int workerCount);
 
 private:
     bool Claim(ICachingSource& source, int32_t& index);
-    void WorkerLoop(ICachingSource& source, ICachingProgress& progress, ICancelToken& cancel);
+    void WorkerLoop(ICachingSource& source, Interrupter& interrupter);
+    void ReportCount(ICachingSource& source, Interrupter& interrupter);
 
     MeshCache& cache;
     platform::CriticalSection& lock;

@@ -31,20 +31,19 @@ const wchar_t* DamageText(CacheFileDamage damage) {
 }  // namespace
 
 MeshCacheLoad LoadMeshCache(const std::wstring& path, MeshCache& cache,
-                            platform::CriticalSection& lock, ICacheFileProgress& progress,
+                            platform::CriticalSection& lock, Interrupter& interrupter,
                             INode* node) {
     TheVerbose& log = GetVerbose();
-    progress.Count(0, 0);
+    interrupter.Start(L"Loading Cache");
     int32_t meshCount = 0, loaded = 0;
     int64_t progressStep = 1;
     CacheFileScanOptions options;
     options.listed = [&](const CacheFileScan& scan) {
         meshCount = scan.announced;
         log.Print(1, 1, node, L"reading %d cached meshes", meshCount);
-        progress.Count(0, meshCount);
         progressStep = (int64_t(meshCount) + 100) / 100 + 1;
     };
-    options.stopBefore = [&] { return progress.AskCancel(); };
+    options.stopBefore = [&] { return interrupter.WasInterrupted(); };
     options.record = [&](CacheFileRecord& record) {
         {
             std::lock_guard guard(lock);
@@ -52,11 +51,10 @@ MeshCacheLoad LoadMeshCache(const std::wstring& path, MeshCache& cache,
             cache.PutMesh(index, record.mesh.release());
             if (record.hasMaterials) cache.PutMaterials(index, record.materials);
         }
-        progress.Count(++loaded, meshCount);
-        if (loaded % progressStep == 0) progress.Report();
+        if (++loaded % progressStep == 0) interrupter.Progress(loaded, meshCount);
     };
     const CacheFileScan scan = ScanCacheFile(path, options);
-    if (scan.cancelled) progress.Report();
+    if (scan.cancelled) interrupter.Progress(loaded, meshCount);
 
     MeshCacheLoad read;
     read.listRead = scan.listRead;
@@ -85,5 +83,6 @@ MeshCacheLoad LoadMeshCache(const std::wstring& path, MeshCache& cache,
                 log.Print(1, 1, node, L"Cache-file - EOF-marker not found");
             }
     }
+    interrupter.End();
     return read;
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cache/CacheFileProgress.h"
 #include "cache/MeshCache.h"
+#include "host/Interrupter.h"
 #include "platform/CriticalSection.h"
 
 class INode;
@@ -21,7 +21,8 @@ struct MeshCacheLoad {
     std::vector<std::wstring> entries;
 };
 
-// Log lines name node (may be null).
+// Log lines name node (may be null). The interrupter hears of the records read (every hundredth
+// of them, and at a cancel) and is asked before each record.
 MeshCacheLoad LoadMeshCache(const std::wstring& path, MeshCache& cache,
-                            platform::CriticalSection& lock, ICacheFileProgress& progress,
+                            platform::CriticalSection& lock, Interrupter& interrupter,
                             INode* node);

@@ -10,9 +10,10 @@
 #include "platform/Text.h"
 #include "verbose/Verbose.h"
 
-bool SaveMeshCache(const std::wstring& path, const std::wstring& basePath,
-                   const std::vector<std::wstring>& entries, MeshCache& cache,
-                   platform::CriticalSection& lock, ICacheFileProgress& progress, INode* node) {
+namespace {
+
+bool Save(const std::wstring& path, const std::wstring& basePath, const std::vector<std::wstring>& entries,
+          MeshCache& cache, platform::CriticalSection& lock, Interrupter& interrupter, INode* node) {
     TheVerbose& log = GetVerbose();
     const int32_t entryCount = int32_t(entries.size());
     int32_t meshCount = 0;
@@ -22,7 +23,6 @@ bool SaveMeshCache(const std::wstring& path, const std::wstring& basePath,
         for (const auto& [index, mesh] : cache.Meshes())
             if (index < uint64_t(entryCount) && CacheFileWriter::HasRecord(*mesh)) ++meshCount;
     }
-    progress.Count(0, meshCount);
 
     // Written to a temporary file of this save's own, so that two saves of one file never share one.
     const std::optional<std::string> target = platform::ResolvePathForCreation(path);
@@ -41,6 +41,7 @@ bool SaveMeshCache(const std::wstring& path, const std::wstring& basePath,
     const int32_t progressStep = (meshCount + 100) / 100 + 1;
     int32_t nextIndex = 0;
     int32_t saved = 0;
+    bool cancelled = false;
     for (;;) {
         const Mesh* mesh = nullptr;
         int32_t index = 0;
@@ -57,8 +58,9 @@ bool SaveMeshCache(const std::wstring& path, const std::wstring& basePath,
             }
         }
         if (!mesh) break;
-        if (progress.AskCancel()) {
-            progress.Report();
+        if (interrupter.WasInterrupted()) {
+            cancelled = true;
+            interrupter.Progress(saved, meshCount);
             break;
         }
         if (!CacheFileWriter::HasRecord(*mesh)) continue;
@@ -69,14 +71,14 @@ bool SaveMeshCache(const std::wstring& path, const std::wstring& basePath,
             if (hasMaterials) materials = cache.CopyMaterials(uint64_t(index));
         }
         writer.WriteMeshRecord(index, *mesh, hasMaterials ? &materials : nullptr);
-        progress.Count(++saved, meshCount);
-        if (saved % progressStep == 0) progress.Report();
+        if (++saved % progressStep == 0) interrupter.Progress(saved, meshCount);
     }
     writer.WriteInt(kCacheChunkEnd);
     writer.WriteInt(kCacheFileEnd);
     const bool written = writer.Close();
 
-    if (progress.CancelRequested()) {
+    // A cancel during the last record still stops the save.
+    if (cancelled || interrupter.WasInterrupted()) {
         log.Print(1, 1, node, L"caching canceled --> cachefile deleted");
         return true;
     }
@@ -85,4 +87,15 @@ bool SaveMeshCache(const std::wstring& path, const std::wstring& basePath,
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool SaveMeshCache(const std::wstring& path, const std::wstring& basePath,
+                   const std::vector<std::wstring>& entries, MeshCache& cache,
+                   platform::CriticalSection& lock, Interrupter& interrupter, INode* node) {
+    interrupter.Start(L"Saving Cache");
+    const bool saved = Save(path, basePath, entries, cache, lock, interrupter, node);
+    interrupter.End();
+    return saved;
 }

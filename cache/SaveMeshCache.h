@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "cache/CacheFileProgress.h"
 #include "cache/MeshCache.h"
+#include "host/Interrupter.h"
 #include "platform/CriticalSection.h"
 
 class INode;
 
 // True when the file was written, and when a cancel left path as it was; log lines name node
-// (may be null).
+// (may be null). The interrupter hears of the records written (every hundredth of them, and at a
+// cancel) and is asked before each record.
 bool SaveMeshCache(const std::wstring& path, const std::wstring& basePath,
                    const std::vector<std::wstring>& entries, MeshCache& cache,
-                   platform::CriticalSection& lock, ICacheFileProgress& progress, INode* node);
+                   platform::CriticalSection& lock, Interrupter& interrupter, INode* node);

@@ -12,14 +12,6 @@
 
 namespace {
 
-class NoProgress : public ICacheFileProgress {
-public:
-    void Count(int32_t, int32_t) override {}
-    void Report() override {}
-    bool AskCancel() override { return false; }
-    bool CancelRequested() override { return false; }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -30,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     MeshCache cache;
     platform::CriticalSection lock;
-    NoProgress progress;
+    Interrupter nobody;  // the null interrupter
     const MeshCacheLoad read =
-        LoadMeshCache(platform::Utf8ToWide(path), cache, lock, progress, nullptr);
+        LoadMeshCache(platform::Utf8ToWide(path), cache, lock, nobody, nullptr);
     if (!read.listRead && cache.Count() > 0) __builtin_trap();
     for (const auto& [index, mesh] : cache.Meshes())
         if (index >= read.entries.size() || mesh->getNumFaces() < 0) __builtin_trap();

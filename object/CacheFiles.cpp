@@ -25,15 +25,13 @@ constexpr int64_t kSpareMB = 200;
 }  // namespace
 
 bool CacheOperations::ReadFile() {
-    progress.ResetCount();
-    fileDone = 0;
+    OperationInterrupter interrupter(*this, L"Cancel Loading Cache");
     const PathParts parts = SplitPath(loadFile);
     if (const int32_t at = FindIllegalPathCharacter(parts.folder, parts.fileName)) {
         GetVerbose().Print(1, 1, owner.LogNode(), L"Illegal characters in filename (%d)", at);
         return false;
     }
-    FileProgress fileProgress(*this, L"Cancel Loading Cache");
-    const MeshCacheLoad read = ::LoadMeshCache(loadFile, meshCache, lock, fileProgress, owner.LogNode());
+    const MeshCacheLoad read = ::LoadMeshCache(loadFile, meshCache, lock, interrupter, owner.LogNode());
     if (!read.listRead) return false;
     // The list belongs to the main thread; the dialog's loop runs this before it returns.
     if (progress.Dialog()) {
@@ -59,8 +57,7 @@ bool CacheOperations::Load(const std::wstring& file) {
 
 bool CacheOperations::WriteFile() {
     TheVerbose& log = GetVerbose();
-    progress.ResetCount();
-    fileDone = 0;
+    OperationInterrupter interrupter(*this, L"Cancel Caching");
     const std::wstring target = saveFile;
     const PathParts parts = SplitPath(target);
     if (const int32_t at = FindIllegalPathCharacter(parts.folder, parts.fileName)) {
@@ -81,9 +78,8 @@ bool CacheOperations::WriteFile() {
         MessageBoxW(GetCOREInterface()->GetMAXHWnd(), GetString(kStrNoSpaceForCache), GetString(kStrClassName), MB_OK);
         return false;
     }
-    FileProgress fileProgress(*this, L"Cancel Caching");
     const FileSequence& sequence = owner.CachedSequence();
-    return ::SaveMeshCache(target, sequence.Name(), sequence.StoredEntries(), meshCache, lock, fileProgress,
+    return ::SaveMeshCache(target, sequence.Name(), sequence.StoredEntries(), meshCache, lock, interrupter,
                             owner.LogNode());
 }
 

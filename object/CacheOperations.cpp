@@ -49,45 +49,36 @@ OperationProgress::Counts CacheOperations::CountsFor(ProgressMode mode) {
 }
 
 // The object's sequence, dialog and cancel flag as the caching job sees them.
-class CacheOperations::CachingAdapter : public ICachingSource, public ICachingProgress, public ICancelToken {
+class CacheOperations::CachingAdapter : public ICachingSource, public OperationInterrupter {
 public:
-    explicit CachingAdapter(CacheOperations& operations) : operations(operations) {}
+    explicit CachingAdapter(CacheOperations& operations) : OperationInterrupter(operations, L"Cancel Caching") {}
 
     int32_t EntryCount() const override { return operations.owner.CachedSequence().Count(); }
     bool MemoryAllowsCaching() const override { return operations.owner.MemoryAllowsCaching(); }
-    bool ImportMesh(int32_t index, Mesh& mesh, MaterialSet& materials) override {
-        return operations.owner.ImportForCache(index, mesh, materials);
+    bool ImportMesh(int32_t index, Mesh& mesh, MaterialSet& materials, Interrupter& stop) override {
+        return operations.owner.ImportForCache(index, mesh, materials, stop);
     }
 
-    void MeshCached() override {
-        operations.progress.Update(-1);
+    // The dialog follows the cache's count, and so does the cache rollup.
+    void Progress(int64_t done, int64_t total) override {
+        OperationInterrupter::Progress(done, total);
         RefreshRollupsFromWorker();
     }
-    void WorkerStopped() override { operations.progress.Update(-1); }
 
-    bool Cancelled() override {
-        operations.progress.CheckEscape(L"Cancel Caching");
-        return operations.progress.CancelRequested();
-    }
-
-    // The cache rollup follows the count; rollups live on the main thread.
+    // Rollups live on the main thread.
     void RefreshRollupsFromWorker() {
         if (!operations.progress.Dialog()) return;  // quiet mode: no rollups to refresh
         Owner& owner = operations.owner;  // the posted refresh may run after this adapter is gone
         host::PostToMainThread([&owner] { owner.CacheCountChanged(); });
     }
-
-private:
-    CacheOperations& operations;
 };
 
 void CacheOperations::RunCaching() {
-    progress.ResetCount();
     const auto started = std::chrono::steady_clock::now();
     // processors - 1 workers: the host's main thread keeps the last one.
     const int workerCount = std::max(1, platform::ProcessorCount() - 1);
     CachingAdapter adapter(*this);
-    CachingJob(meshCache, lock, cachingThreads).Run(adapter, adapter, adapter, workerCount);
+    CachingJob(meshCache, lock, cachingThreads).Run(adapter, adapter, workerCount);
 
     progress.ClearCancel();
     lastRunSeconds = std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
@@ -122,16 +113,18 @@ bool CacheOperations::RunFileDialog(ProgressMode mode, const std::function<bool(
     return result;
 }
 
-void CacheOperations::FileProgress::Count(int32_t done, int32_t total) {
-    operations.fileDone = done;
-    operations.fileTotal = total;
+void CacheOperations::OperationInterrupter::Start(const wchar_t*) {
+    operations.fileDone = 0;
+    operations.progress.ResetCount();
 }
 
-void CacheOperations::FileProgress::Report() { operations.progress.Update(-1); }
+void CacheOperations::OperationInterrupter::Progress(int64_t done, int64_t total) {
+    operations.fileDone = int32_t(done);
+    operations.fileTotal = int32_t(total);
+    operations.progress.Update(-1);
+}
 
-bool CacheOperations::FileProgress::AskCancel() {
+bool CacheOperations::OperationInterrupter::WasInterrupted() {
     operations.progress.CheckEscape(question);
     return operations.progress.CancelRequested();
 }
-
-bool CacheOperations::FileProgress::CancelRequested() { return operations.progress.CancelRequested(); }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cache/CacheFileProgress.h"
 #include "cache/MeshCache.h"
+#include "host/Interrupter.h"
 #include "object/OperationProgress.h"
 #include "platform/CriticalSection.h"
 #include "sequence/FileSequence.h"
@@ -24,8 +24,9 @@ public:
     public:
         virtual const FileSequence& CachedSequence() const = 0;
         // Imports entry index into mesh and materials as the cache keeps them (corrected); false
-        // when nothing was imported. Any worker thread, never under the cache lock.
-        virtual bool ImportForCache(int32_t index, Mesh& mesh, MaterialSet& materials) = 0;
+        // when nothing was imported (also when stop interrupted the import). Any worker thread,
+        // never under the cache lock.
+        virtual bool ImportForCache(int32_t index, Mesh& mesh, MaterialSet& materials, Interrupter& stop) = 0;
         // Whether free memory allows one more cached mesh. Any thread.
         virtual bool MemoryAllowsCaching() const = 0;
         // The list a cache file was written with. Main thread.
@@ -65,18 +66,22 @@ public:
     // The dialog of the operations and of single imports, with the cancel flag.
     OperationProgress& Progress() { return progress; }
 
-    // The dialog and the cancel flag as the cache-file reader and writer see them; question is
-    // the Escape check's: "Cancel Caching" or "Cancel Loading Cache". Their thread.
-    class FileProgress : public ICacheFileProgress {
+    // The dialog and the cancel flag as the work of an operation sees them: its start shows
+    // "0 of 0", its progress the records done of the file's total (a caching run's count is the
+    // cache's), and it is interrupted by the dialog's Cancel or a confirmed Escape (question:
+    // "Cancel Caching" or "Cancel Loading Cache"). The work's threads.
+    class OperationInterrupter : public Interrupter {
     public:
-        FileProgress(CacheOperations& operations, const wchar_t* question) : operations(operations), question(question) {}
-        void Count(int32_t done, int32_t total) override;
-        void Report() override;
-        bool AskCancel() override;
-        bool CancelRequested() override;
+        OperationInterrupter(CacheOperations& operations, const wchar_t* question)
+            : operations(operations), question(question) {}
+        void Start(const wchar_t* name) override;
+        void Progress(int64_t done, int64_t total) override;
+        bool WasInterrupted() override;
+
+    protected:
+        CacheOperations& operations;
 
     private:
-        CacheOperations& operations;
         const wchar_t* question;
     };
 

@@ -5,9 +5,7 @@
 #include "api/ParamIds.h"
 #include "verbose/Verbose.h"
 #include "host/Interface.h"
-#include "host/ProgressDialogService.h"
 #include "host/SceneImport.h"
-#include "host/Services.h"
 #include "registry/ImporterRegistry.h"
 #include "mesh/CorrectAxes.h"
 #include "object/Korvane.h"
@@ -16,23 +14,8 @@
 #include "resources/ResourceStrings.h"
 
 bool ImportProgressCB::Progress(int32_t percent) {
-    if (percent >= 0 && !IsCacheOperation(object.cache.Progress().Mode()))
-        object.cache.Progress().Update(percent);
-    // Quiet mode has no dialog whose Cancel sets the flag: Escape (the command line's interrupt)
-    // stops the file being read, as caching looks at it between files, so that one big file does
-    // not hold up a cancel.
-    if (GetCOREInterface()->GetQuietMode()) {
-        if (object.cache.Progress().Mode() == ProgressMode::Caching)
-            object.cache.Progress().CheckEscape(L"Cancel Caching");
-        else if (!IsCacheOperation(object.cache.Progress().Mode()) &&
-                 GetHostServices().KeyState().IsKeyDown(VK_ESCAPE))
-            object.cache.Progress().RequestCancel();
-    } else if (!IsCacheOperation(object.cache.Progress().Mode()) && GetProgressDialogService().StopRequested()) {
-        // The window around a single import has no Cancel and Escape does not stop it; a stop
-        // that is not a key (the command line's interrupt) does.
-        object.cache.Progress().RequestCancel();
-    }
-    return object.cache.Progress().CancelRequested();
+    if (percent >= 0) interrupter.Progress(percent, 100);
+    return interrupter.WasInterrupted();
 }
 
 void ImportConfigCB::OnConfigChanged(const std::wstring& options) {
@@ -68,7 +51,8 @@ Mesh* Korvane::ImportFile(int index, MaterialSet& set, bool& callerOwns) {
     if (record) {
         ImporterInstance instance(*record);
         if (ISceneImportExt* importer = instance.Ext()) {
-            ImportProgressCB progress(*this);
+            ImportInterrupter interrupter(cache.Progress());
+            ImportProgressCB progress(interrupter);
             importer->SetProgressCallback(&progress);
             auto* imported = new Mesh();
             set.Empty();

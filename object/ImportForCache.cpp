@@ -9,7 +9,7 @@
 
 const FileSequence& Korvane::CachedSequence() const { return sequence; }
 
-bool Korvane::ImportForCache(int32_t index, Mesh& mesh, MaterialSet& materials) {
+bool Korvane::ImportForCache(int32_t index, Mesh& mesh, MaterialSet& materials, Interrupter& stop) {
     const std::wstring ext = sequence.ExtensionAt(index);
     const ImporterRecord* record = FindImporter(importerRecords, ext);
     if (!record) {
@@ -22,7 +22,7 @@ bool Korvane::ImportForCache(int32_t index, Mesh& mesh, MaterialSet& materials) 
         NoteImport(index, nullptr, false);
         return false;
     }
-    ImportProgressCB progress(*this);
+    ImportProgressCB progress(stop);
     importer->SetProgressCallback(&progress);
     FileAxis axis;  // each import its own: importers may write it
     const std::wstring path = sequence.PathAt(index).value_or(L"");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/INode.h"
+#include "host/Interrupter.h"
 #include "host/Notify.h"
 #include "host/SimpleObject2.h"
 #include "importapi/ISceneImportExt.h"
@@ -40,12 +41,13 @@ constexpr Class_ID CACHE_MODIFIER_CLASS_ID(0x70305809, 0x63c127e3);
 
 class Korvane;
 
-// Hands the importer's progress to the object and its cancel flag back.
+// Hands an importer's percent to the interrupter of its import and the interrupter's answer
+// back: on true the importer stops.
 class ImportProgressCB : public ImportProgressCallback {
 public:
-    explicit ImportProgressCB(Korvane& owner) : object(owner) {}
+    explicit ImportProgressCB(Interrupter& interrupter) : interrupter(interrupter) {}
     bool Progress(int32_t percent) override;
-    Korvane& object;
+    Interrupter& interrupter;
 };
 
 // Lets an importer's configuration editor apply new options while it is open.
@@ -172,7 +174,6 @@ protected:
 private:
     // The object's own parts in object/: the importer's callbacks, its state interface and the
     // filename accessor reach its state.
-    friend class ImportProgressCB;
     friend class ImportConfigCB;
     friend class PublishedState;
     friend class FilenameAccessor;
@@ -260,7 +261,7 @@ private:
 
     // ---- what the cache operations read of the object and ask of it (CacheOperations::Owner)
     const FileSequence& CachedSequence() const override;
-    bool ImportForCache(int32_t index, Mesh& mesh, MaterialSet& materials) override;
+    bool ImportForCache(int32_t index, Mesh& mesh, MaterialSet& materials, Interrupter& stop) override;
     // Whether free physical memory, in whole GiB, is at least freeMem.
     bool MemoryAllowsCaching() const override;
     // The object takes the file list a cache file was written with.

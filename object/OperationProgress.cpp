@@ -142,4 +142,17 @@ void OperationProgress::CheckEscape(const wchar_t* question) {
     asking = false;
 }
 
+void ImportInterrupter::Progress(int64_t done, int64_t total) {
+    if (total > 0 && !IsCacheOperation(progress.Mode())) progress.Update(int32_t(done * 100 / total));
+}
+
+bool ImportInterrupter::WasInterrupted() {
+    if (!IsCacheOperation(progress.Mode())) {
+        if (GetCOREInterface()->GetQuietMode() ? GetHostServices().KeyState().IsKeyDown(VK_ESCAPE)
+                                               : GetProgressDialogService().StopRequested())
+            progress.RequestCancel();
+    }
+    return progress.CancelRequested();
+}
+
 bool FindVisibleProgressBar() { return GetProgressDialogService().StatusPanelProgressBarVisible(); }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "host/Interrupter.h"
 #include "host/ProgressDialogService.h"
 #include "object/ProgressMode.h"
 
@@ -67,6 +68,20 @@ private:
     bool importWindowOpen = false;
     std::atomic<ProgressMode> mode{ProgressMode::Import};
     std::atomic<bool> cancel{false};
+};
+
+// One import of the object's build as its dialog sees it: the importer's percent is shown (except
+// under a cache operation, whose dialog counts files), and the import stops at the cancel flag,
+// which in quiet mode Escape sets, and otherwise the program's stop that is no Cancel button (the
+// window around a single import has none). The import's thread.
+class ImportInterrupter : public Interrupter {
+public:
+    explicit ImportInterrupter(OperationProgress& progress) : progress(progress) {}
+    void Progress(int64_t done, int64_t total) override;
+    bool WasInterrupted() override;
+
+private:
+    OperationProgress& progress;
 };
 
 // Whether the host's status panel shows a progress bar of its own.

@@ -154,21 +154,13 @@ struct Reading {
     std::string said;
 };
 
-class NoProgress : public ICacheFileProgress {
-public:
-    void Count(int32_t, int32_t) override {}
-    void Report() override {}
-    bool AskCancel() override { return false; }
-    bool CancelRequested() override { return false; }
-};
-
 // The plug-in's load into a bare cache.
 Reading Load(const fs::path& file) {
     MeshCache cache;
     platform::CriticalSection lock;
-    NoProgress progress;
+    Interrupter nobody;  // the null interrupter
     Reading r;
-    r.sound = LoadMeshCache(platform::Utf8ToWide(file.string()), cache, lock, progress, nullptr).ok;
+    r.sound = LoadMeshCache(platform::Utf8ToWide(file.string()), cache, lock, nobody, nullptr).ok;
     for (const auto& [index, mesh] : cache.Meshes()) r.indices.push_back(int32_t(index));
     return r;
 }

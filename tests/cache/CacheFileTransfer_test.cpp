@@ -17,22 +17,28 @@
 
 namespace {
 
-// Keeps every count and report; cancels at the cancelAt-th question (0: never).
-class RecordingFileProgress : public ICacheFileProgress {
+// Keeps every report; interrupts from the cancelAt-th question on (0: never).
+class RecordingInterrupter : public Interrupter {
 public:
-    void Count(int32_t done, int32_t total) override { counts.emplace_back(done, total); }
-    void Report() override { reports.push_back(counts.empty() ? -1 : counts.back().first); }
-    bool AskCancel() override {
+    void Start(const wchar_t*) override { ++starts; }
+    void Progress(int64_t done, int64_t total) override {
+        if (starts != 1 || ends != 0) ++outsideTheRun;
+        reports.push_back(int32_t(done));
+        totals.push_back(int32_t(total));
+    }
+    bool WasInterrupted() override {
+        if (starts != 1 || ends != 0) ++outsideTheRun;
         if (++questions == cancelAt) cancelled = true;
         return cancelled;
     }
-    bool CancelRequested() override { return cancelled; }
+    void End() override { ++ends; }
 
-    std::vector<std::pair<int32_t, int32_t>> counts;
     std::vector<int32_t> reports;  // the records done at each report
+    std::vector<int32_t> totals;   // of the records announced
     int questions = 0;
     int cancelAt = 0;
     bool cancelled = false;
+    int starts = 0, ends = 0, outsideTheRun = 0;
 };
 
 class CacheFileTransferTest : public ::testing::Test {
@@ -58,28 +64,33 @@ TEST_F(CacheFileTransferTest, WriterCountsOnlyTheRecordsItWritesAndTheReaderGets
     for (uint64_t i : {0, 1, 2}) cache.PutMesh(i, MakeMesh(4 + int(i)));
     cache.PutMesh(3, new Mesh());   // no vertices: no record
     cache.PutMesh(7, MakeMesh(4));  // past the entries: no record
-    RecordingFileProgress written;
+    RecordingInterrupter written;
     ASSERT_TRUE(SaveMeshCache(Path("a.kvc"), Path("list.ofl"), Entries(4), cache, lock, written, nullptr));
-    const std::vector<std::pair<int32_t, int32_t>> counted = {{0, 3}, {1, 3}, {2, 3}, {3, 3}};
-    EXPECT_EQ(written.counts, counted);
     EXPECT_EQ(written.reports, (std::vector<int32_t>{2}));  // a step of (3 + 100) / 100 + 1 records
+    EXPECT_EQ(written.totals, (std::vector<int32_t>{3}));
 
     MeshCache back;
-    RecordingFileProgress read;
+    RecordingInterrupter read;
     const MeshCacheLoad result = LoadMeshCache(Path("a.kvc"), back, lock, read, nullptr);
     EXPECT_TRUE(result.ok);
     EXPECT_TRUE(result.listRead);
     EXPECT_EQ(result.basePath, Path("list.ofl"));
     EXPECT_EQ(result.entries, Entries(4));
     EXPECT_EQ(Indices(back), (std::vector<uint64_t>{0, 1, 2}));
-    EXPECT_EQ(read.counts.back(), (std::pair<int32_t, int32_t>{3, 3}));
+    EXPECT_EQ(read.reports, (std::vector<int32_t>{2}));
+    EXPECT_EQ(read.totals, (std::vector<int32_t>{3}));
+    for (const RecordingInterrupter* run : {&written, &read}) {
+        EXPECT_EQ(run->starts, 1);
+        EXPECT_EQ(run->ends, 1);
+        EXPECT_EQ(run->outsideTheRun, 0);
+    }
     EXPECT_EQ(back.FindMesh(2)->getNumVerts(), 6);
 }
 
 TEST_F(CacheFileTransferTest, ReportsComeEveryStepOfRecords) {
     MeshCache cache;
     for (uint64_t i = 0; i < 250; ++i) cache.PutMesh(i, MakeMesh(3));
-    RecordingFileProgress written;
+    RecordingInterrupter written;
     ASSERT_TRUE(SaveMeshCache(Path("a.kvc"), Path("list.ofl"), Entries(250), cache, lock, written, nullptr));
     // A step is (250 + 100) / 100 + 1 = 4 records.
     ASSERT_EQ(written.reports.size(), 62u);
@@ -87,7 +98,7 @@ TEST_F(CacheFileTransferTest, ReportsComeEveryStepOfRecords) {
     EXPECT_EQ(written.reports.back(), 248);
 
     MeshCache back;
-    RecordingFileProgress read;
+    RecordingInterrupter read;
     ASSERT_TRUE(LoadMeshCache(Path("a.kvc"), back, lock, read, nullptr).ok);
     EXPECT_EQ(read.reports, written.reports);
 }
@@ -96,13 +107,14 @@ TEST_F(CacheFileTransferTest, CancelledSaveKeepsThePreviousFileAndLeavesNoPartia
     MeshCache cache;
     for (uint64_t i = 0; i < 5; ++i) cache.PutMesh(i, MakeMesh(3));
     std::ofstream(scratch.Path() / "a.kvc") << "previous";
-    // Asked before the first record and before the third; a step is 2 records, and a cancel reports.
+    // Asked before the first record, before the third, and after the last (a cancel that came
+    // while it was written); a step is 2 records, and a cancel in the loop reports.
     const struct {
         int cancelAt;
         std::vector<int32_t> reports;
-    } rows[] = {{1, {0}}, {3, {2, 2}}};
+    } rows[] = {{1, {0}}, {3, {2, 2}}, {6, {2, 4}}};
     for (const auto& [cancelAt, reports] : rows) {
-        RecordingFileProgress progress;
+        RecordingInterrupter progress;
         progress.cancelAt = cancelAt;
         // A cancelled save is no failure: it leaves things as they were.
         EXPECT_TRUE(SaveMeshCache(Path("a.kvc"), Path("list.ofl"), Entries(5), cache, lock, progress, nullptr));
@@ -116,11 +128,11 @@ TEST_F(CacheFileTransferTest, CancelledSaveKeepsThePreviousFileAndLeavesNoPartia
 TEST_F(CacheFileTransferTest, CancelledLoadKeepsTheRecordsReadAndIsNoDamage) {
     MeshCache cache;
     for (uint64_t i = 0; i < 5; ++i) cache.PutMesh(i, MakeMesh(3));
-    RecordingFileProgress written;
+    RecordingInterrupter written;
     ASSERT_TRUE(SaveMeshCache(Path("a.kvc"), Path("list.ofl"), Entries(5), cache, lock, written, nullptr));
 
     MeshCache back;
-    RecordingFileProgress progress;
+    RecordingInterrupter progress;
     progress.cancelAt = 3;
     const MeshCacheLoad result = LoadMeshCache(Path("a.kvc"), back, lock, progress, nullptr);
     EXPECT_TRUE(result.ok);
@@ -133,7 +145,7 @@ TEST_F(CacheFileTransferTest, ReadOfNoCacheFileHandsBackNoList) {
     std::ofstream(scratch.Path() / "text.kvc") << "not a cache file at all";
     for (const char* name : {"missing.kvc", "text.kvc"}) {
         MeshCache back;
-        RecordingFileProgress progress;
+        RecordingInterrupter progress;
         const MeshCacheLoad result = LoadMeshCache(Path(name), back, lock, progress, nullptr);
         EXPECT_FALSE(result.ok) << name;
         EXPECT_FALSE(result.listRead) << name;

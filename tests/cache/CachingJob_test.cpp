@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -20,10 +21,15 @@ public:
 
     int32_t EntryCount() const override { return int32_t(imports.size()); }
     bool MemoryAllowsCaching() const override { return !memoryAllows || memoryAllows(); }
-    bool ImportMesh(int32_t index, Mesh& mesh, MaterialSet& materials) override {
+    bool ImportMesh(int32_t index, Mesh& mesh, MaterialSet& materials, Interrupter& stop) override {
         ++imports[size_t(index)];
         if (tbb::this_task_arena::max_concurrency() != 1) ++importsOutsideOneSlot;
         if (duringImport) duringImport(index);
+        // An importer asks as it reads: an interrupted import gives nothing.
+        if (stop.WasInterrupted()) {
+            ++importsInterrupted;
+            return false;
+        }
         if (fails && fails(index)) return false;
         mesh.setNumVerts(3 + index % 5);
         for (int v = 0; v < mesh.getNumVerts(); ++v)
@@ -39,28 +45,41 @@ public:
 
     std::vector<std::atomic<int>> imports;
     std::atomic<int> importsOutsideOneSlot{0};
+    std::atomic<int> importsInterrupted{0};
     std::function<bool()> memoryAllows;
     std::function<bool(int32_t)> fails;
     std::function<void(int32_t)> duringImport;
 };
 
-class CountingProgress : public ICachingProgress {
+// Counts the reports: a report after a question it answered with true is a worker that stopped.
+class CountingInterrupter : public Interrupter {
 public:
-    void MeshCached() override { ++cached; }
-    void WorkerStopped() override { ++stopped; }
-    std::atomic<int> cached{0}, stopped{0};
-};
+    void Start(const wchar_t*) override { ++starts; }
+    void Progress(int64_t done, int64_t total) override {
+        if (done > total || total <= 0) ++badCounts;
+        if (std::exchange(stoppingHere, false))
+            ++stopped;
+        else
+            ++cached;
+    }
+    bool WasInterrupted() override {
+        if (cancelled) stoppingHere = true;  // the import's own question is followed by no report
+        return cancelled;
+    }
+    void End() override { ++ends; }
 
-class FlagToken : public ICancelToken {
-public:
-    bool Cancelled() override { return cancelled; }
+    std::atomic<int> cached{0}, stopped{0}, badCounts{0}, starts{0}, ends{0};
     std::atomic<bool> cancelled{false};
+
+private:
+    static thread_local bool stoppingHere;
 };
+thread_local bool CountingInterrupter::stoppingHere = false;
 
 class CachingJobTest : public ::testing::Test {
 protected:
     void Run(GeneratedSource& source, int workerCount) {
-        CachingJob(cache, lock, workers).Run(source, progress, token, workerCount);
+        CachingJob(cache, lock, workers).Run(source, progress, workerCount);
     }
     void ExpectCached(int32_t index) {
         const Mesh* mesh = cache.FindMesh(uint64_t(index));
@@ -73,8 +92,7 @@ protected:
     MeshCache cache;
     platform::CriticalSection lock;
     std::atomic<int32_t> workers{0};
-    CountingProgress progress;
-    FlagToken token;
+    CountingInterrupter progress;
 };
 
 TEST_F(CachingJobTest, EveryEntryImportedOnceWithAnyWorkerCount) {
@@ -95,10 +113,13 @@ TEST_F(CachingJobTest, EveryEntryImportedOnceWithAnyWorkerCount) {
         }
         EXPECT_EQ(progress.cached, 200);
         EXPECT_EQ(progress.stopped, 0);
+        EXPECT_EQ(progress.badCounts, 0);
         EXPECT_EQ(otherCounts, 0);
         EXPECT_EQ(workers, 0);  // a finished run leaves no worker counted
         EXPECT_EQ(source.importsOutsideOneSlot, 0);
     }
+    EXPECT_EQ(progress.starts, 5);  // one start and one end per run
+    EXPECT_EQ(progress.ends, 5);
 }
 
 TEST_F(CachingJobTest, CachedEntriesAreNotImportedAgain) {
@@ -128,18 +149,19 @@ TEST_F(CachingJobTest, CancelStopsEachWorkerWithinOneEntry) {
         SCOPED_TRACE(workerCount);
         cache.Clear();
         progress.stopped = 0;
-        token.cancelled = false;
+        progress.cancelled = false;
         GeneratedSource source(2000);
         constexpr int kCancelAt = 10;
         std::atomic<int> started{0};
         source.duringImport = [&](int32_t) {
-            if (++started == kCancelAt) token.cancelled = true;
+            if (++started == kCancelAt) progress.cancelled = true;
         };
         Run(source, workerCount);
         // The import that cancels and at most one running in each other worker.
         EXPECT_GE(source.TotalImports(), kCancelAt);
         EXPECT_LE(source.TotalImports(), kCancelAt + workerCount - 1);
         EXPECT_EQ(progress.stopped, workerCount);
+        EXPECT_GE(source.importsInterrupted, 1);  // at least the import during which it came
         EXPECT_EQ(workers, 0);
         for (const auto& [index, mesh] : cache.Meshes()) ExpectCached(int32_t(index));
     }

@@ -36,7 +36,7 @@ TEST_F(ProgressTest, ImportPercentIsClamped) {
 
 TEST_F(ProgressTest, CacheModesFollowTheirCounters) {
     for (int i = 0; i < 31; ++i) Access::Cache(*object).PutMesh(i, MakeMesh(3));
-    CacheOperations::FileProgress fileProgress(Access::CacheOps(*object), L"Cancel Caching");
+    CacheOperations::OperationInterrupter interrupter(Access::CacheOps(*object), L"Cancel Caching");
     // What the cache-file reader or writer last counted: records done of the file's total.
     const struct {
         ProgressMode mode;
@@ -48,7 +48,7 @@ TEST_F(ProgressTest, CacheModesFollowTheirCounters) {
                 {ProgressMode::SavingCache, 3, 20, L"3 of 31", L"9%"}};
     for (const auto& row : rows) {
         Access::Progress(*object).SetMode(row.mode);
-        fileProgress.Count(row.done, row.total);
+        interrupter.Progress(row.done, row.total);
         Access::Progress(*object).Update(80);  // the importer's percent is ignored
         EXPECT_EQ(dialog.Last(IDC_PROGRESS_COUNT), row.count);
         EXPECT_EQ(dialog.Last(IDC_PROGRESS_PERCENT), row.percent);
