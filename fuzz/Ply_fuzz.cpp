@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view file(reinterpret_cast<const char*>(data), size);
     importers::ImportOptions options;
-    importers::ImportProgress progress(nullptr);
+    importers::CallbackInterrupter progress(nullptr);
     Mesh mesh;
     ply::Read(file, mesh, options, progress);
     return 0;

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool weld = data[0] & 1;
     const std::string_view file(reinterpret_cast<const char*>(data) + 1, size - 1);
     importers::ImportOptions options;
-    importers::ImportProgress progress(nullptr);
+    importers::CallbackInterrupter progress(nullptr);
     Mesh mesh;
     stl::Read(file, mesh, options, weld, progress);
     return 0;

@@ -16,14 +16,14 @@ namespace {
 // Assimp's reading reported as 0 ... 80 percent of the import; a cancel stops Assimp.
 class ProgressBridge : public Assimp::ProgressHandler {
 public:
-    explicit ProgressBridge(importers::ImportProgress& progress) : progress(progress) {}
+    explicit ProgressBridge(Interrupter& progress) : progress(progress) {}
     bool Update(float fraction) override {
-        if (fraction >= 0.0f) progress.Report(static_cast<int>(std::min(fraction, 1.0f) * 80.0f));
-        return !progress.Cancelled();
+        if (fraction >= 0.0f) progress.Progress(static_cast<int>(std::min(fraction, 1.0f) * 80.0f), 100);
+        return !progress.WasInterrupted();
     }
 
 private:
-    importers::ImportProgress& progress;
+    Interrupter& progress;
 };
 
 }  // namespace
@@ -41,7 +41,7 @@ const wchar_t* AssimpImporter::Ext(int n) {
 }
 
 bool AssimpImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials,
-                              const ImportOptions& options, ImportProgress& progress) {
+                              const ImportOptions& options, Interrupter& progress) {
     const std::optional<std::string> onDisk = platform::ResolvePath(path);
     if (!onDisk) return Fail("cannot open: no such file or directory");
     // Assimp opens the name itself: a FIFO would block it forever.
@@ -51,7 +51,7 @@ bool AssimpImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet&
     // Only triangles are taken; Assimp's own checks keep broken indices out of the scene.
     const unsigned flags = aiProcess_Triangulate | aiProcess_ValidateDataStructure;
     const aiScene* scene = importer.ReadFile(*onDisk, flags);
-    if (progress.Cancelled()) return false;
+    if (progress.WasInterrupted()) return false;
     if (!scene) return Fail(importer.GetErrorString());
     std::string error;
     if (!assimp::MergeScene(*scene, mesh, options, options.materials, progress, 80, 99, error)) return Fail(error);

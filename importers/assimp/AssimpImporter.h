@@ -15,7 +15,7 @@ public:
 
 protected:
     bool ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials, const ImportOptions& options,
-                  ImportProgress& progress) override;
+                  Interrupter& progress) override;
 };
 
 }  // namespace importers

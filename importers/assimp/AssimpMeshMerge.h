@@ -11,13 +11,13 @@
 
 #include "host/Mesh.h"
 #include "importers/common/ImportOptions.h"
-#include "importers/common/ImportProgress.h"
+#include "importers/common/CallbackInterrupter.h"
 
 namespace assimp {
 
 // False (with error) on a scene too large for one mesh or an index outside its mesh, or when
 // cancelled (error "cancelled"). Progress runs from fromPercent to toPercent.
 bool MergeScene(const aiScene& scene, Mesh& mesh, const importers::ImportOptions& options, bool withMaterials,
-                importers::ImportProgress& progress, int fromPercent, int toPercent, std::string& error);
+                Interrupter& progress, int fromPercent, int toPercent, std::string& error);
 
 }  // namespace assimp

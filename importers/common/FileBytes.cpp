@@ -57,7 +57,7 @@ bool FileBytes::Fail(std::string reason) {
     return false;
 }
 
-bool FileBytes::Open(std::wstring_view path, ImportProgress* progress, int fromPercent, int toPercent) {
+bool FileBytes::Open(std::wstring_view path, Interrupter* progress, int fromPercent, int toPercent) {
     // A reload often races the next save of the same file: read again a little later before
     // refusing, so the import sees that save once its writer is done.
     for (int attempt = 0;; ++attempt) {
@@ -67,20 +67,20 @@ bool FileBytes::Open(std::wstring_view path, ImportProgress* progress, int fromP
     }
 }
 
-bool FileBytes::ReadOnce(std::wstring_view path, ImportProgress* progress, int fromPercent, int toPercent) {
+bool FileBytes::ReadOnce(std::wstring_view path, Interrupter* progress, int fromPercent, int toPercent) {
     Release();
     FileSource file;
     if (!file.Open(path)) return Fail(file.Error());
     const bool read = Read(file, 0, file.Size(), progress, fromPercent, toPercent);
     const std::string problem = file.Problem();
-    if (progress && progress->Cancelled()) return Fail("cancelled");
+    if (progress && progress->WasInterrupted()) return Fail("cancelled");
     if (!problem.empty()) return Fail(problem);
     if (!read) return Fail("cannot read the file");
     error.clear();
     return true;
 }
 
-bool FileBytes::Read(const ByteSource& source, uint64_t from, uint64_t to, ImportProgress* progress, int fromPercent,
+bool FileBytes::Read(const ByteSource& source, uint64_t from, uint64_t to, Interrupter* progress, int fromPercent,
                      int toPercent) {
     Release();
     const size_t bytes = static_cast<size_t>(to - from);
@@ -91,11 +91,11 @@ bool FileBytes::Read(const ByteSource& source, uint64_t from, uint64_t to, Impor
     std::atomic<size_t> finished{0};
     std::atomic<bool> failed{false};
     const auto readBlock = [&](size_t b) {
-        if (progress && progress->Cancelled()) return;
+        if (progress && progress->WasInterrupted()) return;
         const size_t start = b * kBlockBytes, stop = std::min(bytes, start + kBlockBytes);
         if (!source.ReadAt(from + start, stop - start, data + start)) failed = true;
         const size_t done = finished.fetch_add(1, std::memory_order_relaxed) + 1;
-        if (progress) progress->Report(fromPercent + static_cast<int>((toPercent - fromPercent) * done / blocks));
+        if (progress) progress->Progress(fromPercent + static_cast<int>((toPercent - fromPercent) * done / blocks), 100);
     };
     if (blocks == 1) {
         readBlock(0);
@@ -104,7 +104,7 @@ bool FileBytes::Read(const ByteSource& source, uint64_t from, uint64_t to, Impor
             for (size_t b = r.begin(); b != r.end() && !failed.load(std::memory_order_relaxed); ++b) readBlock(b);
         });
     }
-    return !failed && !(progress && progress->Cancelled());
+    return !failed && !(progress && progress->WasInterrupted());
 }
 
 }  // namespace importers

@@ -63,10 +63,10 @@ bool ImporterBase::Import(Mesh& mesh, const wchar_t* path, FileAxis* fileAxis, M
     warnings.clear();
     if (!path) return Fail("no file name");
     const ImportOptions parsed = ImportOptions::Parse(options, defaults);
-    ImportProgress progress(progressCallback);
+    CallbackInterrupter progress(progressCallback);
     bool ok = false;
     try {
-        ok = !progress.Report(0) && ReadFile(mesh, path, materials, parsed, progress);
+        ok = !ReportPercent(progress, 0) && ReadFile(mesh, path, materials, parsed, progress);
     } catch (const std::bad_alloc&) {
         ok = Fail(platform::OutOfMemoryText());
     } catch (const std::exception& e) {
@@ -75,7 +75,7 @@ bool ImporterBase::Import(Mesh& mesh, const wchar_t* path, FileAxis* fileAxis, M
     // A file that holds nothing must not pass for an empty frame.
     if (ok && mesh.getNumVerts() == 0) ok = Fail("no vertices");
     if (ok) ok = AllVerticesFinite(mesh);
-    if (ok && progress.Report(100)) ok = false;
+    if (ok && ReportPercent(progress, 100)) ok = false;
     if (!ok && lastError.empty()) lastError = "cancelled";
     if (!ok) {
         warnings.clear();

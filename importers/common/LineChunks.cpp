@@ -68,14 +68,14 @@ bool ReadLineChunk(const ByteSource& source, uint64_t begin, uint64_t end, size_
     return true;
 }
 
-bool ForEachChunk(size_t count, ImportProgress& progress, int fromPercent, int toPercent,
+bool ForEachChunk(size_t count, Interrupter& progress, int fromPercent, int toPercent,
                   const std::function<void(size_t)>& body) {
     std::atomic<size_t> finished{0};
     const auto run = [&](size_t i) {
-        if (progress.Cancelled()) return;
+        if (progress.WasInterrupted()) return;
         body(i);
         const size_t done = finished.fetch_add(1, std::memory_order_relaxed) + 1;
-        progress.Report(fromPercent + static_cast<int>((toPercent - fromPercent) * done / count));
+        progress.Progress(fromPercent + static_cast<int>((toPercent - fromPercent) * done / count), 100);
     };
     if (count == 1) {
         run(0);
@@ -84,7 +84,7 @@ bool ForEachChunk(size_t count, ImportProgress& progress, int fromPercent, int t
             for (size_t i = r.begin(); i != r.end(); ++i) run(i);
         });
     }
-    return !progress.Cancelled();
+    return !progress.WasInterrupted();
 }
 
 }  // namespace importers

@@ -638,7 +638,7 @@ bool ObjReader::ChunksOk() {
     return true;
 }
 
-bool ObjReader::Scan(ImportProgress& progress) {
+bool ObjReader::Scan(Interrupter& progress) {
     chunks.clear();
     chunks.resize(LineChunkCount(begin, end));
     tbb::enumerable_thread_specific<std::vector<char>> buffers;
@@ -684,7 +684,7 @@ bool ObjReader::Scan(ImportProgress& progress) {
     return true;
 }
 
-bool ObjReader::Read(Mesh& mesh, const std::vector<std::string>& materialNames, ImportProgress& progress) {
+bool ObjReader::Read(Mesh& mesh, const std::vector<std::string>& materialNames, Interrupter& progress) {
     std::unordered_map<std::string_view, MtlID> materialIds;
     for (size_t i = 0; i < materialNames.size(); ++i)
         materialIds.emplace(materialNames[i], static_cast<MtlID>(std::min<size_t>(i, kMaxMaterialId)));
@@ -745,7 +745,7 @@ bool ObjReader::Read(Mesh& mesh, const std::vector<std::string>& materialNames, 
         normalSpec->SetNumNormals(static_cast<int>(numNormals + 1));
         normalSpec->Normal(static_cast<int>(numNormals)) = Point3(0.0f, 0.0f, 1.0f);
     }
-    if (progress.Report(97)) return Fail("cancelled");
+    if (ReportPercent(progress, 97)) return Fail("cancelled");
 
     // Vertex colours: white where a vertex has none; the colour faces are the geometry faces.
     if (std::any_of(chunks.begin(), chunks.end(), [](const Chunk& c) { return !c.colors.empty(); })) {

@@ -10,7 +10,7 @@
 #include "host/Mesh.h"
 #include "importers/common/ByteSource.h"
 #include "importers/common/ImportOptions.h"
-#include "importers/common/ImportProgress.h"
+#include "importers/common/CallbackInterrupter.h"
 
 namespace ply {
 
@@ -25,9 +25,9 @@ struct ReadResult {
 // The file is read in pieces: its header, then the body, binary in blocks of records straight into
 // the mesh's arrays, ascii in line chunks, a buffer per thread.
 ReadResult Read(const importers::ByteSource& file, Mesh& mesh, const importers::ImportOptions& options,
-                importers::ImportProgress& progress);
+                Interrupter& progress);
 // The same for a file in memory.
 ReadResult Read(std::string_view file, Mesh& mesh, const importers::ImportOptions& options,
-                importers::ImportProgress& progress);
+                Interrupter& progress);
 
 }  // namespace ply

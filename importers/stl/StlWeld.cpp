@@ -28,7 +28,7 @@ inline uint64_t Hash(const Bits& b) {
 
 }  // namespace
 
-bool Weld(Mesh& mesh, importers::ImportProgress& progress, int fromPercent, int toPercent) {
+bool Weld(Mesh& mesh, Interrupter& progress, int fromPercent, int toPercent) {
     const size_t corners = mesh.verts.size();
     const int facets = static_cast<int>(corners / 3);
     mesh.setNumFaces(facets);
@@ -44,7 +44,7 @@ bool Weld(Mesh& mesh, importers::ImportProgress& progress, int fromPercent, int 
     for (size_t at = 0; at < capacity; at += kFillPiece) {
         const size_t end = std::min(capacity, at + kFillPiece);
         std::fill(slots.get() + at, slots.get() + end, kEmpty);
-        if (progress.Report(fromPercent + static_cast<int>((filledPercent - fromPercent) * end / capacity)))
+        if (importers::ReportPercent(progress, fromPercent + static_cast<int>((filledPercent - fromPercent) * end / capacity)))
             return false;
     }
     Point3* verts = mesh.verts.data();
@@ -52,7 +52,7 @@ bool Weld(Mesh& mesh, importers::ImportProgress& progress, int fromPercent, int 
     constexpr size_t kReportEvery = size_t(1) << 16;
     for (size_t i = 0; i < corners; ++i) {
         if (i % kReportEvery == 0 &&
-            progress.Report(filledPercent + static_cast<int>((toPercent - filledPercent) * i / corners)))
+            importers::ReportPercent(progress, filledPercent + static_cast<int>((toPercent - filledPercent) * i / corners)))
             return false;
         const Point3 position = verts[i];
         const Bits bits = BitsOf(position);

@@ -3,11 +3,11 @@
 // have exactly the same bits (so -0 and +0 stay apart) become one, the first keeping its place
 // in order, and the faces are written on the merged vertices. Runs on the calling thread.
 #include "host/Mesh.h"
-#include "importers/common/ImportProgress.h"
+#include "importers/common/CallbackInterrupter.h"
 
 namespace stl {
 
 // False when cancelled; progress from fromPercent to toPercent.
-bool Weld(Mesh& mesh, importers::ImportProgress& progress, int fromPercent, int toPercent);
+bool Weld(Mesh& mesh, Interrupter& progress, int fromPercent, int toPercent);
 
 }  // namespace stl

@@ -112,7 +112,7 @@ TEST(MatchMeshes, CornersNotCountsChooseTheNormalBlend) {
 
 Mesh ReadObj(const std::string& text) {
     importers::ObjReader reader(text, importers::ImportOptions{});
-    importers::ImportProgress progress(nullptr);
+    importers::CallbackInterrupter progress(nullptr);
     Mesh mesh;
     EXPECT_TRUE(reader.Scan(progress) && reader.Read(mesh, {}, progress)) << text;
     return mesh;

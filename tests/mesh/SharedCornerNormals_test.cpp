@@ -18,7 +18,7 @@ namespace {
 
 Mesh ReadObj(const ExporterFixture& frame) {
     importers::ObjReader reader(frame.file.bytes, importers::ImportOptions{});
-    importers::ImportProgress progress(nullptr);
+    importers::CallbackInterrupter progress(nullptr);
     Mesh mesh;
     EXPECT_TRUE(reader.Scan(progress) && reader.Read(mesh, {}, progress)) << frame.file.name;
     return mesh;

@@ -8,7 +8,7 @@
 namespace {
 
 using importers::ForEachChunk;
-using importers::ImportProgress;
+using importers::CallbackInterrupter;
 
 // Every chunk of text cut with chunkBytes, in order.
 std::vector<std::string> Chunks(std::string_view text, size_t chunkBytes) {
@@ -99,7 +99,7 @@ public:
 
 TEST(LineChunks, RunsEveryChunkAndReportsOnTheCallingThread) {
     Recorder recorder(-1);
-    ImportProgress progress(&recorder);
+    CallbackInterrupter progress(&recorder);
     std::vector<std::atomic<int>> runs(500);
     EXPECT_TRUE(ForEachChunk(runs.size(), progress, 10, 60, [&](size_t i) { ++runs[i]; }));
     for (const auto& r : runs) EXPECT_EQ(r, 1);
@@ -111,10 +111,10 @@ TEST(LineChunks, RunsEveryChunkAndReportsOnTheCallingThread) {
 
 TEST(LineChunks, CancelSkipsTheChunksNotStarted) {
     Recorder recorder(0);
-    ImportProgress progress(&recorder);
+    CallbackInterrupter progress(&recorder);
     std::atomic<int> ran{0};
     EXPECT_FALSE(ForEachChunk(1, progress, 0, 100, [&](size_t) { ++ran; }));
-    EXPECT_TRUE(progress.Cancelled());
+    EXPECT_TRUE(progress.WasInterrupted());
     EXPECT_FALSE(ForEachChunk(10, progress, 0, 100, [&](size_t) { ++ran; }));
     EXPECT_EQ(ran, 1);
 }
