@@ -26,18 +26,18 @@ bool CachingJob::Claim(ICachingSource& source, int32_t& index) {
 namespace {
 
 // What an import of the run is handed: the run's stop, not its count of files.
-class StopOnly : public Interrupter {
+class StopOnly : public platform::Interrupter {
 public:
-    explicit StopOnly(Interrupter& run) : run(run) {}
+    explicit StopOnly(platform::Interrupter& run) : run(run) {}
     bool WasInterrupted() override { return run.WasInterrupted(); }
 
 private:
-    Interrupter& run;
+    platform::Interrupter& run;
 };
 
 }  // namespace
 
-void CachingJob::ReportCount(ICachingSource& source, Interrupter& interrupter) {
+void CachingJob::ReportCount(ICachingSource& source, platform::Interrupter& interrupter) {
     int64_t cached = 0, entries = 0;
     {
         std::lock_guard guard(lock);
@@ -47,7 +47,7 @@ void CachingJob::ReportCount(ICachingSource& source, Interrupter& interrupter) {
     interrupter.Progress(cached, entries);
 }
 
-void CachingJob::WorkerLoop(ICachingSource& source, Interrupter& interrupter) {
+void CachingJob::WorkerLoop(ICachingSource& source, platform::Interrupter& interrupter) {
     // The importers parse in parallel; a worker keeps its imports to its own thread.
     tbb::task_arena ownThread(1);
     int32_t index = -1;
@@ -72,7 +72,7 @@ void CachingJob::WorkerLoop(ICachingSource& source, Interrupter& interrupter) {
     }
 }
 
-void CachingJob::Run(ICachingSource& source, Interrupter& interrupter, int workerCount) {
+void CachingJob::Run(ICachingSource& source, platform::Interrupter& interrupter, int workerCount) {
     interrupter.Start(L"Caching");
     {
         std::lock_guard guard(lock);

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "cache/MeshCache.h"
-#include "host/Interrupter.h"
+#include "platform/Interrupter.h"
 #include "host/Mesh.h"
 #include "values/MaterialSet.h"
 #include "platform/CriticalSection.h"
@@ -19,7 +19,7 @@ public:
     virtual int32_t EntryCount() const = 0;
     // Imports entry index into mesh and materials as the cache keeps it (corrected); false when
     // nothing was imported (no importer for it, a failed import, or stop interrupted it).
-    virtual bool ImportMesh(int32_t index, Mesh& mesh, MaterialSet& materials, Interrupter& stop) = 0;
+    virtual bool ImportMesh(int32_t index, Mesh& mesh, MaterialSet& materials, platform::Interrupter& stop) = 0;
     // Whether free memory allows one more cached mesh; asked under the cache lock.
     virtual bool MemoryAllowsCaching() const = 0;
 };
@@ -37,12 +37,12 @@ public:
     // meshes of the entries (after each mesh, and when a worker stops at an interrupt) from any
     // worker, never under the cache lock; it is asked before each entry, and each import is
     // handed its WasInterrupted (without the run's progress).
-    void Run(ICachingSource& source, Interrupter& interrupter, int workerCount);
+    void Run(ICachingSource& source, platform::Interrupter& interrupter, int workerCount);
 
 private:
     bool Claim(ICachingSource& source, int32_t& index);
-    void WorkerLoop(ICachingSource& source, Interrupter& interrupter);
-    void ReportCount(ICachingSource& source, Interrupter& interrupter);
+    void WorkerLoop(ICachingSource& source, platform::Interrupter& interrupter);
+    void ReportCount(ICachingSource& source, platform::Interrupter& interrupter);
 
     MeshCache& cache;
     platform::CriticalSection& lock;

@@ -31,7 +31,7 @@ const wchar_t* DamageText(CacheFileDamage damage) {
 }  // namespace
 
 MeshCacheLoad LoadMeshCache(const std::wstring& path, MeshCache& cache,
-                            platform::CriticalSection& lock, Interrupter& interrupter,
+                            platform::CriticalSection& lock, platform::Interrupter& interrupter,
                             INode* node) {
     TheVerbose& log = GetVerbose();
     interrupter.Start(L"Loading Cache");

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cache/MeshCache.h"
-#include "host/Interrupter.h"
+#include "platform/Interrupter.h"
 #include "platform/CriticalSection.h"
 
 class INode;
@@ -24,5 +24,5 @@ struct MeshCacheLoad {
 // Log lines name node (may be null). The interrupter hears of the records read (every hundredth
 // of them, and at a cancel) and is asked before each record.
 MeshCacheLoad LoadMeshCache(const std::wstring& path, MeshCache& cache,
-                            platform::CriticalSection& lock, Interrupter& interrupter,
+                            platform::CriticalSection& lock, platform::Interrupter& interrupter,
                             INode* node);

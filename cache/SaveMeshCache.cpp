@@ -13,7 +13,7 @@
 namespace {
 
 bool Save(const std::wstring& path, const std::wstring& basePath, const std::vector<std::wstring>& entries,
-          MeshCache& cache, platform::CriticalSection& lock, Interrupter& interrupter, INode* node) {
+          MeshCache& cache, platform::CriticalSection& lock, platform::Interrupter& interrupter, INode* node) {
     TheVerbose& log = GetVerbose();
     const int32_t entryCount = int32_t(entries.size());
     int32_t meshCount = 0;
@@ -93,7 +93,7 @@ bool Save(const std::wstring& path, const std::wstring& basePath, const std::vec
 
 bool SaveMeshCache(const std::wstring& path, const std::wstring& basePath,
                    const std::vector<std::wstring>& entries, MeshCache& cache,
-                   platform::CriticalSection& lock, Interrupter& interrupter, INode* node) {
+                   platform::CriticalSection& lock, platform::Interrupter& interrupter, INode* node) {
     interrupter.Start(L"Saving Cache");
     const bool saved = Save(path, basePath, entries, cache, lock, interrupter, node);
     interrupter.End();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cache/MeshCache.h"
-#include "host/Interrupter.h"
+#include "platform/Interrupter.h"
 #include "platform/CriticalSection.h"
 
 class INode;
@@ -17,4 +17,4 @@ class INode;
 // cancel) and is asked before each record.
 bool SaveMeshCache(const std::wstring& path, const std::wstring& basePath,
                    const std::vector<std::wstring>& entries, MeshCache& cache,
-                   platform::CriticalSection& lock, Interrupter& interrupter, INode* node);
+                   platform::CriticalSection& lock, platform::Interrupter& interrupter, INode* node);

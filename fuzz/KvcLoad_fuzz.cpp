@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     MeshCache cache;
     platform::CriticalSection lock;
-    Interrupter nobody;  // the null interrupter
+    platform::Interrupter nobody;  // the null interrupter
     const MeshCacheLoad read =
         LoadMeshCache(platform::Utf8ToWide(path), cache, lock, nobody, nullptr);
     if (!read.listRead && cache.Count() > 0) __builtin_trap();

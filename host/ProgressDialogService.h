@@ -66,10 +66,6 @@ public:
     // The host's main window is the top-level window of the foreground window: keys pressed now
     // were meant for the host.
     virtual bool HostIsForeground() = 0;
-    // The program was told to stop its work by other means than a Cancel button (the command
-    // line's Ctrl-C or SIGTERM): work whose dialog shows no Cancel, a single import, stops at its
-    // next report. A host whose only stop is the button is never told so. Any thread.
-    virtual bool StopRequested() { return false; }
 };
 
 IProgressDialogService& GetProgressDialogService();

@@ -1,9 +1,12 @@
 #pragma once
 // Services whose face differs per host program: each program installs its own implementation.
 // The defaults are the command line's: text on stderr/stdout, no keys held.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "platform/Interrupter.h"
 
 // Message-box types and answers, as the host's message boxes take and give them.
 constexpr unsigned MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNO = 0x4;
@@ -57,6 +60,15 @@ public:
     void SetOptionsEditor(std::unique_ptr<IOptionsEditorService> service) { optionsEditor = std::move(service); }
     IKeyStateService& KeyState() { return *keyState; }
     IListenerStream& Listener() { return *listener; }
+    // The program's own stop of work whose dialog has no Cancel of the plug-in's, a single
+    // import: the command line's Ctrl-C and SIGTERM, the studio's window around the import (its
+    // button, Escape). The null interrupter where the program has none. Any thread.
+    platform::Interrupter& ProgramStop() {
+        platform::Interrupter* stop = programStop;
+        return stop ? *stop : noStop;
+    }
+    // Not owned; it outlives the work that asks it. None puts the null interrupter back.
+    void SetProgramStop(platform::Interrupter* stop) { programStop = stop; }
 
     // A null service puts the default back.
     void SetMessageBoxes(std::unique_ptr<IMessageBoxService> service);
@@ -68,6 +80,8 @@ private:
     std::unique_ptr<IKeyStateService> keyState;
     std::unique_ptr<IListenerStream> listener;
     std::unique_ptr<IOptionsEditorService> optionsEditor;
+    std::atomic<platform::Interrupter*> programStop{nullptr};
+    platform::Interrupter noStop;
 };
 
 HostServices& GetHostServices();

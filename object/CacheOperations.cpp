@@ -55,7 +55,7 @@ public:
 
     int32_t EntryCount() const override { return operations.owner.CachedSequence().Count(); }
     bool MemoryAllowsCaching() const override { return operations.owner.MemoryAllowsCaching(); }
-    bool ImportMesh(int32_t index, Mesh& mesh, MaterialSet& materials, Interrupter& stop) override {
+    bool ImportMesh(int32_t index, Mesh& mesh, MaterialSet& materials, platform::Interrupter& stop) override {
         return operations.owner.ImportForCache(index, mesh, materials, stop);
     }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cache/MeshCache.h"
-#include "host/Interrupter.h"
+#include "platform/Interrupter.h"
 #include "object/OperationProgress.h"
 #include "platform/CriticalSection.h"
 #include "sequence/FileSequence.h"
@@ -26,7 +26,7 @@ public:
         // Imports entry index into mesh and materials as the cache keeps them (corrected); false
         // when nothing was imported (also when stop interrupted the import). Any worker thread,
         // never under the cache lock.
-        virtual bool ImportForCache(int32_t index, Mesh& mesh, MaterialSet& materials, Interrupter& stop) = 0;
+        virtual bool ImportForCache(int32_t index, Mesh& mesh, MaterialSet& materials, platform::Interrupter& stop) = 0;
         // Whether free memory allows one more cached mesh. Any thread.
         virtual bool MemoryAllowsCaching() const = 0;
         // The list a cache file was written with. Main thread.
@@ -70,7 +70,7 @@ public:
     // "0 of 0", its progress the records done of the file's total (a caching run's count is the
     // cache's), and it is interrupted by the dialog's Cancel or a confirmed Escape (question:
     // "Cancel Caching" or "Cancel Loading Cache"). The work's threads.
-    class OperationInterrupter : public Interrupter {
+    class OperationInterrupter : public platform::Interrupter {
     public:
         OperationInterrupter(CacheOperations& operations, const wchar_t* question)
             : operations(operations), question(question) {}

@@ -9,7 +9,7 @@
 
 const FileSequence& Korvane::CachedSequence() const { return sequence; }
 
-bool Korvane::ImportForCache(int32_t index, Mesh& mesh, MaterialSet& materials, Interrupter& stop) {
+bool Korvane::ImportForCache(int32_t index, Mesh& mesh, MaterialSet& materials, platform::Interrupter& stop) {
     const std::wstring ext = sequence.ExtensionAt(index);
     const ImporterRecord* record = FindImporter(importerRecords, ext);
     if (!record) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/INode.h"
-#include "host/Interrupter.h"
+#include "platform/Interrupter.h"
 #include "host/Notify.h"
 #include "host/SimpleObject2.h"
 #include "importapi/ISceneImportExt.h"
@@ -45,9 +45,9 @@ class Korvane;
 // back: on true the importer stops.
 class ImportProgressCB : public ImportProgressCallback {
 public:
-    explicit ImportProgressCB(Interrupter& interrupter) : interrupter(interrupter) {}
+    explicit ImportProgressCB(platform::Interrupter& interrupter) : interrupter(interrupter) {}
     bool Progress(int32_t percent) override;
-    Interrupter& interrupter;
+    platform::Interrupter& interrupter;
 };
 
 // Lets an importer's configuration editor apply new options while it is open.
@@ -261,7 +261,7 @@ private:
 
     // ---- what the cache operations read of the object and ask of it (CacheOperations::Owner)
     const FileSequence& CachedSequence() const override;
-    bool ImportForCache(int32_t index, Mesh& mesh, MaterialSet& materials, Interrupter& stop) override;
+    bool ImportForCache(int32_t index, Mesh& mesh, MaterialSet& materials, platform::Interrupter& stop) override;
     // Whether free physical memory, in whole GiB, is at least freeMem.
     bool MemoryAllowsCaching() const override;
     // The object takes the file list a cache file was written with.

@@ -148,9 +148,8 @@ void ImportInterrupter::Progress(int64_t done, int64_t total) {
 
 bool ImportInterrupter::WasInterrupted() {
     if (!IsCacheOperation(progress.Mode())) {
-        if (GetCOREInterface()->GetQuietMode() ? GetHostServices().KeyState().IsKeyDown(VK_ESCAPE)
-                                               : GetProgressDialogService().StopRequested())
-            progress.RequestCancel();
+        const bool escape = GetCOREInterface()->GetQuietMode() && GetHostServices().KeyState().IsKeyDown(VK_ESCAPE);
+        if (escape || GetHostServices().ProgramStop().WasInterrupted()) progress.RequestCancel();
     }
     return progress.CancelRequested();
 }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <mutex>
 
-#include "host/Interrupter.h"
+#include "platform/Interrupter.h"
 #include "host/ProgressDialogService.h"
 #include "object/ProgressMode.h"
 
@@ -72,9 +72,9 @@ private:
 
 // One import of the object's build as its dialog sees it: the importer's percent is shown (except
 // under a cache operation, whose dialog counts files), and the import stops at the cancel flag,
-// which in quiet mode Escape sets, and otherwise the program's stop that is no Cancel button (the
-// window around a single import has none). The import's thread.
-class ImportInterrupter : public Interrupter {
+// which the host's program stop sets (the window around a single import has no Cancel), and in
+// quiet mode Escape. The import's thread.
+class ImportInterrupter : public platform::Interrupter {
 public:
     explicit ImportInterrupter(OperationProgress& progress) : progress(progress) {}
     void Progress(int64_t done, int64_t total) override;

@@ -94,7 +94,7 @@ private:
     }
     void WriteNow(const Mesh& mesh, const std::string& path, int frame, bool queued) {
         std::string error;
-        const MeshWriteResult result = WriteMeshFile(mesh, path, type, error, Interrupted);
+        const MeshWriteResult result = WriteMeshFile(mesh, path, type, error, ProgramInterrupter());
         std::lock_guard lock(mutex);
         if (queued) --pending;
         if (result == MeshWriteResult::Written)
@@ -188,7 +188,7 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
     const auto started = std::chrono::steady_clock::now();
     if (args.cache) {
         link->Fn().CacheMeshes();
-        if (Interrupted()) return Fail(InterruptExitCode(), "cancelled while caching; nothing was written");
+        if (ProgramInterrupter().WasInterrupted()) return Fail(InterruptExitCode(), "cancelled while caching; nothing was written");
     }
 
     IKorvaneState& state = link->State();
@@ -202,8 +202,8 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
     bool emptyBefore = false, emptyAfter = false;
     bool cancelled = false;
     for (int frame = range->first; frame <= range->last; frame += range->step) {
-        if (Interrupted() || writer.Failed()) {
-            cancelled = Interrupted();
+        if (ProgramInterrupter().WasInterrupted() || writer.Failed()) {
+            cancelled = ProgramInterrupter().WasInterrupted();
             break;
         }
         std::string path = FramePath(args.out, frame);
@@ -216,7 +216,7 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
         core->SetTime(t, false);
         const int importsBefore = state.ImportCount();
         const Mesh& mesh = link->MeshAt(t);
-        if (Interrupted()) {  // the interrupt stopped the frame's import: the mesh is not its own
+        if (ProgramInterrupter().WasInterrupted()) {  // the interrupt stopped the frame's import: the mesh is not its own
             cancelled = true;
             break;
         }
@@ -244,7 +244,7 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
                      EmptyFramesText(emptyFrames, range->step, emptyBefore, emptyAfter, state.FileCount()).c_str());
     if (!writeError.empty()) return Fail(kExitFailure, writeError);
     // An interrupt while the last frames were written still ends the run as interrupted.
-    if (cancelled || Interrupted())
+    if (cancelled || ProgramInterrupter().WasInterrupted())
         return Fail(InterruptExitCode(), CancelledText(abandoned, written));
     if (unwritten > 0 && !args.keepGoing)
         return Fail(kExitFailure, "stopped at a file that failed to import; " +

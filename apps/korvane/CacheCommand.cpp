@@ -52,7 +52,7 @@ int CachePositions(KorvaneLink& link, const std::string& files, ImportProblems& 
     // Linking imported and cached the file at frame 0; the object keeps it as its current mesh, so
     // asking for frame 0 again imports nothing.
     if (range->first > 0) link.Fn().ClearCache();
-    for (int i = range->first; i <= range->last && !Interrupted(); ++i) {
+    for (int i = range->first; i <= range->last && !ProgramInterrupter().WasInterrupted(); ++i) {
         const TimeValue t = i * GetTicksPerFrame();
         if (link.State().PositionAt(t).index != i)
             return Fail(kExitFailure, "position " + std::to_string(i) + " does not play at frame " + std::to_string(i));
@@ -62,7 +62,7 @@ int CachePositions(KorvaneLink& link, const std::string& files, ImportProblems& 
     }
     const std::vector<int32_t> cached = link.State().CachedIndices();
     const size_t failed = size_t(problems.FailedFiles());
-    if (!Interrupted() && (cached.size() + failed != size_t(range->Count()) ||
+    if (!ProgramInterrupter().WasInterrupted() && (cached.size() + failed != size_t(range->Count()) ||
                            (!cached.empty() && cached.front() < range->first)))
         return Fail(kExitFailure, "only " + std::to_string(cached.size()) + " of " + std::to_string(range->Count()) +
                                       " files could be cached (unreadable files, or too little free memory)");
@@ -112,7 +112,7 @@ int RunCache(const CacheArgs& args, const GlobalOptions& globals) {
     } else if (const int code = CachePositions(*link, args.files, problems); code != kExitOk) {
         return code;
     }
-    if (Interrupted()) return Fail(InterruptExitCode(), "cancelled while caching; no cache file written");
+    if (ProgramInterrupter().WasInterrupted()) return Fail(InterruptExitCode(), "cancelled while caching; no cache file written");
     if (problems.FailedFiles() > 0 && !args.keepGoing)
         return Fail(kExitFailure, problems.FailedText() +
                                       "; no cache file written (--keep-going writes the others)");
@@ -120,7 +120,7 @@ int RunCache(const CacheArgs& args, const GlobalOptions& globals) {
     if (cached == 0) return Fail(kExitFailure, args.name + ": nothing could be cached: " + NothingCachedReason(*link));
     const std::optional<FileStamp> before = StampOf(out);
     const bool saved = link->Fn().SaveCache(platform::Utf8ToWide(out));
-    if (Interrupted()) {
+    if (ProgramInterrupter().WasInterrupted()) {
         // The save may have ended just before it saw the interrupt: say what is on disk.
         const std::optional<FileStamp> after = StampOf(out);
         if (after && after != before)

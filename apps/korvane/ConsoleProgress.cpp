@@ -100,7 +100,7 @@ public:
         InstallInterruptHandler();
         ConsoleDialog dialog(false);
         dialog.Show(IDC_PROGRESS_CANCELING, false);
-        return dialog.RunModalLoop(handlers, [] { return Interrupted(); });
+        return dialog.RunModalLoop(handlers, [] { return ProgramInterrupter().WasInterrupted(); });
     }
     std::unique_ptr<IProgressDialog> OpenModeless(const ProgressDialogHandlers& handlers) override {
         return OpenWindowlessModeless<ConsoleDialog>(handlers, true);
@@ -108,20 +108,20 @@ public:
     bool HasStatusPanel() override { return false; }
     bool StatusPanelProgressBarVisible() override { return false; }
     bool HostIsForeground() override { return true; }
-    // A signal is no button: it stops a single import too, whose window shows no Cancel.
-    bool StopRequested() override { return Interrupted(); }
 };
 
 // Quiet mode: no dialog has a Cancel button, so an interrupt is the Escape key that caching and
 // the cache-file work look at between files and records.
 class InterruptAsEscape : public IKeyStateService {
 public:
-    bool IsKeyDown(int key) override { return key == VK_ESCAPE && Interrupted(); }
+    bool IsKeyDown(int key) override { return key == VK_ESCAPE && ProgramInterrupter().WasInterrupted(); }
 };
 
 }  // namespace
 
 void InstallConsoleProgress(bool quiet) {
+    // A signal is no button: it stops a single import too, whose window shows no Cancel.
+    GetHostServices().SetProgramStop(&ProgramInterrupter());
     SetProgressDialogService(quiet ? nullptr : std::make_unique<ConsoleProgressService>());
     if (quiet) GetHostServices().SetKeyState(std::make_unique<InterruptAsEscape>());
 }

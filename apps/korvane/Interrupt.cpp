@@ -12,6 +12,11 @@ void OnInterrupt(int signal) {
     int none = 0;
     if (!pendingSignal.compare_exchange_strong(none, signal)) _exit(128 + signal);
 }
+
+class SignalInterrupter : public platform::Interrupter {
+public:
+    bool WasInterrupted() override { return pendingSignal.load() != 0; }
+};
 }  // namespace
 
 void InstallInterruptHandler() {
@@ -26,6 +31,9 @@ void InstallInterruptHandler() {
     (void)installed;
 }
 
-bool Interrupted() { return pendingSignal.load() != 0; }
+platform::Interrupter& ProgramInterrupter() {
+    static SignalInterrupter interrupter;
+    return interrupter;
+}
 void ClearInterrupt() { pendingSignal = 0; }
 int InterruptExitCode() { return 128 + (pendingSignal.load() != 0 ? pendingSignal.load() : SIGINT); }

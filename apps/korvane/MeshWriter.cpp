@@ -15,7 +15,7 @@ namespace {
 // The writers hand it about a megabyte at a time; each hand-over asks whether to stop.
 class Output {
 public:
-    Output(FILE* file, const std::function<bool()>& stop) : file(file), stop(stop) {
+    Output(FILE* file, platform::Interrupter& stop) : file(file), stop(stop) {
         if (file) std::setvbuf(file, nullptr, _IOFBF, 1 << 20);
     }
     ~Output() {
@@ -26,7 +26,7 @@ public:
     // False once a write failed or the stop was asked for.
     bool Write(const void* data, size_t size) {
         if (!Ok()) return false;
-        if (stop && stop())
+        if (stop.WasInterrupted())
             stopped = true;
         else if (std::fwrite(data, 1, size, file) != size)
             failed = true;
@@ -56,7 +56,7 @@ private:
     }
 
     FILE* file;
-    const std::function<bool()>& stop;
+    platform::Interrupter& stop;
     long long written = 0, started = 0, done = 0;
     bool failed = false;
     bool stopped = false;
@@ -245,7 +245,7 @@ bool MeshFileTypeFor(const std::string& path, MeshFileType& type) {
 }
 
 MeshWriteResult WriteMeshFile(const Mesh& mesh, const std::string& path, MeshFileType type,
-                              std::string& error, const std::function<bool()>& stop) {
+                              std::string& error, platform::Interrupter& stop) {
     platform::RemoveStaleTemporaries(path);
     platform::AtomicFile file(path);
     Output out(file.OpenStream(), stop);
@@ -255,7 +255,7 @@ MeshWriteResult WriteMeshFile(const Mesh& mesh, const std::string& path, MeshFil
     }
     const bool written = type == MeshFileType::Obj ? WriteObj(mesh, out) : WritePly(mesh, out);
     // The last look before the frame gets its name: a stop that came during the final chunk counts.
-    if (out.Stopped() || (written && stop && stop())) return MeshWriteResult::Stopped;
+    if (out.Stopped() || (written && stop.WasInterrupted())) return MeshWriteResult::Stopped;
     if (!out.Close() || !written || !file.Commit()) {
         error = path + ": write failed (" + std::strerror(errno) + ")";
         return MeshWriteResult::Failed;

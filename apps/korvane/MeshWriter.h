@@ -5,10 +5,10 @@
 // shortest text that reads back to the same float. A file appears under its name only complete.
 // Both formats are written Y up, their usual convention: the host's Z-up (x, y, z) is written as
 // (x, z, -y), which an importer's default Y-up turn reads back bit for bit.
-#include <functional>
 #include <string>
 
 #include "host/Mesh.h"
+#include "platform/Interrupter.h"
 
 enum class MeshFileType { Obj, Ply };
 
@@ -24,8 +24,8 @@ bool MeshFileTypeFor(const std::string& path, MeshFileType& type);
 
 enum class MeshWriteResult { Written, Failed, Stopped };
 
-// Failed with a reason in error when the file cannot be written completely. stop (may be empty) is
-// asked after each megabyte: when it says yes the write is abandoned (Stopped), the temporary file
+// Failed with a reason in error when the file cannot be written completely. stop is asked after
+// each megabyte: once it was interrupted the write is abandoned (Stopped), the temporary file
 // removed and nothing created or replaced under path.
 MeshWriteResult WriteMeshFile(const Mesh& mesh, const std::string& path, MeshFileType type,
-                              std::string& error, const std::function<bool()>& stop = {});
+                              std::string& error, platform::Interrupter& stop);

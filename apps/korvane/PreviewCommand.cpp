@@ -76,7 +76,7 @@ public:
 
 protected:
     qint64 writeData(const char* data, qint64 size) override {
-        return Interrupted() ? -1 : QBuffer::writeData(data, size);
+        return ProgramInterrupter().WasInterrupted() ? -1 : QBuffer::writeData(data, size);
     }
 };
 
@@ -126,7 +126,7 @@ int RunPreview(const PreviewArgs& args, const GlobalOptions& globals) {
     painter.setFont(font);
     InstallInterruptHandler();
     int cell = 0;
-    for (int frame = range->first; frame <= range->last && !Interrupted(); frame += range->step, ++cell) {
+    for (int frame = range->first; frame <= range->last && !ProgramInterrupter().WasInterrupted(); frame += range->step, ++cell) {
         const TimeValue t = frame * GetTicksPerFrame();
         GetCOREInterface()->SetTime(t, false);
         const Mesh& mesh = link->MeshAt(t);
@@ -149,12 +149,12 @@ int RunPreview(const PreviewArgs& args, const GlobalOptions& globals) {
                          QString::fromStdString("frame " + std::to_string(frame) + "  " + file));
     }
     painter.end();
-    if (Interrupted()) return Fail(InterruptExitCode(), "cancelled; no sheet written");
+    if (ProgramInterrupter().WasInterrupted()) return Fail(InterruptExitCode(), "cancelled; no sheet written");
     // Encoded in memory first, so that a failed write says what the system said.
     QByteArray png;
     InterruptibleBuffer buffer(&png);
     const bool encoded = buffer.open(QIODevice::WriteOnly) && sheet.save(&buffer, "PNG");
-    if (Interrupted()) return Fail(InterruptExitCode(), "cancelled; no sheet written");
+    if (ProgramInterrupter().WasInterrupted()) return Fail(InterruptExitCode(), "cancelled; no sheet written");
     if (!encoded) return Fail(kExitFailure, args.out + ": cannot encode the image");
     platform::RemoveStaleTemporaries(args.out);
     platform::AtomicFile file(args.out);

@@ -1,12 +1,9 @@
 #include "ScriptCommand.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "HostSession.h"
 #include "KorvaneLink.h"
@@ -57,36 +54,22 @@ private:
     std::optional<TimeValue> drawnTime;  // none before the first redraw
 };
 
-// Turns Ctrl-C into a stop request of the running script while it lives. Ctrl-C is caught by the
-// program's one interrupt handler (which the plug-in's progress display shares); this watcher
-// hands it on to the interpreter, whose steps check for it.
+// Ctrl-C stops the running script while this lives: the interpreter asks the program's
+// interrupter every few thousand steps.
 class InterruptWatch {
 public:
     explicit InterruptWatch(mxs::Interpreter& in) : interpreter(in) {
         InstallInterruptHandler();
-        watcher = std::thread([this] {
-            while (!done.load()) {
-                if (Interrupted()) interpreter.RequestStop();
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        });
+        interpreter.SetInterrupter(&ProgramInterrupter());
     }
-    ~InterruptWatch() {
-        done = true;
-        watcher.join();
-    }
+    ~InterruptWatch() { interpreter.SetInterrupter(nullptr); }
     // Forgets an earlier Ctrl-C, before the listener runs a new line.
-    void Clear() {
-        ClearInterrupt();
-        interpreter.ClearStop();
-    }
+    void Clear() { ClearInterrupt(); }
     InterruptWatch(const InterruptWatch&) = delete;
     InterruptWatch& operator=(const InterruptWatch&) = delete;
 
 private:
     mxs::Interpreter& interpreter;
-    std::atomic<bool> done{false};
-    std::thread watcher;
 };
 
 int RunScriptFile(const std::string& file, const GlobalOptions& globals) {
@@ -99,7 +82,7 @@ int RunScriptFile(const std::string& file, const GlobalOptions& globals) {
     ScriptSession session(globals);
     InterruptWatch interrupt(mxs::GetInterpreter());
     if (mxs::GetInterpreter().RunFile(platform::Utf8ToWide(*bytes), platform::AbsolutePath(platform::Utf8ToWide(file))).ok) return 0;
-    return Interrupted() ? InterruptExitCode() : 1;
+    return ProgramInterrupter().WasInterrupted() ? InterruptExitCode() : 1;
 }
 
 int RunListener(const GlobalOptions& globals) {
@@ -111,7 +94,7 @@ int RunListener(const GlobalOptions& globals) {
     // listener reads on. Pressed twice before anything takes it, it ends the program.
     for (;;) {
         if (!std::getline(std::cin, line)) {
-            if (!Interrupted()) break;
+            if (!ProgramInterrupter().WasInterrupted()) break;
             std::cin.clear();  // the read was interrupted, not at its end
             interrupt.Clear();
             continue;

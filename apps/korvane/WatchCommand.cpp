@@ -113,7 +113,7 @@ int RunWatch(const WatchArgs& args, const GlobalOptions& globals) {
     int reloads = 0, superseded = 0, again = 0;
     bool retryDue = false;  // the last reload was set aside and is to be read again
     std::array<int, kChangeNames.size()> counts{};
-    while (!Interrupted()) {
+    while (!ProgramInterrupter().WasInterrupted()) {
         if (args.seconds > 0 &&
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >= args.seconds)
             break;

@@ -38,7 +38,7 @@ QLabel* AddLabel(QWidget* dialog, int id, const QString& text, const QRect& unit
 // While a modeless window (a single import) is open: its Cancel button or Escape stops the work
 // at its next report. The reports come on the main thread while the import holds it, so they
 // let the input through, held back but for Escape and that button.
-class ImportStop : public QObject {
+class ImportStop : public QObject, public platform::Interrupter {
 public:
     static ImportStop& Get() {
         static ImportStop* stop = new ImportStop;  // lives as long as the program
@@ -56,7 +56,7 @@ public:
         requested = false;
     }
     void Request() { requested = true; }
-    bool Requested() {
+    bool WasInterrupted() override {
         // Reports come at most once a percent: each lets the input through.
         if (open > 0 && QThread::currentThread() == qApp->thread()) {
             polling = true;
@@ -275,9 +275,7 @@ bool StudioProgressDialogService::StatusPanelProgressBarVisible() {
     return false;
 }
 
-bool StudioProgressDialogService::StopRequested() {
-    return ImportStop::Get().Requested();
-}
+platform::Interrupter& SingleImportStop() { return ImportStop::Get(); }
 
 bool StudioProgressDialogService::HostIsForeground() {
     QWidget* active = QApplication::activeWindow();

@@ -8,6 +8,7 @@
 
 #include "apps/studio/DialogResizer.h"
 #include "host/ProgressDialogService.h"
+#include "platform/Interrupter.h"
 
 class QLabel;
 class QPushButton;
@@ -61,12 +62,14 @@ public:
     bool HasStatusPanel() override;
     bool StatusPanelProgressBarVisible() override;
     bool HostIsForeground() override;
-    // A single import's window was cancelled (its button or Escape); the work stops.
-    bool StopRequested() override;
 
 private:
     QWidget* mainWindow;
 };
+
+// Interrupted once a single import's window was cancelled (its button or Escape), until it closes:
+// the studio's program stop (HostServices::ProgramStop), at which the import stops.
+platform::Interrupter& SingleImportStop();
 
 // The main window's child of class "StatusPanel", or none.
 QWidget* FindStatusPanel(QWidget* mainWindow);

@@ -5,9 +5,9 @@
 #include <QKeyEvent>
 
 #include "apps/studio/UserInput.h"
+#include "platform/Interrupter.h"
 
 #ifdef KORVANE_STUDIO_SCRIPT
-#include "host/script/Interrupt.h"
 #include "host/script/scene/ScriptEngine.h"
 #endif
 
@@ -28,37 +28,47 @@ protected:
     }
 };
 
+// Asked by the evaluator every few thousand steps: lets the window system's events through every
+// kEventsEveryMs, and is interrupted from an Escape among them on.
+class EscapeInterrupter : public platform::Interrupter {
+public:
+    EscapeInterrupter() { sinceEvents.start(); }
+    bool WasInterrupted() override {
+        if (escaped || sinceEvents.elapsed() < kEventsEveryMs) return escaped;
+        qApp->installEventFilter(&filter);
+        QApplication::processEvents();
+        qApp->removeEventFilter(&filter);
+        sinceEvents.restart();
+        escaped = filter.escaped;
+        return escaped;
+    }
+
+private:
+    EscapeFilter filter;
+    QElapsedTimer sinceEvents;
+    bool escaped = false;
+};
+
 int depth = 0;  // scripts run by scripts share the outermost check
-EscapeFilter* filter = nullptr;
-QElapsedTimer sinceEvents;
+EscapeInterrupter* interrupter = nullptr;
 
 }  // namespace
 
 ScriptInterrupt::ScriptInterrupt() {
     if (depth++ > 0) return;
-    filter = new EscapeFilter;
-    sinceEvents.start();
+    interrupter = new EscapeInterrupter;
 #ifdef KORVANE_STUDIO_SCRIPT
-    mxs::GetInterpreter().ClearStop();
-    mxs::SetInterruptPoll([] {
-        if (sinceEvents.elapsed() < kEventsEveryMs) return;
-        qApp->installEventFilter(filter);
-        QApplication::processEvents();
-        qApp->removeEventFilter(filter);
-        sinceEvents.restart();
-        if (std::exchange(filter->escaped, false)) mxs::GetInterpreter().RequestStop();
-    });
+    mxs::GetInterpreter().SetInterrupter(interrupter);
 #endif
 }
 
 ScriptInterrupt::~ScriptInterrupt() {
     if (--depth > 0) return;
 #ifdef KORVANE_STUDIO_SCRIPT
-    mxs::SetInterruptPoll(nullptr);
-    mxs::GetInterpreter().ClearStop();
+    mxs::GetInterpreter().SetInterrupter(nullptr);
 #endif
-    delete filter;
-    filter = nullptr;
+    delete interrupter;
+    interrupter = nullptr;
 }
 
 bool ScriptRunning() {

@@ -166,6 +166,7 @@ void InstallStudioServices(QWidget* mainWindow, QPlainTextEdit* listenerPane,
     services.SetListener(std::move(listener));
     MaxSDK::InstallOptionsEditor(mainWindow);
     SetProgressDialogService(std::make_unique<StudioProgressDialogService>(mainWindow));
+    services.SetProgramStop(&SingleImportStop());
     host::SetMainThreadPoster([](std::function<void()> task) {
         QMetaObject::invokeMethod(qApp, std::move(task), Qt::QueuedConnection);
     });

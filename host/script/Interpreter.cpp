@@ -7,7 +7,6 @@
 
 #include "host/script/Builtins.h"
 #include "host/script/Dictionary.h"
-#include "host/script/Interrupt.h"
 #include "host/script/ObjectModel.h"
 #include "host/script/Operators.h"
 #include "host/script/Parser.h"
@@ -272,10 +271,9 @@ bool Interpreter::Truth(const Value& v) const {
 
 // Every node evaluated is a step: the checks stay short, their failures out of line.
 [[gnu::always_inline]] inline void Interpreter::Step() {
-    // A poll may look at the window system: it runs every few thousand steps only.
-    constexpr uint64_t kStepsPerPoll = 4096;
-    if (++steps % kStepsPerPoll == 0) PollInterrupt();
-    if (stopRequested.load(std::memory_order_relaxed)) [[unlikely]]
+    // The interrupter may look at the window system: it is asked every few thousand steps only.
+    constexpr uint64_t kStepsPerAsk = 4096;
+    if (++steps % kStepsPerAsk == 0 && interrupter && interrupter->WasInterrupted()) [[unlikely]]
         Stop(L"** interrupted **");
     if (budget && steps > budget) [[unlikely]]
         Stop(L"the script ran longer than its budget of " + std::to_wstring(budget) + L" steps");

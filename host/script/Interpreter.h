@@ -7,9 +7,8 @@
 // and return end what they leave as the completion of the expressions they are in, not as C++
 // exceptions; only errors unwind. When the interpreter ends, the arrays its scripts made that
 // hold arrays are emptied, also those a caller still holds, so that arrays holding each other
-// are freed. Main thread only, except RequestStop; re-entrant (a script may run an action or
-// execute text that runs a script).
-#include <atomic>
+// are freed. Main thread only; re-entrant (a script may run an action or execute text that runs a
+// script).
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,6 +19,7 @@
 #include "host/script/Globals.h"
 #include "host/script/Syntax.h"
 #include "host/script/Value.h"
+#include "platform/Interrupter.h"
 
 namespace mxs {
 
@@ -69,10 +69,10 @@ public:
     // False while text ends inside a block, an array or a string: the listener waits for more.
     static bool IsComplete(const std::wstring& text);
 
-    // Asks the running script to stop at its next step, with "-- Runtime error: ** interrupted **".
-    // Safe from any thread and from a signal handler. The request stays until ClearStop.
-    void RequestStop() { stopRequested.store(true, std::memory_order_relaxed); }
-    void ClearStop() { stopRequested.store(false, std::memory_order_relaxed); }
+    // Asked every few thousand steps; once it was interrupted, the running script stops with
+    // "-- Runtime error: ** interrupted **". None: scripts run to their end. Not owned.
+    void SetInterrupter(platform::Interrupter* stop) { interrupter = stop; }
+    platform::Interrupter* GetInterrupter() const { return interrupter; }
     // Limits the steps of each Run (0: no limit); a script that takes more stops with an error.
     void SetInstructionBudget(uint64_t steps) { budget = steps; }
     // Off: functions that write or delete files or scene files fail instead (for untrusted text).
@@ -185,7 +185,7 @@ private:
     uint64_t budget = 0;
     bool fileWriting = true;
     uint64_t steps = 0;
-    std::atomic<bool> stopRequested{false};
+    platform::Interrupter* interrupter = nullptr;
 };
 
 }  // namespace mxs

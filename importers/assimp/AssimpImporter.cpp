@@ -16,14 +16,14 @@ namespace {
 // Assimp's reading reported as 0 ... 80 percent of the import; a cancel stops Assimp.
 class ProgressBridge : public Assimp::ProgressHandler {
 public:
-    explicit ProgressBridge(Interrupter& progress) : progress(progress) {}
+    explicit ProgressBridge(platform::Interrupter& progress) : progress(progress) {}
     bool Update(float fraction) override {
         if (fraction >= 0.0f) progress.Progress(static_cast<int>(std::min(fraction, 1.0f) * 80.0f), 100);
         return !progress.WasInterrupted();
     }
 
 private:
-    Interrupter& progress;
+    platform::Interrupter& progress;
 };
 
 }  // namespace
@@ -41,7 +41,7 @@ const wchar_t* AssimpImporter::Ext(int n) {
 }
 
 bool AssimpImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials,
-                              const ImportOptions& options, Interrupter& progress) {
+                              const ImportOptions& options, platform::Interrupter& progress) {
     const std::optional<std::string> onDisk = platform::ResolvePath(path);
     if (!onDisk) return Fail("cannot open: no such file or directory");
     // Assimp opens the name itself: a FIFO would block it forever.

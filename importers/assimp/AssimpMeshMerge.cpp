@@ -44,7 +44,7 @@ int64_t Triangles(const aiMesh& mesh) {
 }  // namespace
 
 bool MergeScene(const aiScene& scene, Mesh& mesh, const importers::ImportOptions& options, bool withMaterials,
-                Interrupter& progress, int fromPercent, int toPercent, std::string& error) {
+                platform::Interrupter& progress, int fromPercent, int toPercent, std::string& error) {
     std::vector<Instance> instances = CollectInstances(scene);
     int64_t vertices = 0, faces = 0;
     bool allNormals = !instances.empty(), anyUvs = false, anyColors = false;

@@ -18,6 +18,6 @@ namespace assimp {
 // False (with error) on a scene too large for one mesh or an index outside its mesh, or when
 // cancelled (error "cancelled"). Progress runs from fromPercent to toPercent.
 bool MergeScene(const aiScene& scene, Mesh& mesh, const importers::ImportOptions& options, bool withMaterials,
-                Interrupter& progress, int fromPercent, int toPercent, std::string& error);
+                platform::Interrupter& progress, int fromPercent, int toPercent, std::string& error);
 
 }  // namespace assimp

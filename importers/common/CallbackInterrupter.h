@@ -6,12 +6,12 @@
 #include <atomic>
 #include <thread>
 
-#include "host/Interrupter.h"
+#include "platform/Interrupter.h"
 #include "importapi/ISceneImportExt.h"
 
 namespace importers {
 
-class CallbackInterrupter : public Interrupter {
+class CallbackInterrupter : public platform::Interrupter {
 public:
     // callback may be null (nobody watches the import).
     explicit CallbackInterrupter(ImportProgressCallback* callback) : callback(callback) {}
@@ -28,7 +28,7 @@ private:
 };
 
 // Reports percent of an import; true when the import is to stop.
-inline bool ReportPercent(Interrupter& interrupter, int percent) {
+inline bool ReportPercent(platform::Interrupter& interrupter, int percent) {
     interrupter.Progress(percent, 100);
     return interrupter.WasInterrupted();
 }

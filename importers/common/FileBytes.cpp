@@ -57,7 +57,7 @@ bool FileBytes::Fail(std::string reason) {
     return false;
 }
 
-bool FileBytes::Open(std::wstring_view path, Interrupter* progress, int fromPercent, int toPercent) {
+bool FileBytes::Open(std::wstring_view path, platform::Interrupter* progress, int fromPercent, int toPercent) {
     // A reload often races the next save of the same file: read again a little later before
     // refusing, so the import sees that save once its writer is done.
     for (int attempt = 0;; ++attempt) {
@@ -67,7 +67,7 @@ bool FileBytes::Open(std::wstring_view path, Interrupter* progress, int fromPerc
     }
 }
 
-bool FileBytes::ReadOnce(std::wstring_view path, Interrupter* progress, int fromPercent, int toPercent) {
+bool FileBytes::ReadOnce(std::wstring_view path, platform::Interrupter* progress, int fromPercent, int toPercent) {
     Release();
     FileSource file;
     if (!file.Open(path)) return Fail(file.Error());
@@ -80,7 +80,7 @@ bool FileBytes::ReadOnce(std::wstring_view path, Interrupter* progress, int from
     return true;
 }
 
-bool FileBytes::Read(const ByteSource& source, uint64_t from, uint64_t to, Interrupter* progress, int fromPercent,
+bool FileBytes::Read(const ByteSource& source, uint64_t from, uint64_t to, platform::Interrupter* progress, int fromPercent,
                      int toPercent) {
     Release();
     const size_t bytes = static_cast<size_t>(to - from);

@@ -24,16 +24,16 @@ public:
     // With progress (an import's first step) the read reports from fromPercent to toPercent as
     // its blocks arrive, since a large file takes a while to come in, and a cancel ends it (Error()
     // "cancelled").
-    bool Open(std::wstring_view path, Interrupter* progress = nullptr, int fromPercent = 0, int toPercent = 0);
+    bool Open(std::wstring_view path, platform::Interrupter* progress = nullptr, int fromPercent = 0, int toPercent = 0);
     std::string_view Bytes() const { return {data, size}; }
     const std::string& Error() const { return error; }
 
 private:
     // Bytes [from, to) of an open source in parallel blocks; false when they cannot be read (the
     // source's Problem() says why) or the import was cancelled.
-    bool Read(const ByteSource& source, uint64_t from, uint64_t to, Interrupter* progress, int fromPercent,
+    bool Read(const ByteSource& source, uint64_t from, uint64_t to, platform::Interrupter* progress, int fromPercent,
               int toPercent);
-    bool ReadOnce(std::wstring_view path, Interrupter* progress, int fromPercent, int toPercent);
+    bool ReadOnce(std::wstring_view path, platform::Interrupter* progress, int fromPercent, int toPercent);
     void Release();
     bool Fail(std::string reason);
 

@@ -37,7 +37,7 @@ public:
 protected:
     // Fills mesh and materials from path. On failure returns Fail(reason).
     virtual bool ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials,
-                          const ImportOptions& options, Interrupter& progress) = 0;
+                          const ImportOptions& options, platform::Interrupter& progress) = 0;
     bool Fail(std::string reason);
     // Notes something the import read but doubts; the import still succeeds.
     void Warn(std::string warning) { warnings.push_back(std::move(warning)); }

@@ -68,7 +68,7 @@ bool ReadLineChunk(const ByteSource& source, uint64_t begin, uint64_t end, size_
     return true;
 }
 
-bool ForEachChunk(size_t count, Interrupter& progress, int fromPercent, int toPercent,
+bool ForEachChunk(size_t count, platform::Interrupter& progress, int fromPercent, int toPercent,
                   const std::function<void(size_t)>& body) {
     std::atomic<size_t> finished{0};
     const auto run = [&](size_t i) {

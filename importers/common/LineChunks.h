@@ -33,7 +33,7 @@ bool ReadLineChunk(const ByteSource& source, uint64_t begin, uint64_t end, size_
 // Runs body(i) for every chunk index in parallel and reports progress from fromPercent to
 // toPercent as chunks finish. Bodies still to start are skipped once the import is cancelled.
 // False when cancelled. Exceptions of a body reach the caller.
-bool ForEachChunk(size_t count, Interrupter& progress, int fromPercent, int toPercent,
+bool ForEachChunk(size_t count, platform::Interrupter& progress, int fromPercent, int toPercent,
                   const std::function<void(size_t)>& body);
 
 }  // namespace importers

@@ -90,7 +90,7 @@ uint64_t TrailingNuls(const ByteSource& source, uint64_t begin, uint64_t end) {
 
 // One read of the file: false with reason on bad input; warnings of a good one.
 bool ReadObj(const ByteSource& file, const std::wstring& path, Mesh& mesh, MaterialSet& materials,
-             const ImportOptions& options, Interrupter& progress, std::vector<std::string>& warnings,
+             const ImportOptions& options, platform::Interrupter& progress, std::vector<std::string>& warnings,
              std::string& reason) {
     // The first bytes: a byte-order mark, UTF-16, the first line's comment.
     char head[256];
@@ -125,7 +125,7 @@ bool ReadObj(const ByteSource& file, const std::wstring& path, Mesh& mesh, Mater
 ObjImporter::ObjImporter() : ImporterBase(ImportOptions()) {}
 
 bool ObjImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials,
-                           const ImportOptions& options, Interrupter& progress) {
+                           const ImportOptions& options, platform::Interrupter& progress) {
     std::vector<std::string> warnings;
     const std::string reason = ReadConsistently(
         path,

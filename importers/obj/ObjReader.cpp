@@ -638,7 +638,7 @@ bool ObjReader::ChunksOk() {
     return true;
 }
 
-bool ObjReader::Scan(Interrupter& progress) {
+bool ObjReader::Scan(platform::Interrupter& progress) {
     chunks.clear();
     chunks.resize(LineChunkCount(begin, end));
     tbb::enumerable_thread_specific<std::vector<char>> buffers;
@@ -684,7 +684,7 @@ bool ObjReader::Scan(Interrupter& progress) {
     return true;
 }
 
-bool ObjReader::Read(Mesh& mesh, const std::vector<std::string>& materialNames, Interrupter& progress) {
+bool ObjReader::Read(Mesh& mesh, const std::vector<std::string>& materialNames, platform::Interrupter& progress) {
     std::unordered_map<std::string_view, MtlID> materialIds;
     for (size_t i = 0; i < materialNames.size(); ++i)
         materialIds.emplace(materialNames[i], static_cast<MtlID>(std::min<size_t>(i, kMaxMaterialId)));

@@ -34,13 +34,13 @@ public:
 
     // First pass (progress 5 ... 20, after the file was read). False on bad input or cancel, with
     // Error() saying why.
-    bool Scan(Interrupter& progress);
+    bool Scan(platform::Interrupter& progress);
     // The mtllib entries in file order, as written.
     const std::vector<std::string>& MaterialLibraries() const { return libraries; }
     // Second pass (progress 20 ... 99) into mesh. A usemtl name gets the index of its first
     // equal in materialNames as its face material id; any other name, and faces before the
     // first usemtl, get id 0.
-    bool Read(Mesh& mesh, const std::vector<std::string>& materialNames, Interrupter& progress);
+    bool Read(Mesh& mesh, const std::vector<std::string>& materialNames, platform::Interrupter& progress);
 
     const std::string& Error() const { return error; }
     // What Read doubts in a file it accepts: no faces, a last line without a line end.

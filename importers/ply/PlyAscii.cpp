@@ -62,7 +62,7 @@ std::string TokenProblem(const char* p, const char* end, bool integer) {
 }  // namespace
 
 ReadResult ReadAscii(const Header& header, const Layout& layout, const importers::ByteSource& file,
-                     uint64_t bodyStart, MeshWriter& writer, Interrupter& progress) {
+                     uint64_t bodyStart, MeshWriter& writer, platform::Interrupter& progress) {
     ReadResult result;
     const uint64_t bodyEnd = file.Size();
     const size_t chunkCount = importers::LineChunkCount(bodyStart, bodyEnd);

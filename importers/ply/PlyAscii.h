@@ -14,6 +14,6 @@ namespace ply {
 // The body runs from bodyStart to the end of file and is read in line chunks as each pass needs
 // them, a buffer per thread. Blank lines are not records. Sizes the writer's mesh.
 ReadResult ReadAscii(const Header& header, const Layout& layout, const importers::ByteSource& file,
-                     uint64_t bodyStart, MeshWriter& writer, Interrupter& progress);
+                     uint64_t bodyStart, MeshWriter& writer, platform::Interrupter& progress);
 
 }  // namespace ply

@@ -241,7 +241,7 @@ std::pair<uint64_t, uint64_t> BlockBytes(const Records& records, int64_t block) 
 
 template <bool Swap>
 ReadResult ReadBody(const Header& header, const Layout& layout, const importers::ByteSource& file, uint64_t bodyStart,
-                    MeshWriter& writer, Interrupter& progress) {
+                    MeshWriter& writer, platform::Interrupter& progress) {
     ReadResult result;
     std::vector<Records> records;
     BlockReader blocksOfFile(file);
@@ -394,7 +394,7 @@ ReadResult ReadBody(const Header& header, const Layout& layout, const importers:
 }  // namespace
 
 ReadResult ReadBinary(const Header& header, const Layout& layout, const importers::ByteSource& file,
-                      uint64_t bodyStart, MeshWriter& writer, Interrupter& progress) {
+                      uint64_t bodyStart, MeshWriter& writer, platform::Interrupter& progress) {
     constexpr bool kLittleHost = std::endian::native == std::endian::little;
     const bool swap = (header.encoding == Encoding::BinaryLittleEndian) != kLittleHost;
     return swap ? ReadBody<true>(header, layout, file, bodyStart, writer, progress)

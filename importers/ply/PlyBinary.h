@@ -13,6 +13,6 @@ namespace ply {
 // The body runs from bodyStart to the end of file, and is read in blocks of records, a buffer per
 // thread. Sizes the writer's mesh once the counts are known.
 ReadResult ReadBinary(const Header& header, const Layout& layout, const importers::ByteSource& file,
-                      uint64_t bodyStart, MeshWriter& writer, Interrupter& progress);
+                      uint64_t bodyStart, MeshWriter& writer, platform::Interrupter& progress);
 
 }  // namespace ply

@@ -9,7 +9,7 @@ namespace importers {
 PlyImporter::PlyImporter() : ImporterBase(ImportOptions()) {}
 
 bool PlyImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials,
-                           const ImportOptions& options, Interrupter& progress) {
+                           const ImportOptions& options, platform::Interrupter& progress) {
     std::vector<std::string> warnings;
     const std::string reason = ReadConsistently(
         path,

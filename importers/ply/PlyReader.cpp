@@ -49,7 +49,7 @@ bool ReadHeader(const importers::ByteSource& file, std::vector<char>& head, size
 }  // namespace
 
 ReadResult Read(const importers::ByteSource& file, Mesh& mesh, const importers::ImportOptions& options,
-                Interrupter& progress) {
+                platform::Interrupter& progress) {
     std::vector<char> head;
     size_t markBytes = 0;
     HeaderResult header;
@@ -78,7 +78,7 @@ ReadResult Read(const importers::ByteSource& file, Mesh& mesh, const importers::
 }
 
 ReadResult Read(std::string_view file, Mesh& mesh, const importers::ImportOptions& options,
-                Interrupter& progress) {
+                platform::Interrupter& progress) {
     return Read(importers::TextSource(file), mesh, options, progress);
 }
 

@@ -25,9 +25,9 @@ struct ReadResult {
 // The file is read in pieces: its header, then the body, binary in blocks of records straight into
 // the mesh's arrays, ascii in line chunks, a buffer per thread.
 ReadResult Read(const importers::ByteSource& file, Mesh& mesh, const importers::ImportOptions& options,
-                Interrupter& progress);
+                platform::Interrupter& progress);
 // The same for a file in memory.
 ReadResult Read(std::string_view file, Mesh& mesh, const importers::ImportOptions& options,
-                Interrupter& progress);
+                platform::Interrupter& progress);
 
 }  // namespace ply

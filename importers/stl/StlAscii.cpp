@@ -82,7 +82,7 @@ bool EndsWithEndsolid(const importers::ByteSource& file, uint64_t begin, uint64_
 }  // namespace
 
 ReadResult ReadAscii(const importers::ByteSource& file, uint64_t begin, const importers::ImportOptions& options,
-                     bool normals, bool faces, Mesh& mesh, Interrupter& progress, int toPercent) {
+                     bool normals, bool faces, Mesh& mesh, platform::Interrupter& progress, int toPercent) {
     ReadResult result;
     const int parsed = 5 + (toPercent - 5) * 2 / 3;  // parsing is most of the read
     const uint64_t end = file.Size();

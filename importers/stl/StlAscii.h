@@ -14,6 +14,6 @@ namespace stl {
 // The text runs from begin (past a byte-order mark) to the end of file and is parsed from line
 // chunks read as the parse needs them, a buffer per thread. Progress runs from 5 to toPercent.
 ReadResult ReadAscii(const importers::ByteSource& file, uint64_t begin, const importers::ImportOptions& options,
-                     bool normals, bool faces, Mesh& mesh, Interrupter& progress, int toPercent);
+                     bool normals, bool faces, Mesh& mesh, platform::Interrupter& progress, int toPercent);
 
 }  // namespace stl

@@ -43,7 +43,7 @@ uint32_t BinaryFacetCount(std::string_view head) {
 }
 
 ReadResult ReadBinary(const importers::ByteSource& file, const importers::ImportOptions& options, bool normals,
-                      bool faces, Mesh& mesh, Interrupter& progress, int toPercent) {
+                      bool faces, Mesh& mesh, platform::Interrupter& progress, int toPercent) {
     ReadResult result;
     char header[kBinaryHeaderBytes];
     if (file.Size() < kBinaryHeaderBytes) {

@@ -16,7 +16,7 @@ inline constexpr size_t kBinaryFacetBytes = 50;
 // The facets of file, read in blocks, a buffer per thread, and decoded in parallel straight into
 // the mesh. normals: whether the writer gives specified normals. Progress runs from 5 to toPercent.
 ReadResult ReadBinary(const importers::ByteSource& file, const importers::ImportOptions& options, bool normals,
-                      bool faces, Mesh& mesh, Interrupter& progress, int toPercent);
+                      bool faces, Mesh& mesh, platform::Interrupter& progress, int toPercent);
 
 // Facet count of a binary file from its first bytes (the header's word); 0 when they are shorter
 // than the header.

@@ -14,7 +14,7 @@ ImportOptions StlImporter::DefaultOptions() {
 }
 
 bool StlImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials,
-                           const ImportOptions& options, Interrupter& progress) {
+                           const ImportOptions& options, platform::Interrupter& progress) {
     std::string warning;
     const std::string reason = ReadConsistently(
         path,

@@ -17,7 +17,7 @@ public:
 
 protected:
     bool ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet& materials, const ImportOptions& options,
-                  Interrupter& progress) override;
+                  platform::Interrupter& progress) override;
 };
 
 }  // namespace importers

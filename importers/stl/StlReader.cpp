@@ -36,7 +36,7 @@ bool IsBinary(std::string_view head, uint64_t size) {
 }
 
 ReadResult Read(const importers::ByteSource& file, Mesh& mesh, const importers::ImportOptions& options, bool weld,
-                Interrupter& progress) {
+                platform::Interrupter& progress) {
     ReadResult result;
     // The head decides the kind: the header and count, "solid" after blanks, NUL bytes.
     std::string head(static_cast<size_t>(std::min<uint64_t>(file.Size(), kHeadBytes)), '\0');
@@ -58,7 +58,7 @@ ReadResult Read(const importers::ByteSource& file, Mesh& mesh, const importers::
 }
 
 ReadResult Read(std::string_view file, Mesh& mesh, const importers::ImportOptions& options, bool weld,
-                Interrupter& progress) {
+                platform::Interrupter& progress) {
     return Read(importers::TextSource(file), mesh, options, weld, progress);
 }
 

@@ -29,9 +29,9 @@ bool IsBinary(std::string_view head, uint64_t size);
 // On failure the mesh holds partial data and is discarded by the caller. A binary file is read in
 // blocks of facets straight into the mesh's arrays, an ascii one in line chunks.
 ReadResult Read(const importers::ByteSource& file, Mesh& mesh, const importers::ImportOptions& options, bool weld,
-                Interrupter& progress);
+                platform::Interrupter& progress);
 // The same for a file in memory.
 ReadResult Read(std::string_view file, Mesh& mesh, const importers::ImportOptions& options, bool weld,
-                Interrupter& progress);
+                platform::Interrupter& progress);
 
 }  // namespace stl

@@ -28,7 +28,7 @@ inline uint64_t Hash(const Bits& b) {
 
 }  // namespace
 
-bool Weld(Mesh& mesh, Interrupter& progress, int fromPercent, int toPercent) {
+bool Weld(Mesh& mesh, platform::Interrupter& progress, int fromPercent, int toPercent) {
     const size_t corners = mesh.verts.size();
     const int facets = static_cast<int>(corners / 3);
     mesh.setNumFaces(facets);

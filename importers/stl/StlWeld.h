@@ -8,6 +8,6 @@
 namespace stl {
 
 // False when cancelled; progress from fromPercent to toPercent.
-bool Weld(Mesh& mesh, Interrupter& progress, int fromPercent, int toPercent);
+bool Weld(Mesh& mesh, platform::Interrupter& progress, int fromPercent, int toPercent);
 
 }  // namespace stl

@@ -158,7 +158,7 @@ struct Reading {
 Reading Load(const fs::path& file) {
     MeshCache cache;
     platform::CriticalSection lock;
-    Interrupter nobody;  // the null interrupter
+    platform::Interrupter nobody;  // the null interrupter
     Reading r;
     r.sound = LoadMeshCache(platform::Utf8ToWide(file.string()), cache, lock, nobody, nullptr).ok;
     for (const auto& [index, mesh] : cache.Meshes()) r.indices.push_back(int32_t(index));

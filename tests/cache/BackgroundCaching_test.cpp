@@ -160,8 +160,8 @@ TEST_F(BackgroundCachingTest, ADialogClosedWhileCachingStopsTheRunAndKeepsWhatIt
 
 // A single import in progress stops at the importer's next report: in quiet mode, where no dialog
 // has a Cancel button, at Escape (the command line's interrupt); under the dialog, whose window
-// around one import has no Cancel either, not at Escape but at a stop of the host's that is no key
-// (the command line's interrupt again).
+// around one import has no Cancel either, not at Escape; in both at the host's program stop (the
+// command line's interrupt again).
 TEST_F(BackgroundCachingTest, AnImportInProgressStopsAtEscapeWhenQuietAndAtTheHostsStopUnderTheDialog) {
     Korvane& k = Sequence(2);
     struct Keys : IKeyStateService {
@@ -171,10 +171,16 @@ TEST_F(BackgroundCachingTest, AnImportInProgressStopsAtEscapeWhenQuietAndAtTheHo
     auto owned = std::make_unique<Keys>();
     Keys& keys = *owned;
     GetHostServices().SetKeyState(std::move(owned));
+    struct Stop : platform::Interrupter {
+        std::atomic<bool> raised{false};
+        bool WasInterrupted() override { return raised; }
+    } hostStop;
+    GetHostServices().SetProgramStop(&hostStop);
     const struct {
         bool quiet, escape, hostStop, stops;
     } cases[] = {
         {true, true, false, true},
+        {true, false, true, true},
         {false, true, false, false},
         {false, false, true, true},
         {false, false, false, false},
@@ -184,7 +190,7 @@ TEST_F(BackgroundCachingTest, AnImportInProgressStopsAtEscapeWhenQuietAndAtTheHo
                      (c.hostStop ? ", the host's stop" : ""));
         GetCOREInterface()->SetQuietMode(c.quiet);
         keys.escape = c.escape;
-        progress->stopRequested = c.hostStop;
+        hostStop.raised = c.hostStop;
         MaterialSet set;
         bool callerOwns = false;
         const int32_t imports = Access::State(k).ImportCount();
@@ -195,7 +201,7 @@ TEST_F(BackgroundCachingTest, AnImportInProgressStopsAtEscapeWhenQuietAndAtTheHo
         EXPECT_FALSE(Access::Progress(k).CancelRequested());
         EXPECT_TRUE(Access::State(k).LastImport(0).error.empty());  // a cancel says nothing of the file
     }
-    progress->stopRequested = false;
+    GetHostServices().SetProgramStop(nullptr);
     GetHostServices().SetKeyState(nullptr);
 }
 

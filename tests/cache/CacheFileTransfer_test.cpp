@@ -18,7 +18,7 @@
 namespace {
 
 // Keeps every report; interrupts from the cancelAt-th question on (0: never).
-class RecordingInterrupter : public Interrupter {
+class RecordingInterrupter : public platform::Interrupter {
 public:
     void Start(const wchar_t*) override { ++starts; }
     void Progress(int64_t done, int64_t total) override {

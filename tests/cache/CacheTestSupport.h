@@ -109,14 +109,12 @@ public:
     bool HasStatusPanel() override { return false; }
     bool StatusPanelProgressBarVisible() override { return barVisible; }
     bool HostIsForeground() override { return true; }
-    bool StopRequested() override { return stopRequested; }
 
     std::unique_ptr<RecordingDialog> dialog;
     std::function<bool(RecordingDialog&)> pressCancel;
     std::function<void()> closeAtStart;  // called just before the dialog closes
     int modalRuns = 0, modelessOpens = 0;
     bool barVisible = false;
-    std::atomic<bool> stopRequested{false};
 };
 
 // Writes a small OBJ: n vertices on a line and n - 2 triangles.

@@ -21,7 +21,7 @@ public:
 
     int32_t EntryCount() const override { return int32_t(imports.size()); }
     bool MemoryAllowsCaching() const override { return !memoryAllows || memoryAllows(); }
-    bool ImportMesh(int32_t index, Mesh& mesh, MaterialSet& materials, Interrupter& stop) override {
+    bool ImportMesh(int32_t index, Mesh& mesh, MaterialSet& materials, platform::Interrupter& stop) override {
         ++imports[size_t(index)];
         if (tbb::this_task_arena::max_concurrency() != 1) ++importsOutsideOneSlot;
         if (duringImport) duringImport(index);
@@ -52,7 +52,7 @@ public:
 };
 
 // Counts the reports: a report after a question it answered with true is a worker that stopped.
-class CountingInterrupter : public Interrupter {
+class CountingInterrupter : public platform::Interrupter {
 public:
     void Start(const wchar_t*) override { ++starts; }
     void Progress(int64_t done, int64_t total) override {

@@ -1,8 +1,10 @@
 // Malformed and hostile scripts: each ends with its error and the line it is in, and none crashes
 // or hangs the program. The inputs that crashed or hung it before have their own rows.
+#include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "platform/Interrupter.h"
 #include "platform/Path.h"
 #include "tests/script/ScriptTestSupport.h"
 
@@ -174,17 +176,25 @@ TEST_F(ScriptTest, AScriptStopsAtItsInstructionBudgetAndTryCannotCatchIt) {
     EXPECT_TRUE(interpreter.Run(L"print 1").ok);  // each run has its own budget
 }
 
-TEST_F(ScriptTest, RequestStopFromAnotherThreadEndsARunawayScript) {
+// Interrupted from another thread, as the command line's signal is; the stop stays until its owner
+// clears it.
+TEST_F(ScriptTest, AnInterruptFromAnotherThreadEndsARunawayScript) {
+    class Flag : public platform::Interrupter {
+    public:
+        bool WasInterrupted() override { return raised.load(); }
+        std::atomic<bool> raised{false};
+    } stop;
     mxs::Interpreter interpreter;
+    interpreter.SetInterrupter(&stop);
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        interpreter.RequestStop();
+        stop.raised = true;
     });
     const auto outcome = interpreter.Run(L"i = 0\nwhile true do (try (i += 1) catch ())");
     stopper.join();
     EXPECT_EQ(platform::WideToUtf8(outcome.error),
               "-- Runtime error: ** interrupted **\n--  In line 2: while true do (try (i += 1) catch ())\n");
-    interpreter.ClearStop();
+    stop.raised = false;
     EXPECT_TRUE(interpreter.Run(L"print i").ok);
 }
 

@@ -230,7 +230,7 @@ TEST_F(ProgressDialogTest, ASingleImportStopsAtItsCancelButtonOrEscapeAndHoldsOt
         auto dialog = service.OpenModeless(handlers);
         auto* window = dynamic_cast<ProgressDialog*>(dialog.get());
         ASSERT_NE(window, nullptr);
-        EXPECT_FALSE(service.StopRequested());
+        EXPECT_FALSE(SingleImportStop().WasInterrupted());
         QWidget* cancel = window->Control(IDC_PROGRESS_CANCEL);
         ASSERT_NE(cancel, nullptr);
         EXPECT_TRUE(cancel->isVisible());
@@ -247,10 +247,10 @@ TEST_F(ProgressDialogTest, ASingleImportStopsAtItsCancelButtonOrEscapeAndHoldsOt
             post(cancel, QEvent::MouseButtonPress);
             post(cancel, QEvent::MouseButtonRelease);
         }
-        EXPECT_TRUE(service.StopRequested());
+        EXPECT_TRUE(SingleImportStop().WasInterrupted());
         EXPECT_EQ(otherClicks, 0) << "a click went to another button during the import";
         dialog.reset();
-        EXPECT_FALSE(service.StopRequested()) << "the next import would stop at once";
+        EXPECT_FALSE(SingleImportStop().WasInterrupted()) << "the next import would stop at once";
     }
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // How long work reports its progress and learns that it is to stop: importing a file, caching a
 // sequence, loading and saving a cache file, baking, running a script. The work calls the four
-// members; each host program or caller implements the few it needs. This base does nothing and
+// members; each host program or caller implements the few it needs. It lives at the bottom, so
+// that everything doing long work can see it, the script language too. This base does nothing and
 // never interrupts: it is the interrupter of work that nobody watches.
 #include <cstdint>
+
+namespace platform {
 
 class Interrupter {
 public:
@@ -18,3 +21,5 @@ public:
     // The work has ended.
     virtual void End() {}
 };
+
+}  // namespace platform
