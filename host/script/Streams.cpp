@@ -39,6 +39,11 @@ void Stream::Close() {
         Interpreter::Fail(L"Unable to close file: " + path + L" (" + SystemReason(errno) + L")");
 }
 
+void Stream::Flush() {
+    if (file && std::fflush(file) != 0)
+        Interpreter::Fail(L"Unable to write to file: " + path + L" (" + SystemReason(errno) + L")");
+}
+
 Stream* StreamOf(const Value& v) {
     if (v.kind != Value::Kind::Stream) Interpreter::Fail(L"Unable to convert: " + PrintForm(v) + L" to type: FileStream");
     auto* stream = static_cast<Stream*>(v.ref.get());

@@ -20,6 +20,8 @@ struct Stream : SharedData {
     ~Stream() override;
     void Write(const std::wstring& s);
     void Close();
+    // Writes out what a file stream buffers (a full disk shows here).
+    void Flush();
 };
 
 // The stream of a stream value; fails the script for other values and closed streams.

@@ -56,6 +56,8 @@ const Snippet kFailures[] = {
     {"MatrixRowOfANumber", "m = matrix3 1\nm.row1 = 2", "-- Runtime error: Unable to convert: 2 to type: Point3\n--  In line 2: m.row1 = 2\n"},
     {"MatrixOfThreeRows", "matrix3 [1,0,0] [0,1,0] [0,0,1]",
      "-- Runtime error: matrix3: 0 or 1, or four rows\n--  In line 1: matrix3 [1,0,0] [0,1,0] [0,0,1]\n"},
+    {"FlushOnAFullDisk", "f = createFile \"/dev/full\"\nformat \"x\" to:f\nflush f",
+     "-- Runtime error: Unable to write to file: /dev/full (No space left on device)\n--  In line 3: flush f\n"},
     {"UnknownFolder", "getDir #nowhere", "-- Runtime error: getDir: no folder #nowhere on this host\n--  In line 1: getDir #nowhere\n"},
     {"SleepTooLong", "sleep 1000", "-- Runtime error: sleep: seconds out of range (0 to 60)\n--  In line 1: sleep 1000\n"},
 };

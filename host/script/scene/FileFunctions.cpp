@@ -371,6 +371,10 @@ void AddFileFunctions(BuiltinTable& t) {
                      Stream* s = StreamOf(a.positional[0]);
                      return Value::Bool(s->readPos >= s->content.size());
                  }});
+    t.push_back({L"flush", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
+                     StreamOf(a.positional[0])->Flush();
+                     return Value::OkValue();
+                 }});
     t.push_back({L"close", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
                      StreamOf(a.positional[0])->Close();
                      return Value::OkValue();
