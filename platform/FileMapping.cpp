@@ -154,7 +154,9 @@ File File::Open(std::wstring_view path, FileAccess access, FileCreation creation
     if (!native) return file;
     int flags = access == FileAccess::ReadWrite ? O_RDWR : O_RDONLY;
     if (creation == FileCreation::OpenAlways) flags |= O_CREAT;
-    const int fd = OpenRegularFile(*native, flags);
+    // A write open never goes through a final link: writers write temporary files of their own,
+    // and a link swapped in at such a name must not send the bytes elsewhere.
+    const int fd = OpenRegularFile(*native, flags, 0666, access == FileAccess::ReadWrite);
     if (fd < 0) {
         Fail(errno == kNotRegularFile ? FileError::AccessDenied : FromErrno(errno));
         return file;

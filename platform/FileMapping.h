@@ -51,7 +51,8 @@ public:
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
 
-    // The path is Windows-style text (platform/Path.h); a folder is refused with AccessDenied.
+    // The path is Windows-style text (platform/Path.h); a folder, FIFO or device is refused with
+    // AccessDenied, without waiting on it. ReadWrite never opens through a final symbolic link.
     static File Open(std::wstring_view path, FileAccess access, FileCreation creation);
     bool IsOpen() const { return fd_ >= 0; }
     void Close();

@@ -1,6 +1,7 @@
 #include "platform/FileMapping.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -34,6 +35,9 @@ TEST(AllocationGranularity, IsSixtyFourKibAndAMultipleOfThePageSize) {
 
 TEST_F(FileMappingTest, OpenFailuresGiveTheirReasons) {
     fs::create_directory(folder_ / "sub");
+    ASSERT_EQ(::mkfifo((folder_ / "pipe").c_str(), 0600), 0);
+    MakeFile("target.bin", 10);
+    fs::create_symlink(folder_ / "target.bin", folder_ / "link.bin");
     struct Case {
         std::string relative;
         FileAccess access;
@@ -46,6 +50,10 @@ TEST_F(FileMappingTest, OpenFailuresGiveTheirReasons) {
          FileError::PathNotFound},
         {"sub", FileAccess::Read, FileCreation::OpenExisting, FileError::AccessDenied},
         {"sub", FileAccess::ReadWrite, FileCreation::OpenAlways, FileError::AccessDenied},
+        {"pipe", FileAccess::Read, FileCreation::OpenExisting, FileError::AccessDenied},
+        {"pipe", FileAccess::ReadWrite, FileCreation::OpenAlways, FileError::AccessDenied},
+        // A write never goes through a link: the target stays as it was.
+        {"link.bin", FileAccess::ReadWrite, FileCreation::OpenAlways, FileError::GeneralFailure},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.relative);
@@ -54,6 +62,7 @@ TEST_F(FileMappingTest, OpenFailuresGiveTheirReasons) {
         EXPECT_EQ(LastFileError(), c.error);
     }
     EXPECT_FALSE(fs::exists(folder_ / "missing.bin"));
+    EXPECT_TRUE(File::Open((folder_ / "link.bin").wstring(), FileAccess::Read, FileCreation::OpenExisting).IsOpen());
 }
 
 TEST_F(FileMappingTest, OpenAlwaysCreatesAMissingFileInAFolderFoundIgnoringCase) {
