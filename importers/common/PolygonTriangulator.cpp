@@ -38,23 +38,25 @@ bool PolygonTriangulator::IsEar(uint32_t i) const {
     return true;
 }
 
-// A quad keeps the fan when both its triangles face the quad's normal (the cross product of its
-// diagonals, which is its Newell normal), else takes the other diagonal when both of those do.
-// False for the fan.
+// A quad keeps the fan when both its triangles face the quad's normal, else takes the other
+// diagonal when both of those do. The normal is the cross product of the diagonals, which is its
+// Newell normal and the sum of the two triangles' area vectors along either diagonal, so each
+// triangle T of a pair T, U faces it when T . (T + U) > 0. False for the fan.
 bool PolygonTriangulator::SplitQuad(std::span<const Point3> q) {
+    using Vector = std::array<double, 3>;
     const auto minus = [](const Point3& a, const Point3& b) {
-        return std::array<double, 3>{double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z};
+        return Vector{double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z};
     };
-    const auto cross = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
-        return std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    const auto area = [&](int a, int b, int c) {  // twice the area vector of triangle a, b, c
+        const Vector u = minus(q[b], q[a]), w = minus(q[c], q[a]);
+        return Vector{u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
     };
-    const std::array<double, 3> normal = cross(minus(q[2], q[0]), minus(q[3], q[1]));
-    // Whether triangle a, b, c turns with the normal.
-    const auto faces = [&](int a, int b, int c) {
-        const std::array<double, 3> t = cross(minus(q[b], q[a]), minus(q[c], q[a]));
-        return t[0] * normal[0] + t[1] * normal[1] + t[2] * normal[2] > 0.0;
+    const auto dot = [](const Vector& a, const Vector& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    const auto bothFace = [&](const Vector& t, const Vector& u) {
+        const double shared = dot(t, u);
+        return dot(t, t) + shared > 0.0 && dot(u, u) + shared > 0.0;
     };
-    if ((faces(0, 1, 2) && faces(0, 2, 3)) || !faces(1, 2, 3) || !faces(3, 0, 1)) return false;
+    if (bothFace(area(0, 1, 2), area(0, 2, 3)) || !bothFace(area(1, 2, 3), area(3, 0, 1))) return false;
     triangles.assign({{{1, 2, 3}}, {{3, 0, 1}}});
     return true;
 }
