@@ -11,6 +11,7 @@
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_sort.h>
 
+#include "mesh/CornerSplit.h"
 #include "mesh/HandOff.h"
 #include "mesh/ParallelLoops.h"
 

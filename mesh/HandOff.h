@@ -1,26 +1,13 @@
 #pragma once
-// Passes over the face corners of a mesh that gather per normal id in parallel, without atomics
-// and with a result that does not depend on the threads: the faces go in blocks and the ids in
-// as many ranges, both fixed by the counts alone. Block j's task updates the ids of range j itself
-// (meshes mostly number their normals along their faces, so that is most of them) and hands
-// each other range the entries for its ids; range q's task then reads those block by block.
-// (Locked instructions on ids met in no order cost more than the pass itself.)
-#include <algorithm>
+// The entries a pass over the blocks of a CornerSplit hands to the id ranges: block j's task
+// updates the ids of range j itself (meshes mostly number their normals along their faces, so that
+// is most of them) and hands each other range the entries for its ids; range q's task then reads
+// those block by block. (Locked instructions on ids met in no order cost more than the pass
+// itself.)
 #include <cstddef>
-#include <cstdint>
 #include <vector>
 
-class CornerSplit {
-public:
-    CornerSplit(int faces, int ids);
-    int Blocks() const { return blocks; }
-    int BlockStart(int j) const { return int(int64_t(faces) * j / blocks); }
-    int RangeStart(int q) const { return int(std::min<int64_t>(ids, int64_t(q) * rangeSize)); }
-    int RangeOf(int id) const { return id / rangeSize; }
-
-private:
-    int faces, ids, blocks, rangeSize;
-};
+#include "mesh/CornerSplit.h"
 
 // Entries for ids of other ranges: Add only from block j's task, ForEach only from range q's.
 template <class Entry>

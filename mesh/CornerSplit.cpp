@@ -1,4 +1,4 @@
-#include "mesh/HandOff.h"
+#include "mesh/CornerSplit.h"
 
 #include <algorithm>
 
