@@ -1,6 +1,7 @@
 #include "mesh/BlendMeshes.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include <tbb/blocked_range.h>
 
@@ -11,18 +12,10 @@ namespace {
 
 inline Point3 Blend(const Point3& d, const Point3& s, float t) { return d * (1.0f - t) + s * t; }
 
-inline Point3 Clamp01(Point3 p) {
-    for (int k = 0; k < 3; ++k) {
-        if (p[k] > 1.0f) p[k] = 1.0f;
-        if (!(p[k] > 0.0f)) p[k] = 0.0f;
-    }
-    return p;
-}
-
-// The colour rule: a side without colours (null) counts as white.
-inline Point3 BlendColor(const Point3* a, const Point3* b, int i, float t) {
-    const Point3 white(1.0f, 1.0f, 1.0f);
-    return Clamp01(Blend(a ? a[i] : white, b ? b[i] : white, t));
+// As a branch-free select, so that the colour loop vectorises; NaN becomes 0.
+inline float ClampUnit(float v) {
+    v = v > 1.0f ? 1.0f : v;
+    return v > 0.0f ? v : 0.0f;
 }
 
 // Each body writes element i of the output from element i of A and of B; the output's copy of A
@@ -48,6 +41,20 @@ struct SetMeshNormalsOp {
     }
 };
 
+// Colours begin to end of a and b (floats; null for a side without colours, which counts as
+// white) blended into to, one loop per case so that each vectorises. Not inlined: in the loop
+// bodies of the pool's tasks the vectoriser gives up on them.
+[[gnu::noinline]] void BlendColorFloats(float* to, const float* a, const float* b, ptrdiff_t begin,
+                                        ptrdiff_t end, float t) {
+    const float keep = 1.0f - t;
+    if (a && b)
+        for (ptrdiff_t j = begin; j != end; ++j) to[j] = ClampUnit(a[j] * keep + b[j] * t);
+    else if (a)
+        for (ptrdiff_t j = begin; j != end; ++j) to[j] = ClampUnit(a[j] * keep + t);
+    else
+        for (ptrdiff_t j = begin; j != end; ++j) to[j] = ClampUnit(keep + b[j] * t);
+}
+
 // Channel 0 (the vertex colours) and the map channels -1 and -2 alike: a, b null for a side
 // without colours.
 struct SetVtxColorChannelOp {
@@ -56,7 +63,8 @@ struct SetVtxColorChannelOp {
     const Point3* b;
     float t;
     void operator()(const tbb::blocked_range<int>& r) const {
-        for (int i = r.begin(); i != r.end(); ++i) dest[i] = BlendColor(a, b, i, t);
+        BlendColorFloats(&dest->x, a ? &a->x : nullptr, b ? &b->x : nullptr, 3 * ptrdiff_t(r.begin()),
+                         3 * ptrdiff_t(r.end()), t);
     }
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -161,6 +162,8 @@ TEST_F(BlendMeshesTest, ColourChannels) {
         {"A outside [0, 1] is clamped at t = 0", 4, {2.0f, -1.0f, 0.5f}, 4, {0, 0, 0}, 0.0f, 4, {1.0f, 0.0f, 0.5f}},
         {"B outside [0, 1] is clamped at t = 1", 4, {0.5f, 0.5f, 0.5f}, 4, {3.0f, -3.0f, 0.5f}, 1.0f, 4, {1.0f, 0.0f, 0.5f}},
         {"only A outside [0, 1] is clamped", 4, {-2.0f, 5.0f, 0.5f}, 0, {}, 0.0f, 4, {0.0f, 1.0f, 0.5f}},
+        {"a component that is not a number comes out 0", 4, {std::nanf(""), 0.5f, 0.5f}, 4, {0.5f, 0.5f, 0.5f}, 0.5f, 4,
+         {0.0f, 0.5f, 0.5f}},
         {"neither carries colours", 0, {}, 0, {}, 0.5f, 0, {}},
         // Different counts: no common elements to blend, so the channel stays as A has it.
         {"B has more colours than A", 4, {2.0f, 0.5f, 0.5f}, 6, {0, 0, 0}, 0.5f, 4, {2.0f, 0.5f, 0.5f}},
