@@ -30,8 +30,10 @@ bool MakeUnit(Point3& n) {
 
 // The faces of a mesh by their normals, through pointers a loop keeps in registers.
 struct FaceNormals {
-    explicit FaceNormals(const Mesh& m)
-        : verts(m.verts.data()), faces(m.faces.data()), vertCount(DWORD(m.getNumVerts())) {}
+    explicit FaceNormals(const Mesh& m) : FaceNormals(m, m) {}
+    // The faces of one mesh at the positions of another with the same vertices.
+    FaceNormals(const Mesh& positions, const Mesh& faces)
+        : verts(positions.verts.data()), faces(faces.faces.data()), vertCount(DWORD(positions.getNumVerts())) {}
     // Twice the area times the unit normal of face f; zero when a corner names no vertex.
     Point3 Area(int f) const {
         const DWORD* v = faces[f].v;
@@ -299,10 +301,15 @@ void RecomputeNormals(const Mesh& a, const RecomputePlan& planned, Mesh& out) {
     const RecomputePlan& plan = fits ? planned : made;
 
     // Each normal sums its faces in an order fixed by the counts (its own block's faces, then the
-    // others' block by block), so the sums do not depend on the threads.
+    // corners the plan hands its range from the others, block by block), so the sums do not
+    // depend on the threads; a range is complete, and made unit, in its own block's task. The
+    // faces are read from A, as other tasks are copying them into out meanwhile; the blended
+    // positions are complete.
+    std::copy(a.faces.begin() + faces, a.faces.end(), out.faces.begin() + faces);
+    std::copy(normalFaces + faces, normalFaces + specified->GetNumFaces(), normalFacesOut + faces);
     const CornerSplit split(faces, count);
     ParallelForBlocks(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
-        const FaceNormals blended(out);
+        const FaceNormals blended(out, a);
         Point3* const sumOf = sums;
         for (int j = r.begin(); j != r.end(); ++j) {
             const int own = split.RangeStart(j), ownEnd = split.RangeStart(j + 1);
@@ -317,20 +324,12 @@ void RecomputeNormals(const Mesh& a, const RecomputePlan& planned, Mesh& out) {
                     if (id >= own && id < ownEnd) sumOf[id] += n;  // the plan has the others
                 }
             }
-        }
-    });
-    std::copy(a.faces.begin() + faces, a.faces.end(), out.faces.begin() + faces);
-    std::copy(normalFaces + faces, normalFaces + specified->GetNumFaces(), normalFacesOut + faces);
-    ParallelForBlocks(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
-        const FaceNormals blended(out);
-        for (int q = r.begin(); q != r.end(); ++q) {
-            for (int c = plan.rangeStart[q]; c != plan.rangeStart[q + 1]; ++c) {
+            for (int c = plan.rangeStart[j]; c != plan.rangeStart[j + 1]; ++c) {
                 const int corner = plan.corners[c], f = corner / 3, id = normalFaces[f].n[corner % 3];
-                if (id >= 0 && id < count) sums[id] += blended.Area(f);  // a plan of other faces cannot write past
+                if (id >= own && id < ownEnd) sumOf[id] += blended.Area(f);  // nor a plan of other faces elsewhere
             }
-            const int end = split.RangeStart(q + 1);
-            for (int i = split.RangeStart(q); i != end; ++i)
-                if (!MakeUnit(sums[i])) sums[i] = normalsOfA[i];
+            for (int i = own; i != ownEnd; ++i)
+                if (!MakeUnit(sumOf[i])) sumOf[i] = normalsOfA[i];
         }
     });
 }
