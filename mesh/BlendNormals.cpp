@@ -28,6 +28,18 @@ bool MakeUnit(Point3& n) {
     return true;
 }
 
+// A point in the four lanes of a vector register (the last zero), so that adding a face's normal
+// to a sum is one load, one addition and one store.
+typedef float Lanes __attribute__((vector_size(16)));
+
+inline Lanes LanesOf(const Point3& p) { return Lanes{p.x, p.y, p.z, 0.0f}; }
+
+// CrossProd lane by lane: the same products and differences, so the same bits.
+inline Lanes Cross(Lanes a, Lanes b) {
+    return __builtin_shufflevector(a, a, 1, 2, 0, 3) * __builtin_shufflevector(b, b, 2, 0, 1, 3) -
+           __builtin_shufflevector(a, a, 2, 0, 1, 3) * __builtin_shufflevector(b, b, 1, 2, 0, 3);
+}
+
 // The faces of a mesh by their normals, through pointers a loop keeps in registers.
 struct FaceNormals {
     explicit FaceNormals(const Mesh& m) : FaceNormals(m, m) {}
@@ -40,6 +52,13 @@ struct FaceNormals {
         if (v[0] >= vertCount || v[1] >= vertCount || v[2] >= vertCount) return {};
         const Point3& p = verts[v[0]];
         return CrossProd(verts[v[1]] - p, verts[v[2]] - p);
+    }
+    // The same in lanes, bit for bit.
+    Lanes AreaLanes(int f) const {
+        const DWORD* v = faces[f].v;
+        if (v[0] >= vertCount || v[1] >= vertCount || v[2] >= vertCount) return Lanes{};
+        const Lanes p = LanesOf(verts[v[0]]);
+        return Cross(LanesOf(verts[v[1]]) - p, LanesOf(verts[v[2]]) - p);
     }
     const Point3* verts;
     const Face* faces;
@@ -309,27 +328,34 @@ void RecomputeNormals(const Mesh& a, const RecomputePlan& planned, Mesh& out) {
     std::copy(normalFaces + faces, normalFaces + specified->GetNumFaces(), normalFacesOut + faces);
     const CornerSplit split(faces, count);
     ParallelForBlocks(split.Blocks(), [&](const tbb::blocked_range<int>& r) {
+        // A range's sums in lanes, kept by the thread from frame to frame.
+        thread_local MeshArray<Lanes> rangeSums;
         const FaceNormals blended(out, a);
-        Point3* const sumOf = sums;
         for (int j = r.begin(); j != r.end(); ++j) {
-            const int own = split.RangeStart(j), ownEnd = split.RangeStart(j + 1);
-            std::fill(sumOf + own, sumOf + ownEnd, Point3());
+            const int own = split.RangeStart(j), size = split.RangeStart(j + 1) - own;
+            if (rangeSums.size() < size_t(size)) rangeSums.resize(size_t(size));
+            Lanes* const sumOf = rangeSums.data();
+            std::fill(sumOf, sumOf + size, Lanes{});
+            // Adds n to id's sum when id is in this range; one comparison also refuses negative ids.
+            auto add = [sumOf, own, size](int id, Lanes n) {
+                const unsigned at = unsigned(id) - unsigned(own);
+                if (at < unsigned(size)) sumOf[at] += n;
+            };
             const int begin = split.BlockStart(j), end = split.BlockStart(j + 1);
             std::copy(a.faces.begin() + begin, a.faces.begin() + end, out.faces.begin() + begin);
             std::copy(normalFaces + begin, normalFaces + end, normalFacesOut + begin);
             for (int f = begin; f != end; ++f) {
-                const Point3 n = blended.Area(f);
-                for (int k = 0; k < 3; ++k) {
-                    const int id = normalFaces[f].n[k];
-                    if (id >= own && id < ownEnd) sumOf[id] += n;  // the plan has the others
-                }
+                const Lanes n = blended.AreaLanes(f);
+                for (int k = 0; k < 3; ++k) add(normalFaces[f].n[k], n);  // the plan has the others
             }
             for (int c = plan.rangeStart[j]; c != plan.rangeStart[j + 1]; ++c) {
-                const int corner = plan.corners[c], f = corner / 3, id = normalFaces[f].n[corner % 3];
-                if (id >= own && id < ownEnd) sumOf[id] += blended.Area(f);  // nor a plan of other faces elsewhere
+                const int corner = plan.corners[c], f = corner / 3;
+                add(normalFaces[f].n[corner % 3], blended.AreaLanes(f));  // nor a plan of other faces elsewhere
             }
-            for (int i = own; i != ownEnd; ++i)
-                if (!MakeUnit(sumOf[i])) sumOf[i] = normalsOfA[i];
+            for (int i = 0; i != size; ++i) {
+                Point3 n(sumOf[i][0], sumOf[i][1], sumOf[i][2]);
+                sums[own + i] = MakeUnit(n) ? n : normalsOfA[own + i];
+            }
         }
     });
 }
