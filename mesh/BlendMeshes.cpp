@@ -84,6 +84,38 @@ bool BlendsMapChannel(const Mesh& a, const Mesh& b, int c) {
 
 using NormalBlend = MeshMatch::Normals;
 
+// out's specified normals as match says, with out's positions blended.
+BlendResult BlendNormalsOf(const Mesh& a, const Mesh& b, const MeshMatch& match, float t, Mesh& out) {
+    switch (match.normals) {
+        case NormalBlend::ById:
+            if (const int normalsOfA = SpecifiedNormalCount(a); normalsOfA >= 1)
+                ParallelFor(normalsOfA, SetMeshNormalsOp{out.GetSpecifiedNormals()->GetNormalArray(),
+                                                         a.GetSpecifiedNormals()->GetNormalArray(),
+                                                         b.GetSpecifiedNormals()->GetNormalArray(), t});
+            return BlendResult::Blended;
+        case NormalBlend::PerCorner:
+            BlendCornerNormals(a, b, match.corners, t, out);
+            return BlendResult::NormalsPerCorner;
+        case NormalBlend::Recomputed:
+            RecomputeNormals(a, match.recompute, out);
+            return BlendResult::NormalsRecomputed;
+    }
+    return BlendResult::Blended;
+}
+
+// out's colour and map channels.
+void BlendChannels(const Mesh& a, const Mesh& b, float t, Mesh& out) {
+    BlendColorChannel(a, b, VERTEX_COLOR_CHANNEL, t, out);
+    BlendColorChannel(a, b, MAP_SHADING, t, out);
+    BlendColorChannel(a, b, MAP_ALPHA, t, out);
+
+    // Only channels both meshes have can blend.
+    const int channelsEnd = std::min(a.MapChannelsEnd(), b.MapChannelsEnd());
+    for (int c = 1; c < channelsEnd; ++c)
+        if (BlendsMapChannel(a, b, c))
+            ParallelFor(a.getNumMapVerts(c), SetMeshNormalsOp{out.mapVerts(c), a.mapVerts(c), b.mapVerts(c), t});
+}
+
 }  // namespace
 
 BlendResult BlendMeshes(const Mesh& a, const Mesh& b, float t, Mesh& out) {
@@ -119,35 +151,16 @@ BlendResult BlendMeshes(const Mesh& a, const Mesh& b, const MeshMatch& match, fl
             IsColorChannel(c) ? BlendsColorsOfA(a, b, c) : BlendsMapChannel(a, b, c);
     out.CopyUnfilled(a, unfilled);
 
-    ParallelFor(out.getNumVerts(), SetMeshVertsOp{out, a, b, t});
-
+    // The positions and normals (which may read the blended positions) beside the other
+    // channels, which write other arrays.
     BlendResult result = BlendResult::Blended;
-    switch (normalBlend) {
-        case NormalBlend::ById:
-            if (normalsOfA >= 1)
-                ParallelFor(normalsOfA, SetMeshNormalsOp{out.GetSpecifiedNormals()->GetNormalArray(),
-                                                         a.GetSpecifiedNormals()->GetNormalArray(),
-                                                         b.GetSpecifiedNormals()->GetNormalArray(), t});
-            break;
-        case NormalBlend::PerCorner:
-            BlendCornerNormals(a, b, match.corners, t, out);
-            result = BlendResult::NormalsPerCorner;
-            break;
-        case NormalBlend::Recomputed:
-            RecomputeNormals(a, match.recompute, out);
-            result = BlendResult::NormalsRecomputed;
-            break;
-    }
-
-    BlendColorChannel(a, b, VERTEX_COLOR_CHANNEL, t, out);
-    BlendColorChannel(a, b, MAP_SHADING, t, out);
-    BlendColorChannel(a, b, MAP_ALPHA, t, out);
-
-    // Only channels both meshes have can blend.
-    const int channelsEnd = std::min(a.MapChannelsEnd(), b.MapChannelsEnd());
-    for (int c = 1; c < channelsEnd; ++c)
-        if (BlendsMapChannel(a, b, c))
-            ParallelFor(a.getNumMapVerts(c), SetMeshNormalsOp{out.mapVerts(c), a.mapVerts(c), b.mapVerts(c), t});
+    ParallelPair(
+        out.getNumVerts(),
+        [&] {
+            ParallelFor(out.getNumVerts(), SetMeshVertsOp{out, a, b, t});
+            result = BlendNormalsOf(a, b, match, t, out);
+        },
+        [&] { BlendChannels(a, b, t, out); });
     out.InvalidateTopologyCache();
     return result;
 }
