@@ -53,6 +53,10 @@ public:
     bool Selected() const { return selected; }
     void SetSelected(bool on) { selected = on; }
 
+    // The node's user-defined properties: free text, by convention "key = value" lines.
+    const std::wstring& GetUserPropBuffer() const { return userProps; }
+    void SetUserPropBuffer(std::wstring text) { userProps = std::move(text); }
+
     // Vertex-colour display of the node.
     bool GetCVertMode() const { return cvertMode; }
     void SetCVertMode(bool on) { cvertMode = on; }
@@ -73,6 +77,7 @@ private:
     bool changePending = false;
     ULONG handle = 0;
     std::wstring name;
+    std::wstring userProps;
     INode* parent = nullptr;
     std::vector<INode*> children;
     Object* object = nullptr;

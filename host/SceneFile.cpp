@@ -41,6 +41,7 @@ constexpr USHORT kParamChunk = 0x0016;
 constexpr USHORT kNodeInfoChunk = 0x0021;
 constexpr USHORT kNodeNameChunk = 0x0022;
 constexpr USHORT kNodeTransformChunk = 0x0023;
+constexpr USHORT kNodeUserPropsChunk = 0x0024;  // left out when empty; earlier readers skip it
 
 constexpr int32_t kNone = -1;
 
@@ -247,6 +248,11 @@ private:
         WriteMatrix(save, node->GetNodeTM(0));
         WriteMatrix(save, node->GetObjOffset());
         save.EndChunk();
+        if (!node->GetUserPropBuffer().empty()) {
+            save.BeginChunk(kNodeUserPropsChunk);
+            WriteText(save, node->GetUserPropBuffer());
+            save.EndChunk();
+        }
         save.EndChunk();
     }
 
@@ -516,7 +522,7 @@ private:
         uint32_t handle = 0, parentHandle = 0, wireColor = 0;
         uint8_t hidden = 0, frozen = 0;
         int32_t objectIndex = kNone, materialIndex = kNone;
-        std::wstring name;
+        std::wstring name, userProps;
         Matrix3 tm, offset;
         bool haveInfo = false;
         for (;;) {
@@ -534,6 +540,7 @@ private:
                     break;
                 case kNodeNameChunk: ok = ReadText(load, name, kMaxNameUnits) == IO_OK; break;
                 case kNodeTransformChunk: ok = ReadMatrix(load, tm) && ReadMatrix(load, offset); break;
+                case kNodeUserPropsChunk: ok = ReadText(load, userProps, kMaxValueUnits) == IO_OK; break;
                 default: break;
             }
             load.CloseChunk();
@@ -557,6 +564,7 @@ private:
         node->Freeze(frozen != 0);
         node->SetNodeTM(0, tm);
         node->SetObjOffset(offset);
+        node->SetUserPropBuffer(std::move(userProps));
         node->SetObjectRef(dynamic_cast<Object*>(object));
         node->SetMtl(dynamic_cast<Mtl*>(material));
         return true;

@@ -11,6 +11,7 @@
 #include "object/CacheOperations.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileOperations.h"
+#include "platform/Path.h"
 #include "platform/SystemInfo.h"
 #include "resources/ResourceStrings.h"
 #include "resources/StringIds.h"
@@ -62,6 +63,13 @@ bool CacheOperations::WriteFile() {
     const PathParts parts = SplitPath(target);
     if (const int32_t at = FindIllegalPathCharacter(parts.folder, parts.fileName)) {
         log.Print(1, 0, owner.LogNode(), L"Illegal characters in filename (%d)", at);
+        return false;
+    }
+    // A missing folder has no free space to measure: its own reason, not the disk's.
+    if (!platform::ResolvePathForCreation(target) && target.find_last_of(L"\\/") != target.size() - 1) {
+        const std::wstring reason = L"Cannot save the cache: the folder " + parts.folder + L" does not exist.";
+        log.Print(1, 0, owner.LogNode(), L"%ls", reason.c_str());
+        MessageBoxW(GetCOREInterface()->GetMAXHWnd(), reason.c_str(), GetString(kStrClassName), MB_OK);
         return false;
     }
     int64_t estimateMB = 0;

@@ -486,10 +486,13 @@ TEST_F(CacheFileTest, SaveFailures) {
         EXPECT_TRUE(Logged(row.log)) << platform::WideToUtf8(row.log);
         EXPECT_TRUE(Logged(L"DONE (" + LogLines().back().substr(6)));
     }
-    // No free space can be read for a missing folder: the save is refused with a message box.
+    // A missing folder is named as the reason, in the log and in a message box.
+    listener->lines.clear();
     EXPECT_FALSE(k.SaveCache(Path("missing/a.kvc")));
+    const std::wstring reason = L"Cannot save the cache: the folder " + Path("missing") + L" does not exist.";
     ASSERT_EQ(boxes->texts.size(), 1u);
-    EXPECT_EQ(boxes->texts[0], L"rkKorvane: There is not enough space available to save the current cache.");
+    EXPECT_EQ(boxes->texts[0], L"rkKorvane: " + reason);
+    EXPECT_TRUE(Logged(reason));
     EXPECT_TRUE(std::filesystem::is_directory(folder / "adir"));
     EXPECT_EQ(TemporariesOf(folder, "adir"), std::vector<std::string>{});
     EXPECT_FALSE(k.SaveCache(L""));

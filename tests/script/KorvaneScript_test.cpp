@@ -17,10 +17,12 @@ struct RunResult {
     std::string out;
 };
 
-// Runs the program with arguments in folder; stdin from input when given.
-RunResult RunKorvane(const std::string& folder, const std::string& arguments, const std::string& input = "") {
+// Runs the program with arguments in folder; stdin from input when given. The program's warnings
+// (its standard error) are dropped unless withWarnings.
+RunResult RunKorvane(const std::string& folder, const std::string& arguments, const std::string& input = "",
+                     bool withWarnings = false) {
     std::string command = "cd '" + folder + "' && '" KORVANE_CLI "' --quiet --plugins '" KORVANE_PLUGIN_DIR "' " +
-                          arguments + " 2>/dev/null";
+                          arguments + (withWarnings ? " 2>&1" : " 2>/dev/null");
     if (!input.empty()) {
         std::ofstream(folder + "/stdin.txt") << input;
         command += " < stdin.txt";
@@ -68,7 +70,21 @@ TEST_P(PipelineScript, WritesItsExpectedOutput) {
     EXPECT_EQ(run.out, ReadFile(fixtures + "/" + GetParam() + ".expected"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, PipelineScript, ::testing::Values("collect", "retime", "report", "validate"));
+INSTANTIATE_TEST_SUITE_P(Fixtures, PipelineScript, ::testing::Values("collect", "retime", "report", "validate", "cacheloop"));
+
+// A cache saved into a folder that does not exist is false to the script, and a warning says why.
+TEST(KorvaneScript, ACacheSavedIntoAMissingFolderNamesTheFolder) {
+    TempFolder folder;
+    folder.Write("save.ms", "k = Korvane filename:\"shot0001.obj\"\nk.fn.CacheMeshes()\nprint (k.fn.SaveCache \"no/such/a.kvc\")\n");
+    folder.Write("shot0001.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    const RunResult run = RunKorvane(folder.Path(), "script save.ms", "", true);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find("false\n"), std::string::npos) << run.out;
+    const std::string cwd = std::filesystem::canonical(folder.Path()).string();
+    EXPECT_NE(run.out.find("rkKorvane: Cannot save the cache: the folder " + cwd + "/no/such does not exist."), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("not enough space"), std::string::npos) << run.out;
+}
 
 // Ctrl-C and SIGTERM stop a running script; the exit code says which (128 + the signal's number).
 TEST(KorvaneScript, CtrlCAndTermStopARunningScriptWithTheSignalsExitCode) {

@@ -34,6 +34,13 @@ const Snippet kNodes[] = {
     {"MatrixMakers", "print (matrix3 1)\nprint (matrix3 0)\nprint (matrix3 [2,0,0] [0,2,0] [0,0,2] [0,0,1])",
      "(matrix3 [1,0,0] [0,1,0] [0,0,1] [0,0,0])\n(matrix3 [0,0,0] [0,0,0] [0,0,0] [0,0,0])\n"
      "(matrix3 [2,0,0] [0,2,0] [0,0,2] [0,0,1])\n"},
+    {"UserProperties", "k = Korvane()\nsetUserProp k \"shot\" \"sh010\"\nsetUserProp k #frames 24\nsetUserProp k \"ok\" true\n"
+                       "setUserProp k \"scale\" 1.5\nsetUserProp k \"SHOT\" \"sh020\"\n"
+                       "print #(getUserProp k \"shot\", getUserProp k \"frames\", getUserProp k #ok, getUserProp k \"scale\")\n"
+                       "print (getUserProp k \"none\")\nprint (getUserPropBuffer k)\n"
+                       "setUserPropBuffer k \"a = 1\\nb= x y \\n\"\nprint #(getUserProp k \"a\", getUserProp k \"b\")",
+     "#(\"sh020\", 24, true, 1.5)\nundefined\n\"shot = sh020\\r\\nframes = 24\\r\\nok = true\\r\\nscale = 1.5\\r\\n\"\n#(1, \"x y\")\n"},
+    {"FlushAStream", "f = createFile \"/dev/null\"\nformat \"x\" to:f\nflush f\nclose f\nprint 1", "1\n"},
     {"QuietHousekeeping", "clearListener()\ngc()\nfree #(1)\nwindows.processPostedMessages()\nsleep 0\nprint 1", "1\n"},
 };
 
@@ -59,6 +66,14 @@ const Snippet kFailures[] = {
     {"FlushOnAFullDisk", "f = createFile \"/dev/full\"\nformat \"x\" to:f\nflush f",
      "-- Runtime error: Unable to write to file: /dev/full (No space left on device)\n--  In line 3: flush f\n"},
     {"UnknownFolder", "getDir #nowhere", "-- Runtime error: getDir: no folder #nowhere on this host\n--  In line 1: getDir #nowhere\n"},
+    {"UserPropKeyWithEquals", "k = Korvane()\nsetUserProp k \"a=b\" 1",
+     "-- Runtime error: setUserProp: the key cannot be stored: \"a=b\"\n--  In line 2: setUserProp k \"a=b\" 1\n"},
+    {"UserPropValueOfTwoLines", "k = Korvane()\nsetUserProp k \"a\" \"1\\n2\"",
+     "-- Runtime error: setUserProp: the value cannot be stored: \"1\\n2\"\n--  In line 2: setUserProp k \"a\" \"1\\n2\"\n"},
+    {"UserPropOfANumber", "getUserProp 3 \"a\"",
+     "-- Runtime error: Unable to convert: 3 to type: Node\n--  In line 1: getUserProp 3 \"a\"\n"},
+    {"FlushAClosedStream", "f = createFile \"/dev/null\"\nclose f\nflush f",
+     "-- Runtime error: Stream is closed: /dev/null\n--  In line 3: flush f\n"},
     {"SleepTooLong", "sleep 1000", "-- Runtime error: sleep: seconds out of range (0 to 60)\n--  In line 1: sleep 1000\n"},
 };
 
@@ -119,6 +134,15 @@ TEST_F(ScriptTest, TheMeshAnObjectShowsAtTheScriptsTime) {
     EXPECT_EQ(Run("getNumVerts $Korvane001"),
               "-- Runtime error: Unable to convert: $Korvane:Korvane001 @ [0.000000,0.000000,0.000000] to type: TriMesh\n"
               "--  In line 1: getNumVerts $Korvane001\n");
+}
+
+// User properties are kept with the scene file.
+TEST_F(ScriptTest, UserPropertiesSurviveASavedScene) {
+    const std::string scene = folder.Path() + "/props.kvs";
+    EXPECT_EQ(Run("a = Korvane(); b = Korvane()\nsetUserProp a \"shot\" \"sh010\"\nsaveScene @\"" + scene + "\"\n"
+                  "resetScene()\nloadScene @\"" + scene + "\"\n"
+                  "print #(getUserProp $Korvane001 \"shot\", getUserPropBuffer $Korvane002)"),
+              "#(\"sh010\", \"\")\n");
 }
 
 TEST_F(ScriptTest, FoldersAndTheEnvironment) {

@@ -1,7 +1,7 @@
 // Paths and files: getFiles, getDirectories, the file name parts, pathConfig.appendPath,
 // doesFileExist, doesDirectoryExist, makeDir, deleteFile, copyFile, renameFile, getFileSize,
 // getFileModDate, the INI settings files (setINISetting, getINISetting, hasINISetting) and the
-// file streams (createFile, openFile, readLine, eof, close).
+// file streams (createFile, openFile, readLine, eof, flush, close).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

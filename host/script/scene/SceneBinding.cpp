@@ -368,6 +368,7 @@ void InstallSceneBinding() {
     static const bool added = [] {
         AddBuiltins(AddSceneFunctions);
         AddBuiltins(AddFileFunctions);
+        AddBuiltins(AddUserPropertyFunctions);
         return true;
     }();
     (void)added;
