@@ -40,20 +40,29 @@ bool AllDigits(std::string_view text) {
     return true;
 }
 
-// The pid and host of a temporary name of finalName; false when name is of no such pattern.
-bool ParseTempName(std::string_view name, std::string_view finalName, long& pid, std::string_view& host) {
-    const size_t head = 1 + finalName.size() + 1;
-    if (name.size() <= head + kTempSuffix.size() || name[0] != '.' ||
-        name.substr(1, finalName.size()) != finalName || name[head - 1] != '.' ||
+struct TempName {
+    std::string_view finalName, host;
+    long pid = 0;
+};
+
+// The parts of a temporary name ".FINAL.PID.HOST.N.tmp"; false when name is of no such pattern.
+bool ParseTempName(std::string_view name, TempName& parts) {
+    if (name.size() <= 1 + kTempSuffix.size() || name[0] != '.' ||
         name.substr(name.size() - kTempSuffix.size()) != kTempSuffix)
         return false;
-    const std::string_view middle = name.substr(head, name.size() - head - kTempSuffix.size());
-    const size_t first = middle.find('.'), last = middle.rfind('.');
-    if (first == std::string_view::npos || first == last) return false;
-    const std::string_view pidText = middle.substr(0, first), count = middle.substr(last + 1);
-    host = middle.substr(first + 1, last - first - 1);
-    if (!AllDigits(pidText) || !AllDigits(count) || host.empty() || pidText.size() > 9) return false;
-    pid = std::stol(std::string(pidText));
+    std::string_view rest = name.substr(1, name.size() - 1 - kTempSuffix.size());
+    std::string_view fields[3];  // N, HOST, PID from the end
+    for (std::string_view& field : fields) {
+        const size_t dot = rest.rfind('.');
+        if (dot == std::string_view::npos) return false;
+        field = rest.substr(dot + 1);
+        rest = rest.substr(0, dot);
+    }
+    if (!AllDigits(fields[0]) || fields[1].empty() || !AllDigits(fields[2]) || fields[2].size() > 9 || rest.empty())
+        return false;
+    parts.finalName = rest;
+    parts.host = fields[1];
+    parts.pid = std::stol(std::string(fields[2]));
     return true;
 }
 
@@ -97,25 +106,27 @@ std::string SystemErrorText(int error) {
 }
 
 bool IsAtomicTempName(std::string_view name, std::string_view finalName) {
-    long pid = 0;
-    std::string_view host;
-    return ParseTempName(name, finalName, pid, host);
+    TempName parts;
+    return ParseTempName(name, parts) && parts.finalName == finalName;
+}
+
+void RemoveStaleTemporariesIn(const std::string& folder, const std::function<bool(std::string_view finalName)>& isFinal) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        TempName parts;
+        if (!ParseTempName(entry->d_name, parts) || parts.host != HostName() || !isFinal(parts.finalName)) continue;
+        // A live owner keeps its file; so does a process of that id that we may not signal.
+        if (parts.pid > 0 && (::kill(pid_t(parts.pid), 0) == 0 || errno != ESRCH)) continue;
+        ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 void RemoveStaleTemporaries(const std::string& finalPath) {
     std::string folder, finalName;
     if (!SplitFolder(finalPath, folder, finalName)) return;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    while (const dirent* entry = ::readdir(dir)) {
-        long pid = 0;
-        std::string_view host;
-        if (!ParseTempName(entry->d_name, finalName, pid, host) || host != HostName()) continue;
-        // A live owner keeps its file; so does a process of that id that we may not signal.
-        if (pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)) continue;
-        ::unlinkat(::dirfd(dir), entry->d_name, 0);
-    }
-    ::closedir(dir);
+    RemoveStaleTemporariesIn(folder, [&](std::string_view name) { return name == finalName; });
 }
 
 void RemoveStaleTemporaries(std::wstring_view finalPath) {

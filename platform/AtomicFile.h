@@ -8,6 +8,7 @@
 // output therefore never share a temporary file: the final file is whole, from one of them.
 // Paths are on-disk UTF-8 paths (ResolvePathForCreation gives one for Windows-style text).
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,9 @@ bool IsAtomicTempName(std::string_view name, std::string_view finalName);
 // kind stays; a link of the pattern is removed as a name, its target untouched.
 void RemoveStaleTemporaries(const std::string& finalPath);
 void RemoveStaleTemporaries(std::wstring_view finalPath);  // Windows-style path text
+// The same in one pass over folder for every final name isFinal accepts (a writer of many files
+// in one folder, whose per-file passes would read the folder once a file).
+void RemoveStaleTemporariesIn(const std::string& folder, const std::function<bool(std::string_view finalName)>& isFinal);
 
 class AtomicFile {
 public:

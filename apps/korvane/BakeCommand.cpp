@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <unordered_set>
 #include <mutex>
 #include <vector>
 
@@ -178,6 +179,13 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
         !problem.empty())
         return Fail(kExitFailure, (folder.empty() ? std::string(".") : folder.string()) +
                                       ": output folder is not writable: " + problem);
+    // What killed runs left for this bake's frames goes, in one pass over the folder.
+    std::unordered_set<std::string> frameNames;
+    for (int frame = range->first; frame <= range->last; frame += range->step)
+        frameNames.insert(std::filesystem::path(FramePath(args.out, frame)).filename().string());
+    platform::RemoveStaleTemporariesIn(folder.empty() ? "." : folder.string(), [&](std::string_view name) {
+        return frameNames.count(std::string(name)) != 0;
+    });
 
     InstallInterruptHandler();  // from the start: an early Ctrl-C cancels at once
     int code = kExitOk;
@@ -208,7 +216,6 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
         }
         std::string path = FramePath(args.out, frame);
         if (args.skipExisting && IsCompleteMeshFile(path, type)) {
-            platform::RemoveStaleTemporaries(path);  // what a run killed while writing it left
             ++skipped;
             continue;
         }

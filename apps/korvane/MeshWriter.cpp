@@ -246,7 +246,6 @@ bool MeshFileTypeFor(const std::string& path, MeshFileType& type) {
 
 MeshWriteResult WriteMeshFile(const Mesh& mesh, const std::string& path, MeshFileType type,
                               std::string& error, platform::Interrupter& stop) {
-    platform::RemoveStaleTemporaries(path);
     platform::AtomicFile file(path);
     Output out(file.OpenStream(), stop);
     if (!out.Ok()) {

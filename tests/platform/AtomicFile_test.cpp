@@ -171,6 +171,22 @@ TEST_F(AtomicFileTest, CleanUpRemovesOnlyWhatEndedRunsOfThisHostLeft) {
         EXPECT_TRUE(fs::exists(dir / other)) << other;
 }
 
+TEST_F(AtomicFileTest, OnePassCleansUpForEveryFinalNameAsked) {
+    platform::AtomicFile live(final);
+    const std::string host = HostPart(fs::path(live.TempPath()).filename().string());
+    auto leftover = [&](const std::string& finalName) {
+        const std::string name = "." + finalName + "." + std::to_string(EndedPid()) + "." + host + ".3.tmp";
+        std::ofstream(dir / name) << "left";
+        return name;
+    };
+    const std::string a = leftover("f0001.ply"), b = leftover("f0002.ply"), other = leftover("g0001.ply");
+    platform::RemoveStaleTemporariesIn(dir.string(), [](std::string_view name) { return name.rfind("f", 0) == 0; });
+    EXPECT_FALSE(fs::exists(dir / a));
+    EXPECT_FALSE(fs::exists(dir / b));
+    EXPECT_TRUE(fs::exists(dir / other));
+    EXPECT_TRUE(fs::exists(live.TempPath()));  // "frame.obj" starts with f too, but its run lives
+}
+
 TEST_F(AtomicFileTest, ReplacingContentsKeepsTheModeAndWritesThroughALinkAtTheFinalName) {
     const fs::path target = dir / "real.kvs";
     std::ofstream(target) << "old";
