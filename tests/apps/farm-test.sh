@@ -34,7 +34,7 @@ work=$(mktemp -d /tmp/korvane-farm.XXXXXX)
 chmod 700 "$work"
 pids=()
 passed=0
-members=()  # the processes of the lost nodes' namespaces, frozen
+members=()  # processes of the lost nodes, frozen (a stopped process keeps its pid)
 stop() {
     for pid in "${members[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill -TERM "${pids[i]}" 2>/dev/null || true; done
@@ -52,6 +52,13 @@ stop() {
 }
 trap stop EXIT
 trap "exit 1" INT TERM
+
+# forget PID...: the pids of ended daemons leave the list, as the system may give them to others.
+forget() {
+    local keep=() p
+    for p in "${pids[@]}"; do [[ " $* " == *" $p "* ]] || keep+=("$p"); done
+    pids=("${keep[@]}")
+}
 
 # A port nothing listens on, from the private range.
 free_port() {
@@ -187,6 +194,7 @@ echo "farm-test: one node passed: $(find "$shared/frames" -type f | wc -l) frame
     "equals one cache run"
 kill -TERM "$one_slurmd" "$one_ctld"
 wait "$one_slurmd" "$one_ctld" 2>/dev/null || true
+forget "$one_slurmd" "$one_ctld"
 
 # --- 2. Three nodes, one lost -------------------------------------------------------------------
 # 25 frames of a 400 × 400 grid (161,201 vertices, 320,000 triangles, 7 MB of OBJ each), played at a
@@ -271,6 +279,11 @@ whole_frames() {
 # freeze TASK: stops every process of the task's node, sets frozen[TASK] (their pids) and
 # bake_of[TASK] (its bake's, if it runs one).
 declare -A frozen=() bake_of=() caught=()
+# held: the pids of the nodes caught so far, which stay frozen.
+held() {
+    local t
+    for t in "${!caught[@]}"; do echo "${frozen[$t]}"; done
+}
 freeze() {
     local p ps
     mapfile -t ps < <(namespace_pids "${ns_pid[$1]}")
@@ -278,7 +291,8 @@ freeze() {
     mapfile -t ps < <(namespace_pids "${ns_pid[$1]}")  # what forked meanwhile
     kill -STOP "${ps[@]}" 2>/dev/null || true
     frozen[$1]="${ps[*]}"
-    members+=("${ps[@]}")
+    # shellcheck disable=SC2206,SC2207 # lists of pids
+    members=(${frozen[$1]} $(held))
     bake_of[$1]=""
     for p in "${ps[@]}"; do
         [[ $(tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null) == "$korvane --quiet bake "* ]] && bake_of[$1]=$p
@@ -301,6 +315,8 @@ for _ in $(seq 3000); do
         else
             # shellcheck disable=SC2086 # a list of pids
             kill -CONT ${frozen[$t]} 2>/dev/null || true
+            # shellcheck disable=SC2207 # lists of pids
+            members=($(held))
             waiting=1
         fi
     done
@@ -314,13 +330,17 @@ done
 # dies and the task's session (slurmstepd, the script, the bake) stays frozen until the bake is let
 # go on beside its requeued try (the death of a stopped group's session leader would hang the group
 # up, so the session dies only at the end).
+members=()  # from here on: what stays of the lost nodes, the cut-off tasks' sessions
 for t in "${victims[@]}"; do
     job_sid=$(ps -o sid= -p "${bake_of[$t]}" | tr -d ' ')
     for p in ${frozen[$t]}; do
         if [ "${mode[$t]}" = killed ] || [ "$(ps -o sid= -p "$p" | tr -d ' ')" != "$job_sid" ]; then
             kill -KILL "$p" 2>/dev/null || true
+        else
+            members+=("$p")
         fi
     done
+    forget "${ns_pid[$t]}"
     echo "farm-test: node ${lost[$t]} ${mode[$t]} while task $t baked (${caught[$t]} of $chunk frames whole)"
 done
 lost_at=$EPOCHREALTIME
@@ -361,13 +381,14 @@ wait_job "$merge"
 # running PID: whether the process runs (a zombie whose frozen parent cannot reap it does not).
 running() { kill -0 "$1" 2>/dev/null && ! grep -q '^State:.*Z' "/proc/$1/status" 2>/dev/null; }
 for _ in $(seq 600); do running "${bake_of[2]}" || break; sleep 0.1; done
-for p in "${members[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
+kill -KILL "${members[@]}" 2>/dev/null || true
 for p in "${members[@]}"; do
     if running "$p"; then
         echo "farm-test: process $p of a lost node is left" >&2
         exit 1
     fi
 done
+members=()
 
 # Each requeued try's summary: the frames whole at the loss kept, only the others written.
 kept=""
