@@ -40,6 +40,16 @@ std::optional<uint64_t> Number(std::string_view text) {
     return value;
 }
 
+// Whether a comma-separated list ("rw,memory") names item.
+bool ListHas(std::string_view list, std::string_view item) {
+    for (size_t at = 0; at <= list.size();) {
+        const size_t end = std::min(list.find(',', at), list.size());
+        if (list.substr(at, end - at) == item) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
 // mountinfo writes a space in a path as \040 (and a tab, newline and backslash alike).
 std::string Unescape(std::string_view text) {
     std::string out;
@@ -74,16 +84,7 @@ std::optional<Mount> FindCgroupMount(std::string_view mountInfo, bool v2,
         if (dash + 1 >= w.size()) continue;
         const std::string_view type = w[dash + 1];
         if (v2 ? type != "cgroup2" : type != "cgroup") continue;
-        if (!v2) {
-            const std::string_view options = dash + 3 < w.size() ? w[dash + 3] : std::string_view();
-            bool memory = false;
-            for (size_t at = 0; at <= options.size();) {
-                const size_t end = std::min(options.find(',', at), options.size());
-                memory = memory || options.substr(at, end - at) == "memory";
-                at = end + 1;
-            }
-            if (!memory) continue;
-        }
+        if (!v2 && (dash + 3 >= w.size() || !ListHas(w[dash + 3], "memory"))) continue;
         Mount mount{Unescape(w[3]), Unescape(w[4])};
         const bool holds = mount.root == "/" || cgroup == mount.root ||
                            cgroup.compare(0, mount.root.size() + 1, mount.root + "/") == 0;
@@ -102,15 +103,8 @@ std::optional<std::string> OwnCgroup(std::string_view cgroups, bool v2) {
         const std::string_view id = line.substr(0, first);
         const std::string_view controllers = line.substr(first + 1, second - first - 1);
         const std::string_view path = line.substr(second + 1);
-        if (v2) {
-            if (id == "0" && controllers.empty()) return std::string(path);
-            continue;
-        }
-        for (size_t at = 0; at <= controllers.size();) {
-            const size_t end = std::min(controllers.find(',', at), controllers.size());
-            if (controllers.substr(at, end - at) == "memory") return std::string(path);
-            at = end + 1;
-        }
+        if (v2 ? id == "0" && controllers.empty() : ListHas(controllers, "memory"))
+            return std::string(path);
     }
     return std::nullopt;
 }
