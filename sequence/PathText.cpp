@@ -83,8 +83,11 @@ int CombineFolder(std::wstring& out, std::wstring_view base, std::wstring_view r
     std::wstring rel(relative);
     ToSlashes(from);
     ToSlashes(rel);
-    if (!rel.empty() && rel[0] == L':') return -1;
-    if (rel.size() > 2 && rel.find(L':', 2) != std::wstring::npos) return -1;
+    // A colon is a drive's or a stream's only on a drive; on a POSIX base it is a character.
+    if (platform::HasDriveLetter(from) || platform::HasDriveLetter(rel)) {
+        if (!rel.empty() && rel[0] == L':') return -1;
+        if (rel.size() > 2 && rel.find(L':', 2) != std::wstring::npos) return -1;
+    }
     if (rel.empty()) {
         out = from;
         return 0;

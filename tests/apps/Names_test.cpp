@@ -97,6 +97,10 @@ TEST_P(Names, WorkInEveryCommand) {
         steps.push_back({{"ofl", first, second, "-o", ofl}, "", ofl});
         steps.push_back({{"info", ofl}, second, ""});
         steps.push_back({{"cache", ofl, "-o", name + "_list.kvc"}, "", name + "_list.kvc"});
+        // A list in the folder above names the files through the folder's name.
+        steps.push_back({{"ofl", first, second, "-o", "../" + ofl}, "", "../" + ofl});
+        steps.push_back({{"bake", "../" + ofl, "--frames", "1..1", "--out", name + "_up#.obj"}, "",
+                         name + "_up1.obj"});
     } else {
         const CliResult r = Run({"ofl", first, second, "-o", ofl});
         EXPECT_EQ(r.code, 1);

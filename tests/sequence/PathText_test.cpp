@@ -95,6 +95,11 @@ TEST(PathText, CombineFolder) {
         // A base without a drive keeps a rooted path absolute (POSIX paths).
         {L"/tmp/lists\\", L"/data", 0, L"/data/"},
         {L"/tmp/lists\\", L"sub", 0, L"/tmp/lists/sub/"},
+        // On a POSIX base a colon is an ordinary character of a folder's name.
+        {L"/tmp/lists\\", L"sub:dir", 0, L"/tmp/lists/sub:dir/"},
+        {L"/tmp/lists\\", L":x", 0, L"/tmp/lists/:x/"},
+        {L"/tmp/lists\\", L"/data/a:b", 0, L"/data/a:b/"},
+        {L"/tmp/lists\\", L"D:\\abs:x", -1, L""},
         {L"\\\\server\\share\\", L"\\x", 0, L"/x/"},
     };
     for (const auto& c : cases) {
