@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "platform/Path.h"
+#include "platform/RegularFile.h"
 
 namespace platform {
 
@@ -145,6 +146,11 @@ bool ReplaceFileContents(std::wstring_view path, std::string_view bytes, std::st
         if (auto real = std::filesystem::canonical(*target, ec); !ec) target = real.string();
         keepMode = ::stat(target->c_str(), &old) == 0;
         if (keepMode && S_ISDIR(old.st_mode)) return Failed(reason, EISDIR);
+        // A link to a device or FIFO ("/dev/null") is never replaced by a file of ours.
+        if (keepMode && !S_ISREG(old.st_mode)) {
+            if (reason) *reason = RegularFileErrorText(kNotRegularFile);
+            return false;
+        }
     }
     RemoveStaleTemporaries(*target);
     AtomicFile file(*target);

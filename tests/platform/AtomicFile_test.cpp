@@ -200,4 +200,16 @@ TEST_F(AtomicFileTest, ReplacingContentsKeepsTheModeAndWritesThroughALinkAtTheFi
     EXPECT_TRUE(Temporaries(dir, "real.kvs").empty());
 }
 
+TEST_F(AtomicFileTest, ReplacingContentsRefusesALinkToAFifoAndLeavesItAsItWas) {
+    // Renaming over what the link names would replace a device ("/dev/null") with a file.
+    const fs::path pipe = dir / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    fs::create_symlink(pipe, dir / "scene.kvs");
+    std::string reason;
+    EXPECT_FALSE(platform::ReplaceFileContents((dir / "scene.kvs").wstring(), "new", &reason));
+    EXPECT_EQ(reason, "not a regular file");
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_TRUE(Temporaries(dir, "pipe").empty());
+}
+
 }  // namespace
