@@ -43,7 +43,7 @@ MeshCacheLoad LoadMeshCache(const std::wstring& path, MeshCache& cache,
         log.Print(1, 1, node, L"reading %d cached meshes", meshCount);
         progressStep = (int64_t(meshCount) + 100) / 100 + 1;
     };
-    options.stopBefore = [&] { return interrupter.WasInterrupted(); };
+    options.interrupter = &interrupter;
     options.record = [&](CacheFileRecord& record) {
         {
             std::lock_guard guard(lock);

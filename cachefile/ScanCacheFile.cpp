@@ -72,7 +72,7 @@ CacheFileScan ScanCacheFile(const std::wstring& path, const CacheFileScanOptions
 
     const int32_t entryCount = int32_t(scan.entries.size());
     for (int32_t r = 0; r < announced; ++r) {
-        if (options.stopBefore && options.stopBefore()) {
+        if (options.interrupter && options.interrupter->WasInterrupted()) {
             scan.cancelled = true;
             return scan;
         }

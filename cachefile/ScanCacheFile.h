@@ -10,6 +10,7 @@
 
 #include "cachefile/CacheFileReader.h"
 #include "platform/FileMapping.h"
+#include "platform/Interrupter.h"
 
 enum class CacheFileDamage {
     None,
@@ -36,7 +37,7 @@ struct CacheFileScan {
     int32_t announced = 0;  // the mesh count the file gives
     int32_t soundRecords = 0;
     int32_t lastSoundIndex = -1;
-    bool cancelled = false;  // stopped by stopBefore: the rest is unread, and no damage
+    bool cancelled = false;  // stopped by the interrupter: the rest is unread, and no damage
     bool chunkEndFound = false, fileEndFound = false;
     std::vector<std::string> warnings;  // with CacheFileScanOptions::warnings only
 
@@ -48,8 +49,8 @@ struct CacheFileScanOptions {
     bool warnings = false;
     // Called once the list is read and the mesh count is known.
     std::function<void(const CacheFileScan&)> listed;
-    // Asked before each record: true stops reading there (a cancel).
-    std::function<bool()> stopBefore;
+    // Asked before each record (may be null): once interrupted, reading stops there (a cancel).
+    platform::Interrupter* interrupter = nullptr;
     // Each sound record, in file order; it may take the mesh.
     std::function<void(CacheFileRecord&)> record;
 };
