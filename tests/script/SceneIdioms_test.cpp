@@ -34,6 +34,20 @@ const Snippet kNodes[] = {
     {"MatrixMakers", "print (matrix3 1)\nprint (matrix3 0)\nprint (matrix3 [2,0,0] [0,2,0] [0,0,2] [0,0,1])",
      "(matrix3 [1,0,0] [0,1,0] [0,0,1] [0,0,0])\n(matrix3 [0,0,0] [0,0,0] [0,0,0] [0,0,0])\n"
      "(matrix3 [2,0,0] [0,2,0] [0,0,2] [0,0,1])\n"},
+    {"RotateAndRotation", "k = Korvane()\nprint k.rotation\nrotate k (eulerAngles 0 0 90)\nprint k.rotation\n"
+                          "print (quatToEuler k.rotation)\nprint k.transform\nk.pos = [1, 2, 3]\nrotate #(k) 90 [1, 0, 0]\n"
+                          "print #(quatToEuler k.rotation, k.pos)\nk.rotation = eulerAngles 10 20 30\nprint (quatToEuler k.rotation)",
+     "(quat 0 0 0 1)\n(quat 0 0 0.707107 0.707107)\n(eulerAngles 0 0 90)\n(matrix3 [0,1,0] [-1,0,0] [0,0,1] [0,0,0])\n"
+     "#((eulerAngles 90 -90 0), [1,2,3])\n(eulerAngles 10 20 30)\n"},
+    {"RotationValues", "q = quat 90 [0, 0, 1]\nprint q\nprint #(q.angle, q.axis, q.w, classOf q)\nq.w = 1\nprint q\n"
+                       "e = eulerAngles 1 2 3\ne.z = 45\nprint #(e, e.z, classOf e)\nprint (eulerToQuat (eulerAngles 0 0 90))\n"
+                       "print (quatToEuler (quat 0 0 0 1))",
+     "(quat 0 0 0.707107 0.707107)\n#(90.0, [0,0,1], 0.707107, Quat)\n(quat 0 0 0.707107 1)\n"
+     "#((eulerAngles 1 2 45), 45.0, EulerAngles)\n(quat 0 0 0.707107 0.707107)\n(eulerAngles 0 0 0)\n"},
+    // A node's scale is its axes' lengths; .scale of a Korvane object stays the object's parameter.
+    {"ScaleOfTheAxes", "k = Korvane()\nrotate k (eulerAngles 0 0 45)\nscale k [2, 3, 4]\n"
+                       "print #(k.transform.scalepart, k.scale, quatToEuler k.transform.rotationpart, k.transform.translationpart)",
+     "#([2,3,4], 1.0, (eulerAngles 0 0 45), [0,0,0])\n"},
     {"UserProperties", "k = Korvane()\nsetUserProp k \"shot\" \"sh010\"\nsetUserProp k #frames 24\nsetUserProp k \"ok\" true\n"
                        "setUserProp k \"scale\" 1.5\nsetUserProp k \"SHOT\" \"sh020\"\n"
                        "print #(getUserProp k \"shot\", getUserProp k \"frames\", getUserProp k #ok, getUserProp k \"scale\")\n"
@@ -66,6 +80,18 @@ const Snippet kFailures[] = {
     {"FlushOnAFullDisk", "f = createFile \"/dev/full\"\nformat \"x\" to:f\nflush f",
      "-- Runtime error: Unable to write to file: /dev/full (No space left on device)\n--  In line 3: flush f\n"},
     {"UnknownFolder", "getDir #nowhere", "-- Runtime error: getDir: no folder #nowhere on this host\n--  In line 1: getDir #nowhere\n"},
+    {"RotationOfANumber", "k = Korvane()\nk.rotation = 3",
+     "-- Runtime error: Unable to convert: 3 to type: Quat\n--  In line 2: k.rotation = 3\n"},
+    {"RotationOfAZeroQuat", "k = Korvane()\nk.rotation = quat 0 0 0 0",
+     "-- Runtime error: No rotation in a quat of length 0\n--  In line 2: k.rotation = quat 0 0 0 0\n"},
+    {"RotateAboutNoAxis", "k = Korvane()\nrotate k 90 [0, 0, 0]",
+     "-- Runtime error: rotate: the axis is [0,0,0]\n--  In line 2: rotate k 90 [0, 0, 0]\n"},
+    {"RotateByAnAngleAlone", "k = Korvane()\nrotate k 90",
+     "-- Runtime error: Unable to convert: 90 to type: Quat\n--  In line 2: rotate k 90\n"},
+    {"QuatOfThreeNumbers", "quat 1 2 3", "-- Runtime error: quat: an angle and an axis, or x y z w\n--  In line 1: quat 1 2 3\n"},
+    {"ScaleByANumber", "k = Korvane()\nscale k 2", "-- Runtime error: Unable to convert: 2 to type: Point3\n--  In line 2: scale k 2\n"},
+    {"QuatPartOfAString", "q = quat 0 0 0 1\nq.x = \"a\"",
+     "-- Runtime error: Unable to convert: \"a\" to type: Number\n--  In line 2: q.x = \"a\"\n"},
     {"UserPropKeyWithEquals", "k = Korvane()\nsetUserProp k \"a=b\" 1",
      "-- Runtime error: setUserProp: the key cannot be stored: \"a=b\"\n--  In line 2: setUserProp k \"a=b\" 1\n"},
     {"UserPropValueOfTwoLines", "k = Korvane()\nsetUserProp k \"a\" \"1\\n2\"",

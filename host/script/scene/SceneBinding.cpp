@@ -18,6 +18,7 @@
 #include "host/script/ObjectModel.h"
 #include "host/script/Wildcard.h"
 #include "host/script/scene/SceneFunctions.h"
+#include "host/script/scene/Rotations.h"
 #include "host/script/scene/SceneObjects.h"
 #include "host/script/scene/SystemVariables.h"
 #include "platform/Text.h"
@@ -186,6 +187,7 @@ public:
             }
             if (key == L"mesh") return SnapshotOf(node, in.Time());
             if (key == L"transform") return MatrixValueOf(node->GetNodeTM(in.Time()));
+            if (key == L"rotation") return QuatOfMatrix(node->GetNodeTM(in.Time()));
             if (key == L"ishidden") return Value::Bool(node->IsHidden());
             if (key == L"isfrozen") return Value::Bool(node->IsFrozen());
             if (key == L"isselected") return Value::Bool(node->Selected());
@@ -194,6 +196,8 @@ public:
                 return Value::Color({float(rgb & 0xFF), float((rgb >> 8) & 0xFF), float((rgb >> 16) & 0xFF)});
             }
             if (std::optional<Value> v = GetNodeProperty(node, name, in.Time())) return v;
+            // The node's own scale, where its object has no parameter of that name.
+            if (key == L"scale") return Value::Point(ToVector(ScaleOfMatrix(node->GetNodeTM(in.Time()))));
             for (FPInterfaceDesc* desc : MixinInterfaces(node))
                 if (platform::EqualsNoCase(desc->internalName, name)) return InterfaceValue(desc, target.node);
         }
@@ -206,7 +210,12 @@ public:
         if (IsMatrix(target)) {
             const int row = MatrixRow(key);
             if (row >= 0) return Value::Point(ToVector(MatrixOf(target).GetRow(row)));
+            if (key == L"translationpart") return Value::Point(ToVector(MatrixOf(target).GetTrans()));
+            if (key == L"rotationpart") return QuatOfMatrix(MatrixOf(target));
+            if (key == L"scalepart") return Value::Point(ToVector(ScaleOfMatrix(MatrixOf(target))));
         }
+        if (IsRotation(target))
+            if (std::optional<Value> part = RotationPart(target, key)) return part;
         if (IsMesh(target)) {
             const Mesh& mesh = MeshOf(target);
             if (key == L"numverts") return Value::Int(mesh.getNumVerts());
@@ -256,6 +265,10 @@ public:
             node->SetNodeTM(in.Time(), MatrixOf(value));
             return true;
         }
+        if (key == L"rotation") {
+            node->SetNodeTM(in.Time(), WithRotation(node->GetNodeTM(in.Time()), value));
+            return true;
+        }
         if (key == L"ishidden" || key == L"isfrozen" || key == L"isselected") {
             if (value.kind != Value::Kind::Boolean)
                 Interpreter::Fail(L"Unable to convert: " + PrintForm(value) + L" to type: Boolean");
@@ -273,7 +286,11 @@ public:
             node->SetWireColor(rgb);
             return true;
         }
-        return SetNodeProperty(node, name, value, in.Time());
+        if (SetNodeProperty(node, name, value, in.Time())) return true;
+        if (key != L"scale") return false;
+        if (value.kind != Value::Kind::Point3) WrongType(value, L"Point3");
+        node->SetNodeTM(in.Time(), WithScale(node->GetNodeTM(in.Time()), ToPoint3(value.p)));
+        return true;
     }
 
     std::vector<std::wstring> PropertyNames(Interpreter&, const Value& target) override {
@@ -282,6 +299,7 @@ public:
     }
 
     std::optional<Value> WithComponent(const Value& v, const std::wstring& key, const Value& part) override {
+        if (IsRotation(v)) return WithRotationPart(v, key, part);
         const int row = IsMatrix(v) ? MatrixRow(key) : -1;
         if (row < 0) return std::nullopt;
         if (part.kind != Value::Kind::Point3) WrongType(part, L"Point3");
@@ -314,6 +332,7 @@ public:
                         out += L" " + PrintForm(Value::Point(ToVector(MatrixOf(v).GetRow(row))));
                     return out + L")";
                 }
+                if (IsRotation(v)) return DescribeRotation(v);
                 const Mesh& mesh = MeshOf(v);
                 return L"TriMesh (" + std::to_wstring(mesh.getNumVerts()) + L" vertices, " +
                        std::to_wstring(mesh.getNumFaces()) + L" faces)";
@@ -369,6 +388,7 @@ void InstallSceneBinding() {
         AddBuiltins(AddSceneFunctions);
         AddBuiltins(AddFileFunctions);
         AddBuiltins(AddUserPropertyFunctions);
+        AddBuiltins(AddRotationFunctions);
         return true;
     }();
     (void)added;
@@ -406,6 +426,13 @@ INode* NodeOf(const Value& v) { return GetCOREInterface()->GetINodeByHandle(v.no
 INode* NodeArg(const Value& v) {
     if (v.kind != Value::Kind::Node) WrongType(v, L"Node");
     return LiveNode(v);
+}
+
+std::vector<INode*> NodeArgs(const Value& v) {
+    if (v.kind != Value::Kind::Array) return {NodeArg(v)};
+    std::vector<INode*> nodes;
+    for (const Value& item : v.List()) nodes.push_back(NodeArg(item));
+    return nodes;
 }
 
 }  // namespace mxs

@@ -23,6 +23,8 @@ Value NodeValue(INode* node);
 INode* NodeOf(const Value& v);
 // A node argument; fails the script for other values and deleted nodes.
 INode* NodeArg(const Value& v);
+// The nodes of a node or an array of nodes argument, each checked as NodeArg checks one.
+std::vector<INode*> NodeArgs(const Value& v);
 // The mesh of a mesh snapshot (node.mesh, snapshotAsMesh); fails the script for other values.
 const Mesh& MeshOf(const Value& v);
 // A transform as a value (matrix3), and the transform of one; fails the script for other values.

@@ -22,14 +22,6 @@ namespace mxs {
 
 namespace {
 
-// The nodes of a node or an array of nodes.
-std::vector<INode*> NodesOf(const Value& v) {
-    if (v.kind != Value::Kind::Array) return {NodeArg(v)};
-    std::vector<INode*> nodes;
-    for (const Value& item : v.List()) nodes.push_back(NodeArg(item));
-    return nodes;
-}
-
 Value SceneFileCall(bool (*op)(const std::wstring&, std::wstring*), const CallArguments& args) {
     std::wstring error;
     const bool ok = op(TextArg(args.positional[0]), &error);
@@ -74,18 +66,18 @@ Value GetDir(const Value& which) {
 
 void AddSceneFunctions(BuiltinTable& t) {
     t.push_back({L"hide", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
-                     for (INode* node : NodesOf(a.positional[0])) node->Hide(true);
+                     for (INode* node : NodeArgs(a.positional[0])) node->Hide(true);
                      return Value::OkValue();
                  }});
     t.push_back({L"unhide", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
-                     for (INode* node : NodesOf(a.positional[0])) node->Hide(false);
+                     for (INode* node : NodeArgs(a.positional[0])) node->Hide(false);
                      return Value::OkValue();
                  }});
     // move node offset: the node (or each node of an array) moves by offset at the script's time.
     t.push_back({L"move", 2, 2, L"", [](Interpreter& in, const CallArguments& a) {
                      if (a.positional[1].kind != Value::Kind::Point3) WrongType(a.positional[1], L"Point3");
                      const Vector3& by = a.positional[1].p;
-                     for (INode* node : NodesOf(a.positional[0])) {
+                     for (INode* node : NodeArgs(a.positional[0])) {
                          Matrix3 tm = node->GetNodeTM(in.Time());
                          tm.SetTrans(tm.GetTrans() + ::Point3(by.x, by.y, by.z));
                          node->SetNodeTM(in.Time(), tm);
@@ -155,11 +147,11 @@ void AddSceneFunctions(BuiltinTable& t) {
                      return Value::OkValue();
                  }});
     t.push_back({L"delete", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
-                     for (INode* node : NodesOf(a.positional[0])) GetCOREInterface()->GetScene().DeleteNode(node);
+                     for (INode* node : NodeArgs(a.positional[0])) GetCOREInterface()->GetScene().DeleteNode(node);
                      return Value::OkValue();
                  }});
     t.push_back({L"select", 1, 1, L"", [](Interpreter& in, const CallArguments& a) {
-                     const std::vector<INode*> chosen = NodesOf(a.positional[0]);
+                     const std::vector<INode*> chosen = NodeArgs(a.positional[0]);
                      for (INode* node : GetCOREInterface()->GetScene().AllNodes()) node->SetSelected(false);
                      for (INode* node : chosen) node->SetSelected(true);
                      if (!chosen.empty()) SetCurrentNode(chosen.back());

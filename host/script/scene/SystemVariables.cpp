@@ -113,7 +113,7 @@ bool IsSettableSystemVariable(const std::wstring& key) {
 bool IsUnsupportedName(const std::wstring& key) {
     static const std::unordered_set<std::wstring> names = {
         L"messagebox",   L"querybox",      L"yesnocancelbox", L"getopenfilename", L"getsavefilename",
-        L"getsavepath",  L"createdialog",  L"destroydialog",  L"rotate",
+        L"getsavepath",  L"createdialog",  L"destroydialog",
         L"box",          L"sphere",        L"cylinder",       L"plane",           L"teapot",
         L"render",       L"renderers",     L"exportfile",     L"importfile",      L"mergemaxfile",
         L"heapsize",     L"dotnetobject",    L"dotnetclass",
