@@ -1,7 +1,7 @@
 // The script language against CPython on the same work, in the same process tree: each case runs
 // in this process's interpreter and, as the same program in Python, in a python3 child on one
-// processor that times its own runs (its start-up is not counted). The target of each case: at
-// most CPython's time. The Python side is written as a Python user would write it at the top
+// processor that times its own runs (its start-up is not counted); each side gives the median of
+// five runs. The target of each case: at most CPython's time. The Python side is written as a Python user would write it at the top
 // level of a file, as the script side is.
 #include <cstdio>
 #include <memory>
@@ -64,12 +64,13 @@ void Script(benchmark::State& state, const Case* c) {
     }
 }
 
-// The Python child runs the program five times, each in fresh globals, and prints its fastest run.
+// The Python child runs the program five times, each in fresh globals, and prints the median run,
+// as the script side reports the median of its five repetitions.
 void Python(benchmark::State& state, const Case* c) {
     const std::string harness = std::string("import time\nsource = ") + "'''" + c->python + "'''" +
-                                "\ncode = compile(source, 'case', 'exec')\nbest = 1e9\n"
+                                "\ncode = compile(source, 'case', 'exec')\ntimes = []\n"
                                 "for _ in range(5):\n    g = {}\n    t = time.perf_counter()\n    exec(code, g)\n"
-                                "    best = min(best, time.perf_counter() - t)\nprint(best)\n";
+                                "    times.append(time.perf_counter() - t)\nprint(sorted(times)[2])\n";
     for (auto _ : state) {
         const ChildRun run = RunOnProcessors({"/usr/bin/python3", "-c", harness}, 1, 600);
         if (run.status != 0) {
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("Script/") + c.name).c_str(), Script, &c)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
-            ->MinTime(1.0);
+            ->MinTime(0.3)
+            ->Repetitions(5);
         benchmark::RegisterBenchmark((std::string("Python/") + c.name).c_str(), Python, &c)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()

@@ -1003,7 +1003,8 @@ Value Interpreter::AssignPart(const Expr& target, const Value& whole, Value chan
     return part;
 }
 
-bool Interpreter::LoopStep(const LoopBody& loop, ValueList* collected, bool* exited, Value* exitValue) {
+[[gnu::always_inline]] inline bool Interpreter::LoopStep(const LoopBody& loop, ValueList* collected, bool* exited,
+                                                          Value* exitValue) {
     bool run = true;
     if (loop.filter) {
         const Value keep = Evaluate(*loop.filter);
@@ -1103,7 +1104,10 @@ Value Interpreter::EvaluateForRange(const ForRange& f) {
         const long long step = by.i, last = static_cast<long long>(std::clamp(end, double(INT_MIN) - 1, double(INT_MAX) + 1));
         for (long long x = from.i; step > 0 ? x <= last : x >= last; x += step) {
             if (x > INT_MAX || x < INT_MIN) break;
-            variable = Value::Int(static_cast<int>(x));
+            // The loop variable becomes the integer in place (what the body left there goes).
+            if (variable.ref) variable.ref = SharedRef();
+            variable.kind = Value::Kind::Integer;
+            variable.i = static_cast<int>(x);
             if (LoopStep(f, collect, &exited, &exitValue)) break;
         }
         return LoopResult(f, collected, exited, exitValue);
