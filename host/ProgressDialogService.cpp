@@ -41,14 +41,14 @@ void WindowlessProgressDialog::End(int value) {
 }
 
 int WindowlessProgressDialog::RunModalLoop(const ProgressDialogHandlers& handlers,
-                                           const std::function<bool()>& cancelPressed) {
+                                           platform::Interrupter* cancelButton) {
     ended = false;
     if (handlers.start) handlers.start(*this);
     if (handlers.timer) handlers.timer(*this);
     bool cancelled = false;
     while (!ended) {
         host::WaitAndRunMainThreadTasks(20);
-        if (!cancelled && !ended && cancelPressed && cancelPressed()) {
+        if (!cancelled && !ended && cancelButton && cancelButton->WasInterrupted()) {
             cancelled = true;
             if (handlers.cancel) handlers.cancel(*this);
         }

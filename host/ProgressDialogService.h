@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/Interrupter.h"
+
 // The dialog's controls.
 constexpr int IDC_PROGRESS_CANCELING = 1010;  // shown in place of the Cancel button after a cancel
 constexpr int IDC_PROGRESS_PERCENT = 1011;    // "%d%%"
@@ -84,9 +86,9 @@ public:
     void End(int result) override;
 
     // Runs start, then timer, then the main thread's tasks until End; end runs last. While it
-    // waits, cancelPressed (when given) is asked every few milliseconds and a true answer runs
-    // cancel once. Returns End's result.
-    int RunModalLoop(const ProgressDialogHandlers& handlers, const std::function<bool()>& cancelPressed = {});
+    // waits, cancelButton (when given) is asked every few milliseconds, and once it was
+    // interrupted, cancel runs once. Returns End's result.
+    int RunModalLoop(const ProgressDialogHandlers& handlers, platform::Interrupter* cancelButton = nullptr);
 
 private:
     std::atomic<bool> ended{false};

@@ -100,7 +100,7 @@ public:
         InstallInterruptHandler();
         ConsoleDialog dialog(false);
         dialog.Show(IDC_PROGRESS_CANCELING, false);
-        return dialog.RunModalLoop(handlers, [] { return ProgramInterrupter().WasInterrupted(); });
+        return dialog.RunModalLoop(handlers, &ProgramInterrupter());
     }
     std::unique_ptr<IProgressDialog> OpenModeless(const ProgressDialogHandlers& handlers) override {
         return OpenWindowlessModeless<ConsoleDialog>(handlers, true);

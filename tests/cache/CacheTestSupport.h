@@ -98,7 +98,13 @@ public:
             return 0;  // closing goes here, its work still running
         }
         dialog = std::make_unique<RecordingDialog>();
-        return dialog->RunModalLoop(handlers, [this] { return pressCancel && pressCancel(*dialog); });
+        // The Cancel button, as the test presses it.
+        struct CancelButton : platform::Interrupter {
+            explicit CancelButton(RecordingProgressService& service) : service(service) {}
+            bool WasInterrupted() override { return service.pressCancel && service.pressCancel(*service.dialog); }
+            RecordingProgressService& service;
+        } button(*this);
+        return dialog->RunModalLoop(handlers, &button);
     }
     std::unique_ptr<IProgressDialog> OpenModeless(const ProgressDialogHandlers& handlers) override {
         ++modelessOpens;
