@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <string_view>
 
 #include "platform/NumberParse.h"
 #include "platform/Path.h"
@@ -39,7 +41,15 @@ float ParseScale(std::wstring field) {
         !field.empty() &&
         (IsDecimalDigit(field[0]) || (field[0] == L'.' && field.size() > 1 && IsDecimalDigit(field[1])));
     if (!number) return 1.0f;
-    return platform::ParseLeadingFloat(field)->value;
+    const float scale = platform::ParseLeadingFloat(field)->value;
+    return std::isfinite(scale) ? scale : 1.0f;  // "1e40" would scale every vertex to infinity
+}
+
+// An editor's UTF-8 byte-order mark before the first line is no part of its path.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view WithoutByteOrderMark(std::string_view bytes) {
+    return bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark ? bytes.substr(kByteOrderMark.size()) : bytes;
 }
 
 // The entry of one line; false for a comment, an unsupported file or a path too long to handle.
@@ -111,7 +121,7 @@ std::vector<SequenceEntry> ParseObjectFileList(
     std::string_view bytes, std::wstring_view listFolder,
     const std::vector<std::wstring>& supportedExtensions) {
     ListParser parser(listFolder, supportedExtensions);
-    parser.Feed(platform::Utf8ToWide(bytes));
+    parser.Feed(platform::Utf8ToWide(WithoutByteOrderMark(bytes)));
     return parser.Finish();
 }
 
@@ -124,11 +134,15 @@ std::vector<SequenceEntry> ReadObjectFileList(
     ListParser parser(folder, supportedExtensions);
     std::string bytes;  // read, not yet decoded: at most a character cut at the end of a block
     char block[65536];
-    for (;;) {
+    for (bool first = true;;) {
         const ssize_t got = ::read(fd, block, sizeof block);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         bytes.append(block, size_t(got));
+        if (first && bytes.size() >= kByteOrderMark.size()) {
+            bytes.erase(0, bytes.size() - WithoutByteOrderMark(bytes).size());
+            first = false;
+        }
         const size_t whole = platform::Utf8CompletePrefix(bytes);
         parser.Feed(platform::Utf8ToWide(std::string_view(bytes).substr(0, whole)));
         bytes.erase(0, whole);

@@ -7,7 +7,7 @@
 
 #include "sequence/SequenceEntry.h"
 
-// The entries of a list file's bytes (UTF-8, no byte-order mark recognised), in file order.
+// The entries of a list file's bytes (UTF-8; a leading byte-order mark is skipped), in file order.
 // Relative paths are taken from listFolder (the list file's folder, no trailing separator); only
 // lines whose extension is one of supportedExtensions (without dot, any case) count, and none is
 // checked for existence. Lines longer than 1022 characters are handled in pieces of that length.

@@ -36,6 +36,8 @@ TEST(ObjectFileList, LineRules) {
         {"a.obj||abc", SequenceEntry{L"C:\\lists\\a.obj", 0, 1.0f}},
         {"a.obj||.", SequenceEntry{L"C:\\lists\\a.obj", 0, 1.0f}},
         {"a.obj||1,5", SequenceEntry{L"C:\\lists\\a.obj", 0, 1.0f}},
+        {"a.obj||1e40", SequenceEntry{L"C:\\lists\\a.obj", 0, 1.0f}},  // no finite float
+        {"a.obj||1e-50", SequenceEntry{L"C:\\lists\\a.obj", 0, 0.0f}},
         {"a.obj|+|2|9|9", SequenceEntry{L"C:\\lists\\a.obj", 1, 2.0f}},
         {"sub/deeper\\d.obj|-|0.5", SequenceEntry{L"C:\\lists\\sub\\deeper\\d.obj", -1, 0.5f}},
         {"D:\\abs\\x.obj", SequenceEntry{L"D:\\abs\\x.obj", 0, 1.0f}},
@@ -94,11 +96,12 @@ TEST(ObjectFileList, NulEndsItsLineAndOddBytesDoNotStopTheList) {
     // Bytes that are not UTF-8 are carried as they are, so the line names the file on disk.
     EXPECT_EQ(Paths(Parse("\xFF\xFE.obj\nb.obj")),
               (std::vector<std::wstring>{L"C:\\lists\\\xDCFF\xDCFE.obj", L"C:\\lists\\b.obj"}));
-    // A byte-order mark is not recognised: it is part of the first path.
+    // An editor's byte-order mark before the first line is skipped; one further on is text.
     EXPECT_EQ(Paths(Parse("\xEF\xBB\xBF"
-                          "a.obj")),
-              std::vector<std::wstring>{L"C:\\lists\\\xFEFF"
-                                        L"a.obj"});
+                          "a.obj\n\xEF\xBB\xBF"
+                          "b.obj")),
+              (std::vector<std::wstring>{L"C:\\lists\\a.obj", L"C:\\lists\\\xFEFF"
+                                                                 L"b.obj"}));
 }
 
 // A list is read from its file a block at a time: lines and characters that cross the blocks, long
@@ -112,7 +115,7 @@ TEST(ObjectFileList, AFileReadAsAStreamGivesWhatItsBytesParseTo) {
         if (i % 1999 == 0) bytes += std::string("a.obj\0junk\n", 11);
     }
     const std::filesystem::path list = scratch.Path() / "list.ofl";
-    std::ofstream(list, std::ios::binary) << bytes;
+    std::ofstream(list, std::ios::binary) << "\xEF\xBB\xBF" << bytes;
     const std::wstring folder = platform::Utf8ToWide(scratch.Path().string());
     const auto read = ReadObjectFileList(platform::Utf8ToWide(list.string()), kExtensions);
     const auto parsed = ParseObjectFileList(bytes, folder, kExtensions);
