@@ -168,7 +168,7 @@ void PrintSummary(const BakeArgs& args, int written, int skipped, int failed, IK
 
 int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
     const auto range = ParseFrameRange(args.frames);
-    if (!range) return Fail(kExitUsage, "--frames wants A..B or A..B:STEP with A <= B, got '" + args.frames + "'");
+    if (!range) return Fail(kExitUsage, FrameRangeUsage(args.frames));
     MeshFileType type;
     if (!MeshFileTypeFor(args.out, type)) return Fail(kExitUsage, "--out must end in .obj or .ply: " + args.out);
     if (args.out.find('#') == std::string::npos && range->Count() > 1)

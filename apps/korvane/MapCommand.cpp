@@ -18,7 +18,7 @@ struct MapArgs {
 
 int RunMap(const MapArgs& args, const GlobalOptions& globals) {
     const auto range = ParseFrameRange(args.frames);
-    if (!range) return Fail(kExitUsage, "--frames wants A..B or A..B:STEP with A <= B, got '" + args.frames + "'");
+    if (!range) return Fail(kExitUsage, FrameRangeUsage(args.frames));
     int code = kExitOk;
     auto linked = globals.OpenLinked(args.name, args.playback, code);
     if (!linked) return code;

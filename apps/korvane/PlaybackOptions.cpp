@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "KorvaneLink.h"
 #include "host/Time.h"
@@ -27,7 +28,7 @@ std::optional<std::map<TimeValue, float>> ParseGraph(const std::string& text) {
         const size_t colon = item.find(':');
         float frame = 0, value = 0;
         if (colon == std::string_view::npos || !ParseNumber(item.substr(0, colon), frame) ||
-            !ParseNumber(item.substr(colon + 1), value))
+            !ParseNumber(item.substr(colon + 1), value) || std::abs(frame) > float(MaxSceneFrame()))
             return std::nullopt;
         keys[static_cast<TimeValue>(std::lround(frame * GetTicksPerFrame()))] = value;
         pos = comma + 1;
@@ -67,7 +68,8 @@ bool PlaybackOptions::ApplyTo(KorvaneLink& link, std::string& error) const {
     auto setFloat = [&](ParamID id, const std::optional<float>& v, const char* name) {
         if (!v) return true;
         const ParamDef* def = pb.GetDesc()->GetParamDef(id);
-        if (def->range && (*v < def->range->first || *v > def->range->second)) {
+        // "nan" parses as a float, and no comparison with it fails.
+        if (!std::isfinite(*v) || (def->range && (*v < def->range->first || *v > def->range->second))) {
             error = std::string("--") + name + " is out of range";
             return false;
         }
@@ -108,5 +110,15 @@ std::optional<FrameRange> ParseFrameRange(const std::string& text) {
     if (colon != std::string::npos && (!parse(std::string_view(text).substr(colon + 1), range.step) || range.step < 1))
         return std::nullopt;
     if (range.last < range.first) return std::nullopt;
+    // A frame's time must be a host time; then frame + step never passes the int range either.
+    const int limit = MaxSceneFrame();
+    if (range.first < -limit || range.last > limit || range.step > limit) return std::nullopt;
     return range;
+}
+
+int MaxSceneFrame() { return std::numeric_limits<TimeValue>::max() / GetTicksPerFrame(); }
+
+std::string FrameRangeUsage(const std::string& text) {
+    const std::string limit = std::to_string(MaxSceneFrame());
+    return "--frames wants A..B or A..B:STEP with -" + limit + " <= A <= B <= " + limit + ", got '" + text + "'";
 }

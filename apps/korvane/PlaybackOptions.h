@@ -29,4 +29,9 @@ struct FrameRange {
     int first = 0, last = 0, step = 1;
     int Count() const { return last >= first ? (last - first) / step + 1 : 0; }
 };
+// Nullopt for text of another form, or frames whose times the host cannot hold.
 std::optional<FrameRange> ParseFrameRange(const std::string& text);
+// The last frame whose time the host holds (the first is its negative).
+int MaxSceneFrame();
+// The usage error for --frames text that ParseFrameRange refuses.
+std::string FrameRangeUsage(const std::string& text);

@@ -82,7 +82,7 @@ protected:
 
 int RunPreview(const PreviewArgs& args, const GlobalOptions& globals) {
     const auto range = ParseFrameRange(args.frames);
-    if (!range) return Fail(kExitUsage, "--frames wants A..B or A..B:STEP with A <= B, got '" + args.frames + "'");
+    if (!range) return Fail(kExitUsage, FrameRangeUsage(args.frames));
     if (range->Count() > 400) return Fail(kExitUsage, "--frames gives more than 400 thumbnails; use a STEP");
     // Text needs a GUI application; no display is used.
     static int argc = 1;

@@ -55,6 +55,14 @@ TEST_F(KorvaneCli, UsageAndFailures) {
         {"info " + P("model.xyz"), 1, "not a supported"},
         {"map " + P("q0001.obj") + " --frames 5..1", 2, "--frames"},
         {"map " + P("q0001.obj") + " --frames 0..3 --out-of-range sideways", 2, "out-of-range"},
+        // Frames whose times the host cannot hold (the frame loop wrapped round and never ended).
+        {"map " + P("q0001.obj") + " --frames 2147483640..2147483647", 2, "<= 13421772, got"},
+        {"map " + P("q0001.obj") + " --frames 0..13421772:2147483647", 2, "<= 13421772, got"},
+        {"preview " + P("q0001.obj") + " --frames -13421773..0 --out " + P("out/p.png"), 2, "--frames wants"},
+        {"map " + P("q0001.obj") + " --frames 0..1 --graph 1e30:0", 2, "--graph"},
+        // "nan" parses as a number that no range check refuses.
+        {"map " + P("q0001.obj") + " --frames 0..1 --rate nan", 2, "--rate is out of range"},
+        {"bake " + P("q0001.obj") + " --frames 0..1 --scale nan --out " + P("out/n#.obj"), 2, "--scale is out of range"},
         {"bake " + P("q0001.obj") + " --frames 0..2 --out " + P("out/f.stl"), 2, ".obj or .ply"},
         {"bake " + P("q0001.obj") + " --frames 0..2 --out " + P("out/f.ply"), 2, "'#'"},
         {"bake " + P("q0001.obj") + " --frames 0..2 --out /proc/korvane/f##.ply", 1, "not writable"},
