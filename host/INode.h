@@ -53,6 +53,10 @@ public:
     bool Selected() const { return selected; }
     void SetSelected(bool on) { selected = on; }
 
+    // The name of the node's layer: "0", the default layer, unless the node is put on another.
+    const std::wstring& GetLayerName() const { return layer; }
+    void SetLayerName(std::wstring n) { layer = std::move(n); }
+
     // The node's user-defined properties: free text, by convention "key = value" lines.
     const std::wstring& GetUserPropBuffer() const { return userProps; }
     void SetUserPropBuffer(std::wstring text) { userProps = std::move(text); }
@@ -78,6 +82,7 @@ private:
     ULONG handle = 0;
     std::wstring name;
     std::wstring userProps;
+    std::wstring layer = L"0";
     INode* parent = nullptr;
     std::vector<INode*> children;
     Object* object = nullptr;

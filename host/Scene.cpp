@@ -158,4 +158,17 @@ void Scene::DeleteNode(INode* node) {
 
 void Scene::Reset() {
     while (root->NumberOfChildren() > 0) DeleteNode(root->GetChildNode(root->NumberOfChildren() - 1));
+    layers = {L"0"};
+}
+
+const std::wstring* Scene::FindLayer(const std::wstring& name) const {
+    for (const std::wstring& layer : layers)
+        if (platform::EqualsNoCase(layer, name)) return &layer;
+    return nullptr;
+}
+
+bool Scene::AddLayer(const std::wstring& name) {
+    if (FindLayer(name)) return false;
+    layers.push_back(name);
+    return true;
 }

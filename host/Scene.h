@@ -31,6 +31,13 @@ public:
     void DeleteNode(INode* node);
     // Deletes everything but the root.
     void Reset();
+    // The layers by name in the order they were made, the default layer "0" first.
+    const std::vector<std::wstring>& Layers() const { return layers; }
+    // The layer's name as the scene spells it, or none; names ignore case.
+    const std::wstring* FindLayer(const std::wstring& name) const;
+    // Makes a layer; false when there is one of that name.
+    bool AddLayer(const std::wstring& name);
+
     // Makes a name unique: base + the lowest free three-digit number.
     std::wstring MakeNameUnique(const std::wstring& base) const;
 
@@ -56,4 +63,5 @@ private:
     // Per lower-case base name: no lower number is free.
     mutable std::unordered_map<std::wstring, int> lowestFreeNumber;
     std::vector<ULONG> changed;
+    std::vector<std::wstring> layers{L"0"};
 };

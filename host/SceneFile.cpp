@@ -42,6 +42,7 @@ constexpr USHORT kNodeInfoChunk = 0x0021;
 constexpr USHORT kNodeNameChunk = 0x0022;
 constexpr USHORT kNodeTransformChunk = 0x0023;
 constexpr USHORT kNodeUserPropsChunk = 0x0024;  // left out when empty; earlier readers skip it
+constexpr USHORT kNodeLayerChunk = 0x0025;      // left out for the default layer
 
 constexpr int32_t kNone = -1;
 
@@ -251,6 +252,11 @@ private:
         if (!node->GetUserPropBuffer().empty()) {
             save.BeginChunk(kNodeUserPropsChunk);
             WriteText(save, node->GetUserPropBuffer());
+            save.EndChunk();
+        }
+        if (node->GetLayerName() != L"0") {
+            save.BeginChunk(kNodeLayerChunk);
+            WriteText(save, node->GetLayerName());
             save.EndChunk();
         }
         save.EndChunk();
@@ -522,7 +528,7 @@ private:
         uint32_t handle = 0, parentHandle = 0, wireColor = 0;
         uint8_t hidden = 0, frozen = 0;
         int32_t objectIndex = kNone, materialIndex = kNone;
-        std::wstring name, userProps;
+        std::wstring name, userProps, layer = L"0";
         Matrix3 tm, offset;
         bool haveInfo = false;
         for (;;) {
@@ -541,6 +547,7 @@ private:
                 case kNodeNameChunk: ok = ReadText(load, name, kMaxNameUnits) == IO_OK; break;
                 case kNodeTransformChunk: ok = ReadMatrix(load, tm) && ReadMatrix(load, offset); break;
                 case kNodeUserPropsChunk: ok = ReadText(load, userProps, kMaxValueUnits) == IO_OK; break;
+                case kNodeLayerChunk: ok = ReadText(load, layer, kMaxNameUnits) == IO_OK && !layer.empty(); break;
                 default: break;
             }
             load.CloseChunk();
@@ -565,6 +572,9 @@ private:
         node->SetNodeTM(0, tm);
         node->SetObjOffset(offset);
         node->SetUserPropBuffer(std::move(userProps));
+        Scene& scene = GetCOREInterface()->GetScene();
+        scene.AddLayer(layer);
+        node->SetLayerName(*scene.FindLayer(layer));
         node->SetObjectRef(dynamic_cast<Object*>(object));
         node->SetMtl(dynamic_cast<Mtl*>(material));
         return true;

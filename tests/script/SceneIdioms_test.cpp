@@ -48,6 +48,12 @@ const Snippet kNodes[] = {
     {"ScaleOfTheAxes", "k = Korvane()\nrotate k (eulerAngles 0 0 45)\nscale k [2, 3, 4]\n"
                        "print #(k.transform.scalepart, k.scale, quatToEuler k.transform.rotationpart, k.transform.translationpart)",
      "#([2,3,4], 1.0, (eulerAngles 0 0 45), [0,0,0])\n"},
+    {"Layers", "k = Korvane(); j = Korvane()\nprint #(k.layer, k.layer.name, LayerManager.count)\n"
+               "fx = LayerManager.newLayerFromName \"fx\"\nprint #(fx, LayerManager.newLayerFromName \"FX\", LayerManager.count)\n"
+               "fx.addNode k\nprint #(k.layer.name, j.layer.name)\n(LayerManager.getLayerFromName \"0\").addNode #(k, j)\n"
+               "add = (LayerManager.getLayerFromName \"Fx\").addNode\nadd j\n"
+               "print #(k.layer.name, j.layer.name, LayerManager.getLayerFromName \"none\", classOf fx)",
+     "#(<Layer:0>, \"0\", 1)\n#(<Layer:fx>, undefined, 2)\n#(\"fx\", \"0\")\n#(\"0\", \"fx\", undefined, LayerProperties)\n"},
     {"UserProperties", "k = Korvane()\nsetUserProp k \"shot\" \"sh010\"\nsetUserProp k #frames 24\nsetUserProp k \"ok\" true\n"
                        "setUserProp k \"scale\" 1.5\nsetUserProp k \"SHOT\" \"sh020\"\n"
                        "print #(getUserProp k \"shot\", getUserProp k \"frames\", getUserProp k #ok, getUserProp k \"scale\")\n"
@@ -92,6 +98,16 @@ const Snippet kFailures[] = {
     {"ScaleByANumber", "k = Korvane()\nscale k 2", "-- Runtime error: Unable to convert: 2 to type: Point3\n--  In line 2: scale k 2\n"},
     {"QuatPartOfAString", "q = quat 0 0 0 1\nq.x = \"a\"",
      "-- Runtime error: Unable to convert: \"a\" to type: Number\n--  In line 2: q.x = \"a\"\n"},
+    {"LayerOfAResetScene", "fx = LayerManager.newLayerFromName \"fx\"\nresetScene()\nfx.name",
+     "-- Runtime error: Attempt to access deleted layer: fx\n--  In line 3: fx.name\n"},
+    {"AddANumberToALayer", "(LayerManager.getLayerFromName \"0\").addNode 3",
+     "-- Runtime error: Unable to convert: 3 to type: Node\n--  In line 1: (LayerManager.getLayerFromName \"0\").addNode 3\n"},
+    {"AddNodeWithoutANode", "(LayerManager.getLayerFromName \"0\").addNode()",
+     "-- Runtime error: Argument count error: addNode wanted 1, got 0\n--  In line 1: (LayerManager.getLayerFromName \"0\").addNode()\n"},
+    {"UnknownLayerProperty", "k = Korvane()\nk.layer.colour",
+     "-- Runtime error: Unknown property: \"colour\" in <Layer:0>\n--  In line 2: k.layer.colour\n"},
+    {"LayerOfNoName", "LayerManager.newLayerFromName \"\"",
+     "-- Runtime error: Not a layer name: \"\"\n--  In line 1: LayerManager.newLayerFromName \"\"\n"},
     {"UserPropKeyWithEquals", "k = Korvane()\nsetUserProp k \"a=b\" 1",
      "-- Runtime error: setUserProp: the key cannot be stored: \"a=b\"\n--  In line 2: setUserProp k \"a=b\" 1\n"},
     {"UserPropValueOfTwoLines", "k = Korvane()\nsetUserProp k \"a\" \"1\\n2\"",
@@ -162,13 +178,15 @@ TEST_F(ScriptTest, TheMeshAnObjectShowsAtTheScriptsTime) {
               "--  In line 1: getNumVerts $Korvane001\n");
 }
 
-// User properties are kept with the scene file.
-TEST_F(ScriptTest, UserPropertiesSurviveASavedScene) {
+// User properties and layers are kept with the scene file.
+TEST_F(ScriptTest, UserPropertiesAndLayersSurviveASavedScene) {
     const std::string scene = folder.Path() + "/props.kvs";
-    EXPECT_EQ(Run("a = Korvane(); b = Korvane()\nsetUserProp a \"shot\" \"sh010\"\nsaveScene @\"" + scene + "\"\n"
-                  "resetScene()\nloadScene @\"" + scene + "\"\n"
-                  "print #(getUserProp $Korvane001 \"shot\", getUserPropBuffer $Korvane002)"),
-              "#(\"sh010\", \"\")\n");
+    EXPECT_EQ(Run("a = Korvane(); b = Korvane()\nsetUserProp a \"shot\" \"sh010\"\n"
+                  "(LayerManager.newLayerFromName \"FX\").addNode a\nsaveScene @\"" + scene + "\"\n"
+                  "resetScene()\nprint LayerManager.count\nloadScene @\"" + scene + "\"\n"
+                  "print #(getUserProp $Korvane001 \"shot\", getUserPropBuffer $Korvane002)\n"
+                  "print #($Korvane001.layer.name, $Korvane002.layer.name, LayerManager.count)"),
+              "1\n#(\"sh010\", \"\")\n#(\"FX\", \"0\", 2)\n");
 }
 
 TEST_F(ScriptTest, FoldersAndTheEnvironment) {

@@ -18,6 +18,7 @@
 #include "host/script/ObjectModel.h"
 #include "host/script/Wildcard.h"
 #include "host/script/scene/SceneFunctions.h"
+#include "host/script/scene/Layers.h"
 #include "host/script/scene/Rotations.h"
 #include "host/script/scene/SceneObjects.h"
 #include "host/script/scene/SystemVariables.h"
@@ -188,6 +189,7 @@ public:
             if (key == L"mesh") return SnapshotOf(node, in.Time());
             if (key == L"transform") return MatrixValueOf(node->GetNodeTM(in.Time()));
             if (key == L"rotation") return QuatOfMatrix(node->GetNodeTM(in.Time()));
+            if (key == L"layer") return LayerValue(node->GetLayerName());
             if (key == L"ishidden") return Value::Bool(node->IsHidden());
             if (key == L"isfrozen") return Value::Bool(node->IsFrozen());
             if (key == L"isselected") return Value::Bool(node->Selected());
@@ -216,6 +218,10 @@ public:
         }
         if (IsRotation(target))
             if (std::optional<Value> part = RotationPart(target, key)) return part;
+        if (IsLayerValue(target)) return LayerPart(target, key);
+        if (target.kind == Value::Kind::Namespace && platform::EqualsNoCase(target.Text(), L"LayerManager") &&
+            key == L"count")
+            return Value::Int(int(GetCOREInterface()->GetScene().Layers().size()));
         if (IsMesh(target)) {
             const Mesh& mesh = MeshOf(target);
             if (key == L"numverts") return Value::Int(mesh.getNumVerts());
@@ -310,6 +316,7 @@ public:
 
     Value Call(Interpreter& in, const Value& callee, const CallArguments& args) override {
         if (callee.kind == Value::Kind::Class) return Construct(in, callee.cls, args);
+        if (IsLayerMethod(callee)) return CallLayerMethod(callee, args);
         return CallInterfaceFunction(in, callee, args);
     }
 
@@ -333,12 +340,16 @@ public:
                     return out + L")";
                 }
                 if (IsRotation(v)) return DescribeRotation(v);
+                if (IsLayerValue(v)) return DescribeLayer(v);
                 const Mesh& mesh = MeshOf(v);
                 return L"TriMesh (" + std::to_wstring(mesh.getNumVerts()) + L" vertices, " +
                        std::to_wstring(mesh.getNumFaces()) + L" faces)";
             }
             case Value::Kind::Interface:
                 return (v.node ? L"<MixinInterface:" : L"<Interface:") + (v.desc ? v.desc->internalName : L"") + L">";
+            case Value::Kind::InterfaceFunction:
+                if (IsLayerMethod(v)) return DescribeLayer(v);
+                [[fallthrough]];
             default: return L"<Interface function:" + v.Text() + L">";
         }
     }
@@ -389,6 +400,7 @@ void InstallSceneBinding() {
         AddBuiltins(AddFileFunctions);
         AddBuiltins(AddUserPropertyFunctions);
         AddBuiltins(AddRotationFunctions);
+        AddBuiltins(AddLayerFunctions);
         return true;
     }();
     (void)added;

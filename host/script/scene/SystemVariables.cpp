@@ -42,7 +42,8 @@ std::optional<Value> SystemVariable(Interpreter& in, const std::wstring& key) {
                                                            L"selection",      L"framerate",   L"animationrange",
                                                            L"maxfilepath",    L"maxfilename", L"pathconfig",
                                                            L"geometry",       L"sysinfo",     L"systemtools",
-                                                           L"windows",        L"ticksperframe", L"localtime"};
+                                                           L"windows",        L"ticksperframe", L"localtime",
+                                                           L"layermanager"};
     if (!known.count(key)) return std::nullopt;
     Interface* core = GetCOREInterface();
     if (key == L"slidertime") return Value::Time(core->GetTime());
@@ -75,7 +76,7 @@ std::optional<Value> SystemVariable(Interpreter& in, const std::wstring& key) {
                 nodes.push_back(NodeValue(node));
         return Value::Array(std::move(nodes));
     }
-    for (const wchar_t* space : {L"pathConfig", L"sysInfo", L"systemTools", L"windows"}) {
+    for (const wchar_t* space : {L"pathConfig", L"sysInfo", L"systemTools", L"windows", L"LayerManager"}) {
         if (!platform::EqualsNoCase(key, space)) continue;
         Value v;
         v.kind = Value::Kind::Namespace;
