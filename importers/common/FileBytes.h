@@ -1,6 +1,6 @@
 #pragma once
 // A whole file read into memory with parallel reads of a FileSource, for formats whose files are
-// small or read whole. A file that changed while it was read is refused ("file changed while it
+// small or read whole. A file that changed while it was read is refused ("changed while it
 // was read"), so the bytes handed on are one consistent state of the file (it is read up to three
 // times, a little apart, before that refusal, since a writer is often just saving it). The path is
 // Windows-style text as the host gives it (platform/Path.h resolves it). Not copyable.

@@ -3,7 +3,7 @@
 // few buffers, not a copy of the file. Not a mapping: a file cut short while it is read fails the
 // import instead of killing the process with SIGBUS. Problem() compares the file's size and times
 // with those it had when opened, so a parse that read every piece of one state of the file can be
-// told from one that raced a writer ("file changed while it was read"). Names that are not
+// told from one that raced a writer ("changed while it was read"). Names that are not
 // regular files (FIFOs, devices, folders) are refused before they are opened. ReadAt may run on
 // many threads at once. Not copyable.
 #include <sys/stat.h>
@@ -17,7 +17,7 @@
 
 namespace importers {
 
-inline constexpr const char* kChangedWhileRead = "file changed while it was read";
+inline constexpr const char* kChangedWhileRead = "changed while it was read";
 
 // Why the on-disk path (UTF-8) cannot be read as a file, without opening it; empty when it is a
 // regular file.
@@ -48,7 +48,7 @@ private:
 };
 
 // Runs read on the file at path until it has read one state of the file: a read that raced a
-// writer ("file changed while it was read", whatever the parse made of its bytes) runs again, up
+// writer ("changed while it was read", whatever the parse made of its bytes) runs again, up
 // to three times, a little apart, since a reload often meets the next save under way; undo runs
 // before each new try. read gives its failure's reason, empty on success. The reason of the last
 // failure, empty on success.

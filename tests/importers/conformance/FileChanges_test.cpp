@@ -108,7 +108,7 @@ TEST_P(FileChanges, EndInASoundMeshOrAReasonNeverASignal) {
         const PluginImport result = ImportWith(plugin, path);
         if (!result.ok) {
             EXPECT_NE(result.error, "");
-            if (result.error == "file changed while it was read") {
+            if (result.error == "changed while it was read") {
                 ++changed;
             } else {
                 ++failed;
@@ -127,7 +127,7 @@ TEST_P(FileChanges, EndInASoundMeshOrAReasonNeverASignal) {
     stop = true;
     writer.join();
     std::printf(
-        "complete %d, partial %d, \"file changed while it was read\" %d, other failures %d (%s)\n",
+        "complete %d, partial %d, \"changed while it was read\" %d, other failures %d (%s)\n",
         complete, partial, changed, failed, otherReason.c_str());
 }
 
