@@ -65,12 +65,15 @@ TEST_P(PipelineScript, WritesItsExpectedOutput) {
     const std::string script = std::string(GetParam()) + ".ms";
     std::filesystem::copy(fixtures + "/shots", folder.Path() + "/shots");
     std::filesystem::copy(fixtures + "/" + script, folder.Path() + "/" + script);
+    const std::string input = std::string(GetParam()) + ".csv";  // what a script reads beside it
+    if (std::filesystem::exists(fixtures + "/" + input)) std::filesystem::copy(fixtures + "/" + input, folder.Path() + "/" + input);
     const RunResult run = RunKorvane(folder.Path(), "script " + script);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, ReadFile(fixtures + "/" + GetParam() + ".expected"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, PipelineScript, ::testing::Values("collect", "retime", "report", "validate", "cacheloop"));
+INSTANTIATE_TEST_SUITE_P(Fixtures, PipelineScript, ::testing::Values("collect", "retime", "report", "validate", "cacheloop",
+                                                                          "organize"));
 
 // A cache saved into a folder that does not exist is false to the script, and a warning says why.
 TEST(KorvaneScript, ACacheSavedIntoAMissingFolderNamesTheFolder) {
