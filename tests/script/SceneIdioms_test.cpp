@@ -187,6 +187,7 @@ TEST_F(ScriptTest, UserPropertiesAndLayersSurviveASavedScene) {
                   "print #(getUserProp $Korvane001 \"shot\", getUserPropBuffer $Korvane002)\n"
                   "print #($Korvane001.layer.name, $Korvane002.layer.name, LayerManager.count)"),
               "1\n#(\"sh010\", \"\")\n#(\"FX\", \"0\", 2)\n");
+    GetCOREInterface()->SetCurFilePath(L"");  // the next test has no scene file yet
 }
 
 TEST_F(ScriptTest, FoldersAndTheEnvironment) {
