@@ -72,7 +72,6 @@ public:
     // Asked every few thousand steps; once it was interrupted, the running script stops with
     // "-- Runtime error: ** interrupted **". None: scripts run to their end. Not owned.
     void SetInterrupter(platform::Interrupter* stop) { interrupter = stop; }
-    platform::Interrupter* GetInterrupter() const { return interrupter; }
     // Limits the steps of each Run (0: no limit); a script that takes more stops with an error.
     void SetInstructionBudget(uint64_t steps) { budget = steps; }
     // Off: functions that write or delete files or scene files fail instead (for untrusted text).
