@@ -90,11 +90,6 @@ Value EulerOfMatrix(const Matrix3& tm) {
     return MakeRotation(kEulerText, a * 180 / kPi, std::asin(sinB) * 180 / kPi, c * 180 / kPi);
 }
 
-Value QuatOf(const Value& v) {
-    if (IsQuat(v)) return v;
-    return QuatOfMatrix(RotationMatrix(v));
-}
-
 std::wstring PartText(double v) {
     if (std::abs(v) < 5e-7) v = 0;  // no -4.37114e-08 for a turn that is whole
     wchar_t text[64];
@@ -107,16 +102,21 @@ Point3 PointArg(const Value& v) {
     return Point3(v.p.x, v.p.y, v.p.z);
 }
 
-// A rotation given as a quat, as eulerAngles, or as an angle in degrees and an axis.
-Matrix3 TurnOf(const CallArguments& a) {
-    if (a.positional.size() == 2) return RotationMatrix(a.positional[1]);
-    const double angle = NumberArg(a.positional[1]) * kPi / 180;
-    const Point3 axis = PointArg(a.positional[2]);
-    if (axis.Length() == 0) Interpreter::Fail(L"rotate: the axis is [0,0,0]");
-    const Point3 unit = axis.Normalize();
+// A number of a rotation: an infinite or undefined one would turn every vertex to nowhere.
+double FiniteArg(const Value& v, const wchar_t* caller) {
+    const double number = NumberArg(v);
+    if (!std::isfinite(number)) Interpreter::Fail(std::wstring(caller) + L": not a finite number: " + PrintForm(v));
+    return number;
+}
+
+// The quat of a turn by an angle in degrees about an axis; caller names the function.
+Value AxisAngleQuat(const Value& degrees, const Value& axis, const wchar_t* caller) {
+    const double angle = FiniteArg(degrees, caller) * kPi / 180;
+    const Point3 direction = PointArg(axis);
+    if (direction.Length() == 0) Interpreter::Fail(std::wstring(caller) + L": the axis is [0,0,0]");
+    const Point3 unit = direction.Normalize();
     const double s = std::sin(angle / 2);
-    const double q[4] = {unit.x * s, unit.y * s, unit.z * s, std::cos(angle / 2)};
-    return QuatMatrix(q);
+    return MakeRotation(kQuatText, unit.x * s, unit.y * s, unit.z * s, std::cos(angle / 2));
 }
 
 }  // namespace
@@ -182,7 +182,7 @@ std::optional<Value> RotationPart(const Value& v, const std::wstring& key) {
 
 std::optional<Value> WithRotationPart(const Value& v, const std::wstring& key, const Value& part) {
     if (!(key == L"x" || key == L"y" || key == L"z" || (key == L"w" && IsQuat(v)))) return std::nullopt;
-    const double number = NumberArg(part);
+    const double number = FiniteArg(part, IsQuat(v) ? L"quat" : L"eulerAngles");
     const double* q = PartsOf(v);
     Value changed = MakeRotation(IsQuat(v) ? kQuatText : kEulerText, q[0], q[1], q[2], q[3]);
     static_cast<RotationValue&>(*changed.ref).q[key == L"w" ? 3 : key[0] - L'x'] = number;
@@ -197,19 +197,15 @@ std::wstring DescribeRotation(const Value& v) {
 
 void AddRotationFunctions(BuiltinTable& t) {
     t.push_back({L"eulerAngles", 3, 3, L"", [](Interpreter&, const CallArguments& a) {
-                     return MakeRotation(kEulerText, NumberArg(a.positional[0]), NumberArg(a.positional[1]),
-                                         NumberArg(a.positional[2]));
+                     return MakeRotation(kEulerText, FiniteArg(a.positional[0], L"eulerAngles"),
+                                         FiniteArg(a.positional[1], L"eulerAngles"), FiniteArg(a.positional[2], L"eulerAngles"));
                  }});
     // quat x y z w, or quat angle axis (degrees).
     t.push_back({L"quat", 2, 4, L"", [](Interpreter&, const CallArguments& a) {
-                     if (a.positional.size() == 2) {
-                         CallArguments turn;
-                         turn.positional = {Value::Undefined(), a.positional[0], a.positional[1]};
-                         return QuatOfMatrix(TurnOf(turn));
-                     }
+                     if (a.positional.size() == 2) return AxisAngleQuat(a.positional[0], a.positional[1], L"quat");
                      if (a.positional.size() != 4) Interpreter::Fail(L"quat: an angle and an axis, or x y z w");
-                     return MakeRotation(kQuatText, NumberArg(a.positional[0]), NumberArg(a.positional[1]),
-                                         NumberArg(a.positional[2]), NumberArg(a.positional[3]));
+                     return MakeRotation(kQuatText, FiniteArg(a.positional[0], L"quat"), FiniteArg(a.positional[1], L"quat"),
+                                         FiniteArg(a.positional[2], L"quat"), FiniteArg(a.positional[3], L"quat"));
                  }});
     t.push_back({L"quatToEuler", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
                      if (!IsQuat(a.positional[0])) WrongType(a.positional[0], L"Quat");
@@ -217,11 +213,12 @@ void AddRotationFunctions(BuiltinTable& t) {
                  }});
     t.push_back({L"eulerToQuat", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
                      if (!IsEuler(a.positional[0])) WrongType(a.positional[0], L"EulerAngles");
-                     return QuatOf(a.positional[0]);
+                     return QuatOfMatrix(RotationMatrix(a.positional[0]));
                  }});
     // rotate node rotation, or rotate node angle axis: the node's axes turn about its pivot.
     t.push_back({L"rotate", 2, 3, L"", [](Interpreter& in, const CallArguments& a) {
-                     const Matrix3 turn = TurnOf(a);
+                     const Matrix3 turn = RotationMatrix(a.positional.size() == 2 ? a.positional[1]
+                                                                                  : AxisAngleQuat(a.positional[1], a.positional[2], L"rotate"));
                      for (INode* node : NodeArgs(a.positional[0])) {
                          Matrix3 tm = node->GetNodeTM(in.Time());
                          for (int i = 0; i < 3; ++i) tm.row[i] = turn.VectorTransform(tm.row[i]);
