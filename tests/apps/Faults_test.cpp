@@ -102,10 +102,13 @@ void SleepFor(double seconds) { std::this_thread::sleep_for(std::chrono::duratio
 
 // Sends signal delay seconds after the start; how long the program took to end after it, and its
 // exit code in code.
-double InterruptAfter(const Running& run, double delay, int& code, int signal = SIGINT) {
+double InterruptAfter(const Running& run, double delay, int& code, int signal = SIGINT, int times = 1) {
     SleepFor(delay);
     const auto sent = Clock::now();
-    ::kill(run.pid, signal);
+    for (int i = 0; i < times; ++i) {
+        if (i > 0) SleepFor(0.002);  // delivered one by one, not merged into one pending signal
+        ::kill(run.pid, signal);
+    }
     code = run.Wait();
     return std::chrono::duration<double>(Clock::now() - sent).count();
 }
@@ -326,11 +329,12 @@ TEST_F(Faults, AnInterruptAbandonsTheFrameBeingWritten) {
         const char* frames;  // of the same mesh
         int signal;
         double delay;  // after frame 0's temporary file appeared
+        int times = 1;  // sent at once: timeout(1) signals the program and then its group
     };
     const Case cases[] = {
         {"--quiet", ".obj", "0..1", SIGINT, 0.0},      {"--quiet", ".obj", "0..0", SIGINT, 0.15},
         {"--verbose=0", ".obj", "0..1", SIGTERM, 0.3}, {"--quiet", ".ply", "0..1", SIGINT, 0.0},
-        {"--verbose=0", ".ply", "0..0", SIGTERM, 0.0},
+        {"--verbose=0", ".ply", "0..0", SIGTERM, 0.0}, {"--quiet", ".ply", "0..1", SIGTERM, 0.0, 2},
     };
     std::map<std::string, std::string> reference;  // a whole frame of each type
     for (const char* ext : {".obj", ".ply"}) {
@@ -351,7 +355,7 @@ TEST_F(Faults, AnInterruptAbandonsTheFrameBeingWritten) {
                                   dir, true);
         ASSERT_TRUE(WaitForTemporary(dir / "out", std::string("f0") + c.ext));
         int code = 0;
-        const double seconds = InterruptAfter(run, c.delay, code, c.signal);
+        const double seconds = InterruptAfter(run, c.delay, code, c.signal, c.times);
         const std::string err = Bytes(dir / "stderr.txt");
         std::printf(
             "%-11s bake %s to %s, %s %.2f s into frame 0's write: ended %.3f s later, exit %d: %s",
