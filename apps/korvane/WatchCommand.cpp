@@ -88,6 +88,15 @@ std::string SetAsideText(const ImportReport& report) {
     return "superseded: the file kept changing while it was read" + gave + ", still showing";
 }
 
+// A failed import of the file shown at t, named with its reason on stderr as the other commands
+// name theirs; every time, for the next save may fail again.
+void SayFailure(IKorvaneState& state, TimeValue t) {
+    const int32_t index = state.PositionAt(t).indexA;
+    const ImportReport report = state.LastImport(index);
+    if (!report.error.empty() && !report.superseded)
+        std::fprintf(stderr, "korvane: %s: %s\n", DisplayPath(state.FilePath(index)).c_str(), Utf8(report.error).c_str());
+}
+
 int RunWatch(const WatchArgs& args, const GlobalOptions& globals) {
     auto session = globals.OpenSession();
     auto link = globals.CreateObject();
@@ -104,6 +113,7 @@ int RunWatch(const WatchArgs& args, const GlobalOptions& globals) {
     InstallInterruptHandler();
     const TimeValue t = GetCOREInterface()->GetTime();
     const Mesh& first = link->MeshAt(t);
+    SayFailure(link->State(), t);
     std::printf("watching %s (%d vertices, %d faces); Ctrl-C ends\n", args.name.c_str(), first.getNumVerts(),
                 first.getNumFaces());
     std::fflush(stdout);
@@ -134,6 +144,7 @@ int RunWatch(const WatchArgs& args, const GlobalOptions& globals) {
         else
             ++counts[static_cast<size_t>(cause.change)];
         const Mesh& mesh = link->MeshAt(t);
+        SayFailure(link->State(), t);
         const std::optional<std::wstring> shown = link->Fn().GetCurrentFile();
         const ImportReport report = link->State().LastImport(link->State().PositionAt(t).indexA);
         // A reload that raced a change shows the last whole mesh; the save's close reloads again,

@@ -72,6 +72,8 @@ TEST_F(KorvaneCli, UsageAndFailures) {
         {"kvc verify " + P("none.kvc") + " --verbose 9", 2, "--verbose: Value 9 not in range 0 to 5"},
         {"script " + P("log.ms") + " --verbose 1", 0, "", "broken.obj: line 2: face index 9 out of range"},
         {"--verbose 1 script " + P("log.ms"), 0, "", "broken.obj: line 2: face index 9 out of range"},
+        // Watching goes on for the next save, but says why the file shown failed.
+        {"watch " + P("broken.obj") + " --seconds 0.2", 0, "broken.obj: line 2: face index 9 out of range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
