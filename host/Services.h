@@ -35,6 +35,8 @@ class IListenerStream {
 public:
     virtual ~IListenerStream() = default;
     virtual void Write(const std::wstring& text) = 0;
+    // Empties what a listener window shows (clearListener); a stream has nothing to take back.
+    virtual void Clear() {}
 };
 
 // An editor for an importer's option text, where the host has a user interface.

@@ -132,6 +132,12 @@ public:
         }
         Append(QString::fromStdWString(text), false);
     }
+    // After what was written before, as the writes are.
+    void Clear() override {
+        QPointer<QPlainTextEdit> target = pane;
+        QMetaObject::invokeMethod(
+            qApp, [target] { if (target) target->clear(); }, Qt::QueuedConnection);
+    }
     // ownLine: the text starts a line of its own.
     void Append(const QString& s, bool ownLine) {
         QPointer<QPlainTextEdit> target = pane;

@@ -802,6 +802,14 @@ TEST_F(WindowTest, TheListenerEchoesEachLineThenItsResultAndTheSliderFollowsTheT
     EXPECT_EQ(input->text(), QString());
 }
 
+TEST_F(WindowTest, ClearListenerEmptiesThePane) {
+    Type(QStringLiteral("print \"before\""));
+    Type(QStringLiteral("clearListener()"));
+    Type(QStringLiteral("1 + 1"));
+    EXPECT_FALSE(ListenerText().contains(QStringLiteral("before"))) << ListenerText().toStdString();
+    EXPECT_TRUE(ListenerText().endsWith(QStringLiteral("1 + 1\n2\n"))) << ListenerText().toStdString();
+}
+
 TEST_F(WindowTest, EscapeStopsALongScript) {
     // The key arrives while the script runs, as a user's would.
     QTimer::singleShot(300, [this] {

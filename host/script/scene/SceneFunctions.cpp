@@ -12,6 +12,7 @@
 #include "host/Mesh.h"
 #include "host/ObjectCreation.h"
 #include "host/SceneFile.h"
+#include "host/Services.h"
 #include "host/script/Operators.h"
 #include "host/script/scene/SceneBinding.h"
 #include "host/script/scene/SceneFunctions.h"
@@ -135,8 +136,12 @@ void AddSceneFunctions(BuiltinTable& t) {
                      const char* value = std::getenv(platform::WideToUtf8(TextArg(a.positional[0])).c_str());
                      return value ? Value::String(platform::Utf8ToWide(value)) : Value::Undefined();
                  }});
-    // The listener of this host keeps no text to clear; memory is freed when values go.
-    for (const wchar_t* name : {L"clearListener", L"gc", L"windows.processPostedMessages"})
+    t.push_back({L"clearListener", 0, 0, L"", [](Interpreter&, const CallArguments&) {
+                     GetHostServices().Listener().Clear();
+                     return Value::OkValue();
+                 }});
+    // Memory is freed when values go; no window waits for messages of a script's.
+    for (const wchar_t* name : {L"gc", L"windows.processPostedMessages"})
         t.push_back({name, 0, 0, L"", [](Interpreter&, const CallArguments&) { return Value::OkValue(); }});
     t.push_back({L"free", 1, 1, L"", [](Interpreter&, const CallArguments&) { return Value::OkValue(); }});
     // sleep seconds, at most a minute; a stop request ends the script after it.
