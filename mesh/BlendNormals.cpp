@@ -348,9 +348,13 @@ void RecomputeNormals(const Mesh& a, const RecomputePlan& planned, Mesh& out) {
                 const Lanes n = blended.AreaLanes(f);
                 for (int k = 0; k < 3; ++k) add(normalFaces[f].n[k], n);  // the plan has the others
             }
+            // A face's corners follow each other in the plan: its normal is found once.
+            int lastFace = -1;
+            Lanes n{};
             for (int c = plan.rangeStart[j]; c != plan.rangeStart[j + 1]; ++c) {
                 const int corner = plan.corners[c], f = corner / 3;
-                add(normalFaces[f].n[corner % 3], blended.AreaLanes(f));  // nor a plan of other faces elsewhere
+                if (f != lastFace) n = blended.AreaLanes(f), lastFace = f;
+                add(normalFaces[f].n[corner % 3], n);  // nor a plan of other faces elsewhere
             }
             for (int i = 0; i != size; ++i) {
                 Point3 n(sumOf[i][0], sumOf[i][1], sumOf[i][2]);
