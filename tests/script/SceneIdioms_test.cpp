@@ -193,6 +193,19 @@ TEST_F(ScriptTest, UserPropertiesAndLayersSurviveASavedScene) {
     GetCOREInterface()->SetCurFilePath(L"");  // the next test has no scene file yet
 }
 
+// A scene saved or loaded by a relative name is known by its whole path.
+TEST_F(ScriptTest, ARelativeSceneNameIsKnownByItsWholePath) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    folder.MakeFolder("out");
+    const std::string here = std::filesystem::current_path().string();
+    EXPECT_EQ(Run("Korvane()\nsaveScene \"out/a.kvs\"\nprint #(maxFilePath, maxFileName, getDir #scene)\n"
+                  "loadScene \"out/../out/a.kvs\"\nprint maxFilePath"),
+              "#(\"" + here + "/out/\", \"a.kvs\", \"" + here + "/out\")\n\"" + here + "/out/\"\n");
+    std::filesystem::current_path(before);
+    GetCOREInterface()->SetCurFilePath(L"");
+}
+
 TEST_F(ScriptTest, FoldersAndTheEnvironment) {
     setenv("KORVANE_SCRIPT_TEST", "set", 1);
     EXPECT_EQ(Run("print (systemTools.getEnvVariable \"KORVANE_SCRIPT_TEST\")\n"

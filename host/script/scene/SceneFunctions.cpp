@@ -23,9 +23,11 @@ namespace mxs {
 
 namespace {
 
+// A relative scene name is taken from the working folder, so maxFilePath and getDir #scene name
+// where the scene is even after the working folder changes.
 Value SceneFileCall(bool (*op)(const std::wstring&, std::wstring*), const CallArguments& args) {
     std::wstring error;
-    const bool ok = op(TextArg(args.positional[0]), &error);
+    const bool ok = op(AgainstWorkingFolder(TextArg(args.positional[0])), &error);
     if (!ok) Interpreter::Fail(error.empty() ? L"Scene file failed: " + args.positional[0].Text() : error);
     return Value::Bool(true);
 }
