@@ -61,6 +61,9 @@ const Snippet kNodes[] = {
                        "setUserPropBuffer k \"a = 1\\nb= x y \\n\"\nprint #(getUserProp k \"a\", getUserProp k \"b\")",
      "#(\"sh020\", 24, true, 1.5)\nundefined\n\"shot = sh020\\r\\nframes = 24\\r\\nok = true\\r\\nscale = 1.5\\r\\n\"\n#(1, \"x y\")\n"},
     {"FlushAStream", "f = createFile \"/dev/null\"\nformat \"x\" to:f\nflush f\nclose f\nprint 1", "1\n"},
+    {"FilesWhereNoneCanBe", "print (copyFile \"/no/such/a.txt\" \"/tmp/b.txt\")\nprint (makeDir \"/proc/version/x\" all:true)\n"
+                            "print (renameFile \"/no/such/a.txt\" \"/tmp/b.txt\")\nprint (getFileModDate \"/no/such/a.txt\")",
+     "false\nfalse\nfalse\nundefined\n"},
     {"QuietHousekeeping", "clearListener()\ngc()\nfree #(1)\nwindows.processPostedMessages()\nsleep 0\nprint 1", "1\n"},
 };
 
@@ -85,6 +88,13 @@ const Snippet kFailures[] = {
      "-- Runtime error: matrix3: 0 or 1, or four rows\n--  In line 1: matrix3 [1,0,0] [0,1,0] [0,0,1]\n"},
     {"FlushOnAFullDisk", "f = createFile \"/dev/full\"\nformat \"x\" to:f\nflush f",
      "-- Runtime error: Unable to write to file: /dev/full (No space left on device)\n--  In line 3: flush f\n"},
+    {"SettingsFileInAMissingFolder", "setINISetting \"/no/such/folder/s.ini\" \"a\" \"b\" 1",
+     "-- Runtime error: Unable to write the settings file: /no/such/folder/s.ini\n"
+     "--  In line 1: setINISetting \"/no/such/folder/s.ini\" \"a\" \"b\" 1\n"},
+    {"FileSizeOfANumber", "getFileSize 3", "-- Runtime error: Unable to convert: 3 to type: String\n--  In line 1: getFileSize 3\n"},
+    {"UniqueNameOfANumber", "uniqueName 3", "-- Runtime error: Unable to convert: 3 to type: String\n--  In line 1: uniqueName 3\n"},
+    {"EnvironmentOfAName", "systemTools.getEnvVariable #HOME",
+     "-- Runtime error: Unable to convert: #HOME to type: String\n--  In line 1: systemTools.getEnvVariable #HOME\n"},
     {"UnknownFolder", "getDir #nowhere", "-- Runtime error: getDir: no folder #nowhere on this host\n--  In line 1: getDir #nowhere\n"},
     {"RotationOfANumber", "k = Korvane()\nk.rotation = 3",
      "-- Runtime error: Unable to convert: 3 to type: Quat\n--  In line 2: k.rotation = 3\n"},
