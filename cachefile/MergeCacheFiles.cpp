@@ -10,6 +10,7 @@
 #include "cachefile/CacheFileReader.h"
 #include "cachefile/CacheFileWriter.h"
 #include "cachefile/ScanCacheFile.h"
+#include "platform/FileMapping.h"
 #include "platform/AtomicFile.h"
 #include "platform/Text.h"
 
@@ -106,8 +107,14 @@ CacheFileMerge MergeCacheFiles(const std::vector<std::string>& parts, const std:
     platform::RemoveStaleTemporaries(out);
     platform::AtomicFile file(out);
     CacheFileWriter writer;
+    // The mapped writer leaves its reason in the file layer, not always in errno.
+    auto writeFailure = [] {
+        return errno != 0 ? std::string(std::strerror(errno))
+                          : platform::WideToUtf8(platform::FileErrorText(platform::LastFileError()));
+    };
+    errno = 0;
     if (!file.IsOpen() || !writer.Open(platform::Utf8ToWide(file.TempPath()))) {
-        result.error = out + ": " + std::strerror(file.IsOpen() ? errno : file.Error());
+        result.error = out + ": " + (file.IsOpen() ? writeFailure() : std::strerror(file.Error()));
         return result;
     }
     writer.WriteHeader(basePath, entries);
@@ -124,7 +131,7 @@ CacheFileMerge MergeCacheFiles(const std::vector<std::string>& parts, const std:
     writer.WriteInt(kCacheChunkEnd);
     writer.WriteInt(kCacheFileEnd);
     if (!writer.Close() || !file.Commit()) {
-        result.error = out + ": write failed (" + std::strerror(errno) + ")";
+        result.error = out + ": write failed (" + writeFailure() + ")";
         return result;
     }
     result.ok = true;

@@ -519,7 +519,15 @@ TEST_F(Faults, AFullDiskKeepsThePreviousFilesAndSaysSo) {
     EXPECT_EQ(stream.code, 1);
     EXPECT_NE((stream.out + stream.err).find("full/notes.txt (No space left on device)"), std::string::npos)
         << stream.out << stream.err;
-    for (const char* final : {"seq.kvc", "shot.kvs", "script.kvc"})
+    // A merge's mapped writer says why it stopped, not errno's "Success".
+    ASSERT_EQ(RunKorvane("--quiet cache " + P("small/s0001.obj") + " -o " + P("part.kvc")).code, 0);
+    disk.Fill();
+    const CliResult merge = RunKorvane("--quiet kvc merge " + P("part.kvc") + " " + P("part.kvc") + " -o " + P("full/merged.kvc"));
+    EXPECT_EQ(merge.code, 1);
+    EXPECT_NE(merge.err.find("full/merged.kvc: "), std::string::npos) << merge.err;
+    EXPECT_NE(merge.err.find("not enough space on the disk"), std::string::npos) << merge.err;
+    EXPECT_FALSE(fs::exists(dir / "full/merged.kvc"));
+    for (const char* final : {"seq.kvc", "shot.kvs", "script.kvc", "merged.kvc"})
         EXPECT_EQ(TemporariesOf(dir / "full", final), std::vector<std::string>{}) << final;
 }
 
