@@ -8,6 +8,7 @@
 #include <thread>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <optional>
 
 #include "platform/Path.h"
@@ -21,6 +22,23 @@ bool SameState(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
            a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
            a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// A writer that pauses between its writes leaves states that read whole but are not the file. A
+// file written less than this before its read ended must stay as it is this long before its bytes
+// count; a writer's pause is far shorter, a reload's budget far longer.
+constexpr std::chrono::milliseconds kSettleTime{20};
+
+// Whether the file, in the state now, stays as it is until kSettleTime after its last write.
+bool Settles(int fd, const struct stat& now) {
+    timespec clock {};
+    clock_gettime(CLOCK_REALTIME, &clock);
+    const auto age = std::chrono::seconds(clock.tv_sec - now.st_mtim.tv_sec) +
+                     std::chrono::nanoseconds(clock.tv_nsec - now.st_mtim.tv_nsec);
+    if (age >= kSettleTime) return true;
+    std::this_thread::sleep_for(kSettleTime - age);
+    struct stat later {};
+    return fstat(fd, &later) == 0 && SameState(now, later);
 }
 
 }  // namespace
@@ -71,7 +89,7 @@ bool FileSource::ReadAt(uint64_t offset, size_t size, char* buffer) const {
 std::string FileSource::Problem() const {
     // A file that grew, shrank or was written while it was read gives no consistent bytes.
     struct stat now {};
-    const bool unchanged = fstat(fd, &now) == 0 && SameState(opened, now);
+    const bool unchanged = fstat(fd, &now) == 0 && SameState(opened, now) && Settles(fd, now);
     const int failed = readError.load();
     if (unchanged && failed > 0) return "cannot read: " + SystemReason(failed);
     if (!unchanged || failed != 0) return kChangedWhileRead;

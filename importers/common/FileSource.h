@@ -2,8 +2,9 @@
 // A regular file read in pieces at their offsets (pread), so an import holds what it builds and a
 // few buffers, not a copy of the file. Not a mapping: a file cut short while it is read fails the
 // import instead of killing the process with SIGBUS. Problem() compares the file's size and times
-// with those it had when opened, so a parse that read every piece of one state of the file can be
-// told from one that raced a writer ("changed while it was read"). Names that are not
+// with those it had when opened, and waits for a file written a moment ago to stay as it is, so a
+// parse that read every piece of one state of the file can be told from one that raced a writer
+// ("changed while it was read"). Names that are not
 // regular files (FIFOs, devices, folders) are refused before they are opened. ReadAt may run on
 // many threads at once. Not copyable.
 #include <sys/stat.h>
