@@ -1,9 +1,11 @@
 #pragma once
 // Runs a program as a child process on a limited set of processors (as taskset does), so each
-// measurement starts with thread pools sized for those processors; gives its output and wall time.
+// measurement starts with thread pools sized for those processors; gives its output, wall time and
+// peak memory.
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@ struct ChildRun {
     int status = -1;     // its exit code, -1 when it did not exit normally
     bool timedOut = false;  // killed after the time it was given
     double seconds = 0;  // wall time from start to exit
+    double peakBytes = 0;  // its peak resident memory as the kernel counts it (wait4's ru_maxrss)
 };
 
 // The first count processors this process may use (all of them when count is 0 or too large).
@@ -66,7 +69,11 @@ inline ChildRun RunOnProcessors(const std::vector<std::string>& args, int proces
     }
     close(out[0]);
     int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    rusage usage{};
+    if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
+        if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+        run.peakBytes = usage.ru_maxrss * 1024.0;
+    }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return run;
 }

@@ -1,9 +1,7 @@
 #pragma once
-// The peak memory of one import in a process of its own (what the kernel counts for the child,
-// getrusage), against the bytes of the mesh it builds: the margin above the mesh is what the
+// The peak memory of one import in a process of its own (what the kernel counts for the child),
+// against the bytes of the mesh it builds: the margin above the mesh is what the
 // import held besides it. The benchmark program runs itself as the child ("--import-once FILE").
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,13 +42,12 @@ struct ImportPeak {
     double peakBytes = 0, meshBytes = 0;
 };
 
-// Runs the child on file; call it before this process starts any other child.
+// Runs the child on file.
 inline ImportPeak MeasureImportPeak(const std::string& file) {
     ImportPeak peak;
     const ChildRun run = RunOnProcessors({SelfPath(), "--import-once", file}, 0);
-    rusage usage{};
-    if (run.status != 0 || getrusage(RUSAGE_CHILDREN, &usage) != 0) return peak;
-    peak.peakBytes = usage.ru_maxrss * 1024.0;
+    if (run.status != 0) return peak;
+    peak.peakBytes = run.peakBytes;
     peak.meshBytes = std::strtod(run.output.c_str(), nullptr);
     peak.measured = peak.meshBytes > 0;
     return peak;

@@ -2,7 +2,7 @@
 // texture vertices and normals (2 M triangles), and the same grid as quads, which the importer
 // checks for concave ones. The targets are printed after the run: against both peers on all
 // processors, and against tinyobjloader under `taskset -c 0`; and the peak memory of one import
-// of the grid in a process of its own (what the kernel counts, getrusage of the child) against
+// of the grid in a process of its own (what the kernel counts for the child, wait4) against
 // the bytes of the mesh it builds: the file is parsed from buffers, not held whole.
 #include <assimp/postprocess.h>
 #include <benchmark/benchmark.h>
@@ -114,7 +114,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     std::printf("grid file: %s (%.0f MB), cores available: %d\n", GridPath().c_str(),
                 std::filesystem::file_size(GridPath()) / 1e6, tbb::info::default_concurrency());
-    // First, while this process has started no other child.
     const ImportPeak peak = MeasureImportPeak(GridPath());
     TargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -132,7 +132,6 @@ int main(int argc, char** argv) {
     std::printf("binary %s (%.0f MB), ascii %s (%.0f MB), cores available: %d\n", BinaryPath().c_str(),
                 std::filesystem::file_size(BinaryPath()) / 1e6, AsciiPath().c_str(),
                 std::filesystem::file_size(AsciiPath()) / 1e6, tbb::info::default_concurrency());
-    // First, while this process has started no other child.
     const ImportPeak peak = MeasureImportPeak(BinaryPath());
     TargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

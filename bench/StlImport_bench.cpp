@@ -85,7 +85,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     std::printf("grid file: %s (%.0f MB), cores available: %d\n", GridPath().c_str(),
                 std::filesystem::file_size(GridPath()) / 1e6, tbb::info::default_concurrency());
-    // First, while this process has started no other child.
     const ImportPeak peak = MeasureImportPeak(GridPath());
     TargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
