@@ -38,6 +38,7 @@
 #include "host/qt/ParamEdits.h"
 #include "host/Services.h"
 #include "platform/Path.h"
+#include "platform/RegularFile.h"
 #ifdef KORVANE_STUDIO_ROLLUPS
 #include "host/qt/RollupPanel.h"
 #endif
@@ -571,9 +572,9 @@ void MainWindow::Select(INode* node) {
 }
 
 bool IsSceneFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) &&
-           file.read(sizeof kSceneFileMagic) == QByteArray(kSceneFileMagic, sizeof kSceneFileMagic);
+    // Only a regular file is opened: a FIFO would block the start for ever.
+    const auto head = platform::ReadRegularFile(QFile::encodeName(path).toStdString(), sizeof kSceneFileMagic);
+    return head && *head == std::string(kSceneFileMagic, sizeof kSceneFileMagic);
 }
 
 bool MainWindow::OpenScene(const QString& path) {

@@ -1,6 +1,7 @@
 // The main window with the plug-ins loaded: linking a file creates a Korvane object through the
 // creation callback at the viewport's point, selects it and opens its rollups.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QLabel>
 #include <filesystem>
@@ -122,6 +123,12 @@ TEST_F(MainWindowTest, ScenesRoundTripThroughTheirFiles) {
     ASSERT_TRUE(SaveSceneFile(QString::fromStdString(scene).toStdWString(), nullptr));
     EXPECT_TRUE(IsSceneFile(QString::fromStdString(scene)));
     EXPECT_FALSE(IsSceneFile(path));
+    // A FIFO named as a scene is no scene, and is not waited on (its open would block).
+    const std::string pipe = ::testing::TempDir() + "studio_pipe.kvs";
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    EXPECT_FALSE(IsSceneFile(QString::fromStdString(pipe)));
+    std::filesystem::remove(pipe);
 
     window.Select(nullptr);
     GetCOREInterface()->GetScene().Reset();
