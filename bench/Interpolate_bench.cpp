@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "bench/TargetReport.h"
 #include "host/Interface.h"
@@ -120,24 +121,24 @@ void InterpolateNormalCountsDiffer(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // The peer's and the blends' repetitions take turns, so that load from other work on the
+    // machine falls on both alike; each figure is the median of its repetitions. A flag given on
+    // the command line comes later and wins.
+    std::vector<char*> args{argv[0], const_cast<char*>("--benchmark_enable_random_interleaving=true")};
+    args.insert(args.end(), argv + 1, argv + argc);
+    int argCount = int(args.size());
+    benchmark::Initialize(&argCount, args.data());
     const int all = tbb::info::default_concurrency();
     std::printf("meshes of %d vertices / %d faces, processors available: %d\n", kVerts, kFaces, all);
-    benchmark::RegisterBenchmark("CopyA", CopyA)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+    auto timed = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3)->Repetitions(5);
+    };
+    timed(benchmark::RegisterBenchmark("CopyA", CopyA));
     std::set<int> counts = {1, 2, 4, 8, all};
     for (int n : counts)
-        if (n <= all)
-            benchmark::RegisterBenchmark("Interpolate", Interpolate)
-                ->Arg(n)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->MinTime(1.0);
+        if (n <= all) timed(benchmark::RegisterBenchmark("Interpolate", Interpolate)->Arg(n));
     for (int resplit : {0, 1})
-        benchmark::RegisterBenchmark("InterpolateNormalCountsDiffer", InterpolateNormalCountsDiffer)
-            ->Arg(resplit)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->MinTime(1.0);
+        timed(benchmark::RegisterBenchmark("InterpolateNormalCountsDiffer", InterpolateNormalCountsDiffer)->Arg(resplit));
     TargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const std::string allName = "Interpolate/" + std::to_string(all);
