@@ -25,6 +25,8 @@ struct ImportReport {
     // The import was a reload that raced a change of the file (error may say how it failed): its
     // result was set aside and the mesh shown stays.
     bool superseded = false;
+    // The person cancelled the import (Esc or the loading bar's Cancel): no mesh, no reason.
+    bool cancelled = false;
     // What comes after a reload set aside: the close of the save under way reloads; or, for a
     // change that no close follows (a touch, a mode change, an open whose close was not seen), the
     // object reads the file again once it is quiet, a few times at most before it gives up.

@@ -1,6 +1,7 @@
 // Importing one file of the sequence, and configuring importers.
 #include <algorithm>
 #include <cwchar>
+#include <utility>
 
 #include "api/ParamIds.h"
 #include "verbose/Verbose.h"
@@ -70,10 +71,16 @@ Mesh* Korvane::ImportFile(int index, MaterialSet& set, bool& callerOwns) {
                 if (!ok) readGave = platform::Utf8ToWide(importer->ImportError());
                 superseded = !cache.Progress().CancelRequested() && check && watch.ReadRacedAChange(*check);
             }
-            if (superseded)
+            if (superseded) {
                 importReports.Keep(index, watch.SetAside(path, readGave, *check, node));
-            else
+            } else if (cache.Progress().CancelRequested()) {
+                // What the file said before still holds; the cancel is added to it.
+                ImportReport cancelled = importReports.At(index);
+                cancelled.cancelled = true;
+                importReports.Keep(index, std::move(cancelled));
+            } else {
                 NoteImport(index, importer, ok);
+            }
             watch.NoteReadSetAside(superseded);
             if (cache.Progress().CancelRequested() || !ok || superseded) {
                 delete imported;

@@ -4,7 +4,8 @@
 
 void ImportReports::Keep(int32_t index, ImportReport report) {
     std::lock_guard guard(lock);
-    if (report.error.empty() && report.warnings.empty() && !report.superseded)
+    if (report.error.empty() && report.warnings.empty() && !report.superseded &&
+        !report.cancelled)
         reports.erase(index);
     else
         reports[index] = std::move(report);

@@ -405,10 +405,12 @@ void MainWindow::UpdateStatus() {
             if (node->GetObjectRef() && !shown) shown = node;
     const std::optional<std::wstring> file =
         shown ? CurrentFileOf(shown, GetCOREInterface()->GetTime()) : std::nullopt;
+    const TimeValue t = GetCOREInterface()->GetTime();
+    const std::wstring cancel = ShownImportCancel(shown, t);
     statusPanel->SetStatus(
         fps, file ? QString::fromStdWString(platform::PathForDisplay(*file)) : QString(),
-        QString::fromStdWString(ShownImportFailure(shown, GetCOREInterface()->GetTime())),
-        QString::fromStdWString(ShownReload(shown, GetCOREInterface()->GetTime())));
+        QString::fromStdWString(ShownImportFailure(shown, t)),
+        QString::fromStdWString(cancel.empty() ? ShownReload(shown, t) : cancel));
 }
 
 QWidget* MainWindow::BuildCommandPanel() {

@@ -18,6 +18,11 @@ int32_t ShownIndex(IKorvaneState& state, TimeValue t) {
     return state.FileCount() == 1 ? 0 : p.fraction >= 0.5f ? p.indexB : p.indexA;
 }
 
+std::wstring FileName(const std::wstring& path) {
+    const size_t cut = path.find_last_of(L"\\/");
+    return cut == std::wstring::npos ? path : path.substr(cut + 1);
+}
+
 }  // namespace
 
 std::wstring ShownImportFailure(INode* node, TimeValue t) {
@@ -32,6 +37,12 @@ std::wstring ShownReload(INode* node, TimeValue t) {
     if (index == kNoFile || state->ReloadCount() == 0) return {};
     const std::wstring path = state->FilePath(index);
     if (path.empty() || path != state->ReloadedFile()) return {};
-    const size_t cut = path.find_last_of(L"\\/");
-    return L"reloaded " + (cut == std::wstring::npos ? path : path.substr(cut + 1));
+    return L"reloaded " + FileName(path);
+}
+
+std::wstring ShownImportCancel(INode* node, TimeValue t) {
+    IKorvaneState* state = StateOf(node);
+    const int32_t index = state ? ShownIndex(*state, t) : kNoFile;
+    if (index == kNoFile || !state->LastImport(index).cancelled) return {};
+    return L"import of " + FileName(state->FilePath(index)) + L" cancelled";
 }

@@ -3,6 +3,7 @@
 // import and a new list clear them.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "verbose/Verbose.h"
 #include "host/PluginLoader.h"
 #include "host/Services.h"
+#include "platform/Interrupter.h"
 #include "platform/Text.h"
 #include "tests/support/KorvaneTestAccess.h"
 #include "tests/support/ScratchFolder.h"
@@ -163,7 +165,8 @@ TEST_F(ImportReportsTest, AFileNoImporterReadsHasItsReason) {
     EXPECT_EQ(At(0).error, L"no importer reads .xyz files");
 }
 
-// A cancelled import tells nothing about the file: what its position said before stays.
+// A cancelled import tells nothing new about the file: what its position said before stays, and
+// the report says the import was cancelled.
 TEST_F(ImportReportsTest, ACancelledImportKeepsTheLastWord) {
     Link("f0001.obj");
     ShowFrame(1);
@@ -173,7 +176,32 @@ TEST_F(ImportReportsTest, ACancelledImportKeepsTheLastWord) {
     obj->ReloadCurrentFrame();
     EXPECT_EQ(obj->mesh.getNumVerts(), 0);
     EXPECT_EQ(At(1).error, kOutOfRange);
+    EXPECT_TRUE(At(1).cancelled);
     EXPECT_FALSE(Access::Progress(*obj).CancelRequested());
+}
+
+// A cancel at the host's stop (Esc) is recorded for the file asked for, until its next import.
+TEST_F(ImportReportsTest, ACancelledImportSaysSoUntilTheNextImport) {
+    struct Stop : platform::Interrupter {
+        std::atomic<bool> raised{false};
+        bool WasInterrupted() override { return raised; }
+    } stop;
+    GetHostServices().SetProgramStop(&stop);
+    Link("f0001.obj");
+    EXPECT_FALSE(At(0).cancelled);
+
+    stop.raised = true;
+    ShowFrame(2);
+    EXPECT_TRUE(At(2).cancelled);
+    EXPECT_EQ(At(2).error, L"");
+    EXPECT_EQ(At(2).warnings, L"");
+    EXPECT_FALSE(At(0).cancelled);  // only the file asked for
+
+    stop.raised = false;
+    obj->ReloadCurrentFrame();
+    EXPECT_FALSE(At(2).cancelled);
+    EXPECT_EQ(At(2).warnings, kCutShort);
+    GetHostServices().SetProgramStop(nullptr);
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 
 #include <QLabel>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
 #include "apps/studio/MainWindow.h"
+#include "apps/studio/ProgressDialog.h"
 #include "apps/studio/ProgressCtrl.h"
 #include "apps/studio/ShownImportFailure.h"
 #include "apps/studio/StatusPanel.h"
@@ -16,6 +18,7 @@
 #include "host/ParamBlock2.h"
 #include "host/PluginLoader.h"
 #include "host/SceneFile.h"
+#include "host/Services.h"
 #include "tests/studio/StudioApp.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -91,6 +94,29 @@ TEST_F(MainWindowTest, TheStatusLineSaysWhyTheShownFileFailed) {
     EXPECT_EQ(panel.StatusText(), "24.0 fps    /data/quad.obj");
     panel.SetStatus(std::nullopt, QStringLiteral("/data/quad.obj"), {}, QStringLiteral("reloaded quad.obj"));
     EXPECT_EQ(panel.StatusText(), "/data/quad.obj    reloaded quad.obj");
+}
+
+// A cancelled import of the file shown is named on the status line; an import that ran is not.
+TEST_F(MainWindowTest, TheStatusLineSaysTheShownFilesImportWasCancelled) {
+    struct Stop : platform::Interrupter {
+        std::atomic<bool> raised{true};
+        bool WasInterrupted() override { return raised; }
+    } stop;
+    GetHostServices().SetProgramStop(&stop);  // as Esc or the loading bar's Cancel raise it
+    INode* node = window.CreateLinkedObject(QStringLiteral(KORVANE_FIXTURES "/obj/quad.obj"));
+    GetHostServices().SetProgramStop(&SingleImportStop());
+    ASSERT_NE(node, nullptr);
+    const TimeValue t = GetCOREInterface()->GetTime();
+    const std::wstring cancel = ShownImportCancel(node, t);
+    EXPECT_EQ(cancel, L"import of quad.obj cancelled");
+    EXPECT_EQ(ShownImportFailure(node, t), L"");
+
+    StatusPanel& panel = *window.GetStatusPanel();
+    panel.SetStatus(std::nullopt, QStringLiteral("/data/quad.obj"), {}, QString::fromStdWString(cancel));
+    EXPECT_EQ(panel.StatusText(), "/data/quad.obj    import of quad.obj cancelled");
+
+    INode* imported = window.CreateLinkedObject(QStringLiteral(KORVANE_FIXTURES "/obj/quad.obj"));
+    EXPECT_EQ(ShownImportCancel(imported, t), L"");
 }
 
 TEST_F(MainWindowTest, TheEditedObjectKeepsItsRollupsUpToDate) {
