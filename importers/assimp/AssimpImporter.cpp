@@ -1,5 +1,8 @@
 #include "importers/assimp/AssimpImporter.h"
 
+#include <sys/stat.h>
+
+#include <assimp/DefaultIOSystem.h>
 #include <assimp/Importer.hpp>
 #include <assimp/ProgressHandler.hpp>
 #include <assimp/postprocess.h>
@@ -26,6 +29,22 @@ private:
     platform::Interrupter& progress;
 };
 
+// Assimp opens the files a model names (a glTF's buffers, material libraries) itself: only
+// regular files, so that a FIFO or a device among them cannot block or flood the import.
+class RegularFilesOnly : public Assimp::DefaultIOSystem {
+public:
+    bool Exists(const char* file) const override { return IsRegular(file); }
+    Assimp::IOStream* Open(const char* file, const char* mode) override {
+        return IsRegular(file) ? DefaultIOSystem::Open(file, mode) : nullptr;
+    }
+
+private:
+    static bool IsRegular(const char* file) {
+        struct stat status {};
+        return ::stat(file, &status) == 0 && S_ISREG(status.st_mode);
+    }
+};
+
 }  // namespace
 
 namespace importers {
@@ -48,6 +67,7 @@ bool AssimpImporter::ReadFile(Mesh& mesh, const std::wstring& path, MaterialSet&
     if (std::string problem = RegularFileProblem(*onDisk); !problem.empty()) return Fail(std::move(problem));
     Assimp::Importer importer;
     importer.SetProgressHandler(new ProgressBridge(progress));  // the importer owns it
+    importer.SetIOHandler(new RegularFilesOnly);                // and this
     // Only triangles are taken; Assimp's own checks keep broken indices out of the scene.
     const unsigned flags = aiProcess_Triangulate | aiProcess_ValidateDataStructure;
     const aiScene* scene = importer.ReadFile(*onDisk, flags);

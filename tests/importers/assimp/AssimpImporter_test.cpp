@@ -1,6 +1,7 @@
 #include "importers/assimp/AssimpImporter.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -154,6 +155,28 @@ TEST_F(AssimpImporterTest, BadFilesFailCleanly) {
     Mesh mesh;
     MaterialSet materials;
     EXPECT_FALSE(Import(folder / "missing.dae", mesh, materials));
+}
+
+// A glTF whose buffer is a FIFO or a device, as a link or a name can make it: Assimp opens the
+// buffer itself, and a FIFO would block it for ever.
+TEST_F(AssimpImporterTest, ABufferThatIsNoRegularFileIsRefusedUnread) {
+    ASSERT_EQ(::mkfifo((folder / "pipe.bin").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", folder / "zero.bin");
+    for (const char* buffer : {"pipe.bin", "zero.bin"}) {
+        const std::string gltf =
+            std::string("{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],"
+                        "\"nodes\":[{\"mesh\":0}],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0}}]}],"
+                        "\"buffers\":[{\"uri\":\"") +
+            buffer +
+            "\",\"byteLength\":36}],\"bufferViews\":[{\"buffer\":0,\"byteLength\":36}],"
+            "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":3,\"type\":\"VEC3\","
+            "\"min\":[0,0,0],\"max\":[1,1,0]}]}";
+        Mesh mesh;
+        MaterialSet materials;
+        EXPECT_FALSE(Import(Write(std::string(buffer) + ".gltf", gltf), mesh, materials)) << buffer;
+        EXPECT_NE(importer.LastError().find(buffer), std::string::npos) << buffer;
+        EXPECT_EQ(mesh.getNumVerts(), 0) << buffer;
+    }
 }
 
 TEST_F(AssimpImporterTest, EveryTruncationOfASmallFileFailsOrImports) {
