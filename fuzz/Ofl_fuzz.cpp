@@ -6,6 +6,9 @@
 #include "sequence/ObjectFileList.h"
 #include "sequence/PathText.h"
 
+using korvane::kMaxPathLength;
+using korvane::ParseObjectFileList;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     // The first byte picks the list file's folder.

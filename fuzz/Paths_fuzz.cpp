@@ -12,6 +12,19 @@
 #include "sequence/FileSequence.h"
 #include "sequence/PathText.h"
 
+using korvane::CombineFolder;
+using korvane::CountTrailingDigits;
+using korvane::EnsureTrailingSlash;
+using korvane::FileNamePart;
+using korvane::FolderPart;
+using korvane::NormalizeFolder;
+using korvane::RelativeFolder;
+using korvane::SplitPath;
+using korvane::StoredEntry;
+using korvane::ToBackslashes;
+using korvane::ToSlashes;
+using korvane::TrimSpaces;
+
 namespace {
 
 // A folder NormalizeFolder accepted is canonical: one "/" at the end, no empty, "." or ".." parts.

@@ -12,6 +12,10 @@
 #include "resources/StringIds.h"
 #include "sequence/PathText.h"
 
+using korvane::FindIllegalPathCharacter;
+using korvane::PathParts;
+using korvane::SplitPath;
+
 namespace {
 
 using MaxSDK::AssetManagement::AssetUser;

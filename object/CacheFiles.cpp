@@ -18,6 +18,11 @@
 #include "sequence/FindIllegalPathCharacter.h"
 #include "sequence/PathText.h"
 
+using korvane::FileSequence;
+using korvane::FindIllegalPathCharacter;
+using korvane::PathParts;
+using korvane::SplitPath;
+
 namespace {
 
 // Free space below the estimate plus this many MiB refuses the save.

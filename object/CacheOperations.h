@@ -22,7 +22,7 @@ public:
     // What the operations read of their object and ask of it.
     class Owner {
     public:
-        virtual const FileSequence& CachedSequence() const = 0;
+        virtual const korvane::FileSequence& CachedSequence() const = 0;
         // Imports entry index into mesh and materials as the cache keeps them (corrected); false
         // when nothing was imported (also when stop interrupted the import). Any worker thread,
         // never under the cache lock.

@@ -5,11 +5,11 @@
 
 class FileSequenceView final : public SequenceView {
 public:
-    explicit FileSequenceView(const FileSequence& sequence) : sequence(sequence) {}
+    explicit FileSequenceView(const korvane::FileSequence& sequence) : sequence(sequence) {}
     int Count() const override { return sequence.Count(); }
     bool IsListFile() const override { return sequence.IsListFile(); }
     std::optional<std::wstring> PathAt(int index) const override { return sequence.PathAt(index); }
 
 private:
-    const FileSequence& sequence;
+    const korvane::FileSequence& sequence;
 };

@@ -7,6 +7,8 @@
 #include "object/Korvane.h"
 #include "registry/ImporterRegistry.h"
 
+using korvane::FileSequence;
+
 const FileSequence& Korvane::CachedSequence() const { return sequence; }
 
 bool Korvane::ImportForCache(int32_t index, Mesh& mesh, MaterialSet& materials, platform::Interrupter& stop) {

@@ -238,7 +238,7 @@ private:
     void ResetPlayback(bool changed);
 
     // ---- what the watch reads of the object and tells it (LinkedFileWatch::Owner)
-    const FileSequence& WatchedSequence() const override { return sequence; }
+    const korvane::FileSequence& WatchedSequence() const override { return sequence; }
     std::wstring LinkedFileName() const override;
     bool MonitorFile() const override;
     bool Gone() const override;
@@ -260,7 +260,7 @@ private:
     void MarkAssigningMaterial(bool assigning) override;
 
     // ---- what the cache operations read of the object and ask of it (CacheOperations::Owner)
-    const FileSequence& CachedSequence() const override;
+    const korvane::FileSequence& CachedSequence() const override;
     bool ImportForCache(int32_t index, Mesh& mesh, MaterialSet& materials, platform::Interrupter& stop) override;
     // Whether free physical memory, in whole GiB, is at least freeMem.
     bool MemoryAllowsCaching() const override;
@@ -305,7 +305,7 @@ private:
     std::wstring importerOptions;
     bool optionsFlag = false;
     std::map<std::wstring, std::wstring> importerOptionsByExt;
-    FileSequence sequence;
+    korvane::FileSequence sequence;
     FileSequenceView sequenceView{sequence};
     std::vector<std::wstring> storedList;
     std::atomic<int32_t> importCount{0};  // imports run since creation (for tools)

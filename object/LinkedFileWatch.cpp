@@ -7,6 +7,10 @@
 #include "sequence/WatchPlan.h"
 #include "watch/GetFileWatch.h"
 
+using korvane::FileSequence;
+using korvane::WatchPlan;
+using korvane::WatchPlanFor;
+
 namespace {
 
 // A reload set aside for a change that no close follows is tried again after the first delay,

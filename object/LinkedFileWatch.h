@@ -27,7 +27,7 @@ public:
     // What the watch reads of its object and tells it. Main thread.
     class Owner {
     public:
-        virtual const FileSequence& WatchedSequence() const = 0;
+        virtual const korvane::FileSequence& WatchedSequence() const = 0;
         // The file name of the filename parameter's asset.
         virtual std::wstring LinkedFileName() const = 0;
         virtual bool MonitorFile() const = 0;

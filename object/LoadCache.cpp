@@ -4,6 +4,8 @@
 #include "object/Korvane.h"
 #include "platform/Path.h"
 
+using korvane::SequenceEntry;
+
 namespace {
 
 // The same files with the same corrections, however their names are spelled: a cache file's

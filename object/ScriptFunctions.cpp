@@ -6,6 +6,8 @@
 #include "object/Korvane.h"
 #include "api/ParamIds.h"
 
+using korvane::SequenceEntry;
+
 const wchar_t* Korvane::GetCurrentFile() {
     const std::vector<SequenceEntry>& entries = sequence.Entries();
     if (entries.empty() || !ParamInt(kParamEnabled)) return nullptr;

@@ -9,6 +9,11 @@
 #include "sequence/PathText.h"
 #include "sequence/PlaybackReset.h"
 
+using korvane::PathParts;
+using korvane::PlaybackReset;
+using korvane::PlaybackResetFor;
+using korvane::SplitPath;
+
 void Korvane::Update(ListSource source, WatchRenewal renewal) {
     const bool fromStoredList = source == ListSource::StoredList;
     Interface* core = GetCOREInterface();

@@ -4,6 +4,9 @@
 #include "object/Korvane.h"
 #include "api/ParamIds.h"
 
+using korvane::MapTime;
+using korvane::PlaybackSettings;
+
 int Korvane::UpdatePosition(TimeValue t) {
     PlaybackSettings settings;
     settings.fileCount = sequence.Count();

@@ -8,6 +8,8 @@
 #include "sequence/ObjectFileList.h"
 #include "sequence/PathText.h"
 
+namespace korvane {
+
 bool FileSequence::IsListFile() const {
     return platform::EqualsNoCase(extension_, L".ofl");
 }
@@ -123,3 +125,5 @@ std::wstring StoredEntry(const std::wstring& sequenceName, const std::wstring& p
     ToBackslashes(stored);
     return stored + FileNamePart(path, false);
 }
+
+}  // namespace korvane

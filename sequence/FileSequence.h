@@ -10,6 +10,8 @@
 
 #include "sequence/SequenceEntry.h"
 
+namespace korvane {
+
 class FileSequence {
 public:
     // Copy of the singleFile parameter, set by the caller before each resolution.
@@ -63,3 +65,5 @@ private:
 
 // The stored form of one path of a sequence named sequenceName.
 std::wstring StoredEntry(const std::wstring& sequenceName, const std::wstring& path);
+
+}  // namespace korvane

@@ -2,6 +2,8 @@
 
 #include <cwctype>
 
+namespace korvane {
+
 namespace {
 
 // 1-based position of the first of the characters from start on, or 0.
@@ -25,3 +27,5 @@ int32_t FindIllegalPathCharacter(std::wstring_view folder, std::wstring_view nam
     }
     return FirstOf(name, kNotInAName, 0);
 }
+
+}  // namespace korvane

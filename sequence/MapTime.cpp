@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+namespace korvane {
+
 namespace {
 
 // The 32-bit range as floats: 2^31 itself does not fit, the float below it (2^31 - 128) does, so
@@ -128,3 +130,5 @@ SequencePosition MapTime(const PlaybackSettings& s, const SequencePosition& prev
     out.index = out.indexA;
     return out;
 }
+
+}  // namespace korvane

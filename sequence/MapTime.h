@@ -6,6 +6,8 @@
 #include "sequence/SequenceEntry.h"
 #include "values/SequencePosition.h"
 
+namespace korvane {
+
 enum PlaybackType : int32_t {
     kOriginalRange = 0,
     kCustomStart = 1,
@@ -45,3 +47,5 @@ SequencePosition MapTime(const PlaybackSettings& settings, const SequencePositio
 // when a blank frame lies before or after the range.
 int32_t ApplyOutOfRange(int32_t v, int32_t lo, int32_t hi, int32_t outOfRangeType,
                         bool& beforeRange, bool& afterRange);
+
+}  // namespace korvane

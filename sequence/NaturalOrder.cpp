@@ -2,6 +2,8 @@
 
 #include "sequence/PathText.h"
 
+namespace korvane {
+
 namespace {
 
 // The run of digits starting at pos (pos moves past it), without its leading zeros.
@@ -31,3 +33,5 @@ bool NaturalLess(std::wstring_view a, std::wstring_view b) {
     if ((i < a.size()) != (j < b.size())) return j < b.size();
     return a < b;
 }
+
+}  // namespace korvane

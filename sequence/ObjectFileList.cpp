@@ -13,6 +13,8 @@
 #include "platform/Text.h"
 #include "sequence/PathText.h"
 
+namespace korvane {
+
 namespace {
 
 // What one read of a 1023-character line buffer holds: the line end counts as a character.
@@ -151,3 +153,5 @@ std::vector<SequenceEntry> ReadObjectFileList(
     parser.Feed(platform::Utf8ToWide(bytes));
     return parser.Finish();
 }
+
+}  // namespace korvane

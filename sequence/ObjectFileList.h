@@ -7,6 +7,8 @@
 
 #include "sequence/SequenceEntry.h"
 
+namespace korvane {
+
 // The entries of a list file's bytes (UTF-8; a leading byte-order mark is skipped), in file order.
 // Relative paths are taken from listFolder (the list file's folder, no trailing separator); only
 // lines whose extension is one of supportedExtensions (without dot, any case) count, and none is
@@ -18,3 +20,5 @@ std::vector<SequenceEntry> ParseObjectFileList(
 // The entries of the list file at listPath; none when it cannot be read.
 std::vector<SequenceEntry> ReadObjectFileList(std::wstring_view listPath,
                                               const std::vector<std::wstring>& supportedExtensions);
+
+}  // namespace korvane

@@ -4,6 +4,8 @@
 #include "platform/Text.h"
 #include "sequence/PathText.h"
 
+namespace korvane {
+
 int CountOtherDigitCounts(std::wstring_view name) {
     const PathParts parts = SplitPath(name);
     const size_t digits = CountTrailingDigits(parts.fileName);
@@ -26,3 +28,5 @@ int CountOtherDigitCounts(std::wstring_view name) {
     }
     return count;
 }
+
+}  // namespace korvane

@@ -7,6 +7,8 @@
 #include "platform/Shortcut.h"
 #include "platform/Text.h"
 
+namespace korvane {
+
 namespace {
 
 bool IsSpace(wchar_t c) {
@@ -184,3 +186,5 @@ bool ResolveShortcut(std::wstring& name) {
     name = *target;
     return true;
 }
+
+}  // namespace korvane

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace korvane {
+
 // Longest path the program handles (a Windows path buffer less its terminator).
 constexpr size_t kMaxPathLength = 259;
 
@@ -64,3 +66,5 @@ bool IsShortcutName(std::wstring_view name);
 // cannot be read, or whose target is longer than kMaxPathLength, leaves the name as it was.
 // Returns whether the name was replaced.
 bool ResolveShortcut(std::wstring& name);
+
+}  // namespace korvane

@@ -1,5 +1,7 @@
 #include "sequence/PlaybackReset.h"
 
+namespace korvane {
+
 PlaybackReset PlaybackResetFor(const FileSequence& sequence, bool changed) {
     PlaybackReset reset;
     reset.refreshRollup = sequence.Count() >= 2;
@@ -7,3 +9,5 @@ PlaybackReset PlaybackResetFor(const FileSequence& sequence, bool changed) {
     if (reset.resetParameters) reset.lastEntry = static_cast<float>(sequence.Count() - 1);
     return reset;
 }
+
+}  // namespace korvane

@@ -4,6 +4,8 @@
 
 #include "sequence/FileSequence.h"
 
+namespace korvane {
+
 struct PlaybackReset {
     // Two or more entries: refresh the playback rollup.
     bool refreshRollup = false;
@@ -15,3 +17,5 @@ struct PlaybackReset {
 };
 
 PlaybackReset PlaybackResetFor(const FileSequence& sequence, bool changed);
+
+}  // namespace korvane

@@ -5,6 +5,8 @@
 
 #include "values/SequencePosition.h"
 
+namespace korvane {
+
 struct SequenceEntry {
     std::wstring path;
     int32_t quarterTurns = 0;  // about X, +1 maps (x, y, z) to (x, -z, y)
@@ -13,3 +15,5 @@ struct SequenceEntry {
     // A scale that is not a number never equals, so it counts as a change.
     bool operator==(const SequenceEntry&) const = default;
 };
+
+}  // namespace korvane

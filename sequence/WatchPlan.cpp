@@ -1,5 +1,7 @@
 #include "sequence/WatchPlan.h"
 
+namespace korvane {
+
 WatchPlan WatchPlanFor(const FileSequence& sequence, const std::wstring& linkedFile) {
     WatchPlan plan;
     if (sequence.Count() < 2) {
@@ -10,3 +12,5 @@ WatchPlan WatchPlanFor(const FileSequence& sequence, const std::wstring& linkedF
     plan.followsMonitorFile = sequence.Count() <= 1 || sequence.IsListFile();
     return plan;
 }
+
+}  // namespace korvane

@@ -5,6 +5,8 @@
 
 #include "sequence/FileSequence.h"
 
+namespace korvane {
+
 struct WatchPlan {
     // Empty: register nothing (numbered sequences are not watched).
     std::wstring path;
@@ -15,3 +17,5 @@ struct WatchPlan {
 
 // linkedFile is the file name of the filename parameter's asset, watched for short lists.
 WatchPlan WatchPlanFor(const FileSequence& sequence, const std::wstring& linkedFile);
+
+}  // namespace korvane

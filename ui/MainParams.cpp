@@ -23,6 +23,10 @@
 #include "values/SequencePosition.h"
 #include "ui_MainParams.h"
 
+using korvane::FindIllegalPathCharacter;
+using korvane::PathParts;
+using korvane::SplitPath;
+
 namespace {
 
 // The file button's folder, kept for the whole process.

@@ -10,6 +10,11 @@
 #include "sequence/OtherDigitCounts.h"
 #include "sequence/PathText.h"
 
+using korvane::CountOtherDigitCounts;
+using korvane::CountTrailingDigits;
+using korvane::PathParts;
+using korvane::SplitPath;
+
 namespace {
 
 struct InfoArgs {

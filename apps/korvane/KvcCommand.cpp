@@ -14,6 +14,8 @@
 #include "platform/Text.h"
 #include "sequence/FileSequence.h"
 
+using korvane::FileSequence;
+
 namespace {
 
 struct KvcArgs {

@@ -18,6 +18,12 @@
 #include "sequence/ObjectFileList.h"
 #include "sequence/PathText.h"
 
+using korvane::kMaxPathLength;
+using korvane::NaturalLess;
+using korvane::ParseObjectFileList;
+using korvane::SplitPath;
+using korvane::ToBackslashes;
+
 namespace fs = std::filesystem;
 
 namespace {

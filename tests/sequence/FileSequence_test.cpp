@@ -8,6 +8,9 @@
 #include "platform/Text.h"
 #include "tests/support/TestFiles.h"
 
+using korvane::FileSequence;
+using korvane::StoredEntry;
+
 namespace {
 
 class FileSequenceTest : public ::testing::Test {

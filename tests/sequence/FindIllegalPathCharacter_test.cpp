@@ -4,6 +4,8 @@
 
 #include <string>
 
+using korvane::FindIllegalPathCharacter;
+
 namespace {
 
 // The characters Windows refuses in names, and control codes, name files here: only NUL and the

@@ -5,6 +5,18 @@
 #include <cmath>
 #include <limits>
 
+using korvane::ApplyOutOfRange;
+using korvane::kBlank;
+using korvane::kCustomRange;
+using korvane::kCustomStart;
+using korvane::kHold;
+using korvane::kLoop;
+using korvane::kOriginalRange;
+using korvane::kPingPong;
+using korvane::kPlaybackGraph;
+using korvane::MapTime;
+using korvane::PlaybackSettings;
+
 namespace {
 
 constexpr int kTicks = 160;

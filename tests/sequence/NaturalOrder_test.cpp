@@ -8,6 +8,8 @@
 
 #include "platform/Text.h"
 
+using korvane::NaturalLess;
+
 namespace {
 
 TEST(NaturalOrder, NumbersCompareByValue) {

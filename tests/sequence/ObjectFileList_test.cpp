@@ -9,6 +9,10 @@
 #include "platform/Text.h"
 #include "tests/support/ScratchFolder.h"
 
+using korvane::ParseObjectFileList;
+using korvane::ReadObjectFileList;
+using korvane::SequenceEntry;
+
 namespace {
 
 const std::vector<std::wstring> kExtensions = {L"obj", L"ply", L"OBJ"};

@@ -7,6 +7,8 @@
 
 #include "tests/support/TestFiles.h"
 
+using korvane::CountOtherDigitCounts;
+
 namespace {
 
 TEST(OtherDigitCounts, CountsWhatTheNumberedSearchLeavesOut) {

@@ -4,6 +4,19 @@
 
 #include "platform/Text.h"
 
+using korvane::CombineFolder;
+using korvane::CountTrailingDigits;
+using korvane::EnsureTrailingSlash;
+using korvane::FileNamePart;
+using korvane::FolderPart;
+using korvane::NormalizeFolder;
+using korvane::PathParts;
+using korvane::RelativeFolder;
+using korvane::SplitPath;
+using korvane::ToBackslashes;
+using korvane::ToSlashes;
+using korvane::TrimSpaces;
+
 namespace {
 
 std::string Utf8(const std::wstring& text) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+using korvane::FileSequence;
+using korvane::PlaybackReset;
+using korvane::PlaybackResetFor;
+
 namespace {
 
 TEST(PlaybackReset, OnlyAChangedListOfSeveralEntriesResetsTheParameters) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+using korvane::FileSequence;
+using korvane::WatchPlan;
+using korvane::WatchPlanFor;
+
 namespace {
 
 TEST(WatchPlan, LinkedFileForShortListsListFileForLongOnesNothingForNumbered) {

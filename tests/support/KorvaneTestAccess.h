@@ -12,7 +12,7 @@ struct KorvaneTestAccess {
     }
 
     // ---- the file list and the cache, set up without files
-    static FileSequence& Sequence(Korvane& k) { return k.sequence; }
+    static korvane::FileSequence& Sequence(Korvane& k) { return k.sequence; }
     static MeshCache& Cache(Korvane& k) { return k.cache.Cache(); }
     static std::vector<ImporterRecord>& Importers(Korvane& k) { return k.importerRecords; }
 

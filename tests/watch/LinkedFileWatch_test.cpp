@@ -8,6 +8,8 @@
 #include "tests/watch/WatchTestSupport.h"
 #include "watch/GetFileWatch.h"
 
+using korvane::FileSequence;
+
 namespace {
 
 using namespace watchtest;
