@@ -2,11 +2,6 @@
 
 #include <cwchar>
 
-namespace {
-// A text's pick box, in pixels from its anchor: the studio's viewport font is about this size.
-constexpr float kTextCharWidth = 7.0f, kTextHeight = 12.0f;
-}  // namespace
-
 Point3 GraphicsWindow::transPoint(const Point3& local) const {
     return projection.Project(transform.PointTransform(local));
 }
@@ -59,7 +54,7 @@ void GraphicsWindow::text(const Point3* xyz, const wchar_t* s) {
     }
     const Point3 a = transPoint(*xyz);
     const float w = kTextCharWidth * static_cast<float>(std::wcslen(s));
-    const Point3 b(a.x + w, a.y, 0), c(a.x + w, a.y - kTextHeight, 0), d(a.x, a.y - kTextHeight, 0);
+    const Point3 b(a.x + w, a.y, 0), c(a.x + w, a.y + kTextHeight, 0), d(a.x, a.y + kTextHeight, 0);
     if (HitTriangle(*hitRegion, a, b, c) || HitTriangle(*hitRegion, a, c, d)) Hit();
 }
 

@@ -23,6 +23,10 @@ enum ColorType { LINE_COLOR, FILL_COLOR, TEXT_COLOR, CLEAR_COLOR };
 
 enum MarkerType { POINT_MRKR, HOLLOW_BOX_MRKR, PLUS_SIGN_MRKR, ASTERISK_MRKR, X_MRKR, CIRCLE_MRKR };
 
+// A text hangs below and to the right of its anchor, so that a label placed under a point stays
+// clear of what is drawn at and above it; its box, in pixels, is about this size.
+constexpr float kTextCharWidth = 7.0f, kTextHeight = 12.0f;
+
 // Mesh components for drawMesh.
 constexpr int COMP_ALL = 0xff;
 

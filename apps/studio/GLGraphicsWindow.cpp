@@ -277,9 +277,11 @@ void GLGraphicsWindow::DrawBrackets(const Box3& box, const Point3& color) {
 void GLGraphicsWindow::PaintOverlay(QPainter& painter) const {
     constexpr double kMarker = 3.0;
     const QFontMetricsF metrics(painter.font());
+    // A text hangs below its anchor: its top, not its baseline, is at the anchor.
+    const QPointF hang(0, metrics.ascent());
     std::vector<QRectF> boxes;
     for (const Overlay& item : overlay)
-        if (!item.text.isEmpty()) boxes.push_back(metrics.boundingRect(item.text).translated(item.at));
+        if (!item.text.isEmpty()) boxes.push_back(metrics.boundingRect(item.text).translated(item.at + hang));
     const std::vector<QRectF> placed = PlaceApart(boxes);
     size_t text = 0;
     for (const Overlay& item : overlay) {
@@ -291,7 +293,7 @@ void GLGraphicsWindow::PaintOverlay(QPainter& painter) const {
                              item.at + QPointF(kMarker, -kMarker));
             continue;
         }
-        const QPointF at = item.at + (placed[text].topLeft() - boxes[text].topLeft());
+        const QPointF at = item.at + hang + (placed[text].topLeft() - boxes[text].topLeft());
         ++text;
         // A dark shadow keeps the text readable over any shading.
         painter.setPen(QColor(0, 0, 0, 160));

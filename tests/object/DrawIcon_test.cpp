@@ -2,7 +2,10 @@
 // object states that matter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "tests/support/RecordingGraphicsWindow.h"
 #include "tests/support/TestObject.h"
@@ -308,6 +311,126 @@ INSTANTIATE_TEST_SUITE_P(
                                  },
                                  L"Single File", kWhite}),
     [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
+
+// Whether the segment a-b crosses the axis-aligned box lo-hi, in x and y (clipped as a
+// parametric line against each slab).
+bool SegmentMeetsBox(const Point3& a, const Point3& b, const Point3& lo, const Point3& hi) {
+    float t0 = 0, t1 = 1;
+    const float from[2] = {a.x, a.y}, delta[2] = {b.x - a.x, b.y - a.y};
+    const float low[2] = {lo.x, lo.y}, high[2] = {hi.x, hi.y};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (delta[axis] == 0) {
+            if (from[axis] < low[axis] || from[axis] > high[axis]) return false;
+            continue;
+        }
+        float ta = (low[axis] - from[axis]) / delta[axis], tb = (high[axis] - from[axis]) / delta[axis];
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// Every visible edge the icon drew besides its text: polylines, triangles, and markers as the
+// studio draws them (an X 3 pixels each way).
+std::vector<std::pair<Point3, Point3>> IconEdges(const std::vector<Primitive>& drawn) {
+    std::vector<std::pair<Point3, Point3>> edges;
+    for (const Primitive& p : drawn) {
+        const auto& pts = p.points;
+        if (p.kind == Primitive::Polyline || p.kind == Primitive::Triangle) {
+            const bool closed = p.closed || p.kind == Primitive::Triangle;
+            const size_t n = closed ? pts.size() : pts.size() - 1;
+            for (size_t i = 0; i < n; ++i)
+                if (p.edgeVis.empty() || p.edgeVis[i]) edges.emplace_back(pts[i], pts[(i + 1) % pts.size()]);
+        } else if (p.kind == Primitive::Marker) {
+            const Point3 at = pts[0];
+            edges.emplace_back(at + Point3(-3, -3, 0), at + Point3(3, 3, 0));
+            edges.emplace_back(at + Point3(-3, 3, 0), at + Point3(3, -3, 0));
+        }
+    }
+    return edges;
+}
+
+struct TextLayoutCase {
+    const char* name;
+    std::function<void(IconTest&)> setUp;
+    std::wstring text;
+};
+
+class TextLayoutTest : public IconTest, public ::testing::WithParamInterface<TextLayoutCase> {};
+
+// The status text's box (hanging below and right of its anchor, at the host's text size) meets
+// none of the icon's lines: for each text, each pictogram, and the tripod in each quarter turn.
+TEST_P(TextLayoutTest, TheStatusTextClearsTheIconsLines) {
+    ViewProjection wide = TopView();  // a studio-sized viewport, one world unit per pixel
+    wide.orthoWidth = 960.0f;
+    wide.width = 960;
+    wide.height = 600;
+    view.view.SetProjection(wide);
+    GetParam().setUp(*this);
+    for (int type = 0; type < 4; ++type) {
+        for (int turns = -1; turns < 4; ++turns) {  // -1: no tripod, the pivot marker
+            SCOPED_TRACE("outOfRangeType " + std::to_string(type) + ", tripod turns " + std::to_string(turns));
+            Set(kParamOutOfRangeType, type);
+            Set(kParamIconShowTripod, turns >= 0 ? 1 : 0);
+            Access::Axis(*object).quarterTurns = std::max(turns, 0);
+            Draw();
+            const auto texts = view.gw.Of(Primitive::Text);
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_EQ(texts[0].text, GetParam().text);
+            const Point3 at = texts[0].points[0];
+            const float width = kTextCharWidth * static_cast<float>(texts[0].text.size());
+            const Point3 lo(at.x, at.y - kTextHeight, 0), hi(at.x + width, at.y, 0);
+            for (const auto& [a, b] : IconEdges(view.gw.drawn))
+                EXPECT_FALSE(SegmentMeetsBox(a, b, lo, hi))
+                    << "(" << a.x << ", " << a.y << ") - (" << b.x << ", " << b.y << ")";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextLayoutTest,
+    ::testing::Values(TextLayoutCase{"SequenceNumber",
+                                     [](IconTest& t) {
+                                         t.LinkFiles(100, 12);
+                                         t.GiveFaces();
+                                     },
+                                     L"# 012"},
+                      TextLayoutCase{"LongSequenceNumber",
+                                     [](IconTest& t) {
+                                         t.LinkFiles(2000, 1234);
+                                         t.GiveFaces();
+                                     },
+                                     L"# 1234"},
+                      TextLayoutCase{"OutOfRangeUnderTheMonogram",
+                                     [](IconTest& t) {
+                                         t.LinkFiles(48, kNoFile);
+                                         Access::AfterRange(*t.object) = true;
+                                     },
+                                     L"Out of range"},
+                      TextLayoutCase{"EmptyMeshUnderTheMonogram", [](IconTest& t) { t.LinkFiles(5, 2); },
+                                     L"Empty Mesh"},
+                      TextLayoutCase{"FileNotFound",
+                                     [](IconTest& t) {
+                                         t.LinkFiles(5, 2);
+                                         Access::FileExists(*t.object) = false;
+                                     },
+                                     L"File not found"},
+                      TextLayoutCase{"Disabled",
+                                     [](IconTest& t) {
+                                         t.LinkFiles(5, 2);
+                                         t.GiveFaces();
+                                         t.Set(kParamEnabled, 0);
+                                     },
+                                     L"disabled"},
+                      TextLayoutCase{"SingleFile",
+                                     [](IconTest& t) {
+                                         t.LinkFiles(1, 0);
+                                         t.GiveFaces();
+                                     },
+                                     L"Single File"}),
+    [](const ::testing::TestParamInfo<TextLayoutCase>& info) { return std::string(info.param.name); });
 
 TEST_F(IconTest, NoStatusTextWithoutTheSequenceNumberWhileEnabled) {
     Set(kParamIconShowSeqNum, 0);
