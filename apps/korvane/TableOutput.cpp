@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <string_view>
+
+#include "platform/Text.h"
 
 void AddFormatOption(CLI::App& cmd, OutputFormat& format) {
     const std::map<std::string, OutputFormat> names = {
@@ -22,17 +26,39 @@ bool IsNumber(const std::string& s) {
 }
 
 std::string CsvCell(const std::string& s) {
-    if (s.find_first_of(",\"\n") == std::string::npos) return s;
+    if (s.find_first_of(",\"\n\r") == std::string::npos) return s;
     std::string out = "\"";
     for (char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
     return out + "\"";
+}
+
+// The length of the UTF-8 character that starts at text[at]; 0 for a byte that starts none.
+size_t Utf8CharacterLength(const std::string& text, size_t at) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    const size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                         : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    return length > 0 && platform::IsValidUtf8(std::string_view(text).substr(at, length)) ? length : 0;
 }
 
 }  // namespace
 
 std::string JsonString(const std::string& text) {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (size_t at = 0; at < text.size(); ++at) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        // A byte of a name that is no UTF-8 goes as U+DC00 + byte (Python's surrogateescape), so
+        // that the text stays JSON and the name can be had back byte for byte.
+        if (const size_t length = c < 0x80 ? 1 : Utf8CharacterLength(text, at); length != 1) {
+            if (length == 0) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\udc%02x", c);
+                out += buf;
+            } else {
+                out.append(text, at, length);
+                at += length - 1;
+            }
+            continue;
+        }
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Text.h"
 #include "tests/support/CliRun.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -28,6 +29,7 @@ const NameCase kNames[] = {
     {"Quotes", "bob's \"walk\""},
     {"Colon", "take 1:2"},
     {"Newline", "line\nbreak"},
+    {"CarriageReturn", "line\rbreak"},
     {"NotUtf8", "lat\xE9in1\xFF"},
     {"CutSequence", "cut\xE6\x97"},
 };
@@ -93,7 +95,7 @@ TEST_P(Names, WorkInEveryCommand) {
         {{"watch", first, "--seconds", "0.3"}, "watching", ""},
     };
     // A list holds one name a line: a name with a line break is refused by name, never cut.
-    if (name.find('\n') == std::string::npos) {
+    if (name.find_first_of("\n\r") == std::string::npos) {
         steps.push_back({{"ofl", first, second, "-o", ofl}, "", ofl});
         steps.push_back({{"info", ofl}, second, ""});
         steps.push_back({{"cache", ofl, "-o", name + "_list.kvc"}, "", name + "_list.kvc"});
@@ -104,7 +106,8 @@ TEST_P(Names, WorkInEveryCommand) {
     } else {
         const CliResult r = Run({"ofl", first, second, "-o", ofl});
         EXPECT_EQ(r.code, 1);
-        EXPECT_EQ(r.err, "korvane: " + first + ": a list line cannot hold the character LF of its name\n");
+        const std::string end = name.find('\n') != std::string::npos ? "LF" : "CR";
+        EXPECT_EQ(r.err, "korvane: " + first + ": a list line cannot hold the character " + end + " of its name\n");
         EXPECT_FALSE(fs::exists(folder / ofl));
     }
     for (const Step& step : steps) {
@@ -118,6 +121,27 @@ TEST_P(Names, WorkInEveryCommand) {
             EXPECT_TRUE(fs::is_regular_file(folder / step.writes));
         }
     }
+}
+
+// JSON is UTF-8 text whatever the name: a byte that is no UTF-8 goes as \udcXX (U+DC00 + byte,
+// Python's surrogateescape), so the name comes back byte for byte; CSV quotes a name's line ends.
+TEST_P(Names, JsonStaysUtf8AndCsvKeepsOneRowAFile) {
+    const std::string& name = GetParam().name;
+    const CliResult json = Run({"info", File(1), "--format", "json"});
+    EXPECT_EQ(json.code, 0) << json.err;
+    EXPECT_TRUE(platform::IsValidUtf8(json.out)) << json.out;
+    if (!platform::IsValidUtf8(name)) {
+        EXPECT_NE(json.out.find("\\udc"), std::string::npos) << json.out;
+    }
+    const CliResult csv = Run({"info", File(1), "--format", "csv"});
+    EXPECT_EQ(csv.code, 0) << csv.err;
+    size_t rowEnds = 0;  // line ends outside quotes, as a CSV reader counts rows
+    bool quoted = false;
+    for (char c : csv.out) {
+        if (c == '"') quoted = !quoted;
+        if (!quoted && (c == '\n' || c == '\r')) ++rowEnds;
+    }
+    EXPECT_EQ(rowEnds, 3u) << csv.out;  // the header and the two files
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Names, ::testing::ValuesIn(kNames),
