@@ -59,8 +59,14 @@ void GLGraphicsWindow::DrawPolyline(int ct, const Point3* xyz, bool closed, cons
         const Point3& b = xyz[(i + 1) % ct];
         gl->glVertex3f(a.x, a.y, a.z);
         gl->glVertex3f(b.x, b.y, b.z);
+        NoteLine(a, b);
     }
     gl->glEnd();
+}
+
+void GLGraphicsWindow::NoteLine(const Point3& a, const Point3& b) {
+    const Point3 sa = transPoint(a), sb = transPoint(b);
+    if (sa.z > 0 && sb.z > 0) drawnLines.emplace_back(sa.x, sa.y, sb.x, sb.y);
 }
 
 void GLGraphicsWindow::DrawMarker(const Point3& p, MarkerType) {
@@ -269,6 +275,7 @@ void GLGraphicsWindow::DrawBrackets(const Box3& box, const Point3& color) {
             const Point3 end = corner + along * kBracket;
             gl->glVertex3f(corner.x, corner.y, corner.z);
             gl->glVertex3f(end.x, end.y, end.z);
+            NoteLine(corner, end);
         }
     }
     gl->glEnd();
@@ -281,8 +288,17 @@ void GLGraphicsWindow::PaintOverlay(QPainter& painter) const {
     const QPointF hang(0, metrics.ascent());
     std::vector<QRectF> boxes;
     for (const Overlay& item : overlay)
-        if (!item.text.isEmpty()) boxes.push_back(metrics.boundingRect(item.text).translated(item.at + hang));
-    const std::vector<QRectF> placed = PlaceApart(boxes);
+        if (!item.text.isEmpty())
+            boxes.push_back(metrics.boundingRect(item.text).translated(item.at + hang));
+    std::vector<QLineF> lines = drawnLines;
+    for (const Overlay& item : overlay)
+        if (item.text.isEmpty()) {
+            lines.emplace_back(item.at + QPointF(-kMarker, -kMarker),
+                               item.at + QPointF(kMarker, kMarker));
+            lines.emplace_back(item.at + QPointF(-kMarker, kMarker),
+                               item.at + QPointF(kMarker, -kMarker));
+        }
+    const std::vector<QRectF> placed = PlaceApart(boxes, lines);
     size_t text = 0;
     for (const Overlay& item : overlay) {
         painter.setPen(item.color);

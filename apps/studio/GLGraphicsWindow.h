@@ -4,6 +4,7 @@
 // which the mesh takes its wire colour and vertex-colour mode. Meshes are drawn from buffer
 // objects kept per mesh between frames (see MeshBuffers).
 #include <QColor>
+#include <QLineF>
 #include <QOpenGLFunctions_2_1>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLTexture>
@@ -29,10 +30,11 @@ class GLGraphicsWindow : public GraphicsWindow {
 public:
     void SetFunctions(QOpenGLFunctions_2_1* functions) { gl = functions; }
     void SetNode(INode* node) { current = node; }
-    // A new frame forgets the markers and texts of the last one; its end frees the buffers of
-    // the meshes it did not draw.
+    // A new frame forgets the markers, texts and lines of the last one; its end frees the buffers
+    // of the meshes it did not draw.
     void BeginFrame() {
         overlay.clear();
+        drawnLines.clear();
         ++frame;
     }
     void EndFrame();
@@ -68,6 +70,8 @@ private:
     MeshBuffers& BuffersOf(const Mesh& mesh);
     // Short lines from each corner of a box in object space along its edges.
     void DrawBrackets(const Box3& box, const Point3& color);
+    // Keeps a line in object space, projected, among the frame's drawn lines.
+    void NoteLine(const Point3& a, const Point3& b);
     struct Overlay {
         QPointF at;
         QColor color;
@@ -76,6 +80,8 @@ private:
     QOpenGLFunctions_2_1* gl = nullptr;
     INode* current = nullptr;
     std::vector<Overlay> overlay;
+    // The lines drawn this frame, in pixels, for the texts to keep clear of.
+    std::vector<QLineF> drawnLines;
     bool inTriangles = false;
     std::map<std::wstring, std::unique_ptr<QOpenGLTexture>> textures;
     struct Buffers {

@@ -323,7 +323,8 @@ bool SegmentMeetsBox(const Point3& a, const Point3& b, const Point3& lo, const P
             if (from[axis] < low[axis] || from[axis] > high[axis]) return false;
             continue;
         }
-        float ta = (low[axis] - from[axis]) / delta[axis], tb = (high[axis] - from[axis]) / delta[axis];
+        float ta = (low[axis] - from[axis]) / delta[axis],
+              tb = (high[axis] - from[axis]) / delta[axis];
         if (ta > tb) std::swap(ta, tb);
         t0 = std::max(t0, ta);
         t1 = std::min(t1, tb);
@@ -342,7 +343,8 @@ std::vector<std::pair<Point3, Point3>> IconEdges(const std::vector<Primitive>& d
             const bool closed = p.closed || p.kind == Primitive::Triangle;
             const size_t n = closed ? pts.size() : pts.size() - 1;
             for (size_t i = 0; i < n; ++i)
-                if (p.edgeVis.empty() || p.edgeVis[i]) edges.emplace_back(pts[i], pts[(i + 1) % pts.size()]);
+                if (p.edgeVis.empty() || p.edgeVis[i])
+                    edges.emplace_back(pts[i], pts[(i + 1) % pts.size()]);
         } else if (p.kind == Primitive::Marker) {
             const Point3 at = pts[0];
             edges.emplace_back(at + Point3(-3, -3, 0), at + Point3(3, 3, 0));
@@ -371,7 +373,8 @@ TEST_P(TextLayoutTest, TheStatusTextClearsTheIconsLines) {
     GetParam().setUp(*this);
     for (int type = 0; type < 4; ++type) {
         for (int turns = -1; turns < 4; ++turns) {  // -1: no tripod, the pivot marker
-            SCOPED_TRACE("outOfRangeType " + std::to_string(type) + ", tripod turns " + std::to_string(turns));
+            SCOPED_TRACE("outOfRangeType " + std::to_string(type) + ", tripod turns " +
+                         std::to_string(turns));
             Set(kParamOutOfRangeType, type);
             Set(kParamIconShowTripod, turns >= 0 ? 1 : 0);
             Access::Axis(*object).quarterTurns = std::max(turns, 0);
@@ -389,48 +392,50 @@ TEST_P(TextLayoutTest, TheStatusTextClearsTheIconsLines) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, TextLayoutTest,
-    ::testing::Values(TextLayoutCase{"SequenceNumber",
-                                     [](IconTest& t) {
-                                         t.LinkFiles(100, 12);
-                                         t.GiveFaces();
-                                     },
-                                     L"# 012"},
-                      TextLayoutCase{"LongSequenceNumber",
-                                     [](IconTest& t) {
-                                         t.LinkFiles(2000, 1234);
-                                         t.GiveFaces();
-                                     },
-                                     L"# 1234"},
-                      TextLayoutCase{"OutOfRangeUnderTheMonogram",
-                                     [](IconTest& t) {
-                                         t.LinkFiles(48, kNoFile);
-                                         Access::AfterRange(*t.object) = true;
-                                     },
-                                     L"Out of range"},
-                      TextLayoutCase{"EmptyMeshUnderTheMonogram", [](IconTest& t) { t.LinkFiles(5, 2); },
-                                     L"Empty Mesh"},
-                      TextLayoutCase{"FileNotFound",
-                                     [](IconTest& t) {
-                                         t.LinkFiles(5, 2);
-                                         Access::FileExists(*t.object) = false;
-                                     },
-                                     L"File not found"},
-                      TextLayoutCase{"Disabled",
-                                     [](IconTest& t) {
-                                         t.LinkFiles(5, 2);
-                                         t.GiveFaces();
-                                         t.Set(kParamEnabled, 0);
-                                     },
-                                     L"disabled"},
-                      TextLayoutCase{"SingleFile",
-                                     [](IconTest& t) {
-                                         t.LinkFiles(1, 0);
-                                         t.GiveFaces();
-                                     },
-                                     L"Single File"}),
-    [](const ::testing::TestParamInfo<TextLayoutCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, TextLayoutTest,
+                         ::testing::Values(TextLayoutCase{"SequenceNumber",
+                                                          [](IconTest& t) {
+                                                              t.LinkFiles(100, 12);
+                                                              t.GiveFaces();
+                                                          },
+                                                          L"# 012"},
+                                           TextLayoutCase{"LongSequenceNumber",
+                                                          [](IconTest& t) {
+                                                              t.LinkFiles(2000, 1234);
+                                                              t.GiveFaces();
+                                                          },
+                                                          L"# 1234"},
+                                           TextLayoutCase{"OutOfRangeUnderTheMonogram",
+                                                          [](IconTest& t) {
+                                                              t.LinkFiles(48, kNoFile);
+                                                              Access::AfterRange(*t.object) = true;
+                                                          },
+                                                          L"Out of range"},
+                                           TextLayoutCase{"EmptyMeshUnderTheMonogram",
+                                                          [](IconTest& t) { t.LinkFiles(5, 2); },
+                                                          L"Empty Mesh"},
+                                           TextLayoutCase{"FileNotFound",
+                                                          [](IconTest& t) {
+                                                              t.LinkFiles(5, 2);
+                                                              Access::FileExists(*t.object) = false;
+                                                          },
+                                                          L"File not found"},
+                                           TextLayoutCase{"Disabled",
+                                                          [](IconTest& t) {
+                                                              t.LinkFiles(5, 2);
+                                                              t.GiveFaces();
+                                                              t.Set(kParamEnabled, 0);
+                                                          },
+                                                          L"disabled"},
+                                           TextLayoutCase{"SingleFile",
+                                                          [](IconTest& t) {
+                                                              t.LinkFiles(1, 0);
+                                                              t.GiveFaces();
+                                                          },
+                                                          L"Single File"}),
+                         [](const ::testing::TestParamInfo<TextLayoutCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(IconTest, NoStatusTextWithoutTheSequenceNumberWhileEnabled) {
     Set(kParamIconShowSeqNum, 0);

@@ -1,4 +1,5 @@
-// Viewport labels placed apart: a box that would cover one placed before it moves down below it.
+// Viewport labels placed apart: a box that would cover one placed before it moves down below it;
+// one that would cross a line drawn moves down until it clears, within a few lines' height.
 #include <gtest/gtest.h>
 
 #include "apps/studio/PlaceApart.h"
@@ -27,6 +28,34 @@ TEST(PlaceApart, ABoxThatCoversAnEarlierOneMovesBelowIt) {
               {a, QRectF(10, 24, 40, 12), QRectF(20, 37, 10, 4)}},
          }) {
         EXPECT_EQ(PlaceApart(row.boxes), row.placed) << row.what;
+    }
+}
+
+struct LineRow {
+    const char* what;
+    std::vector<QRectF> boxes;
+    std::vector<QLineF> lines;
+    std::vector<QRectF> placed;
+};
+
+TEST(PlaceApart, ABoxThatCrossesALineMovesDownUntilItClearsIt) {
+    const QRectF a(10, 10, 40, 12);
+    for (const LineRow& row : std::vector<LineRow>{
+             {"a line apart", {a}, {QLineF(0, 0, 100, 0)}, {a}},
+             {"a line through the box", {a}, {QLineF(0, 15, 100, 15)}, {QRectF(10, 16, 40, 12)}},
+             {"a line on its edge", {a}, {QLineF(0, 10, 100, 10)}, {QRectF(10, 11, 40, 12)}},
+             {"a line inside the box", {a}, {QLineF(20, 12, 30, 12)}, {QRectF(10, 13, 40, 12)}},
+             // A tripod axis falling to the right across the text, as in a perspective view.
+             {"a falling line", {a}, {QLineF(0, 0, 100, 30)}, {QRectF(10, 16, 40, 12)}},
+             // Below the first box it would cross the line: it drops below that too.
+             {"moved below a box onto a line",
+              {a, a},
+              {QLineF(0, 24, 100, 24)},
+              {a, QRectF(10, 25, 40, 12)}},
+             // No drop of a few lines clears a tall line: the box stays where the boxes leave it.
+             {"a line it cannot clear", {a}, {QLineF(30, 0, 30, 200)}, {a}},
+         }) {
+        EXPECT_EQ(PlaceApart(row.boxes, row.lines), row.placed) << row.what;
     }
 }
 
