@@ -638,6 +638,9 @@ bool LoadSceneFile(const std::wstring& path, std::wstring* error) {
     // The reason as the system gives it for the name as the host spells it.
     const auto onDisk = platform::ResolvePath(path);
     int reason = ENOENT;
+    // A name that resolves to nothing says why as it is spelt (a loop of links is no missing file).
+    struct stat spelt {};
+    if (!onDisk && ::stat(platform::WideToUtf8(path).c_str(), &spelt) != 0) reason = errno;
     const auto bytes = onDisk ? platform::ReadRegularFile(*onDisk, kMaxSceneBytes + 1, &reason) : std::nullopt;
     if (!bytes) {
         SetError(error, L"cannot read " + path + L": " + platform::Utf8ToWide(platform::RegularFileErrorText(reason)));

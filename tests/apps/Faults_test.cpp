@@ -392,6 +392,7 @@ TEST_F(Faults, NamesThatAreNotFilesAreRefusedUnread) {
         ASSERT_EQ(::mkfifo(Q(fifo).c_str(), 0644), 0) << fifo;
     }
     fs::create_symlink("/dev/zero", dir / "zero.ofl");
+    fs::create_symlink("loop.kvs", dir / "loop.kvs");  // a link to itself: no missing file
     for (const char* file : {"seq/p0001.obj", "seq/p0003.obj"}) fs::copy_file(dir / "small/s0001.obj", dir / file);
     PreviousCache("good.kvc");
     std::ofstream(dir / "load.ms") << "loadMaxFile \"" << Q("pipe.kvs") << "\"\n";
@@ -409,6 +410,7 @@ TEST_F(Faults, NamesThatAreNotFilesAreRefusedUnread) {
         {{"script", Q("pipe.ms")}, 1, "pipe.ms: not a regular file"},
         {{"script", Q("load.ms")}, 1, "pipe.kvs: not a regular file"},
         {{"assets", Q("pipe.kvs")}, 1, "pipe.kvs: not a regular file"},
+        {{"assets", Q("loop.kvs")}, 1, "loop.kvs: Too many levels of symbolic links"},
         {{"kvc", "info", Q("pipe.kvc")}, 1, "pipe.kvc: not a regular file"},
         {{"kvc", "verify", Q("pipe.kvc")}, 1, "pipe.kvc: not a regular file"},
         {{"kvc", "merge", Q("good.kvc"), Q("pipe.kvc"), "-o", Q("merged.kvc")}, 1, "pipe.kvc: cannot read (not a regular file)"},
