@@ -8,6 +8,8 @@
 
 #include "platform/Thread.h"
 
+namespace korvane {
+
 // The next uncached index; false when the worker is to end. The lock is held for map look-ups only.
 bool CachingJob::Claim(ICachingSource& source, int32_t& index) {
     std::lock_guard guard(lock);
@@ -92,3 +94,5 @@ void CachingJob::Run(ICachingSource& source, platform::Interrupter& interrupter,
     workers = 0;  // the run is over; the owner's rollups go by this
     interrupter.End();
 }
+
+}  // namespace korvane

@@ -11,6 +11,8 @@
 #include "values/MaterialSet.h"
 #include "platform/CriticalSection.h"
 
+namespace korvane {
+
 // The entries to cache. Called from every worker at once, never under the cache lock.
 class ICachingSource {
 public:
@@ -49,3 +51,5 @@ private:
     std::atomic<int32_t>& workers;
     int32_t nextIndex = 0;  // under lock
 };
+
+}  // namespace korvane

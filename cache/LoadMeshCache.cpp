@@ -6,6 +6,8 @@
 #include "platform/Text.h"
 #include "verbose/Verbose.h"
 
+namespace korvane {
+
 namespace {
 
 // The load's log line for the damage that ended it.
@@ -86,3 +88,5 @@ MeshCacheLoad LoadMeshCache(const std::wstring& path, MeshCache& cache,
     interrupter.End();
     return read;
 }
+
+}  // namespace korvane

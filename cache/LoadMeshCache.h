@@ -11,6 +11,8 @@
 
 class INode;
 
+namespace korvane {
+
 struct MeshCacheLoad {
     // Every record sound and both end markers found (a cancel only leaves records unread).
     bool ok = false;
@@ -26,3 +28,5 @@ struct MeshCacheLoad {
 MeshCacheLoad LoadMeshCache(const std::wstring& path, MeshCache& cache,
                             platform::CriticalSection& lock, platform::Interrupter& interrupter,
                             INode* node);
+
+}  // namespace korvane

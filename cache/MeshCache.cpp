@@ -1,5 +1,7 @@
 #include "cache/MeshCache.h"
 
+namespace korvane {
+
 void MeshCache::PutMesh(uint64_t index, Mesh* mesh) { meshes[index].reset(mesh); }
 
 void MeshCache::PutMaterials(uint64_t index, const MaterialSet& set) { materials[index] = set; }
@@ -46,3 +48,5 @@ int64_t MeshCache::EstimatedSizeMB() const {
     }
     return bytes / 1048576;
 }
+
+}  // namespace korvane

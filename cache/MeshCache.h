@@ -8,6 +8,8 @@
 #include "host/Mesh.h"
 #include "values/MaterialSet.h"
 
+namespace korvane {
+
 class MeshCache {
 public:
     // Takes ownership; a mesh already stored for index is deleted first.
@@ -33,3 +35,5 @@ private:
     std::map<uint64_t, std::unique_ptr<Mesh>> meshes;
     std::map<uint64_t, MaterialSet> materials;
 };
+
+}  // namespace korvane

@@ -10,6 +10,8 @@
 #include "platform/Text.h"
 #include "verbose/Verbose.h"
 
+namespace korvane {
+
 namespace {
 
 bool Save(const std::wstring& path, const std::wstring& basePath, const std::vector<std::wstring>& entries,
@@ -99,3 +101,5 @@ bool SaveMeshCache(const std::wstring& path, const std::wstring& basePath,
     interrupter.End();
     return saved;
 }
+
+}  // namespace korvane

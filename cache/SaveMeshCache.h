@@ -12,9 +12,13 @@
 
 class INode;
 
+namespace korvane {
+
 // True when the file was written, and when a cancel left path as it was; log lines name node
 // (may be null). The interrupter hears of the records written (every hundredth of them, and at a
 // cancel) and is asked before each record.
 bool SaveMeshCache(const std::wstring& path, const std::wstring& basePath,
                    const std::vector<std::wstring>& entries, MeshCache& cache,
                    platform::CriticalSection& lock, platform::Interrupter& interrupter, INode* node);
+
+}  // namespace korvane

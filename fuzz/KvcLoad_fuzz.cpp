@@ -10,6 +10,10 @@
 #include "cache/LoadMeshCache.h"
 #include "platform/Text.h"
 
+using korvane::LoadMeshCache;
+using korvane::MeshCache;
+using korvane::MeshCacheLoad;
+
 namespace {
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 using korvane::FileSequence;
 using korvane::FindIllegalPathCharacter;
+using korvane::MeshCacheLoad;
 using korvane::PathParts;
 using korvane::SplitPath;
 
@@ -37,7 +38,8 @@ bool CacheOperations::ReadFile() {
         GetVerbose().Print(1, 1, owner.LogNode(), L"Illegal characters in filename (%d)", at);
         return false;
     }
-    const MeshCacheLoad read = ::LoadMeshCache(loadFile, meshCache, lock, interrupter, owner.LogNode());
+    const MeshCacheLoad read =
+        korvane::LoadMeshCache(loadFile, meshCache, lock, interrupter, owner.LogNode());
     if (!read.listRead) return false;
     // The list belongs to the main thread; the dialog's loop runs this before it returns.
     if (progress.Dialog()) {
@@ -92,8 +94,8 @@ bool CacheOperations::WriteFile() {
         return false;
     }
     const FileSequence& sequence = owner.CachedSequence();
-    return ::SaveMeshCache(target, sequence.Name(), sequence.StoredEntries(), meshCache, lock, interrupter,
-                            owner.LogNode());
+    return korvane::SaveMeshCache(target, sequence.Name(), sequence.StoredEntries(), meshCache,
+                                  lock, interrupter, owner.LogNode());
 }
 
 bool CacheOperations::Save(const std::wstring& file) {

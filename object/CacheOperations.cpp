@@ -12,6 +12,9 @@
 #include "resources/ResourceStrings.h"
 #include "resources/StringIds.h"
 
+using korvane::CachingJob;
+using korvane::ICachingSource;
+
 CacheOperations::CacheOperations(Owner& o) : owner(o), progress([this](ProgressMode mode) { return CountsFor(mode); }) {}
 
 int32_t CacheOperations::Count() {

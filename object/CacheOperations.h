@@ -43,7 +43,7 @@ public:
     explicit CacheOperations(Owner& owner);
 
     // ---- the cache; Lock guards it while background work runs (held for map operations only)
-    MeshCache& Cache() { return meshCache; }
+    korvane::MeshCache& Cache() { return meshCache; }
     platform::CriticalSection& Lock() { return lock; }
     int32_t Count();
     // Empties the cache; the time of the last run goes with it.
@@ -95,7 +95,7 @@ private:
     OperationProgress::Counts CountsFor(ProgressMode mode);
 
     Owner& owner;
-    MeshCache meshCache;
+    korvane::MeshCache meshCache;
     platform::CriticalSection lock;
     std::atomic<int32_t> cachingThreads{0};  // the caching run's workers (CachingJob)
     // The records the cache-file reader or writer has done, of its total.

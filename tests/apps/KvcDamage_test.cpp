@@ -19,6 +19,9 @@
 #include "tests/support/CliRun.h"
 #include "tests/support/ScratchFolder.h"
 
+using korvane::LoadMeshCache;
+using korvane::MeshCache;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -15,6 +15,11 @@
 #include "tests/cache/TestMeshes.h"
 #include "tests/support/ScratchFolder.h"
 
+using korvane::LoadMeshCache;
+using korvane::MeshCache;
+using korvane::MeshCacheLoad;
+using korvane::SaveMeshCache;
+
 namespace {
 
 // Keeps every report; interrupts from the cancelAt-th question on (0: never).

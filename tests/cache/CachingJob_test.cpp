@@ -12,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+using korvane::CachingJob;
+using korvane::ICachingSource;
+using korvane::MeshCache;
+
 namespace {
 
 // Entry i imports as a mesh of 3 + i % 5 vertices at x = i; counts every import of each entry.

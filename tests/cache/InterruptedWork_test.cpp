@@ -21,6 +21,13 @@
 #include "tests/cache/TestMeshes.h"
 #include "tests/support/ScratchFolder.h"
 
+using korvane::CachingJob;
+using korvane::ICachingSource;
+using korvane::LoadMeshCache;
+using korvane::MeshCache;
+using korvane::MeshCacheLoad;
+using korvane::SaveMeshCache;
+
 namespace {
 
 // Interrupted from its at-th question on; counts what it is told.

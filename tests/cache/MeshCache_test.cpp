@@ -5,6 +5,8 @@
 
 #include "tests/cache/TestMeshes.h"
 
+using korvane::MeshCache;
+
 namespace {
 
 TEST(MeshCache, PutMeshReplacesAndDeletesTheOldMesh) {

@@ -13,7 +13,7 @@ struct KorvaneTestAccess {
 
     // ---- the file list and the cache, set up without files
     static korvane::FileSequence& Sequence(Korvane& k) { return k.sequence; }
-    static MeshCache& Cache(Korvane& k) { return k.cache.Cache(); }
+    static korvane::MeshCache& Cache(Korvane& k) { return k.cache.Cache(); }
     static std::vector<ImporterRecord>& Importers(Korvane& k) { return k.importerRecords; }
 
     // ---- the sequence position and what the mesh was built from
