@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace korvane {
+
 namespace {
 
 std::string Names(const char* what, size_t item, const char* target, int64_t id, int64_t count) {
@@ -97,3 +99,5 @@ void AddNotFiniteWarnings(const Mesh& mesh, const MaterialSet& materials, const 
     warn(colorBad, "colour");
     warn(valueBad, "material");
 }
+
+}  // namespace korvane

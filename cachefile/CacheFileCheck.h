@@ -9,6 +9,8 @@
 #include "host/Mesh.h"
 #include "values/MaterialSet.h"
 
+namespace korvane {
+
 // Why a stored name (base path, entry, texture file) cannot name a file here; empty when it can.
 // Only NUL is refused: "/" and "\" separate folders in stored names, and every other character
 // may stand in a file name on this platform.
@@ -21,3 +23,5 @@ std::string RecordProblem(const Mesh& mesh, const MaterialSet& materials);
 // One line per kind of array that holds values which are not finite numbers.
 void AddNotFiniteWarnings(const Mesh& mesh, const MaterialSet& materials, const std::string& prefix,
                           std::vector<std::string>& warnings);
+
+}  // namespace korvane

@@ -7,6 +7,8 @@
 
 #include "host/Mesh.h"
 
+namespace korvane {
+
 inline constexpr std::string_view kCacheMagic = "KVCACHE";
 constexpr int32_t kCacheVersion = 2;
 
@@ -36,3 +38,5 @@ constexpr int32_t kTextureWithUvFlag = 16;
 // The file's arrays are the in-memory records.
 static_assert(sizeof(Point3) == 12 && sizeof(Face) == 20 && sizeof(TVFace) == 12 && sizeof(MeshNormalFace) == 16);
 static_assert(std::endian::native == std::endian::little, "cache files are written in memory order");
+
+}  // namespace korvane

@@ -3,6 +3,8 @@
 #include "cachefile/CacheFileFormat.h"
 #include "platform/Text.h"
 
+namespace korvane {
+
 bool CacheFileReader::Open(const std::wstring& path) {
     file = std::make_unique<MemMappedFile>();
     if (file->Open(path, MemMappedFile::OpenMode::ReadOnly)) return true;
@@ -268,3 +270,5 @@ CacheFileReader::Record CacheFileReader::ReadRecordBody(CacheFileRecord& record)
     record.size = Position() - record.offset;
     return Record::Read;
 }
+
+}  // namespace korvane

@@ -15,6 +15,8 @@
 #include "host/Mesh.h"
 #include "values/MaterialSet.h"
 
+namespace korvane {
+
 // One mesh record as read.
 struct CacheFileRecord {
     int32_t index = 0;
@@ -70,3 +72,5 @@ private:
     std::unique_ptr<MemMappedFile> file;
     std::string damage;
 };
+
+}  // namespace korvane

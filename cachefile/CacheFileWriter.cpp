@@ -4,6 +4,8 @@
 #include "platform/FileMapping.h"
 #include "platform/Text.h"
 
+namespace korvane {
+
 bool CacheFileWriter::Open(const std::wstring& path) {
     {
         // A mapping needs at least one byte.
@@ -154,3 +156,5 @@ void CacheFileWriter::WriteMaterial(const MaterialRecord& material) {
             if (entry.kind == kind) WriteTexture(entry.code, texture);
     WriteInt(kMaterialEnd);
 }
+
+}  // namespace korvane

@@ -12,6 +12,8 @@
 #include "host/Mesh.h"
 #include "values/MaterialSet.h"
 
+namespace korvane {
+
 class CacheFileWriter {
 public:
     // Creates the file when it is missing, gives it exactly one byte and opens it for writing;
@@ -44,3 +46,5 @@ private:
     std::unique_ptr<MemMappedFile> file;
     bool failed = false;
 };
+
+}  // namespace korvane

@@ -7,6 +7,8 @@
 
 #include "platform/Text.h"
 
+namespace korvane {
+
 // Typed items are copied as they lie in memory; the cache format is little-endian.
 static_assert(std::endian::native == std::endian::little);
 
@@ -220,3 +222,5 @@ size_t MemMappedFile::WriteFloat(float value) {
 size_t MemMappedFile::WriteString(std::u16string_view units) {
     return Write(units.data(), units.size() * sizeof(char16_t));
 }
+
+}  // namespace korvane

@@ -10,6 +10,8 @@
 
 #include "platform/FileMapping.h"
 
+namespace korvane {
+
 class MemMappedFile {
 public:
     static constexpr int32_t kErrorNone = 0;
@@ -83,3 +85,5 @@ private:
     int64_t writtenEnd_ = 0;  // end of the furthest byte written, or the file's size when opened
     int32_t error_ = kErrorNone;
 };
+
+}  // namespace korvane

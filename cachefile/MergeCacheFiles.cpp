@@ -14,6 +14,8 @@
 #include "platform/AtomicFile.h"
 #include "platform/Text.h"
 
+namespace korvane {
+
 namespace {
 
 // Where a record lies in its part.
@@ -139,3 +141,5 @@ CacheFileMerge MergeCacheFiles(const std::vector<std::string>& parts, const std:
     result.entries = int(entries.size());
     return result;
 }
+
+}  // namespace korvane

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace korvane {
+
 struct CacheFileMerge {
     bool ok = false;
     std::string error;  // names the part and what is wrong with it
@@ -14,3 +16,5 @@ struct CacheFileMerge {
 
 // Paths are on-disk UTF-8 paths. The output appears under its name only when complete.
 CacheFileMerge MergeCacheFiles(const std::vector<std::string>& parts, const std::string& out);
+
+}  // namespace korvane

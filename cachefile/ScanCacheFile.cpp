@@ -5,6 +5,8 @@
 #include "cachefile/CacheFileReader.h"
 #include "platform/Text.h"
 
+namespace korvane {
+
 namespace {
 
 CacheFileDamage DamageOf(CacheFileReader::Record result) {
@@ -111,3 +113,5 @@ CacheFileScan ScanCacheFile(const std::wstring& path, const CacheFileScanOptions
                     std::to_string(rest) + " bytes follow the end-of-file marker");
     return scan;
 }
+
+}  // namespace korvane

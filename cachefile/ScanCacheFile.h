@@ -12,6 +12,8 @@
 #include "platform/FileMapping.h"
 #include "platform/Interrupter.h"
 
+namespace korvane {
+
 enum class CacheFileDamage {
     None,
     Unreadable,       // the file cannot be opened or mapped: systemError says why
@@ -56,3 +58,5 @@ struct CacheFileScanOptions {
 };
 
 CacheFileScan ScanCacheFile(const std::wstring& path, const CacheFileScanOptions& options);
+
+}  // namespace korvane

@@ -12,6 +12,12 @@
 #include "cachefile/ScanCacheFile.h"
 #include "platform/Text.h"
 
+using korvane::CacheFileRecord;
+using korvane::CacheFileScan;
+using korvane::CacheFileScanOptions;
+using korvane::RecordProblem;
+using korvane::ScanCacheFile;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = "/tmp/kvc_fuzz_" + std::to_string(::getpid()) + ".kvc";
     if (FILE* out = std::fopen(path.c_str(), "wb")) {

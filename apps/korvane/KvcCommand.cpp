@@ -14,7 +14,13 @@
 #include "platform/Text.h"
 #include "sequence/FileSequence.h"
 
+using korvane::CacheFileMerge;
+using korvane::CacheFileRecord;
+using korvane::CacheFileScan;
+using korvane::CacheFileScanOptions;
 using korvane::FileSequence;
+using korvane::MergeCacheFiles;
+using korvane::ScanCacheFile;
 
 namespace {
 

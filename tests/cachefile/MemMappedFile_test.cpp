@@ -12,6 +12,8 @@
 #include <vector>
 #include "tests/support/ScratchFolder.h"
 
+using korvane::MemMappedFile;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -16,6 +16,16 @@
 #include "platform/Text.h"
 #include "tests/support/ScratchFolder.h"
 
+using korvane::CacheFileMerge;
+using korvane::CacheFileRecord;
+using korvane::CacheFileScanOptions;
+using korvane::CacheFileWriter;
+using korvane::kCacheChunk;
+using korvane::kCacheChunkEnd;
+using korvane::kCacheFileEnd;
+using korvane::MergeCacheFiles;
+using korvane::ScanCacheFile;
+
 namespace {
 
 // A triangle whose first vertex lies at x.
