@@ -14,6 +14,8 @@
 #include "platform/Text.h"
 #include "resources/ResourceStrings.h"
 
+using korvane::ReloadCheck;
+
 bool ImportProgressCB::Progress(int32_t percent) {
     if (percent >= 0) interrupter.Progress(percent, 100);
     return interrupter.WasInterrupted();

@@ -8,6 +8,12 @@
 #include "watch/GetFileWatch.h"
 
 using korvane::FileSequence;
+using korvane::FileWatchCallback;
+using korvane::GetFileWatch;
+using korvane::IFileWatch;
+using korvane::kNoWatch;
+using korvane::ReloadCheck;
+using korvane::WatchId;
 using korvane::WatchPlan;
 using korvane::WatchPlanFor;
 
@@ -149,11 +155,11 @@ std::optional<ReloadCheck> LinkedFileWatch::CheckBeforeReload(int index) {
     if (!std::exchange(reloadDue, false) || index != 0 || sequence.Count() != 1 || sequence.IsListFile() ||
         ids.file == kNoWatch || !owner.MonitorFile())
         return std::nullopt;
-    return ::CheckBeforeReload(*GetFileWatch(), ids.file);
+    return korvane::CheckBeforeReload(*GetFileWatch(), ids.file);
 }
 
 bool LinkedFileWatch::ReadRacedAChange(ReloadCheck& check) {
-    return ::ReadRacedAChange(*GetFileWatch(), ids.file, check);
+    return korvane::ReadRacedAChange(*GetFileWatch(), ids.file, check);
 }
 
 ImportReport LinkedFileWatch::SetAside(const std::wstring& path, const std::wstring& reason,

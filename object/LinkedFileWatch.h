@@ -45,13 +45,13 @@ public:
 
     // The ids registered with the watcher.
     struct Ids {
-        WatchId file = kNoWatch;
+        korvane::WatchId file = korvane::kNoWatch;
         // The files of a sequence of two or more, by index; empty until monitorFile is on.
-        std::vector<WatchId> files;
-        std::vector<WatchId> materials;
+        std::vector<korvane::WatchId> files;
+        std::vector<korvane::WatchId> materials;
         // Watches forgotten (a new list, new material files): the callback ignores them; they are
         // removed with the watch, so the watcher never calls a callback that is gone.
-        std::vector<WatchId> forgotten;
+        std::vector<korvane::WatchId> forgotten;
     };
 
     explicit LinkedFileWatch(Owner& owner);
@@ -74,27 +74,27 @@ public:
 
     // The reaction to a change of watch id, on the main thread; again: a reload set aside is tried
     // once more.
-    void React(WatchId id, bool again = false);
+    void React(korvane::WatchId id, bool again = false);
 
     // Before the import of index: what the watcher knows of the linked file's writes, when this
     // import is the reload a change of the watched file asked for; none otherwise.
-    std::optional<ReloadCheck> CheckBeforeReload(int index);
-    bool ReadRacedAChange(ReloadCheck& check);
+    std::optional<korvane::ReloadCheck> CheckBeforeReload(int index);
+    bool ReadRacedAChange(korvane::ReloadCheck& check);
     // What becomes of a reload of path set aside, with what the read gave (empty: it was not read,
     // or read whole): a save under way reloads at its close; a change that no close follows is
     // read again later, a few times at most. Logs it for node.
-    ImportReport SetAside(const std::wstring& path, const std::wstring& reason, const ReloadCheck& check,
-                          INode* node);
+    ImportReport SetAside(const std::wstring& path, const std::wstring& reason,
+                          const korvane::ReloadCheck& check, INode* node);
     // Whether the last import's result was set aside (the mesh shown stays); Take clears it.
     void NoteReadSetAside(bool setAside) { readSetAside = setAside; }
     bool TakeReadSetAside() { return std::exchange(readSetAside, false); }
 
     const Ids& Registered() const { return ids; }
-    FileWatchCallback& Callback();
+    korvane::FileWatchCallback& Callback();
 
 private:
     class WatchCallback;
-    WatchId WatchFile(const std::wstring& path);
+    korvane::WatchId WatchFile(const std::wstring& path);
     void Retry(uint64_t changesThen);
     void ReleaseAll();
 

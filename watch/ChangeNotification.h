@@ -3,7 +3,11 @@
 #include <cstdint>
 #include <string>
 
+namespace korvane {
+
 struct ChangeNotification {
     uint32_t action = 0;
     std::wstring path;
 };
+
+}  // namespace korvane

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+namespace korvane {
+
 ChangeQueue::ChangeQueue(int32_t capacity) : semaphore(0, capacity) {}
 
 void ChangeQueue::Push(uint32_t action, const std::wstring& path) {
@@ -39,3 +41,5 @@ bool ChangeQueue::Overflowed() {
     overflow = false;
     return true;
 }
+
+}  // namespace korvane

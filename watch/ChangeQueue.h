@@ -9,6 +9,8 @@
 #include "platform/Semaphore.h"
 #include "watch/ChangeNotification.h"
 
+namespace korvane {
+
 class ChangeQueue {
 public:
     explicit ChangeQueue(int32_t capacity);
@@ -28,3 +30,5 @@ private:
     platform::CriticalSection lock;  // guards notices and overflow
     bool overflow = false;
 };
+
+}  // namespace korvane

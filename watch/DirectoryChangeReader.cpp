@@ -5,6 +5,8 @@
 
 #include "watch/DirectoryWatchRequest.h"
 
+namespace korvane {
+
 DirectoryChangeReader::DirectoryChangeReader(int32_t queueCapacity)
     : server(std::make_unique<DirectoryChangeServer>(this)), queue(queueCapacity) {}
 
@@ -51,3 +53,5 @@ std::optional<platform::FileWrites> DirectoryChangeReader::WritesOf(const std::w
         return std::nullopt;
     return answered.get();
 }
+
+}  // namespace korvane

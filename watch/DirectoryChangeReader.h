@@ -11,6 +11,8 @@
 #include "watch/ChangeQueue.h"
 #include "watch/DirectoryChangeServer.h"
 
+namespace korvane {
+
 class DirectoryChangeReader {
 public:
     explicit DirectoryChangeReader(int32_t queueCapacity);
@@ -39,3 +41,5 @@ private:
     std::unique_ptr<platform::Thread> thread;  // null until the first directory is added
     ChangeQueue queue;
 };
+
+}  // namespace korvane

@@ -9,6 +9,8 @@
 #include "watch/DirectoryChangeReader.h"
 #include "watch/DirectoryWatchRequest.h"
 
+namespace korvane {
+
 void DirectoryChangeServer::Run() {
     while (outstanding != 0 || !terminate) platform::SleepEx(platform::kInfinite, apcQueue);
 }
@@ -117,3 +119,5 @@ void DirectoryChangeServer::Parse(const DirectoryWatchRequest& request, uint32_t
         offset += head.nextEntryOffset;
     }
 }
+
+}  // namespace korvane

@@ -12,6 +12,8 @@
 #include "platform/AlertableWait.h"
 #include "platform/DirectoryChanges.h"
 
+namespace korvane {
+
 class DirectoryChangeReader;
 struct DirectoryWatchRequest;
 
@@ -49,3 +51,5 @@ private:
     // folder takes no walk over every folder.
     std::unordered_map<std::wstring, std::vector<DirectoryWatchRequest*>> requestsByKey;
 };
+
+}  // namespace korvane

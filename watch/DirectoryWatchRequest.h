@@ -8,6 +8,8 @@
 
 #include "platform/DirectoryChanges.h"
 
+namespace korvane {
+
 struct DirectoryChangeServer;
 
 struct DirectoryWatchRequest {
@@ -30,3 +32,5 @@ struct DirectoryWatchRequest {
     std::vector<std::byte> buffer;      // filled by the read in flight
     std::vector<std::byte> backup;      // a completed read, copied out before it is parsed
 };
+
+}  // namespace korvane

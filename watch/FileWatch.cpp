@@ -7,6 +7,8 @@
 #include "platform/Path.h"
 #include "watch/FileWatchCallback.h"
 
+namespace korvane {
+
 namespace {
 
 // Where a registered path splits into its directory and file name: its last backslash, else its
@@ -194,3 +196,5 @@ void FileWatch::Dispatch(uint32_t action, const std::wstring& path) {
         }
     }
 }
+
+}  // namespace korvane

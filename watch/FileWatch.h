@@ -22,6 +22,8 @@
 #include "watch/IFileWatch.h"
 #include "watch/WatchEntry.h"
 
+namespace korvane {
+
 class FileWatch : public IFileWatch {
 public:
     static constexpr int32_t kQueueCapacity = 1000;
@@ -71,3 +73,5 @@ private:
     std::mutex threadLock;
     std::unique_ptr<platform::Thread> workerThread;
 };
+
+}  // namespace korvane

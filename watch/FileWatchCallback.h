@@ -5,6 +5,8 @@
 
 #include "watch/WatchId.h"
 
+namespace korvane {
+
 class FileWatchCallback {
 public:
     virtual void FileModified(WatchId id) = 0;
@@ -15,3 +17,5 @@ public:
     virtual bool FileRemoved(WatchId id) = 0;
     virtual ~FileWatchCallback() = default;
 };
+
+}  // namespace korvane

@@ -4,6 +4,8 @@
 
 #include "watch/FileWatch.h"
 
+namespace korvane {
+
 namespace {
 
 std::mutex instanceMutex;
@@ -31,3 +33,5 @@ void DestroyFileWatch() {
     }
     if (watch && watch->Stop(kStopTimeoutMs)) delete watch;
 }
+
+}  // namespace korvane

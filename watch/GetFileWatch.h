@@ -2,6 +2,8 @@
 // The process-wide watcher.
 #include "watch/IFileWatch.h"
 
+namespace korvane {
+
 // Created on the first call; safe to call from any thread.
 IFileWatch* GetFileWatch();
 
@@ -11,3 +13,5 @@ IFileWatch* GetFileWatch();
 void DestroyFileWatch();
 
 inline constexpr uint32_t kStopTimeoutMs = 10000;
+
+}  // namespace korvane

@@ -6,6 +6,8 @@
 #include "platform/DirectoryChanges.h"
 #include "watch/WatchId.h"
 
+namespace korvane {
+
 class FileWatchCallback;
 
 class IFileWatch {
@@ -23,3 +25,5 @@ public:
     // for an unknown id or a folder that is not read; never from a callback.
     virtual std::optional<platform::FileWrites> WritesOf(WatchId id) = 0;
 };
+
+}  // namespace korvane

@@ -3,6 +3,8 @@
 #include <thread>
 #include <utility>
 
+namespace korvane {
+
 namespace {
 
 // A writer's open can hide behind another's (the kernel merges equal events in a row); its
@@ -45,3 +47,5 @@ bool ReadRacedAChange(IFileWatch& watch, WatchId id, ReloadCheck& check) {
     // show in the state or the reports by now.
     return check.openHarmless ? !NothingChanged(before, *after) : !platform::ReadOneSave(before, *after);
 }
+
+}  // namespace korvane

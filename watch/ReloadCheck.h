@@ -8,6 +8,8 @@
 #include "platform/DirectoryChanges.h"
 #include "watch/IFileWatch.h"
 
+namespace korvane {
+
 struct ReloadCheck {
     platform::FileWrites first;   // at the reload's first question
     platform::FileWrites before;  // just before the read
@@ -28,3 +30,5 @@ std::optional<ReloadCheck> CheckBeforeReload(IFileWatch& watch, WatchId id);
 // After that read: whether it raced a change (a save began or ended meanwhile, the file is open
 // or its state changed); check.before becomes the last answer.
 bool ReadRacedAChange(IFileWatch& watch, WatchId id, ReloadCheck& check);
+
+}  // namespace korvane

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace korvane {
+
 class FileWatchCallback;
 
 struct WatchEntry {
@@ -15,3 +17,5 @@ struct WatchEntry {
     bool parity = true;
     bool paused = false;
 };
+
+}  // namespace korvane

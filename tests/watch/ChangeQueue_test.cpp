@@ -4,6 +4,10 @@
 
 #include "watch/FileWatch.h"
 
+using korvane::ChangeNotification;
+using korvane::ChangeQueue;
+using korvane::FileWatch;
+
 namespace {
 
 std::vector<ChangeNotification> PopAll(ChangeQueue& queue) {

@@ -12,6 +12,12 @@
 #include "tests/watch/WatchTestSupport.h"
 #include "watch/GetFileWatch.h"
 
+using korvane::DestroyFileWatch;
+using korvane::FileWatch;
+using korvane::FileWatchCallback;
+using korvane::GetFileWatch;
+using korvane::IFileWatch;
+
 namespace {
 
 using namespace watchtest;

@@ -9,6 +9,10 @@
 #include "watch/GetFileWatch.h"
 
 using korvane::FileSequence;
+using korvane::GetFileWatch;
+using korvane::kNoWatch;
+using korvane::ReloadCheck;
+using korvane::WatchId;
 
 namespace {
 

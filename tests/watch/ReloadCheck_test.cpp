@@ -7,6 +7,13 @@
 #include "tests/watch/WatchTestSupport.h"
 #include "watch/FileWatch.h"
 
+using korvane::CheckBeforeReload;
+using korvane::FileWatch;
+using korvane::kNoWatch;
+using korvane::ReadRacedAChange;
+using korvane::ReloadCheck;
+using korvane::WatchId;
+
 namespace {
 
 using namespace watchtest;

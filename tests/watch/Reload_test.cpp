@@ -13,6 +13,10 @@
 #include "tests/watch/WatchTestSupport.h"
 #include "watch/GetFileWatch.h"
 
+using korvane::GetFileWatch;
+using korvane::kNoWatch;
+using korvane::WatchId;
+
 namespace {
 
 class ReloadTest : public ImportTest {

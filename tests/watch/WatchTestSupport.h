@@ -139,7 +139,7 @@ inline std::ostream& operator<<(std::ostream& out, const Call& call) {
                << platform::WideToUtf8(call.path) << ")";
 }
 
-class RecordingCallback : public FileWatchCallback {
+class RecordingCallback : public korvane::FileWatchCallback {
 public:
     void FileModified(uint64_t id) override {
         Record({Kind::Modified, id, {}});
