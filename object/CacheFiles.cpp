@@ -20,9 +20,11 @@
 
 using korvane::FileSequence;
 using korvane::FindIllegalPathCharacter;
+using korvane::GetVerbose;
 using korvane::MeshCacheLoad;
 using korvane::PathParts;
 using korvane::SplitPath;
+using korvane::TheVerbose;
 
 namespace {
 

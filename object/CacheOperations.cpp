@@ -13,6 +13,7 @@
 #include "resources/StringIds.h"
 
 using korvane::CachingJob;
+using korvane::GetVerbose;
 using korvane::ICachingSource;
 
 CacheOperations::CacheOperations(Owner& o) : owner(o), progress([this](ProgressMode mode) { return CountsFor(mode); }) {}

@@ -14,6 +14,7 @@
 #include "platform/Text.h"
 #include "resources/ResourceStrings.h"
 
+using korvane::GetVerbose;
 using korvane::ReloadCheck;
 
 bool ImportProgressCB::Progress(int32_t percent) {

@@ -5,6 +5,8 @@
 #include "api/ParamIds.h"
 #include "resources/StringIds.h"
 
+using korvane::GetVerbose;
+
 bool Korvane::Interpolate(const Mesh& a, const Mesh& b) {
     bool matchedAnew = false;
     const MeshMatch& match = blendPair.Match(a, b, matchedAnew);

@@ -10,6 +10,7 @@
 using korvane::FileSequence;
 using korvane::FileWatchCallback;
 using korvane::GetFileWatch;
+using korvane::GetVerbose;
 using korvane::IFileWatch;
 using korvane::kNoWatch;
 using korvane::ReloadCheck;

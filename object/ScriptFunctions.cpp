@@ -6,6 +6,7 @@
 #include "object/Korvane.h"
 #include "api/ParamIds.h"
 
+using korvane::GetVerbose;
 using korvane::SequenceEntry;
 
 const wchar_t* Korvane::GetCurrentFile() {

@@ -9,6 +9,8 @@
 #include "host/Interface.h"
 #include "host/Services.h"
 
+namespace korvane {
+
 namespace {
 
 // The whole formatted message, however long.
@@ -47,3 +49,5 @@ TheVerbose& GetVerbose() {
     static TheVerbose verbose;  // thread-safe first use
     return verbose;
 }
+
+}  // namespace korvane

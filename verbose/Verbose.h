@@ -9,6 +9,8 @@
 
 class INode;
 
+namespace korvane {
+
 class IVerbose {
 public:
     virtual void SetLevel(int32_t level) = 0;
@@ -33,3 +35,5 @@ private:
 };
 
 TheVerbose& GetVerbose();
+
+}  // namespace korvane

@@ -10,6 +10,8 @@
 #include "tests/support/KorvaneTestAccess.h"
 #include "tests/support/TempNames.h"
 
+using korvane::GetVerbose;
+
 namespace {
 
 // The bytes of a cache file, item by item.

@@ -146,11 +146,11 @@ protected:
         auto p = std::make_unique<RecordingProgressService>();
         progress = p.get();
         SetProgressDialogService(std::move(p));
-        GetVerbose().SetLevel(1);
+        korvane::GetVerbose().SetLevel(1);
     }
     void TearDown() override {
         if (object) object->DeleteThis();
-        GetVerbose().SetLevel(0);
+        korvane::GetVerbose().SetLevel(0);
         SetProgressDialogService(nullptr);
         GetHostServices().SetMessageBoxes(nullptr);
         GetHostServices().SetListener(nullptr);

@@ -2,6 +2,8 @@
 #include "host/INode.h"
 #include "tests/cache/CacheTestSupport.h"
 
+using korvane::GetVerbose;
+
 namespace {
 
 class VerboseTest : public CacheTest {};

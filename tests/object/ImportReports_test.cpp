@@ -19,6 +19,8 @@
 #include "tests/support/KorvaneTestAccess.h"
 #include "tests/support/ScratchFolder.h"
 
+using korvane::GetVerbose;
+
 namespace {
 
 namespace fs = std::filesystem;
