@@ -18,6 +18,10 @@
 #include "platform/Text.h"
 #include "resources/ResourceStrings.h"
 
+using korvane::BuildImporterRegistry;
+using korvane::FindImporter;
+using korvane::ImporterInstance;
+
 namespace {
 
 constexpr int kLines = 200000;

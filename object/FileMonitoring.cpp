@@ -4,6 +4,9 @@
 #include "object/Korvane.h"
 #include "api/ParamIds.h"
 
+using korvane::FindImporter;
+using korvane::ImporterInstance;
+
 namespace {
 constexpr int kRedrawForChange = 8;
 }

@@ -14,7 +14,11 @@
 #include "platform/Text.h"
 #include "resources/ResourceStrings.h"
 
+using korvane::FindImporter;
 using korvane::GetVerbose;
+using korvane::ImporterInstance;
+using korvane::LastImporterOptions;
+using korvane::RecordHasExtension;
 using korvane::ReloadCheck;
 
 bool ImportProgressCB::Progress(int32_t percent) {
@@ -32,7 +36,7 @@ void ImportConfigCB::OnConfigChanged(const std::wstring& options) {
 }
 
 bool Korvane::IsSupportedExtension(const std::wstring& ext) const {
-    return ::IsSupportedExtension(importerRecords, ext);
+    return korvane::IsSupportedExtension(importerRecords, ext);
 }
 
 std::wstring Korvane::LookupOptions(const std::wstring& upperExt) const {

@@ -8,6 +8,8 @@
 #include "registry/ImporterRegistry.h"
 
 using korvane::FileSequence;
+using korvane::FindImporter;
+using korvane::ImporterInstance;
 
 const FileSequence& Korvane::CachedSequence() const { return sequence; }
 

@@ -9,6 +9,10 @@
 #include "resources/ResourceStrings.h"
 #include "resources/StringIds.h"
 
+using korvane::CurrentImporterExtensions;
+using korvane::CurrentImporterRegistry;
+using korvane::LastImporterOptions;
+
 Korvane::Korvane(bool loading) : forceBuild(loading) {
     GetMainParamsDesc();  // registers the block with the class descriptor on first use
     GetKorvaneClassDesc().MakeAutoParamBlocks(this);

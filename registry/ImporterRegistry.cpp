@@ -6,6 +6,8 @@
 #include "host/SceneImport.h"
 #include "platform/Text.h"
 
+namespace korvane {
+
 namespace {
 
 SceneImport* CreateImporter(ClassDesc* desc) {
@@ -121,3 +123,5 @@ std::map<std::wstring, std::wstring>& LastImporterOptions() {
     static std::map<std::wstring, std::wstring> options;
     return options;
 }
+
+}  // namespace korvane

@@ -12,6 +12,8 @@
 
 class SceneImport;
 
+namespace korvane {
+
 // One record per scene importer that offers ISceneImportExt, in class-directory order. The first
 // call that finds an importer also fills the import filter.
 std::vector<ImporterRecord> BuildImporterRegistry();
@@ -49,3 +51,5 @@ private:
     SceneImport* importer = nullptr;
     ISceneImportExt* ext = nullptr;
 };
+
+}  // namespace korvane

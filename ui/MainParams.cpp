@@ -24,6 +24,7 @@
 #include "ui_MainParams.h"
 
 using korvane::FindIllegalPathCharacter;
+using korvane::GetImportFilterList;
 using korvane::PathParts;
 using korvane::SplitPath;
 

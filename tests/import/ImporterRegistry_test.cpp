@@ -5,6 +5,12 @@
 #include "tests/support/FakeImporter.h"
 #include "tests/support/KorvaneTestAccess.h"
 
+using korvane::BuildImporterRegistry;
+using korvane::CurrentImporterRegistry;
+using korvane::FindImporter;
+using korvane::GetImportFilterList;
+using korvane::IsSupportedExtension;
+
 namespace {
 
 using ImporterRegistryTest = ImportTest;

@@ -4,6 +4,8 @@
 #include "platform/SystemInfo.h"
 #include "tests/support/KorvaneTestAccess.h"
 
+using korvane::LastImporterOptions;
+
 namespace {
 
 class RecordingMessageBoxes : public IMessageBoxService {
