@@ -486,13 +486,16 @@ void MainWindow::RunListenerLine(const QString& line) {
 }
 
 bool MainWindow::RunScriptFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "korvane-studio: cannot read %s\n", qPrintable(path));
+    // Only a regular file is read: a FIFO would block the run for ever.
+    int error = 0;
+    const auto bytes = platform::ReadRegularFile(QFile::encodeName(path).toStdString(), SIZE_MAX, &error);
+    if (!bytes) {
+        std::fprintf(stderr, "korvane-studio: cannot read %s: %s\n", qPrintable(path),
+                     platform::RegularFileErrorText(error).c_str());
         return false;
     }
 #ifdef KORVANE_STUDIO_SCRIPT
-    const std::wstring text = QString::fromUtf8(file.readAll()).toStdWString();
+    const std::wstring text = QString::fromUtf8(bytes->data(), int(bytes->size())).toStdWString();
     SetListenerToStdout(true);
     bool ok = false;
     {

@@ -2,6 +2,7 @@
 // one, a screenshot run that meets a message box, and scripts that ask about other times or
 // change the playback before the picture.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QImage>
 #include <filesystem>
@@ -62,6 +63,20 @@ TEST_F(StudioCommandLine, AScreenshotRunPrintsAMessageBoxInsteadOfWaitingAndFail
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_NE(run.err.find("is not a supported File-Type"), std::string::npos) << run.err;
     EXPECT_TRUE(fs::exists(out)) << "the picture is still taken";
+}
+
+TEST_F(StudioCommandLine, AFifoAsTheScriptOrTheSceneIsRefusedWithoutWaitingOnIt) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    // Opening a FIFO to read blocks until a writer comes: the run never ended.
+    ASSERT_EQ(::mkfifo((dir / "pipe.ms").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((dir / "pipe.kvs").c_str(), 0644), 0);
+    const StudioRun script =
+        RunStudio("--script " + Quoted(dir / "pipe.ms") + " --screenshot " + Quoted(dir / "s.png") + " " + Quoted(first));
+    EXPECT_EQ(script.exitCode, 1) << script.err;
+    EXPECT_NE(script.err.find("pipe.ms: not a regular file"), std::string::npos) << script.err;
+    const StudioRun scene = RunStudio("--screenshot " + Quoted(dir / "k.png") + " " + Quoted(dir / "pipe.kvs"));
+    EXPECT_EQ(scene.exitCode, 1) << scene.err;
+    EXPECT_NE(scene.err.find("pipe.kvs"), std::string::npos) << scene.err;
 }
 
 TEST_F(StudioCommandLine, AtTimeAnswersForThatTimeFromTheFirstQueryOn) {
