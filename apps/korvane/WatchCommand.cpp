@@ -93,7 +93,8 @@ std::string SetAsideText(const ImportReport& report) {
 void SayFailure(IKorvaneState& state, TimeValue t) {
     const int32_t index = state.PositionAt(t).indexA;
     const ImportReport report = state.LastImport(index);
-    if (!report.error.empty() && !report.superseded)
+    // A removed file is said by its reload line ("(no file)").
+    if (!report.error.empty() && !report.superseded && state.FileExists())
         std::fprintf(stderr, "korvane: %s: %s\n", DisplayPath(state.FilePath(index)).c_str(), Utf8(report.error).c_str());
 }
 
