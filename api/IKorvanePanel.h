@@ -15,7 +15,7 @@ public:
     // ---- what the rollups show
     virtual bool HasNode() = 0;
     virtual const SequenceView& Sequence() const = 0;
-    virtual const std::vector<ImporterRecord>& Importers() const = 0;
+    virtual const std::vector<korvane::ImporterRecord>& Importers() const = 0;
     virtual bool IsSupportedExtension(const std::wstring& ext) const = 0;
     virtual int CachedCount() = 0;
     // Estimated memory of the cached meshes, in MiB.

@@ -46,11 +46,11 @@ public:
     virtual float FileScale(int32_t index) = 0;
 
     // Where time t falls in the sequence with the current parameters.
-    virtual SequencePosition PositionAt(TimeValue t) = 0;
+    virtual korvane::SequencePosition PositionAt(TimeValue t) = 0;
     // Of the last build: whether a wanted blend was made, and whether the file asked for exists.
     virtual bool InterpolationOk() = 0;
     // How the last build's blend treated the normals; Blended when it made no blend.
-    virtual BlendResult LastBlend() = 0;
+    virtual korvane::BlendResult LastBlend() = 0;
     // Why the last build's meshes refused the blend it wanted ("faces differ from face 17");
     // empty when they did not.
     virtual std::wstring BlendRefusal() = 0;

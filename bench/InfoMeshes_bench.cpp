@@ -21,6 +21,7 @@
 using korvane::BuildImporterRegistry;
 using korvane::FindImporter;
 using korvane::ImporterInstance;
+using korvane::ImporterRecord;
 
 namespace {
 

@@ -21,6 +21,8 @@
 #include "resources/ResourceStrings.h"
 #include "tests/support/KorvaneTestAccess.h"
 
+using korvane::BlendResult;
+
 namespace {
 
 constexpr int kColumns = 1000, kRows = 2000;

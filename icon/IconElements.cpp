@@ -12,6 +12,8 @@
 #include "resources/ResourceStrings.h"
 #include "resources/StringIds.h"
 
+using korvane::kNoFile;
+
 namespace {
 
 constexpr Point3 kRed(1, 0, 0);

@@ -16,7 +16,7 @@ struct IconNodeState {
 struct IconStatus {
     int32_t fileCount = 0;
     bool enabled = true;
-    int32_t shownIndex = kNoFile;  // indexB from a fraction of 0.5, else indexA
+    int32_t shownIndex = korvane::kNoFile;  // indexB from a fraction of 0.5, else indexA
     bool beforeRange = false, afterRange = false;
     bool meshHasFaces = false;
     bool fileExists = true;

@@ -8,6 +8,8 @@
 #include "mesh/BlendNormals.h"
 #include "mesh/ParallelLoops.h"
 
+using korvane::BlendResult;
+
 namespace {
 
 inline Point3 Blend(const Point3& d, const Point3& s, float t) { return d * (1.0f - t) + s * t; }

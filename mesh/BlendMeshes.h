@@ -8,10 +8,11 @@
 
 // out (which may be A or B) becomes A blended towards B at t (0: A, 1: B), with the normals as
 // match (MatchMeshes of A and B) says; Refused, with out untouched, when the pair does not blend.
-BlendResult BlendMeshes(const Mesh& a, const Mesh& b, const MeshMatch& match, float t, Mesh& out);
+korvane::BlendResult BlendMeshes(const Mesh& a, const Mesh& b, const MeshMatch& match, float t,
+                                 Mesh& out);
 
 // The same for a pair blended once: it is matched first.
-BlendResult BlendMeshes(const Mesh& a, const Mesh& b, float t, Mesh& out);
+korvane::BlendResult BlendMeshes(const Mesh& a, const Mesh& b, float t, Mesh& out);
 
 // One colour channel of out (vertex colours 0, MAP_SHADING or MAP_ALPHA): A's blended towards B's
 // at t; a side without colours counts as white and results are clamped to [0, 1]. out holds A's

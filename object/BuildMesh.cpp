@@ -10,6 +10,9 @@
 #include "object/Korvane.h"
 #include "api/ParamIds.h"
 
+using korvane::BlendResult;
+using korvane::kNoFile;
+
 namespace {
 
 // Records whether the last scene-node dependent met is visible.

@@ -6,6 +6,8 @@
 
 using korvane::FindImporter;
 using korvane::ImporterInstance;
+using korvane::ImporterRecord;
+using korvane::kNoFile;
 
 namespace {
 constexpr int kRedrawForChange = 8;

@@ -17,6 +17,8 @@
 using korvane::FindImporter;
 using korvane::GetVerbose;
 using korvane::ImporterInstance;
+using korvane::ImporterRecord;
+using korvane::kNoFile;
 using korvane::LastImporterOptions;
 using korvane::RecordHasExtension;
 using korvane::ReloadCheck;

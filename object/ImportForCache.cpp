@@ -10,6 +10,7 @@
 using korvane::FileSequence;
 using korvane::FindImporter;
 using korvane::ImporterInstance;
+using korvane::ImporterRecord;
 
 const FileSequence& Korvane::CachedSequence() const { return sequence; }
 

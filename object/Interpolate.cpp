@@ -5,6 +5,7 @@
 #include "api/ParamIds.h"
 #include "resources/StringIds.h"
 
+using korvane::BlendResult;
 using korvane::GetVerbose;
 
 bool Korvane::Interpolate(const Mesh& a, const Mesh& b) {

@@ -143,7 +143,9 @@ public:
     // ---- what the rollups read and keep (IKorvanePanel)
     bool HasNode() override { return FindNode() != nullptr; }
     const SequenceView& Sequence() const override { return sequenceView; }
-    const std::vector<ImporterRecord>& Importers() const override { return importerRecords; }
+    const std::vector<korvane::ImporterRecord>& Importers() const override {
+        return importerRecords;
+    }
     int CachedCount() override { return cache.Count(); }
     int64_t CachedSizeMB() override;
     bool CachingRuns() override { return cache.CachingRuns(); }
@@ -184,8 +186,9 @@ private:
     // Where the last time mapping put the object in its sequence, and what the current mesh was
     // built from.
     struct Position {
-        SequencePosition mapped;
-        int32_t lastIndex = kNoFile;  // the index the mesh was built from; kNoFile builds again
+        korvane::SequencePosition mapped;
+        // The index the mesh was built from; kNoFile builds again.
+        int32_t lastIndex = korvane::kNoFile;
         float lastFraction = -1.0f;
         float lastScale = 1.0f;
         bool lastScaleStale = false;  // the mesh holds baseVerts without the scale
@@ -287,12 +290,12 @@ private:
     // ---- state (names as the rest of the plug-in uses them)
     Position position;
     CacheOperations cache{*this};
-    std::vector<ImporterRecord> importerRecords;
+    std::vector<korvane::ImporterRecord> importerRecords;
     uint32_t nodeHandle = 0;
     bool rendering = false;
     bool interpolationOk = true;
     // How the last build's blend treated the normals; Blended when the build made no blend.
-    BlendResult lastBlend = BlendResult::Blended;
+    korvane::BlendResult lastBlend = korvane::BlendResult::Blended;
     BlendPair blendPair;  // the matches of the pairs blended last
     bool fileExists = true;
     std::optional<std::wstring> fileExistsUnchecked;  // the path FileExists looks up, once

@@ -4,6 +4,7 @@
 #include "object/Korvane.h"
 #include "platform/Path.h"
 
+using korvane::kNoFile;
 using korvane::SequenceEntry;
 
 namespace {

@@ -3,6 +3,9 @@
 #include "object/Korvane.h"
 #include "platform/Text.h"
 
+using korvane::BlendResult;
+using korvane::SequencePosition;
+
 SequenceKind PublishedState::Kind() {
     if (k.sequence.Name().empty()) return SequenceKind::None;
     if (k.sequence.IsListFile()) return SequenceKind::ObjectFileList;

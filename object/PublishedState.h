@@ -14,9 +14,9 @@ public:
     std::wstring FilePath(int32_t index) override;
     int32_t QuarterTurns(int32_t index) override;
     float FileScale(int32_t index) override;
-    SequencePosition PositionAt(TimeValue t) override;
+    korvane::SequencePosition PositionAt(TimeValue t) override;
     bool InterpolationOk() override;
-    BlendResult LastBlend() override;
+    korvane::BlendResult LastBlend() override;
     std::wstring BlendRefusal() override;
     bool FileExists() override;
     int32_t ImportCount() override;

@@ -9,6 +9,7 @@
 #include "sequence/PathText.h"
 #include "sequence/PlaybackReset.h"
 
+using korvane::kNoFile;
 using korvane::PathParts;
 using korvane::PlaybackReset;
 using korvane::PlaybackResetFor;

@@ -6,6 +6,7 @@
 
 using korvane::MapTime;
 using korvane::PlaybackSettings;
+using korvane::SequencePosition;
 
 int Korvane::UpdatePosition(TimeValue t) {
     PlaybackSettings settings;

@@ -25,6 +25,8 @@
 
 using korvane::FindIllegalPathCharacter;
 using korvane::GetImportFilterList;
+using korvane::ImporterRecord;
+using korvane::kNoFile;
 using korvane::PathParts;
 using korvane::SplitPath;
 

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace korvane {
+
 // What a blend of two meshes made of them: whether it blended, and how it treated the specified
 // normals. The object's status text and the tools' reports say which.
 enum class BlendResult {
@@ -9,3 +12,5 @@ enum class BlendResult {
     NormalsRecomputed,  // some quads are split the other way: A's normal layout, from the
                         // blended positions
 };
+
+}  // namespace korvane

@@ -5,8 +5,12 @@
 
 class ClassDesc;
 
+namespace korvane {
+
 struct ImporterRecord {
     ClassDesc* classDesc = nullptr;         // a new importer instance is created from it for every use
     std::wstring description;               // "Mesh (*.obj;*.objx)"
     std::vector<std::wstring> extensions;   // without dot, in the importer's order
 };
+
+}  // namespace korvane

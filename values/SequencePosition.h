@@ -3,6 +3,8 @@
 // time mapping to the object and the tools that ask it.
 #include <cstdint>
 
+namespace korvane {
+
 // Sequence index meaning "no file": empty list, a blank frame, a name not in the list.
 constexpr int32_t kNoFile = -99;
 
@@ -14,3 +16,5 @@ struct SequencePosition {
     bool beforeRange = false;
     bool afterRange = false;
 };
+
+}  // namespace korvane

@@ -24,6 +24,8 @@
 #include "platform/SystemInfo.h"
 #include "platform/Text.h"
 
+using korvane::SequencePosition;
+
 namespace {
 
 struct BakeArgs {

@@ -5,6 +5,8 @@
 
 #include "KorvaneLink.h"
 
+using korvane::SequencePosition;
+
 bool ImportProblems::Check(int32_t index) {
     if (index < 0 || index >= state.FileCount()) return false;
     const ImportReport report = state.LastImport(index);

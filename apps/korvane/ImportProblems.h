@@ -16,7 +16,7 @@ public:
     // The file at index: prints what it has not printed yet; true when its last import failed.
     bool Check(int32_t index);
     // The files the last evaluation at position p showed (A, and B when blended).
-    bool Check(const SequencePosition& p);
+    bool Check(const korvane::SequencePosition& p);
     int FailedFiles() const { return static_cast<int>(failed.size()); }
     // "N file(s) failed to import".
     std::string FailedText() const;

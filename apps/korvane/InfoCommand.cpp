@@ -10,6 +10,7 @@
 #include "sequence/OtherDigitCounts.h"
 #include "sequence/PathText.h"
 
+using korvane::BlendResult;
 using korvane::CountOtherDigitCounts;
 using korvane::CountTrailingDigits;
 using korvane::PathParts;

@@ -7,6 +7,9 @@
 #include "host/Interface.h"
 #include "platform/Text.h"
 
+using korvane::kNoFile;
+using korvane::SequencePosition;
+
 namespace {
 
 struct MapArgs {

@@ -4,6 +4,9 @@
 #include "host/INode.h"
 #include "host/Object.h"
 
+using korvane::kNoFile;
+using korvane::SequencePosition;
+
 namespace {
 
 IKorvaneState* StateOf(INode* node) {

@@ -8,6 +8,8 @@
 #include "tests/support/TestObject.h"
 #include "tests/support/KorvaneTestAccess.h"
 
+using korvane::ImporterRecord;
+
 namespace {
 
 constexpr float kTol = 1e-4f;

@@ -11,6 +11,8 @@
 #include "resources/ResourceStrings.h"
 #include "tests/support/RecordingGraphicsWindow.h"
 
+using korvane::kNoFile;
+
 namespace {
 
 constexpr float kTol = 1e-4f;

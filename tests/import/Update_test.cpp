@@ -4,6 +4,7 @@
 #include "platform/SystemInfo.h"
 #include "tests/support/KorvaneTestAccess.h"
 
+using korvane::kNoFile;
 using korvane::LastImporterOptions;
 
 namespace {

@@ -8,6 +8,8 @@
 #include "tests/support/MeshCompare.h"
 #include "mesh/BlendMeshes.h"
 
+using korvane::BlendResult;
+
 namespace {
 
 class BlendMeshesTest : public ::testing::Test {

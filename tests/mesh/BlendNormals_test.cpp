@@ -13,6 +13,8 @@
 #include "tests/support/MeshCompare.h"
 #include "mesh/BlendMeshes.h"
 
+using korvane::BlendResult;
+
 namespace {
 
 void ExpectNear(const Point3& actual, const Point3& expected, const std::string& where) {

@@ -11,6 +11,8 @@
 #include "tests/support/MeshCompare.h"
 #include "mesh/BlendMeshes.h"
 
+using korvane::BlendResult;
+
 namespace {
 
 // A strip of faces over the vertices, A with one normal per vertex and B with one per vertex

@@ -13,6 +13,8 @@
 #include "mesh/BlendPair.h"
 #include "tests/support/MeshBuilders.h"
 
+using korvane::BlendResult;
+
 namespace {
 
 using Vertices = MeshMatch::Vertices;

@@ -14,6 +14,8 @@
 #include "mesh/BlendMeshes.h"
 #include "tests/support/ExporterFixtures.h"
 
+using korvane::BlendResult;
+
 namespace {
 
 Mesh ReadObj(const ExporterFixture& frame) {

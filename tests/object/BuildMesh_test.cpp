@@ -3,6 +3,8 @@
 #include "tests/support/TestObject.h"
 #include "tests/support/KorvaneTestAccess.h"
 
+using korvane::kNoFile;
+
 namespace {
 
 class BuildMeshTest : public ObjectTest {

@@ -11,6 +11,8 @@
 #include "tests/support/TestObject.h"
 #include "tests/support/KorvaneTestAccess.h"
 
+using korvane::kNoFile;
+
 namespace {
 
 constexpr float kTol = 1e-4f;

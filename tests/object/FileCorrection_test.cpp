@@ -7,6 +7,8 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/KorvaneTestAccess.h"
 
+using korvane::kNoFile;
+
 namespace {
 
 // The entries' corrections come from an object file list, one line per entry.

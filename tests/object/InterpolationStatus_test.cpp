@@ -7,6 +7,8 @@
 #include "tests/support/TestObject.h"
 #include "tests/support/KorvaneTestAccess.h"
 
+using korvane::BlendResult;
+
 namespace {
 
 class InterpolationStatusTest : public ObjectTest {

@@ -9,6 +9,7 @@
 #include "tests/support/TestFiles.h"
 
 using korvane::FileSequence;
+using korvane::kNoFile;
 using korvane::StoredEntry;
 
 namespace {

@@ -11,11 +11,13 @@ using korvane::kCustomRange;
 using korvane::kCustomStart;
 using korvane::kHold;
 using korvane::kLoop;
+using korvane::kNoFile;
 using korvane::kOriginalRange;
 using korvane::kPingPong;
 using korvane::kPlaybackGraph;
 using korvane::MapTime;
 using korvane::PlaybackSettings;
+using korvane::SequencePosition;
 
 namespace {
 

@@ -14,7 +14,7 @@ struct KorvaneTestAccess {
     // ---- the file list and the cache, set up without files
     static korvane::FileSequence& Sequence(Korvane& k) { return k.sequence; }
     static korvane::MeshCache& Cache(Korvane& k) { return k.cache.Cache(); }
-    static std::vector<ImporterRecord>& Importers(Korvane& k) { return k.importerRecords; }
+    static std::vector<korvane::ImporterRecord>& Importers(Korvane& k) { return k.importerRecords; }
 
     // ---- the sequence position and what the mesh was built from
     static int32_t& IndexA(Korvane& k) { return k.position.mapped.indexA; }
@@ -27,7 +27,7 @@ struct KorvaneTestAccess {
     // ---- what the build and the icon read besides the position
     static bool& FileExists(Korvane& k) { return k.fileExists; }
     static bool& InterpolationOk(Korvane& k) { return k.interpolationOk; }
-    static BlendResult& LastBlend(Korvane& k) { return k.lastBlend; }
+    static korvane::BlendResult& LastBlend(Korvane& k) { return k.lastBlend; }
     static FileAxis& Axis(Korvane& k) { return k.fileAxis; }
     static bool& Rendering(Korvane& k) { return k.rendering; }
     static uint32_t NodeHandle(const Korvane& k) { return k.nodeHandle; }

@@ -14,6 +14,8 @@
 #include "ui/rkDoubleSpinBox.h"
 #include "ui/rkSpinBox.h"
 
+using korvane::BlendResult;
+
 namespace {
 
 

@@ -14,6 +14,7 @@
 #include "watch/GetFileWatch.h"
 
 using korvane::GetFileWatch;
+using korvane::kNoFile;
 using korvane::kNoWatch;
 using korvane::WatchId;
 
