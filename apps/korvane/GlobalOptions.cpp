@@ -15,7 +15,16 @@ void GlobalOptions::AddTo(CLI::App& app) {
     app.add_flag("--quiet", quiet, "No dialogs and no progress output");
     app.add_option("--verbose", verbose, "Log level of the plug-in's log lines (0 to 5)")->check(CLI::Range(0, 5));
     app.add_option("--importer-options", importerOptions,
-                   "Options of the importer for an extension, EXT:TEXT (e.g. obj:up=y;scale=0.01); repeatable");
+                   "Options of the importer for an extension, EXT:TEXT (e.g. obj:up=y;scale=0.01); repeatable")
+        ->check(CLI::Validator(
+            [](std::string& entry) {
+                // Without "EXT:" the text was taken as an extension and the options went nowhere.
+                const size_t colon = entry.find(':');
+                return colon == 0 || colon == std::string::npos
+                           ? "wants EXT:TEXT (e.g. obj:up=z), got '" + entry + "'"
+                           : std::string();
+            },
+            "EXT:TEXT"));
 }
 
 std::unique_ptr<HostSession> GlobalOptions::OpenSession() const {

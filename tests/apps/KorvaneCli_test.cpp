@@ -70,6 +70,8 @@ TEST_F(KorvaneCli, UsageAndFailures) {
         // The global options after the subcommand's own.
         {"info " + P("q0001.obj") + " --plugins " + P("noplugins"), 1, "not loaded"},
         {"kvc verify " + P("none.kvc") + " --verbose 9", 2, "--verbose: Value 9 not in range 0 to 5"},
+        {"--importer-options up=z info " + P("q0001.obj"), 2, "wants EXT:TEXT (e.g. obj:up=z), got 'up=z'"},
+        {"--importer-options :up=z info " + P("q0001.obj"), 2, "wants EXT:TEXT"},
         {"script " + P("log.ms") + " --verbose 1", 0, "", "broken.obj: line 2: face index 9 out of range"},
         {"--verbose 1 script " + P("log.ms"), 0, "", "broken.obj: line 2: face index 9 out of range"},
         // Watching goes on for the next save, but says why the file shown failed.
