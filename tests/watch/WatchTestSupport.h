@@ -95,7 +95,7 @@ inline void WaitForWatches(const fs::path& folder, int count) {
 class FileUse {
 public:
     explicit FileUse(const fs::path& folder) : descriptor(inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
-        inotify_add_watch(descriptor, folder.c_str(), IN_OPEN | IN_CLOSE_WRITE);
+        inotify_add_watch(descriptor, folder.c_str(), IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE);
     }
     ~FileUse() { close(descriptor); }
     FileUse(const FileUse&) = delete;
@@ -115,6 +115,22 @@ public:
             const ssize_t got = read(descriptor, events, sizeof events);
             offset = 0;
             bytes = got > 0 ? static_cast<size_t>(got) : 0;
+        }
+    }
+
+    // Whether an event of mask on name is among those that came so far, without waiting; the
+    // events it passes over are gone for WaitFor.
+    bool Came(uint32_t mask, const std::string& name) {
+        for (;;) {
+            while (offset < bytes) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + offset);
+                offset += sizeof(inotify_event) + event->len;
+                if ((event->mask & mask) && event->len != 0 && name == event->name) return true;
+            }
+            const ssize_t got = read(descriptor, events, sizeof events);
+            offset = 0;
+            bytes = got > 0 ? static_cast<size_t>(got) : 0;
+            if (bytes == 0) return false;
         }
     }
 

@@ -220,6 +220,8 @@ protected:
     std::unique_ptr<LinkedObject> linked, end;
     // The faces of the last reload, for writers that wait for one.
     static inline std::atomic<int> shownFaces{0};
+    // Set by a row whose change is meant to come while the reload reads: the read had ended first.
+    static inline std::atomic<bool> readEndedFirst{false};
 };
 
 TEST_F(WriterStyles, EachSaveReloadsOnceWhenComplete) {
@@ -288,6 +290,7 @@ TEST_F(WriterStyles, EachSaveReloadsOnceWhenComplete) {
              CopyOver(obj, ObjText(kLongRead));
              ASSERT_TRUE(use.WaitFor(IN_CLOSE_WRITE, "take.obj"));
              ASSERT_TRUE(use.WaitFor(IN_OPEN, "take.obj"));  // the reload reads
+             readEndedFirst = use.Came(IN_CLOSE_NOWRITE, "take.obj");
              Touch(obj);
              EXPECT_TRUE(Eventually([] { return shownFaces == FacesOf(kLongRead); }));  // read again
          },
@@ -298,6 +301,7 @@ TEST_F(WriterStyles, EachSaveReloadsOnceWhenComplete) {
              CopyOver(obj, ObjText(kLongRead));
              ASSERT_TRUE(use.WaitFor(IN_CLOSE_WRITE, "take.obj"));
              ASSERT_TRUE(use.WaitFor(IN_OPEN, "take.obj"));
+             readEndedFirst = use.Came(IN_CLOSE_NOWRITE, "take.obj");
              fs::permissions(obj, fs::perms::owner_exec, fs::perm_options::add);
              EXPECT_TRUE(Eventually([] { return shownFaces == FacesOf(kLongRead); }));
          },
@@ -312,7 +316,14 @@ TEST_F(WriterStyles, EachSaveReloadsOnceWhenComplete) {
         SCOPED_TRACE(row.name);
         folder = temp.Make("row" + std::to_string(i));
         Link(folder / "take.obj", false);
-        EXPECT_EQ(Reloads([&] { row.writer(folder / "take.obj"); }), row.reloads);
+        readEndedFirst = false;
+        const std::vector<int> reloads = Reloads([&] { row.writer(folder / "take.obj"); });
+        // On a busy machine the reload may have read the save whole before the change came: then
+        // the change is no cause to read it again.
+        if (readEndedFirst)
+            EXPECT_EQ(reloads, std::vector<int>{row.reloads.back()}) << "the read had ended before the change";
+        else
+            EXPECT_EQ(reloads, row.reloads);
         EXPECT_EQ(WatchesOf(folder), 1);
         Unlink();
     }
