@@ -8,7 +8,7 @@
 #include "mesh/BlendNormals.h"
 #include "mesh/ParallelLoops.h"
 
-using korvane::BlendResult;
+namespace korvane {
 
 namespace {
 
@@ -189,3 +189,5 @@ void BlendColorChannel(const Mesh& a, const Mesh& b, int c, float t, Mesh& out) 
     if (!BlendsColorsOfA(a, b, c) && nA != 0) return;
     ParallelFor(std::max(nA, nB), SetVtxColorChannelOp{out.mapVerts(c), a.mapVerts(c), b.mapVerts(c), t});
 }
+
+}  // namespace korvane

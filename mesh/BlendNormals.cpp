@@ -15,6 +15,8 @@
 #include "mesh/HandOff.h"
 #include "mesh/ParallelLoops.h"
 
+namespace korvane {
+
 namespace {
 
 // Below this squared length a normal has no direction worth keeping (inputs are unit length).
@@ -363,3 +365,5 @@ void RecomputeNormals(const Mesh& a, const RecomputePlan& planned, Mesh& out) {
         }
     });
 }
+
+}  // namespace korvane

@@ -9,6 +9,8 @@
 #include "host/Mesh.h"
 #include "host/MeshArray.h"
 
+namespace korvane {
+
 // A's normals and, after them, one per corner at most must be countable in an int.
 inline bool CornerNormalsFit(int faces, int normalsOfA) {
     return faces <= (INT_MAX - normalsOfA) / 3;
@@ -49,3 +51,5 @@ RecomputePlan PlanRecompute(const Mesh& a);
 // is of zero length, keeps A's value. plan = PlanRecompute(a); one made for other counts is made
 // anew.
 void RecomputeNormals(const Mesh& a, const RecomputePlan& plan, Mesh& out);
+
+}  // namespace korvane

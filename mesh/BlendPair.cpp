@@ -1,5 +1,7 @@
 #include "mesh/BlendPair.h"
 
+namespace korvane {
+
 const MeshMatch& BlendPair::Match(const Mesh& a, const Mesh& b, bool& matchedAnew) {
     matchedAnew = false;
     for (int i = 0; i < kPairs; ++i) {
@@ -16,3 +18,5 @@ const MeshMatch& BlendPair::Match(const Mesh& a, const Mesh& b, bool& matchedAne
                   MatchMeshes(a, b)};
     return kept[last].match;
 }
+
+}  // namespace korvane

@@ -8,6 +8,8 @@
 
 #include "mesh/MatchMeshes.h"
 
+namespace korvane {
+
 class BlendPair {
 public:
     // The match of a and b; matchedAnew tells whether it was found now rather than kept.
@@ -25,3 +27,5 @@ private:
     std::array<Kept, kPairs> kept;
     int last = 0;
 };
+
+}  // namespace korvane

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace korvane {
+
 namespace {
 // Enough blocks for a large pool to share, few enough that blocks × ranges lists stay cheap.
 constexpr int kBlockFaces = 4096;
@@ -13,3 +15,5 @@ CornerSplit::CornerSplit(int faces, int ids)
       ids(ids),
       blocks(std::clamp(faces / kBlockFaces, 1, kMaxBlocks)),
       rangeSize(std::max(1, int((int64_t(ids) + blocks - 1) / blocks))) {}
+
+}  // namespace korvane

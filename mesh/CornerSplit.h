@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace korvane {
+
 class CornerSplit {
 public:
     CornerSplit(int faces, int ids);
@@ -17,3 +19,5 @@ public:
 private:
     int faces, ids, blocks, rangeSize;
 };
+
+}  // namespace korvane

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace korvane {
+
 namespace {
 
 // One quarter turn about X: s = +1 sends +Y to +Z, s = -1 sends +Y to -Z.
@@ -27,3 +29,5 @@ void CorrectAxes(Mesh& mesh, int quarterTurns, float scale) {
     if (scale != 1.0f)
         for (Point3& p : mesh.verts) p *= scale;
 }
+
+}  // namespace korvane

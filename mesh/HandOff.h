@@ -9,6 +9,8 @@
 
 #include "mesh/CornerSplit.h"
 
+namespace korvane {
+
 // Entries for ids of other ranges: Add only from block j's task, ForEach only from range q's.
 template <class Entry>
 class HandOff {
@@ -36,3 +38,5 @@ private:
     const CornerSplit& split;
     std::vector<std::vector<Entry>> lists;
 };
+
+}  // namespace korvane

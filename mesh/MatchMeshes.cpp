@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+namespace korvane {
+
 namespace {
 
 bool SameCorners(const Face& x, const Face& y) {
@@ -118,3 +120,5 @@ std::wstring RefusalText(const MeshMatch& match) {
             return {};
     }
 }
+
+}  // namespace korvane

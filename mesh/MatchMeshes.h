@@ -7,6 +7,8 @@
 #include "host/Mesh.h"
 #include "mesh/BlendNormals.h"
 
+namespace korvane {
+
 struct MeshMatch {
     // Whether vertex i is the same point of the surface in both: Same, every face names the
     // same vertices in the same order; Resplit, and where not, two triangles split one quad along
@@ -39,3 +41,5 @@ inline int SpecifiedNormalCount(const Mesh& m) {
 // Why a pair does not blend ("vertex counts differ 624/630", "faces differ from face 17", faces
 // counted from 0); empty when it blends.
 std::wstring RefusalText(const MeshMatch& match);
+
+}  // namespace korvane

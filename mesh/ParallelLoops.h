@@ -6,6 +6,8 @@
 #include <tbb/parallel_invoke.h>
 #include <tbb/partitioner.h>
 
+namespace korvane {
+
 // Below this many elements a loop runs on the calling thread.
 constexpr int kParallelElements = 4096;
 
@@ -34,3 +36,5 @@ void ParallelPair(int count, const First& first, const Second& second) {
     }
     tbb::parallel_invoke(first, second);
 }
+
+}  // namespace korvane

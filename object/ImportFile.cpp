@@ -14,6 +14,7 @@
 #include "platform/Text.h"
 #include "resources/ResourceStrings.h"
 
+using korvane::CorrectAxes;
 using korvane::FindImporter;
 using korvane::GetVerbose;
 using korvane::ImporterInstance;

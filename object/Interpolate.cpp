@@ -5,8 +5,11 @@
 #include "api/ParamIds.h"
 #include "resources/StringIds.h"
 
+using korvane::BlendMeshes;
 using korvane::BlendResult;
 using korvane::GetVerbose;
+using korvane::MeshMatch;
+using korvane::RefusalText;
 
 bool Korvane::Interpolate(const Mesh& a, const Mesh& b) {
     bool matchedAnew = false;

@@ -296,7 +296,7 @@ private:
     bool interpolationOk = true;
     // How the last build's blend treated the normals; Blended when the build made no blend.
     korvane::BlendResult lastBlend = korvane::BlendResult::Blended;
-    BlendPair blendPair;  // the matches of the pairs blended last
+    korvane::BlendPair blendPair;  // the matches of the pairs blended last
     bool fileExists = true;
     std::optional<std::wstring> fileExistsUnchecked;  // the path FileExists looks up, once
     bool forceBuild = false;

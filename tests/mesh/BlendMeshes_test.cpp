@@ -8,6 +8,8 @@
 #include "tests/support/MeshCompare.h"
 #include "mesh/BlendMeshes.h"
 
+using korvane::BlendColorChannel;
+using korvane::BlendMeshes;
 using korvane::BlendResult;
 
 namespace {

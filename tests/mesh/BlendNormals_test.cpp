@@ -13,7 +13,11 @@
 #include "tests/support/MeshCompare.h"
 #include "mesh/BlendMeshes.h"
 
+using korvane::BlendCornerNormals;
+using korvane::BlendMeshes;
 using korvane::BlendResult;
+using korvane::MeshMatch;
+using korvane::RecomputeNormals;
 
 namespace {
 

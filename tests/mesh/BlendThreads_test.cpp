@@ -11,6 +11,7 @@
 #include "tests/support/MeshCompare.h"
 #include "mesh/BlendMeshes.h"
 
+using korvane::BlendMeshes;
 using korvane::BlendResult;
 
 namespace {

@@ -9,6 +9,8 @@
 #include "tests/support/MeshBuilders.h"
 #include "tests/support/MeshCompare.h"
 
+using korvane::CorrectAxes;
+
 namespace {
 
 // One vertex and one specified normal, with a colour and a map channel that must not move.

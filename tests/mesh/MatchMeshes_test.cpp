@@ -13,7 +13,13 @@
 #include "mesh/BlendPair.h"
 #include "tests/support/MeshBuilders.h"
 
+using korvane::BlendMeshes;
+using korvane::BlendPair;
 using korvane::BlendResult;
+using korvane::MatchMeshes;
+using korvane::MeshMatch;
+using korvane::RefusalText;
+using korvane::SpecifiedNormalCount;
 
 namespace {
 

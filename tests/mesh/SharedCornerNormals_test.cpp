@@ -14,6 +14,7 @@
 #include "mesh/BlendMeshes.h"
 #include "tests/support/ExporterFixtures.h"
 
+using korvane::BlendMeshes;
 using korvane::BlendResult;
 
 namespace {
