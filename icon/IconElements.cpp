@@ -12,7 +12,7 @@
 #include "resources/ResourceStrings.h"
 #include "resources/StringIds.h"
 
-using korvane::kNoFile;
+namespace korvane {
 
 namespace {
 
@@ -237,3 +237,5 @@ void DrawStatusText(GraphicsWindow& gw, float size, const IconStatus& status) {
     }
     gw.text(&at, text.c_str());
 }
+
+}  // namespace korvane

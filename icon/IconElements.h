@@ -5,6 +5,8 @@
 #include "host/GraphicsWindow.h"
 #include "values/SequencePosition.h"
 
+namespace korvane {
+
 // How the node shows: what the icon's lines and texts take their colours from.
 struct IconNodeState {
     bool selected = false;
@@ -16,7 +18,7 @@ struct IconNodeState {
 struct IconStatus {
     int32_t fileCount = 0;
     bool enabled = true;
-    int32_t shownIndex = korvane::kNoFile;  // indexB from a fraction of 0.5, else indexA
+    int32_t shownIndex = kNoFile;  // indexB from a fraction of 0.5, else indexA
     bool beforeRange = false, afterRange = false;
     bool meshHasFaces = false;
     bool fileExists = true;
@@ -40,3 +42,5 @@ void DrawTripod(GraphicsWindow& gw, float scale, int32_t quarterTurns, const Ico
 void DrawAxisArrow(GraphicsWindow& gw, const Point3& v);
 // The status line below the pivot; size is the text's offset, in world units.
 void DrawStatusText(GraphicsWindow& gw, float size, const IconStatus& status);
+
+}  // namespace korvane

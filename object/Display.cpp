@@ -10,6 +10,9 @@
 #include "object/Korvane.h"
 #include "api/ParamIds.h"
 
+using korvane::kIconUnitDivisor;
+using korvane::kPictogramDrop;
+
 namespace {
 
 bool IsLive(ViewExp* vpt) {

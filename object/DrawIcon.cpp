@@ -5,6 +5,19 @@
 #include "object/Korvane.h"
 #include "api/ParamIds.h"
 
+using korvane::DrawBlankSymbol;
+using korvane::DrawHoldSymbol;
+using korvane::DrawLoopSymbol;
+using korvane::DrawMonogram;
+using korvane::DrawPingPongSymbol;
+using korvane::DrawStatusText;
+using korvane::DrawTripod;
+using korvane::IconNodeState;
+using korvane::IconStatus;
+using korvane::kIconUnitDivisor;
+using korvane::kPictogramDrop;
+using korvane::SetLineColorForNode;
+
 namespace {
 
 constexpr Point3 kGreen(0, 1, 0);

@@ -11,7 +11,14 @@
 #include "resources/ResourceStrings.h"
 #include "tests/support/RecordingGraphicsWindow.h"
 
+using korvane::DrawAxisArrow;
+using korvane::DrawBlankSymbol;
+using korvane::DrawStatusText;
+using korvane::DrawTripod;
+using korvane::IconNodeState;
+using korvane::IconStatus;
 using korvane::kNoFile;
+using korvane::SetLineColorForNode;
 
 namespace {
 
