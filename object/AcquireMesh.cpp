@@ -5,6 +5,8 @@
 #include "platform/Path.h"
 #include "api/ParamIds.h"
 
+using korvane::FindVisibleProgressBar;
+
 Mesh* Korvane::AcquireMesh(int index, MaterialSet& set, bool& callerOwns) {
     callerOwns = false;
     const bool useCache = ParamInt(kParamUseCache) != 0;

@@ -11,6 +11,7 @@
 #include "api/ParamIds.h"
 
 using korvane::BlendResult;
+using korvane::kFlagAssigningMaterial;
 using korvane::kNoFile;
 
 namespace {

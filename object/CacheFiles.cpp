@@ -18,13 +18,7 @@
 #include "sequence/FindIllegalPathCharacter.h"
 #include "sequence/PathText.h"
 
-using korvane::FileSequence;
-using korvane::FindIllegalPathCharacter;
-using korvane::GetVerbose;
-using korvane::MeshCacheLoad;
-using korvane::PathParts;
-using korvane::SplitPath;
-using korvane::TheVerbose;
+namespace korvane {
 
 namespace {
 
@@ -109,3 +103,5 @@ bool CacheOperations::Save(const std::wstring& file) {
     if (GetCOREInterface()->GetQuietMode()) return WriteFile();
     return RunFileDialog(ProgressMode::SavingCache, [this] { return WriteFile(); });
 }
+
+}  // namespace korvane

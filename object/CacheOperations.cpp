@@ -12,9 +12,7 @@
 #include "resources/ResourceStrings.h"
 #include "resources/StringIds.h"
 
-using korvane::CachingJob;
-using korvane::GetVerbose;
-using korvane::ICachingSource;
+namespace korvane {
 
 CacheOperations::CacheOperations(Owner& o) : owner(o), progress([this](ProgressMode mode) { return CountsFor(mode); }) {}
 
@@ -132,3 +130,5 @@ bool CacheOperations::OperationInterrupter::WasInterrupted() {
     operations.progress.CheckEscape(question);
     return operations.progress.CancelRequested();
 }
+
+}  // namespace korvane

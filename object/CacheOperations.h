@@ -16,13 +16,16 @@
 #include "sequence/FileSequence.h"
 
 class INode;
+struct KorvaneTestAccess;
+
+namespace korvane {
 
 class CacheOperations {
 public:
     // What the operations read of their object and ask of it.
     class Owner {
     public:
-        virtual const korvane::FileSequence& CachedSequence() const = 0;
+        virtual const FileSequence& CachedSequence() const = 0;
         // Imports entry index into mesh and materials as the cache keeps them (corrected); false
         // when nothing was imported (also when stop interrupted the import). Any worker thread,
         // never under the cache lock.
@@ -43,7 +46,7 @@ public:
     explicit CacheOperations(Owner& owner);
 
     // ---- the cache; Lock guards it while background work runs (held for map operations only)
-    korvane::MeshCache& Cache() { return meshCache; }
+    MeshCache& Cache() { return meshCache; }
     platform::CriticalSection& Lock() { return lock; }
     int32_t Count();
     // Empties the cache; the time of the last run goes with it.
@@ -86,7 +89,7 @@ public:
     };
 
 private:
-    friend struct KorvaneTestAccess;
+    friend struct ::KorvaneTestAccess;
     class CachingAdapter;
     void RunCaching();
     bool RunFileDialog(ProgressMode mode, const std::function<bool()>& work);
@@ -95,7 +98,7 @@ private:
     OperationProgress::Counts CountsFor(ProgressMode mode);
 
     Owner& owner;
-    korvane::MeshCache meshCache;
+    MeshCache meshCache;
     platform::CriticalSection lock;
     std::atomic<int32_t> cachingThreads{0};  // the caching run's workers (CachingJob)
     // The records the cache-file reader or writer has done, of its total.
@@ -104,3 +107,5 @@ private:
     float lastRunSeconds = 0.0f;  // written by the operation's thread, read after it ended
     OperationProgress progress;
 };
+
+}  // namespace korvane

@@ -19,8 +19,10 @@ using korvane::FindImporter;
 using korvane::GetVerbose;
 using korvane::ImporterInstance;
 using korvane::ImporterRecord;
+using korvane::ImportInterrupter;
 using korvane::kNoFile;
 using korvane::LastImporterOptions;
+using korvane::ProgressMode;
 using korvane::RecordHasExtension;
 using korvane::ReloadCheck;
 

@@ -11,7 +11,9 @@
 
 using korvane::CurrentImporterExtensions;
 using korvane::CurrentImporterRegistry;
+using korvane::kFlagAssigningMaterial;
 using korvane::LastImporterOptions;
+using korvane::SequenceMaterials;
 
 Korvane::Korvane(bool loading) : forceBuild(loading) {
     GetMainParamsDesc();  // registers the block with the class descriptor on first use

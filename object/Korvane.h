@@ -59,9 +59,11 @@ public:
     std::wstring key;
 };
 
-class Korvane : public SimpleObject2, public IKorvanePanel, private LinkedFileWatch::Owner,
-                private SequenceMaterials::Owner,
-                private CacheOperations::Owner {
+class Korvane : public SimpleObject2,
+                public IKorvanePanel,
+                private korvane::LinkedFileWatch::Owner,
+                private korvane::SequenceMaterials::Owner,
+                private korvane::CacheOperations::Owner {
 public:
     explicit Korvane(bool loading);
     ~Korvane() override;
@@ -236,7 +238,7 @@ private:
     // Turns the filename parameter (with StoredList: the list a scene stored) into the sequence
     // and starts over at the current time.
     void Update(ListSource source, WatchRenewal renewal);
-    void Reload(ProgressMode mode);
+    void Reload(korvane::ProgressMode mode);
     // After a new list: the playback parameters start over when it changed.
     void ResetPlayback(bool changed);
 
@@ -289,7 +291,7 @@ private:
 
     // ---- state (names as the rest of the plug-in uses them)
     Position position;
-    CacheOperations cache{*this};
+    korvane::CacheOperations cache{*this};
     std::vector<korvane::ImporterRecord> importerRecords;
     uint32_t nodeHandle = 0;
     bool rendering = false;
@@ -309,7 +311,7 @@ private:
     bool optionsFlag = false;
     std::map<std::wstring, std::wstring> importerOptionsByExt;
     korvane::FileSequence sequence;
-    FileSequenceView sequenceView{sequence};
+    korvane::FileSequenceView sequenceView{sequence};
     std::vector<std::wstring> storedList;
     std::atomic<int32_t> importCount{0};  // imports run since creation (for tools)
     std::atomic<int32_t> successfulImportCount{0};  // of them, those that gave a mesh
@@ -318,9 +320,9 @@ private:
     int32_t reloadCount = 0;              // of such reloads since creation
     PublishedState state{*this};
 
-    SequenceMaterials materials{*this};  // references 1 to 3
+    korvane::SequenceMaterials materials{*this};  // references 1 to 3
 
     PanelPreferences panel;
-    LinkedFileWatch watch{*this};
-    RollupPresenter rollups;
+    korvane::LinkedFileWatch watch{*this};
+    korvane::RollupPresenter rollups;
 };

@@ -7,16 +7,7 @@
 #include "sequence/WatchPlan.h"
 #include "watch/GetFileWatch.h"
 
-using korvane::FileSequence;
-using korvane::FileWatchCallback;
-using korvane::GetFileWatch;
-using korvane::GetVerbose;
-using korvane::IFileWatch;
-using korvane::kNoWatch;
-using korvane::ReloadCheck;
-using korvane::WatchId;
-using korvane::WatchPlan;
-using korvane::WatchPlanFor;
+namespace korvane {
 
 namespace {
 
@@ -202,3 +193,5 @@ void LinkedFileWatch::ReleaseAll() {
     for (WatchId id : ids.forgotten) watch->RemoveFile(id);
     ids = Ids();
 }
+
+}  // namespace korvane

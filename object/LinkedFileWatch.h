@@ -22,12 +22,14 @@
 
 class INode;
 
+namespace korvane {
+
 class LinkedFileWatch {
 public:
     // What the watch reads of its object and tells it. Main thread.
     class Owner {
     public:
-        virtual const korvane::FileSequence& WatchedSequence() const = 0;
+        virtual const FileSequence& WatchedSequence() const = 0;
         // The file name of the filename parameter's asset.
         virtual std::wstring LinkedFileName() const = 0;
         virtual bool MonitorFile() const = 0;
@@ -45,13 +47,13 @@ public:
 
     // The ids registered with the watcher.
     struct Ids {
-        korvane::WatchId file = korvane::kNoWatch;
+        WatchId file = kNoWatch;
         // The files of a sequence of two or more, by index; empty until monitorFile is on.
-        std::vector<korvane::WatchId> files;
-        std::vector<korvane::WatchId> materials;
+        std::vector<WatchId> files;
+        std::vector<WatchId> materials;
         // Watches forgotten (a new list, new material files): the callback ignores them; they are
         // removed with the watch, so the watcher never calls a callback that is gone.
-        std::vector<korvane::WatchId> forgotten;
+        std::vector<WatchId> forgotten;
     };
 
     explicit LinkedFileWatch(Owner& owner);
@@ -74,27 +76,27 @@ public:
 
     // The reaction to a change of watch id, on the main thread; again: a reload set aside is tried
     // once more.
-    void React(korvane::WatchId id, bool again = false);
+    void React(WatchId id, bool again = false);
 
     // Before the import of index: what the watcher knows of the linked file's writes, when this
     // import is the reload a change of the watched file asked for; none otherwise.
-    std::optional<korvane::ReloadCheck> CheckBeforeReload(int index);
-    bool ReadRacedAChange(korvane::ReloadCheck& check);
+    std::optional<ReloadCheck> CheckBeforeReload(int index);
+    bool ReadRacedAChange(ReloadCheck& check);
     // What becomes of a reload of path set aside, with what the read gave (empty: it was not read,
     // or read whole): a save under way reloads at its close; a change that no close follows is
     // read again later, a few times at most. Logs it for node.
     ImportReport SetAside(const std::wstring& path, const std::wstring& reason,
-                          const korvane::ReloadCheck& check, INode* node);
+                          const ReloadCheck& check, INode* node);
     // Whether the last import's result was set aside (the mesh shown stays); Take clears it.
     void NoteReadSetAside(bool setAside) { readSetAside = setAside; }
     bool TakeReadSetAside() { return std::exchange(readSetAside, false); }
 
     const Ids& Registered() const { return ids; }
-    korvane::FileWatchCallback& Callback();
+    FileWatchCallback& Callback();
 
 private:
     class WatchCallback;
-    korvane::WatchId WatchFile(const std::wstring& path);
+    WatchId WatchFile(const std::wstring& path);
     void Retry(uint64_t changesThen);
     void ReleaseAll();
 
@@ -110,3 +112,5 @@ private:
     int retries = 0;
     bool readSetAside = false;
 };
+
+}  // namespace korvane

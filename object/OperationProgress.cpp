@@ -9,6 +9,8 @@
 #include "resources/ResourceStrings.h"
 #include "resources/StringIds.h"
 
+namespace korvane {
+
 namespace {
 
 constexpr unsigned kIconQuestion = 0x20;
@@ -155,3 +157,5 @@ bool ImportInterrupter::WasInterrupted() {
 }
 
 bool FindVisibleProgressBar() { return GetProgressDialogService().StatusPanelProgressBarVisible(); }
+
+}  // namespace korvane

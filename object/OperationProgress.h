@@ -13,6 +13,8 @@
 #include "host/ProgressDialogService.h"
 #include "object/ProgressMode.h"
 
+namespace korvane {
+
 // Bar colours (COLORREF) of the cache operations and of everything else.
 constexpr uint32_t kBarColorCaching = 0x0067913E;
 constexpr uint32_t kBarColorImport = 0x003FA8C9;
@@ -86,3 +88,5 @@ private:
 
 // Whether the host's status panel shows a progress bar of its own.
 bool FindVisibleProgressBar();
+
+}  // namespace korvane

@@ -2,6 +2,8 @@
 // What the object's progress dialog is shown for.
 #include <cstdint>
 
+namespace korvane {
+
 enum class ProgressMode : int32_t {
     Import,        // "Loading file..."
     Reload,        // "Update from File..."
@@ -14,3 +16,5 @@ enum class ProgressMode : int32_t {
 constexpr bool IsCacheOperation(ProgressMode mode) {
     return mode == ProgressMode::Caching || mode == ProgressMode::LoadingCache || mode == ProgressMode::SavingCache;
 }
+
+}  // namespace korvane

@@ -3,6 +3,8 @@
 #include "api/ParamIds.h"
 #include "host/EditPanel.h"
 
+namespace korvane {
+
 void RollupPresenter::FindOpen(IParamBlock2* block) {
     IEditPanel* panel = GetEditPanel();
     auto link = [&](int mapId) -> RollupLink* {
@@ -53,3 +55,5 @@ void RollupPresenter::RefreshAfterCreation(bool hasNode, TimeValue t) {
     if (cache) cache->UpdateUI(t);
     if (icon) icon->UpdateUI(0);
 }
+
+}  // namespace korvane

@@ -8,6 +8,8 @@
 
 class IParamBlock2;
 
+namespace korvane {
+
 class RollupPresenter {
 public:
     // Finds the open rollups of block's maps in the host's edit panel (none where not open).
@@ -35,3 +37,5 @@ private:
     PlaybackRollupLink* playback = nullptr;
     RollupLink* icon = nullptr;
 };
+
+}  // namespace korvane

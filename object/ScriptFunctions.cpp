@@ -7,6 +7,7 @@
 #include "api/ParamIds.h"
 
 using korvane::GetVerbose;
+using korvane::ProgressMode;
 using korvane::SequenceEntry;
 
 const wchar_t* Korvane::GetCurrentFile() {

@@ -9,6 +9,8 @@
 #include "platform/Text.h"
 #include "api/ParamIds.h"
 
+namespace korvane {
+
 namespace {
 
 bool IsOwn(Mtl* m) { return m && m->TestAFlag(kFlagBuiltByKorvane); }
@@ -30,7 +32,6 @@ ParamID TextureParam(int32_t kind) {
 }
 
 }  // namespace
-
 
 Mtl* SequenceMaterials::Reference(int ref) const {
     switch (ref) {
@@ -198,3 +199,5 @@ Texmap* SequenceMaterials::FindOrCreateBitmap(const TextureRecord& t) {
     if (pblock2) pblock2->Append(kParamTexmaps, bitmap);
     return bitmap;
 }
+
+}  // namespace korvane

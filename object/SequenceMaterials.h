@@ -10,6 +10,8 @@ class IParamBlock2;
 class Mtl;
 class Texmap;
 
+namespace korvane {
+
 // The host's animatable flag bits of the materials.
 constexpr DWORD kFlagAssigningMaterial = 0x800000;  // on the object while it assigns a node material
 constexpr DWORD kFlagBuiltByKorvane = 0x400000;     // on materials the object built
@@ -74,3 +76,5 @@ private:
     Mtl* multi = nullptr;     // reference 2
     Mtl* user = nullptr;      // reference 3
 };
+
+}  // namespace korvane

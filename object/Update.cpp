@@ -13,6 +13,7 @@ using korvane::kNoFile;
 using korvane::PathParts;
 using korvane::PlaybackReset;
 using korvane::PlaybackResetFor;
+using korvane::ProgressMode;
 using korvane::SplitPath;
 
 void Korvane::Update(ListSource source, WatchRenewal renewal) {

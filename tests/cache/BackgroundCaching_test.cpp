@@ -5,6 +5,8 @@
 #include "tests/cache/CacheTestSupport.h"
 #include "tests/support/KorvaneTestAccess.h"
 
+using korvane::ProgressMode;
+
 namespace {
 
 // The OBJ importer, loaded once and kept to the end: the host's class directory outlives it.

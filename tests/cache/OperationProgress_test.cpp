@@ -4,6 +4,12 @@
 #include "tests/cache/CacheTestSupport.h"
 #include "tests/support/KorvaneTestAccess.h"
 
+using korvane::CacheOperations;
+using korvane::FindVisibleProgressBar;
+using korvane::kBarColorImport;
+using korvane::OperationProgress;
+using korvane::ProgressMode;
+
 namespace {
 
 class ProgressTest : public CacheTest {

@@ -12,6 +12,9 @@
 #include "resources/ResourceStrings.h"
 #include "tests/support/KorvaneTestAccess.h"
 
+using korvane::kFlagAssigningMaterial;
+using korvane::kFlagBuiltByKorvane;
+
 namespace {
 
 MaterialRecord Record(const wchar_t* name) {

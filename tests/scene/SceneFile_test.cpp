@@ -15,6 +15,8 @@
 #include "tests/support/KorvaneTestAccess.h"
 #include "tests/support/TempNames.h"
 
+using korvane::kFlagBuiltByKorvane;
+
 namespace {
 
 using SceneFile = SceneTest;

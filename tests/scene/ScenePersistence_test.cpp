@@ -6,6 +6,8 @@
 #include "tests/scene/SceneTest.h"
 #include "tests/support/KorvaneTestAccess.h"
 
+using korvane::kFlagBuiltByKorvane;
+
 namespace {
 
 // Little-endian bytes built by hand.

@@ -36,8 +36,8 @@ struct KorvaneTestAccess {
     static std::map<std::wstring, std::wstring>& ImporterOptions(Korvane& k) { return k.importerOptionsByExt; }
 
     // ---- the cache operations and their progress
-    static CacheOperations& CacheOps(Korvane& k) { return k.cache; }
-    static OperationProgress& Progress(Korvane& k) { return k.cache.Progress(); }
+    static korvane::CacheOperations& CacheOps(Korvane& k) { return k.cache; }
+    static korvane::OperationProgress& Progress(Korvane& k) { return k.cache.Progress(); }
     static std::atomic<int32_t>& CachingThreads(Korvane& k) { return k.cache.cachingThreads; }
     static float& LastRunSeconds(Korvane& k) { return k.cache.lastRunSeconds; }
     static bool MemoryAllowsCaching(const Korvane& k) { return k.MemoryAllowsCaching(); }
@@ -59,9 +59,9 @@ struct KorvaneTestAccess {
     static void DrawIcon(Korvane& k, TimeValue t, INode* node, ViewExp* vpt) { k.DrawIcon(t, node, vpt); }
 
     // ---- the collaborators
-    static LinkedFileWatch& Watch(Korvane& k) { return k.watch; }
-    static RollupPresenter& Rollups(Korvane& k) { return k.rollups; }
-    static SequenceMaterials& Materials(Korvane& k) { return k.materials; }
+    static korvane::LinkedFileWatch& Watch(Korvane& k) { return k.watch; }
+    static korvane::RollupPresenter& Rollups(Korvane& k) { return k.rollups; }
+    static korvane::SequenceMaterials& Materials(Korvane& k) { return k.materials; }
 };
 
 using Access = KorvaneTestAccess;

@@ -6,6 +6,8 @@
 #include "tests/support/KorvaneTestAccess.h"
 #include "tests/ui/UiTest.h"
 
+using korvane::RollupPresenter;
+
 namespace {
 
 bool NoneOpen(const RollupPresenter& presenter) {

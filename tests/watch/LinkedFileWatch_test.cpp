@@ -11,6 +11,7 @@
 using korvane::FileSequence;
 using korvane::GetFileWatch;
 using korvane::kNoWatch;
+using korvane::LinkedFileWatch;
 using korvane::ReloadCheck;
 using korvane::WatchId;
 

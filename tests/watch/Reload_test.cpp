@@ -16,6 +16,7 @@
 using korvane::GetFileWatch;
 using korvane::kNoFile;
 using korvane::kNoWatch;
+using korvane::LinkedFileWatch;
 using korvane::WatchId;
 
 namespace {
