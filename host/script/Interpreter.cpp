@@ -843,7 +843,7 @@ Value Interpreter::RunInFrame(const Value& function, std::shared_ptr<Frame> call
     for (size_t n = 0; n < def.keywords.size() && !Abrupt(); ++n) {
         const KeywordParameter& k = def.keywords[n];
         const Value* given = args ? args->Keyword(k.name.c_str()) : nullptr;
-        frame->slots[def.parameters.size() + n] = given ? *given : k.initial ? Evaluate(*k.initial) : Value::Unsupplied();
+        frame->slots[k.slot] = given ? *given : k.initial ? Evaluate(*k.initial) : Value::Unsupplied();
     }
     if (!Abrupt()) result = Evaluate(*def.body);
     switch (std::exchange(flow, Flow::Normal)) {

@@ -76,6 +76,20 @@ Binding Resolver::DeclareLocal(const std::wstring& key) {
     return b;
 }
 
+Binding Resolver::DeclareParameter(const std::wstring& key) {
+    // A call puts its arguments into the first slots in order, so each parameter has a slot of its
+    // own even where two share a name (the last one is the name's).
+    Scope& inner = scopes.back();
+    Binding b;
+    b.where = Binding::Where::Local;
+    b.slot = frames[inner.function].slots++;
+    if (inner.owned) inner.owned->push_back(b.slot);
+    for (auto& [name, slot] : inner.names)
+        if (name == key) return slot = b.slot, b;
+    inner.names.emplace_back(key, b.slot);
+    return b;
+}
+
 namespace {
 
 bool SameBinding(const Binding& a, const Binding& b) {
@@ -162,10 +176,10 @@ void Resolver::VisitFunctionBody(Function& f, bool method) {
     frames.emplace_back();
     frames.back().hasSelf = method;
     PushScope(nullptr);
-    for (const std::wstring& p : f.parameters) DeclareLocal(p);
+    for (const std::wstring& p : f.parameters) DeclareParameter(p);
     for (KeywordParameter& k : f.keywords) {
         Visit(k.initial);
-        DeclareLocal(k.name);
+        k.slot = DeclareParameter(k.name).slot;
     }
     Visit(f.body);
     scopes.pop_back();

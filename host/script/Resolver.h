@@ -45,6 +45,7 @@ private:
     Binding AssignmentTarget(const std::wstring& key);
     // A slot for key in the innermost scope (the one it has there already), or a global at top level.
     Binding DeclareLocal(const std::wstring& key);
+    Binding DeclareParameter(const std::wstring& key);
     void PushScope(std::vector<int>* owned) { scopes.push_back({{}, owned, frames.size() - 1}); }
 
     GlobalTable& globals;

@@ -267,10 +267,12 @@ struct Try : Node<NodeKind::Try> {
 struct KeywordParameter {
     std::wstring name;  // lower case
     ExprPtr initial;    // none: undefined when not given
+    int slot = -1;      // in the call's frame, set by the resolver
 };
 
 // fn name positional... keyword:default... = body. A call's frame holds the positional
-// parameters in slots 0..n-1, the keyword parameters after them, then the body's locals.
+// parameters in slots 0..n-1 (each its own, even where two share a name), the keyword parameters
+// in the slots their resolver noted, then the body's locals.
 struct Function : Node<NodeKind::Function> {
     using Node::Node;
     std::wstring name, key;

@@ -9,6 +9,11 @@ const Snippet kMended[] = {
                               "fn g on:on off:off none:undefined = #(on, off, none)\nprint (g())",
      "false\ntrue\n#(true, false, undefined)\n"},
     {"KeywordDefaultOfAVariable", "x = 7\nfn h a k:x = a + k\nprint (h 1)\nprint (h 1 k:2)", "8\n3\n"},
+    // Names are case-blind, so a and A are one name: each parameter still has its slot (the
+    // fuzzer found a call writing past the frame), and the last one is the name's.
+    {"ParametersSharingAName", "fn add a A = a\nprint (add 2 3)\nfn k x x:1 = x\nprint (k 5)\nprint (k 5 x:7)",
+     "3\n1\n7\n"},
+    {"KeywordDefaultDeclaringALocal", "fn f a k:(local q = 2; q * a) = k\nprint (f 3)\nprint (f 3 k:1)", "6\n1\n"},
     {"KeywordWithoutDefaultIsUnsupplied", "fn g a k: = k\nprint (g 1)\nprint (classOf (g 1))\nprint ((g 1) == unsupplied)",
      "unsupplied\nUnsuppliedClass\ntrue\n"},
     {"PointComponentAssignment", "p = [1, 2, 3]\np.x = 5\nprint p\nq = p\nq.z = 0\nprint p\na = #([0,0,0])\na[1].y = 2\nprint a",
