@@ -14,11 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 class BakeRoundTrip : public ::testing::Test {
 protected:
     std::string P(const std::string& name) const { return "'" + (dir / name).string() + "'"; }
@@ -41,13 +36,13 @@ TEST_F(BakeRoundTrip, ABakedFrameReadsBackAsWritten) {
         const std::string first = std::string("first.") + type, again = std::string("again.") + type;
         Bake("source.obj", first);
         Bake(first, again);
-        EXPECT_EQ(Bytes(dir / again), Bytes(dir / first));
+        EXPECT_EQ(ReadWholeFile(dir / again), ReadWholeFile(dir / first));
     }
     // The other writer reads the same mesh.
     Bake("first.obj", "cross.ply");
-    EXPECT_EQ(Bytes(dir / "cross.ply"), Bytes(dir / "first.ply"));
+    EXPECT_EQ(ReadWholeFile(dir / "cross.ply"), ReadWholeFile(dir / "first.ply"));
     // Written in the source's own axis: its positions and normals come back as its text wrote them.
-    const std::string obj = Bytes(dir / "first.obj");
+    const std::string obj = ReadWholeFile(dir / "first.obj");
     EXPECT_NE(obj.find("\nv 0.5 1.25 -2 "), std::string::npos) << obj;
     EXPECT_NE(obj.find("\nvn 0 -0.6 0.8\n"), std::string::npos) << obj;
 }

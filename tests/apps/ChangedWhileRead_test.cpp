@@ -20,11 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 std::string Grid(int n) {
     std::string text;
     for (int i = 0; i < n; ++i)
@@ -89,7 +84,7 @@ TEST(ChangedWhileRead, ARunReadsOneWholeStateOrFailsNamingTheFile) {
     std::vector<std::string> atRest;
     for (const Command& c : commands) {
         ASSERT_EQ(RunKorvaneIn(dir.string(), c.args).code, 0) << c.name;
-        atRest.push_back(Bytes(c.out));
+        atRest.push_back(ReadWholeFile(c.out));
     }
     int failed = 0, whole = 0;
     {
@@ -101,7 +96,7 @@ TEST(ChangedWhileRead, ARunReadsOneWholeStateOrFailsNamingTheFile) {
                 const CliResult r = RunKorvaneIn(dir.string(), commands[i].args);
                 if (r.code == 0) {
                     ++whole;
-                    EXPECT_EQ(Bytes(commands[i].out), atRest[i]) << "exit 0 with another output";
+                    EXPECT_EQ(ReadWholeFile(commands[i].out), atRest[i]) << "exit 0 with another output";
                 } else {
                     ++failed;
                     EXPECT_EQ(r.code, 1) << r.err;

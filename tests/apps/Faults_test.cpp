@@ -33,11 +33,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-std::string Bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 // A grid of n × n vertices shifted by k: large enough that caching and saving take a moment.
 void WriteGrid(const fs::path& path, int n, float k) {
     std::string text;
@@ -131,7 +126,7 @@ void ExpectTruthfulCancelledBake(const fs::path& folder, const std::string& ext,
         const fs::path path = folder / ("f" + std::to_string(frame) + ext);
         if (!fs::exists(path)) continue;
         ++kept;
-        EXPECT_TRUE(Bytes(path) == reference) << path << " is not the whole frame";
+        EXPECT_TRUE(ReadWholeFile(path) == reference) << path << " is not the whole frame";
     }
     for (const auto& entry : fs::directory_iterator(folder))
         EXPECT_NE(entry.path().extension(), ".tmp") << entry.path() << " was left";
@@ -175,11 +170,11 @@ protected:
     // A previous cache file at name, of the small sequence; its bytes.
     std::string PreviousCache(const std::string& name) {
         EXPECT_EQ(RunKorvane("--quiet cache " + P("small/s0001.obj") + " -o " + P(name)).code, 0);
-        return Bytes(dir / name);
+        return ReadWholeFile(dir / name);
     }
     // The file at name is the previous one or a sound new cache of the big sequence.
     void ExpectWholeCache(const std::string& name, const std::string& previous) {
-        const std::string now = Bytes(dir / name);
+        const std::string now = ReadWholeFile(dir / name);
         if (now == previous) return;
         const CliResult verify = RunKorvane("--quiet kvc verify " + P(name));
         EXPECT_EQ(verify.code, 0) << verify.err;
@@ -215,7 +210,7 @@ TEST_F(Faults, AKilledSceneSaveLeavesThePreviousSceneOrTheNewOne) {
     std::ofstream(dir / "small.ms") << "k = Korvane filename:\"" << Q("small/s0001.obj") << "\"\nsaveScene \"" << scene
                                     << "\"\n";
     ASSERT_EQ(RunKorvane("--quiet script " + P("small.ms")).code, 0);
-    const std::string previous = Bytes(scene);
+    const std::string previous = ReadWholeFile(scene);
     // Many objects make the scene file large enough to be caught while it is written.
     std::ofstream(dir / "many.ms") << "for i = 1 to 1000 do (k = Korvane filename:\"" << Q("small/s0001.obj")
                                    << "\" playbackRate:0.5)\nsaveScene \"" << scene << "\"\n";
@@ -225,7 +220,7 @@ TEST_F(Faults, AKilledSceneSaveLeavesThePreviousSceneOrTheNewOne) {
         SleepFor(delay);
         ::kill(run.pid, SIGKILL);
         run.Wait();
-        if (Bytes(scene) != previous) {
+        if (ReadWholeFile(scene) != previous) {
             EXPECT_EQ(RunKorvane("--quiet assets " + P("shot.kvs")).code, 0);
         }
         std::ofstream(scene, std::ios::binary) << previous;
@@ -233,7 +228,7 @@ TEST_F(Faults, AKilledSceneSaveLeavesThePreviousSceneOrTheNewOne) {
     std::ofstream(dir / LeftByAnEndedRun("shot.kvs")) << "left by a killed save";
     ASSERT_EQ(RunKorvane("--quiet script " + P("small.ms")).code, 0);
     EXPECT_EQ(TemporariesOf(dir, "shot.kvs"), std::vector<std::string>{});
-    EXPECT_EQ(Bytes(scene), previous);
+    EXPECT_EQ(ReadWholeFile(scene), previous);
 }
 
 TEST_F(Faults, AnInterruptCancelsCachingAndSavingInEveryMode) {
@@ -244,7 +239,7 @@ TEST_F(Faults, AnInterruptCancelsCachingAndSavingInEveryMode) {
             int code = 0;
             const double seconds =
                 InterruptAfter(Start({mode, "cache", Q("big/b0001.obj"), "-o", Q("seq.kvc")}, dir), delay, code);
-            const std::string err = Bytes(dir / "stderr.txt");
+            const std::string err = ReadWholeFile(dir / "stderr.txt");
             const size_t said = err.rfind("korvane:");
             std::printf("%-11s SIGINT at %.2f s: ended %.3f s later, exit %d: %s\n", mode, delay, seconds, code,
                         said == std::string::npos ? "(nothing said)" : err.substr(said, err.find('\n', said) - said).c_str());
@@ -252,12 +247,12 @@ TEST_F(Faults, AnInterruptCancelsCachingAndSavingInEveryMode) {
                 ExpectWholeCache("seq.kvc", previous);
             } else if (err.find("korvane:") == std::string::npos) {  // it came before the program listened
                 EXPECT_EQ(code, 128 + SIGINT);
-                EXPECT_EQ(Bytes(dir / "seq.kvc"), previous);
+                EXPECT_EQ(ReadWholeFile(dir / "seq.kvc"), previous);
             } else {
                 EXPECT_EQ(code, 130) << err;
                 EXPECT_NE(err.find("cancelled"), std::string::npos) << err;
                 if (err.find("was written whole") == std::string::npos) {
-                    EXPECT_EQ(Bytes(dir / "seq.kvc"), previous);
+                    EXPECT_EQ(ReadWholeFile(dir / "seq.kvc"), previous);
                 }
             }
             EXPECT_EQ(TemporariesOf(dir, "seq.kvc"), std::vector<std::string>{});
@@ -302,7 +297,7 @@ TEST_F(Faults, AnInterruptStopsTheImportOfABigFileInEveryMode) {
                     : std::vector<std::string>{c.mode, "cache", Q("huge/h0001.obj"), "-o", Q("out/h.kvc")};
             int code = 0;
             const double seconds = InterruptAfter(Start(args, dir, true), delay, code, c.signal);
-            const std::string err = Bytes(dir / "stderr.txt");
+            const std::string err = ReadWholeFile(dir / "stderr.txt");
             std::printf("%-11s %s of one big file, %s at %.2f s: ended %.3f s later, exit %d\n", c.mode,
                         c.command, strsignal(c.signal), delay, seconds, code);
             if (code == 0) continue;  // it had ended before the signal came
@@ -313,7 +308,7 @@ TEST_F(Faults, AnInterruptStopsTheImportOfABigFileInEveryMode) {
             EXPECT_EQ(fs::exists(dir / "out" / "h.kvc"), err.find("was written whole") != std::string::npos) << err;
             EXPECT_EQ(TemporariesOf(dir / "out", "h.kvc"), std::vector<std::string>{});
             if (fs::exists(dir / "out" / "f0.ply")) {  // only a frame whose import had ended
-                EXPECT_EQ(Bytes(dir / "out" / "f0.ply").find("element vertex 0\n"), std::string::npos);
+                EXPECT_EQ(ReadWholeFile(dir / "out" / "f0.ply").find("element vertex 0\n"), std::string::npos);
             }
         }
     }
@@ -343,7 +338,7 @@ TEST_F(Faults, AnInterruptAbandonsTheFrameBeingWritten) {
             RunKorvane("--quiet bake " + P("huge/h0001.obj") + " --frames 0..0 --out '" + out + "'")
                 .code,
             0);
-        reference[ext] = Bytes(out);
+        reference[ext] = ReadWholeFile(out);
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + c.ext + " " + c.frames + " " +
@@ -356,7 +351,7 @@ TEST_F(Faults, AnInterruptAbandonsTheFrameBeingWritten) {
         ASSERT_TRUE(WaitForTemporary(dir / "out", std::string("f0") + c.ext));
         int code = 0;
         const double seconds = InterruptAfter(run, c.delay, code, c.signal, c.times);
-        const std::string err = Bytes(dir / "stderr.txt");
+        const std::string err = ReadWholeFile(dir / "stderr.txt");
         std::printf(
             "%-11s bake %s to %s, %s %.2f s into frame 0's write: ended %.3f s later, exit %d: %s",
             c.mode, c.frames, c.ext, strsignal(c.signal), c.delay, seconds, code,
@@ -364,7 +359,7 @@ TEST_F(Faults, AnInterruptAbandonsTheFrameBeingWritten) {
                                                                   : err.rfind("korvane:"))
                 .c_str());
         if (code == 0) {  // the frames were written before the signal came
-            EXPECT_EQ(Bytes(dir / "out" / (std::string("f0") + c.ext)), reference[c.ext]);
+            EXPECT_EQ(ReadWholeFile(dir / "out" / (std::string("f0") + c.ext)), reference[c.ext]);
             continue;
         }
         EXPECT_EQ(code, 128 + c.signal) << err;
@@ -428,7 +423,7 @@ TEST_F(Faults, NamesThatAreNotFilesAreRefusedUnread) {
         const std::optional<int> code = WaitAtMost(Start(args, dir), 10);
         ASSERT_TRUE(code.has_value()) << "still running after 10 s";
         EXPECT_EQ(*code, c.code);
-        const std::string said = Bytes(dir / "stdout.txt") + Bytes(dir / "stderr.txt");
+        const std::string said = ReadWholeFile(dir / "stdout.txt") + ReadWholeFile(dir / "stderr.txt");
         EXPECT_NE(said.find(c.says), std::string::npos) << said;
     }
     EXPECT_FALSE(fs::exists(dir / "merged.kvc"));
@@ -470,7 +465,7 @@ TEST_F(Faults, AFullDiskKeepsThePreviousFilesAndSaysSo) {
     std::ofstream(dir / "scene.ms") << "k = Korvane filename:\"" << Q("small/s0001.obj") << "\"\nsaveScene \""
                                     << Q("full/shot.kvs") << "\"\n";
     ASSERT_EQ(RunKorvane("--quiet script " + P("scene.ms")).code, 0);
-    const std::string cache = Bytes(dir / "full/seq.kvc"), scene = Bytes(dir / "full/shot.kvs");
+    const std::string cache = ReadWholeFile(dir / "full/seq.kvc"), scene = ReadWholeFile(dir / "full/shot.kvs");
     std::ofstream(dir / "full" / LeftByAnEndedRun("script.kvc")) << std::string(100000, 'x');  // a killed save's
     disk.Fill();
 
@@ -482,7 +477,7 @@ TEST_F(Faults, AFullDiskKeepsThePreviousFilesAndSaysSo) {
     // A file far smaller than what is free is refused for the spare a save keeps, and says so.
     EXPECT_NE(save.err.find(" MiB free, and a save keeps 200 MiB spare beside the file's "), std::string::npos)
         << save.err;
-    EXPECT_EQ(Bytes(dir / "full/seq.kvc"), cache);
+    EXPECT_EQ(ReadWholeFile(dir / "full/seq.kvc"), cache);
 
     std::ofstream(dir / "bigscene.ms") << "for i = 1 to 500 do (k = Korvane filename:\"" << Q("small/s0001.obj")
                                        << "\")\nsaveScene \"" << Q("full/shot.kvs") << "\"\n";
@@ -491,7 +486,7 @@ TEST_F(Faults, AFullDiskKeepsThePreviousFilesAndSaysSo) {
     EXPECT_NE((sceneSave.out + sceneSave.err).find("No space left on device; the previous scene file is unchanged"),
               std::string::npos)
         << sceneSave.out << sceneSave.err;
-    EXPECT_EQ(Bytes(dir / "full/shot.kvs"), scene);
+    EXPECT_EQ(ReadWholeFile(dir / "full/shot.kvs"), scene);
 
     const CliResult bake = RunKorvane("--quiet bake " + P("big/b0001.obj") + " --frames 0..2 --out " + P("full/f##.ply"));
     EXPECT_EQ(bake.code, 1);

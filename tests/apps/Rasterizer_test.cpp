@@ -30,15 +30,15 @@ Mesh Facing(bool back) {
 
 // Each corner a normal of its own, tilted from the face's towards one side.
 void TiltCornerNormals(Mesh& m, float sign) {
-    MeshNormalSpec* spec = m.SpecifyNormals();
-    spec->SetNumNormals(3);
+    MeshNormalSpec* normalSpec = m.SpecifyNormals();
+    normalSpec->SetNumNormals(3);
     const Point3 toward = kForward * -sign;
-    spec->Normal(0) = (toward - kRight * 0.8f).Normalize();
-    spec->Normal(1) = (toward + kRight * 0.8f).Normalize();
-    spec->Normal(2) = (toward + kUp * 0.8f).Normalize();
-    spec->SetNumFaces(1);
-    spec->Face(0) = MeshNormalFace{{0, 1, 2}, MeshNormalFace::kSpecified};
-    if (sign < 0) std::swap(spec->Face(0).n[1], spec->Face(0).n[2]);
+    normalSpec->Normal(0) = (toward - kRight * 0.8f).Normalize();
+    normalSpec->Normal(1) = (toward + kRight * 0.8f).Normalize();
+    normalSpec->Normal(2) = (toward + kUp * 0.8f).Normalize();
+    normalSpec->SetNumFaces(1);
+    normalSpec->Face(0) = MeshNormalFace{{0, 1, 2}, MeshNormalFace::kSpecified};
+    if (sign < 0) std::swap(normalSpec->Face(0).n[1], normalSpec->Face(0).n[2]);
 }
 
 struct Drawn {
@@ -89,11 +89,11 @@ TEST(Rasterizer, BackFacesAreTintedAndFrontFacesLit) {
 TEST(Rasterizer, OnlyTheLitSideIsBright) {
     Mesh toward = Facing(false), away = toward;
     for (Mesh* m : {&toward, &away}) {
-        MeshNormalSpec* spec = m->SpecifyNormals();
-        spec->SetNumNormals(1);
-        spec->Normal(0) = m == &toward ? kForward * -1.0f : kForward;
-        spec->SetNumFaces(1);
-        spec->Face(0) = MeshNormalFace{{0, 0, 0}, MeshNormalFace::kSpecified};
+        MeshNormalSpec* normalSpec = m->SpecifyNormals();
+        normalSpec->SetNumNormals(1);
+        normalSpec->Normal(0) = m == &toward ? kForward * -1.0f : kForward;
+        normalSpec->SetNumFaces(1);
+        normalSpec->Face(0) = MeshNormalFace{{0, 0, 0}, MeshNormalFace::kSpecified};
     }
     const QRgb lit = Draw(toward).center, unlit = Draw(away).center;
     EXPECT_GT(qRed(lit), 2 * qRed(unlit));

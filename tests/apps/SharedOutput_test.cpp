@@ -21,15 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 // Every file of a folder with its bytes.
 std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
     std::map<std::string, std::string> files;
-    for (const auto& e : fs::directory_iterator(folder)) files[e.path().filename().string()] = Bytes(e.path());
+    for (const auto& e : fs::directory_iterator(folder)) files[e.path().filename().string()] = ReadWholeFile(e.path());
     return files;
 }
 
@@ -159,9 +154,9 @@ TEST_P(SharedOutput, ALinkPlantedAtATemporaryNameIsNeverWrittenThrough) {
     for (const char* name : GetParam().oldTemporaries) fs::create_symlink(victim, dir / "out" / name);
     const CliResult r = RunKorvaneIn(dir.string(), GetParam().args(dir, "a", dir / "out"));
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(Bytes(victim), "anyone's file");
+    EXPECT_EQ(ReadWholeFile(victim), "anyone's file");
     for (const char* name : GetParam().oldTemporaries) EXPECT_TRUE(fs::is_symlink(dir / "out" / name)) << name;
-    for (const auto& [name, bytes] : alone) EXPECT_EQ(Bytes(dir / "out" / name), bytes) << name;
+    for (const auto& [name, bytes] : alone) EXPECT_EQ(ReadWholeFile(dir / "out" / name), bytes) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, SharedOutput, ::testing::ValuesIn(kWriters),

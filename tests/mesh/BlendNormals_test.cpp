@@ -39,13 +39,13 @@ Mesh Triangle(Point3 p0, Point3 p1, Point3 p2) {
 
 // Gives every corner of every face the normal id; values are the block's normals.
 void SetNormals(Mesh& m, std::initializer_list<Point3> values, int id, int normalFaces) {
-    MeshNormalSpec* spec = m.SpecifyNormals();
-    spec->SetNumNormals(int(values.size()));
+    MeshNormalSpec* normalSpec = m.SpecifyNormals();
+    normalSpec->SetNumNormals(int(values.size()));
     int i = 0;
-    for (const Point3& v : values) spec->Normal(i++) = v;
-    spec->SetNumFaces(normalFaces);
+    for (const Point3& v : values) normalSpec->Normal(i++) = v;
+    normalSpec->SetNumFaces(normalFaces);
     for (int f = 0; f < normalFaces; ++f)
-        spec->Face(f) = MeshNormalFace{{id, id, id}, MeshNormalFace::kSpecified};
+        normalSpec->Face(f) = MeshNormalFace{{id, id, id}, MeshNormalFace::kSpecified};
 }
 
 constexpr int kNoBlock = -1000;  // the side has no normal block at all
@@ -196,17 +196,17 @@ TEST(BlendCornerNormals, EachCornerIsTheNormalisedBlendOfItsTwoNormals) {
         if (c.idA >= -1) SetNormals(a, {c.normalA, {9, 9, 9}}, c.idA, 1);
         Mesh out;
         ASSERT_EQ(BlendMeshes(a, b, c.t, out), BlendResult::NormalsPerCorner) << c.name;
-        const MeshNormalSpec* spec = out.GetSpecifiedNormals();
-        ASSERT_NE(spec, nullptr) << c.name;
+        const MeshNormalSpec* normalSpec = out.GetSpecifiedNormals();
+        ASSERT_NE(normalSpec, nullptr) << c.name;
         ExpectCornersAsBlended(a, b, c.t, out, c.name);
-        ASSERT_EQ(spec->GetNumFaces(), 1) << c.name;
+        ASSERT_EQ(normalSpec->GetNumFaces(), 1) << c.name;
         for (int k = 0; k < 3; ++k) {
             const std::string where = std::string(c.name) + ", corner " + std::to_string(k);
             Point3 n;
             ASSERT_EQ(CornerNormal(out, 0, k, n), c.specified) << where;
             if (c.specified) ExpectNear(n, c.expected, where);
         }
-        EXPECT_EQ(spec->faces[0].flags, c.specified ? MeshNormalFace::kSpecified : 0u) << c.name;
+        EXPECT_EQ(normalSpec->faces[0].flags, c.specified ? MeshNormalFace::kSpecified : 0u) << c.name;
     }
 }
 
@@ -295,18 +295,18 @@ TEST(RecomputeNormals, AsLayoutFromTheBlendedFaces) {
         {"one normal for the whole face", {{0, 0, 0}, {1, 1, 1}}, 2, {first, second}},
     };
     for (const Case& c : cases) {
-        MeshNormalSpec* spec = a.SpecifyNormals();
-        spec->SetNumNormals(c.normals);
-        for (int i = 0; i < c.normals; ++i) spec->Normal(i) = kept;
-        spec->SetNumFaces(2);
+        MeshNormalSpec* normalSpec = a.SpecifyNormals();
+        normalSpec->SetNumNormals(c.normals);
+        for (int i = 0; i < c.normals; ++i) normalSpec->Normal(i) = kept;
+        normalSpec->SetNumFaces(2);
         for (int f = 0; f < 2; ++f)
-            spec->Face(f) = MeshNormalFace{{c.faceIds[f][0], c.faceIds[f][1], c.faceIds[f][2]},
+            normalSpec->Face(f) = MeshNormalFace{{c.faceIds[f][0], c.faceIds[f][1], c.faceIds[f][2]},
                                            MeshNormalFace::kSpecified};
         Mesh out;
         ASSERT_EQ(BlendMeshes(a, b, 0.5f, out), BlendResult::NormalsRecomputed) << c.name;
         const MeshNormalSpec* result = out.GetSpecifiedNormals();
         ASSERT_NE(result, nullptr) << c.name;
-        EXPECT_TRUE(SameBytes(result->faces, spec->faces)) << c.name << ": A's layout";
+        EXPECT_TRUE(SameBytes(result->faces, normalSpec->faces)) << c.name << ": A's layout";
         ASSERT_EQ(result->GetNumNormals(), c.normals) << c.name;
         for (int i = 0; i < c.normals; ++i)
             ExpectNear(result->normals[i], c.expected[i],

@@ -22,14 +22,14 @@ std::pair<Mesh, Mesh> AgreeingCornerPair(int verts, int faces, int normalsB) {
     Mesh a = TestMesh(verts, faces, 0.0f), b = TestMesh(verts, faces, 1.0f);
     for (Mesh* m : {&a, &b}) {
         const int count = m == &a ? verts : normalsB;
-        MeshNormalSpec* spec = m->SpecifyNormals();
-        spec->SetNumNormals(count);
+        MeshNormalSpec* normalSpec = m->SpecifyNormals();
+        normalSpec->SetNumNormals(count);
         for (int i = 0; i < count; ++i)
-            spec->Normal(i) = Point3(0, m == &a ? 0.0f : 1.0f, 1 + i * 1e-4f).Normalize();
-        spec->SetNumFaces(faces);
+            normalSpec->Normal(i) = Point3(0, m == &a ? 0.0f : 1.0f, 1 + i * 1e-4f).Normalize();
+        normalSpec->SetNumFaces(faces);
         for (int f = 0; f < faces; ++f) {
             const DWORD* v = m->faces[f].v;
-            spec->Face(f) = MeshNormalFace{{int(v[0]) % count, int(v[1]) % count, int(v[2]) % count},
+            normalSpec->Face(f) = MeshNormalFace{{int(v[0]) % count, int(v[1]) % count, int(v[2]) % count},
                                            MeshNormalFace::kSpecified};
         }
     }

@@ -2,6 +2,7 @@
 // The built korvane program run as a user runs it: to its end, or started and killed.
 #include <sys/types.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ struct CliResult {
 
 // Runs the program with args (shell words, quoted by the caller where needed), after the shell
 // words of launcher when given ("exec taskset -c 0-3").
+// The whole content of a file as bytes (empty when it cannot be read).
+std::string ReadWholeFile(const std::filesystem::path& path);
+
 CliResult RunKorvane(const std::string& args, const std::string& launcher = {});
 
 // Runs the program with args (argument words, no shell) in folder under the "C" locale, as a

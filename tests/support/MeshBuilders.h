@@ -68,19 +68,19 @@ inline std::pair<Mesh, Mesh> MixedCornerPair(int verts, int faces, int normalsA,
     }
     const Point3 directions[] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {0, 0.6f, 0.8f}, {-1, 0, 0}};
     auto addNormals = [&](Mesh& m, int count, int normalFaces) {
-        MeshNormalSpec* spec = m.SpecifyNormals();
-        spec->SetNumNormals(count);
-        for (int i = 0; i < count; ++i) spec->Normal(i) = directions[Pick(state, 5)];
-        spec->SetNumFaces(normalFaces);
+        MeshNormalSpec* normalSpec = m.SpecifyNormals();
+        normalSpec->SetNumNormals(count);
+        for (int i = 0; i < count; ++i) normalSpec->Normal(i) = directions[Pick(state, 5)];
+        normalSpec->SetNumFaces(normalFaces);
         for (int f = 0; f < normalFaces; ++f)
             for (int k = 0; k < 3; ++k) {
                 const int roll = Pick(state, 20);
                 const int id = roll == 0   ? -1
                                : roll == 1 ? count + Pick(state, 3)
                                            : Pick(state, count);
-                spec->Face(f).SetNormalID(k, id);
+                normalSpec->Face(f).SetNormalID(k, id);
             }
-        for (int f = 0; f < normalFaces; ++f) spec->Face(f).flags = MeshNormalFace::kSpecified;
+        for (int f = 0; f < normalFaces; ++f) normalSpec->Face(f).flags = MeshNormalFace::kSpecified;
     };
     addNormals(a, normalsA, faces);
     addNormals(b, normalsB, faces - faces / 20);

@@ -38,10 +38,10 @@ std::string TestName(const std::string& fileName) {
 // The corner normals of a mesh, resolved through its normal faces.
 std::vector<Point3> CornerNormals(const Mesh& mesh) {
     std::vector<Point3> corners;
-    const MeshNormalSpec* spec = mesh.GetSpecifiedNormals();
-    if (!spec) return corners;
-    for (int f = 0; f < spec->GetNumFaces(); ++f)
-        for (int k = 0; k < 3; ++k) corners.push_back(spec->normals[spec->GetFaceArray()[f].n[k]]);
+    const MeshNormalSpec* normalSpec = mesh.GetSpecifiedNormals();
+    if (!normalSpec) return corners;
+    for (int f = 0; f < normalSpec->GetNumFaces(); ++f)
+        for (int k = 0; k < 3; ++k) corners.push_back(normalSpec->normals[normalSpec->GetFaceArray()[f].n[k]]);
     return corners;
 }
 

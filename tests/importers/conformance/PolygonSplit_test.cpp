@@ -133,8 +133,8 @@ TEST_F(PolygonSplit, EveryTriangleInsideItsPolygon) {
                     EXPECT_EQ(v[1], DWORD(f + 1));
                     EXPECT_EQ(v[2], DWORD(f + 2));
                 }
-                if (const MeshNormalSpec* spec = m.GetSpecifiedNormals()) {
-                    EXPECT_EQ(spec->GetFaceArray()[f].flags & MeshNormalFace::kSpecified, MeshNormalFace::kSpecified);
+                if (const MeshNormalSpec* normalSpec = m.GetSpecifiedNormals()) {
+                    EXPECT_EQ(normalSpec->GetFaceArray()[f].flags & MeshNormalFace::kSpecified, MeshNormalFace::kSpecified);
                 }
             }
             if (p.area > 0) {
