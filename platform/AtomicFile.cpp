@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <unordered_set>
 
 #include "platform/Path.h"
 #include "platform/RegularFile.h"
@@ -20,6 +21,11 @@ namespace platform {
 namespace {
 
 constexpr std::string_view kTempSuffix = ".tmp";
+constexpr size_t kNameMax = 255;       // bytes of one file name on Linux file systems
+constexpr size_t kHostMax = 64;        // the longest host name Linux has
+constexpr size_t kPidDigits = 9;       // the most a temporary name's process id may have
+constexpr size_t kCounterDigits = 10;  // an unsigned counter's most
+constexpr size_t kHashDigits = 16;
 
 // This host's name up to its first dot, without the dots and slashes a file name cannot carry
 // or the pattern uses.
@@ -28,10 +34,18 @@ const std::string& HostName() {
         char text[256] = {};
         if (::gethostname(text, sizeof text - 1) != 0 || !text[0]) return std::string("host");
         std::string host;
-        for (const char* c = text; *c && *c != '.'; ++c) host += *c == '/' ? '_' : *c;
+        for (const char* c = text; *c && *c != '.' && host.size() < kHostMax; ++c)
+            host += *c == '/' ? '_' : *c;
         return host;
     }();
     return name;
+}
+
+// 64-bit FNV-1a: the same on every run and host, so a shortened name is found again.
+unsigned long long NameHash(std::string_view text) {
+    unsigned long long hash = 14695981039346656037ull;
+    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    return hash;
 }
 
 bool AllDigits(std::string_view text) {
@@ -102,21 +116,41 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
+std::string AtomicTempStem(std::string_view finalName) {
+    const size_t room = kNameMax - (1 + 1 + kPidDigits + 1 + HostName().size() + 1 +
+                                    kCounterDigits + kTempSuffix.size());
+    if (finalName.size() <= room) return std::string(finalName);
+    // The name's start, cut before a UTF-8 character rather than inside one, and a hash of it all.
+    size_t keep = room - 1 - kHashDigits;
+    for (int back = 0;
+         back < 3 && keep > 0 && (static_cast<unsigned char>(finalName[keep]) & 0xC0) == 0x80;
+         ++back)
+        --keep;
+    char hash[kHashDigits + 1];
+    std::snprintf(hash, sizeof hash, "%016llx", NameHash(finalName));
+    return std::string(finalName.substr(0, keep)) + "~" + hash;
+}
+
 std::string SystemErrorText(int error) {
     return std::strerror(error);
 }
 
 bool IsAtomicTempName(std::string_view name, std::string_view finalName) {
     TempName parts;
-    return ParseTempName(name, parts) && parts.finalName == finalName;
+    return ParseTempName(name, parts) && parts.finalName == AtomicTempStem(finalName);
 }
 
-void RemoveStaleTemporariesIn(const std::string& folder, const std::function<bool(std::string_view finalName)>& isFinal) {
+void RemoveStaleTemporariesIn(const std::string& folder,
+                              const std::vector<std::string>& finalNames) {
+    std::unordered_set<std::string> stems;
+    for (const std::string& name : finalNames) stems.insert(AtomicTempStem(name));
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return;
     while (const dirent* entry = ::readdir(dir)) {
         TempName parts;
-        if (!ParseTempName(entry->d_name, parts) || parts.host != HostName() || !isFinal(parts.finalName)) continue;
+        if (!ParseTempName(entry->d_name, parts) || parts.host != HostName() ||
+            stems.count(std::string(parts.finalName)) == 0)
+            continue;
         // A live owner keeps its file; so does a process of that id that we may not signal.
         if (parts.pid > 0 && (::kill(pid_t(parts.pid), 0) == 0 || errno != ESRCH)) continue;
         ::unlinkat(::dirfd(dir), entry->d_name, 0);
@@ -127,24 +161,22 @@ void RemoveStaleTemporariesIn(const std::string& folder, const std::function<boo
 void RemoveStaleTemporaries(const std::string& finalPath) {
     std::string folder, finalName;
     if (!SplitFolder(finalPath, folder, finalName)) return;
-    RemoveStaleTemporariesIn(folder, [&](std::string_view name) { return name == finalName; });
+    RemoveStaleTemporariesIn(folder, {finalName});
 }
 
 void RemoveStaleTemporaries(std::wstring_view finalPath) {
     if (const auto onDisk = ResolvePathForCreation(finalPath)) RemoveStaleTemporaries(*onDisk);
 }
 
-bool ReplaceFileContents(std::wstring_view path, std::string_view bytes, std::string* reason) {
-    bool existed = false;
-    auto target = ResolvePathForCreation(path, &existed);
-    if (!target) return Failed(reason, ENOENT);
+bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::string* reason) {
+    std::string target = path;
     struct stat old {};
     bool keepMode = false;
-    if (existed) {
+    if (::lstat(path.c_str(), &old) == 0) {
         // A link stays a link: its target gets the new content.
         std::error_code ec;
-        if (auto real = std::filesystem::canonical(*target, ec); !ec) target = real.string();
-        keepMode = ::stat(target->c_str(), &old) == 0;
+        if (auto real = std::filesystem::canonical(target, ec); !ec) target = real.string();
+        keepMode = ::stat(target.c_str(), &old) == 0;
         if (keepMode && S_ISDIR(old.st_mode)) return Failed(reason, EISDIR);
         // A link to a device or FIFO ("/dev/null") is never replaced by a file of ours.
         if (keepMode && !S_ISREG(old.st_mode)) {
@@ -152,13 +184,18 @@ bool ReplaceFileContents(std::wstring_view path, std::string_view bytes, std::st
             return false;
         }
     }
-    RemoveStaleTemporaries(*target);
-    AtomicFile file(*target);
+    RemoveStaleTemporaries(target);
+    AtomicFile file(target);
     if (!file.IsOpen()) return Failed(reason, file.Error());
     if (!WriteAll(file.Descriptor(), bytes) || (keepMode && ::fchmod(file.Descriptor(), old.st_mode & 07777) != 0) ||
         !file.Commit())
         return Failed(reason, errno);
     return true;
+}
+
+bool ReplaceFileContents(std::wstring_view path, std::string_view bytes, std::string* reason) {
+    const auto target = ResolvePathForCreation(path);
+    return target ? ReplaceFileContents(*target, bytes, reason) : Failed(reason, ENOENT);
 }
 
 void WriteBackBehind(int fd, long long done, long long from, long long to) {
@@ -176,8 +213,9 @@ AtomicFile::AtomicFile(std::string path) : finalPath(std::move(path)) {
         error = EISDIR;
         return;
     }
-    const std::string stem = finalPath.substr(0, finalPath.size() - name.size()) + "." + name + "." +
-                             std::to_string(::getpid()) + "." + HostName() + ".";
+    const std::string stem = finalPath.substr(0, finalPath.size() - name.size()) + "." +
+                             AtomicTempStem(name) + "." + std::to_string(::getpid()) + "." +
+                             HostName() + ".";
     // A name taken (a planted link, a file of another run) is passed over, never opened.
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = stem + std::to_string(counter.fetch_add(1)) + std::string(kTempSuffix);

@@ -2,15 +2,17 @@
 // A file that appears under its final name only when it is complete. AtomicFile creates a new
 // temporary file beside the final one (same folder, so the rename never crosses a file system):
 // created exclusively, never through a link, under a name no other run uses, which carries this
-// run's process id and host ("." + name + "." + pid + "." + host + "." + n + ".tmp"). The caller
+// run's process id and host ("." + stem + "." + pid + "." + host + "." + n + ".tmp", the stem being
+// the final name, or its start and a hash when the whole would pass the 255 bytes a name may
+// have). The caller
 // writes it (through Descriptor, OpenStream or its name), then Commit flushes it to disk and
 // renames it over the final name. Without a commit the temporary file is deleted. Two runs on one
 // output therefore never share a temporary file: the final file is whole, from one of them.
 // Paths are on-disk UTF-8 paths (ResolvePathForCreation gives one for Windows-style text).
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -21,13 +23,19 @@ std::string SystemErrorText(int error);
 // an AtomicFile, keeping the old file's mode and writing through a link to the link's target.
 // false with the system's reason in reason (may be null): the previous file is then unchanged
 // and no temporary file is left.
-bool ReplaceFileContents(std::wstring_view path, std::string_view bytes, std::string* reason);
+bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::string* reason);
+bool ReplaceFileContents(std::wstring_view path, std::string_view bytes,
+                         std::string* reason);  // Windows-style path text
 
 // For a writer of a large file: starts putting bytes [from, to) of the open file fd on disk without
 // waiting, and waits for bytes [done, from), which an earlier call started. The flush of a Commit
 // then waits for the last stretch only, however large the file. Best effort: errors are ignored
 // (the Commit's flush reports them).
 void WriteBackBehind(int fd, long long done, long long from, long long to);
+
+// The part of the temporary names for finalName (a file name without folder) that stands for it:
+// finalName itself, or, when a temporary name would grow too long, its start, "~" and a hash of it.
+std::string AtomicTempStem(std::string_view finalName);
 
 // Whether name (a file name without folder) is a temporary file AtomicFile makes for finalName.
 bool IsAtomicTempName(std::string_view name, std::string_view finalName);
@@ -37,9 +45,10 @@ bool IsAtomicTempName(std::string_view name, std::string_view finalName);
 // kind stays; a link of the pattern is removed as a name, its target untouched.
 void RemoveStaleTemporaries(const std::string& finalPath);
 void RemoveStaleTemporaries(std::wstring_view finalPath);  // Windows-style path text
-// The same in one pass over folder for every final name isFinal accepts (a writer of many files
-// in one folder, whose per-file passes would read the folder once a file).
-void RemoveStaleTemporariesIn(const std::string& folder, const std::function<bool(std::string_view finalName)>& isFinal);
+// The same in one pass over folder for every one of finalNames (a writer of many files in one
+// folder, whose per-file passes would read the folder once a file).
+void RemoveStaleTemporariesIn(const std::string& folder,
+                              const std::vector<std::string>& finalNames);
 
 class AtomicFile {
 public:

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <unordered_set>
 #include <mutex>
 #include <vector>
 
@@ -182,12 +181,10 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
         return Fail(kExitFailure, (folder.empty() ? std::string(".") : folder.string()) +
                                       ": output folder is not writable: " + problem);
     // What killed runs left for this bake's frames goes, in one pass over the folder.
-    std::unordered_set<std::string> frameNames;
+    std::vector<std::string> frameNames;
     for (int frame = range->first; frame <= range->last; frame += range->step)
-        frameNames.insert(std::filesystem::path(FramePath(args.out, frame)).filename().string());
-    platform::RemoveStaleTemporariesIn(folder.empty() ? "." : folder.string(), [&](std::string_view name) {
-        return frameNames.count(std::string(name)) != 0;
-    });
+        frameNames.push_back(std::filesystem::path(FramePath(args.out, frame)).filename().string());
+    platform::RemoveStaleTemporariesIn(folder.empty() ? "." : folder.string(), frameNames);
 
     InstallInterruptHandler();  // from the start: an early Ctrl-C cancels at once
     int code = kExitOk;

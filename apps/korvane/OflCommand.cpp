@@ -1,8 +1,6 @@
 #include "OflCommand.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +11,7 @@
 
 #include "GlobalOptions.h"
 #include "ImporterExtensions.h"
+#include "platform/AtomicFile.h"
 #include "platform/Text.h"
 #include "sequence/NaturalOrder.h"
 #include "sequence/ObjectFileList.h"
@@ -90,30 +89,6 @@ std::string WhyUnlisted(const ListedFile& file, const std::string& line, const f
     return {};
 }
 
-// Writes text to a temporary file beside path, then renames it over path; the system's reason
-// on failure.
-std::string WriteReplacing(const std::string& path, const std::string& text) {
-    std::string temp = path + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return std::strerror(errno);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    int error = ::fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
-    for (size_t done = 0; error == 0 && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno != EINTR) error = errno;
-        if (n > 0) done += static_cast<size_t>(n);
-    }
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(temp.c_str());
-        return std::strerror(error);
-    }
-    return {};
-}
-
 int RunOfl(const OflArgs& args, const GlobalOptions& globals) {
     const fs::path out(args.out);
     if (!platform::EqualsNoCase(platform::Utf8ToWide(out.extension().string()), L".ofl"))
@@ -150,7 +125,7 @@ int RunOfl(const OflArgs& args, const GlobalOptions& globals) {
         if (!why.empty()) return Fail(kExitFailure, file.given + ": " + why);
         text += line + "\n";
     }
-    if (const std::string why = WriteReplacing(args.out, text); !why.empty())
+    if (std::string why; !platform::ReplaceFileContents(args.out, text, &why))
         return Fail(kExitFailure, args.out + ": " + why);
     if (!globals.quiet)
         std::printf("%s: %zu file%s\n", args.out.c_str(), files.size(),

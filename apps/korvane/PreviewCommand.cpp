@@ -162,7 +162,8 @@ int RunPreview(const PreviewArgs& args, const GlobalOptions& globals) {
     const bool written = output && std::fwrite(png.constData(), 1, size_t(png.size()), output) == size_t(png.size());
     const bool closed = output && std::fclose(output) == 0;
     if (!written || !closed || !file.Commit())
-        return Fail(kExitFailure, args.out + ": cannot write the image (" + std::strerror(errno) + ")");
+        return Fail(kExitFailure, args.out + ": cannot write the image (" +
+                                      std::strerror(file.IsOpen() ? errno : file.Error()) + ")");
     std::printf("wrote %s: %d thumbnail%s of %dx%d\n", args.out.c_str(), count, count == 1 ? "" : "s", args.size, args.size);
     if (problems.FailedFiles() > 0) return Fail(kExitFailure, problems.FailedText());
     return kExitOk;

@@ -11,6 +11,7 @@
 #include "platform/Text.h"
 #include "tests/support/CliRun.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TempNames.h"
 
 namespace fs = std::filesystem;
 
@@ -143,6 +144,75 @@ TEST_P(Names, JsonStaysUtf8AndCsvKeepsOneRowAFile) {
     }
     EXPECT_EQ(rowEnds, 3u) << csv.out;  // the header and the two files
 }
+
+// A name of the 255 bytes a file name may have, ending in ext: "x" bytes, or three-byte CJK
+// characters for as many as fit (the rest "x").
+std::string LongestName(const std::string& fill, const std::string& ext) {
+    std::string name;
+    while (name.size() + fill.size() + ext.size() <= 255) name += fill;
+    return name + std::string(255 - name.size() - ext.size(), 'x') + ext;
+}
+
+class LongNames : public ::testing::TestWithParam<NameCase> {};
+
+// Every writer takes an output name of the most bytes allowed: its temporary file beside it is
+// legal too, and nothing of it stays.
+TEST_P(LongNames, EveryWriterTakesTheLongestName) {
+    ScratchFolder scratch;
+    const fs::path folder = scratch.Path();
+    for (int i = 1; i <= 2; ++i)
+        std::ofstream(folder / ("s_000" + std::to_string(i) + ".obj"))
+            << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    const std::string& fill = GetParam().name;
+    const std::string kvc = LongestName(fill, ".kvc"), merged = LongestName(fill, "_m.kvc"),
+                      scriptKvc = LongestName(fill, "_s.kvc"), scene = LongestName(fill, ".kvs"),
+                      ofl = LongestName(fill, ".ofl"), png = LongestName(fill, ".png"),
+                      frame = LongestName(fill, "1.obj"), plyPattern = LongestName(fill, "#.ply");
+    std::string ply = plyPattern;
+    ply[ply.size() - 5] = '1';
+    for (const std::string* name : std::initializer_list<const std::string*>{
+             &kvc, &merged, &scriptKvc, &scene, &ofl, &png, &frame, &ply})
+        ASSERT_EQ(name->size(), 255u) << *name;
+    std::ofstream(folder / "long.ms") << "k = Korvane filename:\"s_0001.obj\"\nk.fn.CacheMeshes()\n"
+                                      << "print (k.fn.SaveCache \"" << scriptKvc << "\")\n"
+                                      << "saveMaxFile \"" << scene << "\"\n";
+    struct Step {
+        std::vector<std::string> args;
+        std::string writes;
+    };
+    const std::vector<Step> steps = {
+        {{"bake", "s_0001.obj", "--frames", "1..1", "--out",
+          frame.substr(0, frame.size() - 5) + "#.obj"},
+         frame},
+        {{"bake", "s_0001.obj", "--frames", "1..1", "--out", plyPattern, "--cache"}, ply},
+        {{"ofl", "s_0001.obj", "s_0002.obj", "-o", ofl}, ofl},
+        {{"cache", "s_0001.obj", "-o", kvc}, kvc},
+        {{"cache", "s_0001.obj", "--files", "0..0", "-o", "p0.kvc"}, "p0.kvc"},
+        {{"cache", "s_0001.obj", "--files", "1..1", "-o", "p1.kvc"}, "p1.kvc"},
+        {{"kvc", "merge", "p0.kvc", "p1.kvc", "-o", merged}, merged},
+        {{"preview", "s_0001.obj", "--frames", "1..1", "--size", "32", "--out", png}, png},
+        {{"script", "long.ms"}, scriptKvc},
+        {{"info", ofl}, ""},
+        {{"kvc", "verify", merged}, ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.args[0] + " " + step.writes);
+        std::vector<std::string> args = step.args;
+        args.insert(args.begin(), "--quiet");
+        const CliResult r = RunKorvaneIn(folder.string(), args);
+        EXPECT_EQ(r.code, 0) << r.out << r.err;
+        if (!step.writes.empty()) {
+            EXPECT_TRUE(fs::is_regular_file(folder / step.writes));
+            EXPECT_TRUE(TemporariesOf(folder, step.writes).empty());
+        }
+    }
+    EXPECT_TRUE(fs::is_regular_file(folder / scene));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LongNames,
+                         ::testing::Values(NameCase{"Ascii", "x"}, NameCase{"Cjk", "東"},
+                                           NameCase{"Accents", "é"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(Table, Names, ::testing::ValuesIn(kNames),
                          [](const auto& info) { return std::string(info.param.label); });

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -180,11 +181,68 @@ TEST_F(AtomicFileTest, OnePassCleansUpForEveryFinalNameAsked) {
         return name;
     };
     const std::string a = leftover("f0001.ply"), b = leftover("f0002.ply"), other = leftover("g0001.ply");
-    platform::RemoveStaleTemporariesIn(dir.string(), [](std::string_view name) { return name.rfind("f", 0) == 0; });
+    platform::RemoveStaleTemporariesIn(dir.string(), {"f0001.ply", "f0002.ply", "frame.obj"});
     EXPECT_FALSE(fs::exists(dir / a));
     EXPECT_FALSE(fs::exists(dir / b));
     EXPECT_TRUE(fs::exists(dir / other));
-    EXPECT_TRUE(fs::exists(live.TempPath()));  // "frame.obj" starts with f too, but its run lives
+    EXPECT_TRUE(fs::exists(live.TempPath()));  // "frame.obj" is asked for too, but its run lives
+}
+
+// Any legal final name, up to the 255 bytes a name may have, gets a legal temporary name that is
+// found again as its own (by a later run's clean-up too) and told apart from a neighbour's.
+TEST_F(AtomicFileTest, EveryLegalFinalNameGetsALegalTemporaryName) {
+    struct Case {
+        const char* label;
+        std::string name;
+    };
+    const std::string cjk = "東京";  // 3-byte characters: a cut must not split one
+    std::string cjkName;
+    while (cjkName.size() + cjk.size() + 4 <= 255) cjkName += cjk;
+    const Case cases[] = {
+        {"short", "frame.obj"},
+        {"250 bytes", std::string(246, 'a') + ".obj"},
+        {"251 bytes", std::string(247, 'a') + ".obj"},
+        {"255 bytes", std::string(251, 'a') + ".obj"},
+        {"255 bytes, dotted", std::string(120, 'a') + "." + std::string(130, 'b') + ".obj"},
+        {"CJK", cjkName + ".obj"},
+        {"not UTF-8", std::string(200, '\xE9') + std::string(51, '\xFF') + ".obj"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_LE(c.name.size(), 255u);
+        const std::string path = (dir / c.name).string();
+        platform::AtomicFile file(path);
+        ASSERT_TRUE(file.IsOpen()) << std::strerror(file.Error());
+        const std::string tempName = fs::path(file.TempPath()).filename().string();
+        EXPECT_LE(tempName.size(), 255u);
+        EXPECT_TRUE(platform::IsAtomicTempName(tempName, c.name));
+        EXPECT_FALSE(
+            platform::IsAtomicTempName(tempName, c.name.substr(0, c.name.size() - 1) + "x"));
+        const std::string stem = platform::AtomicTempStem(c.name);
+        EXPECT_EQ(tempName.rfind("." + stem + ".", 0), 0u) << tempName;
+        EXPECT_TRUE(stem == c.name || stem.rfind(c.name.substr(0, 100), 0) == 0) << stem;
+        ASSERT_TRUE(Write(file, c.label));
+        ASSERT_TRUE(file.Commit()) << std::strerror(errno);
+        EXPECT_EQ(Read(path), c.label);
+        EXPECT_TRUE(Temporaries(dir, c.name).empty());
+    }
+    // A shortened name's cut falls between characters.
+    const std::string stem = platform::AtomicTempStem(cjkName + ".obj");
+    ASSERT_NE(stem, cjkName + ".obj");
+    EXPECT_EQ(stem.substr(0, stem.find('~')).size() % 3, 0u) << stem;
+}
+
+TEST_F(AtomicFileTest, CleanUpFindsWhatAnEndedRunLeftForALongName) {
+    const std::string longName = std::string(251, 'l') + ".obj";
+    platform::AtomicFile live(final);
+    const std::string host = HostPart(fs::path(live.TempPath()).filename().string());
+    const std::string left = "." + platform::AtomicTempStem(longName) + "." +
+                             std::to_string(EndedPid()) + "." + host + ".0.tmp";
+    ASSERT_LE(left.size(), 255u);
+    std::ofstream(dir / left) << "left";
+    ASSERT_TRUE(fs::exists(dir / left));
+    platform::RemoveStaleTemporaries((dir / longName).string());
+    EXPECT_FALSE(fs::exists(dir / left));
 }
 
 TEST_F(AtomicFileTest, ReplacingContentsKeepsTheModeAndWritesThroughALinkAtTheFinalName) {

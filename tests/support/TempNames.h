@@ -29,5 +29,6 @@ inline std::string LeftByAnEndedRun(const std::string& finalName) {
     char host[256] = {};
     ::gethostname(host, sizeof host - 1);
     const std::string hostName(host);
-    return "." + finalName + "." + std::to_string(child) + "." + hostName.substr(0, hostName.find('.')) + ".0.tmp";
+    return "." + platform::AtomicTempStem(finalName) + "." + std::to_string(child) + "." +
+           hostName.substr(0, hostName.find('.')) + ".0.tmp";
 }
