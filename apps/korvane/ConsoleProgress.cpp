@@ -60,10 +60,14 @@ private:
         const int filled = int(fraction * kWidth);
         std::string line = Text(IDC_PROGRESS_TITLE);
         while (!line.empty() && line.back() == ' ') line.pop_back();
-        if (terminal) line += " [" + std::string(filled, '#') + std::string(kWidth - filled, '-') + "]";
-        line += " " + std::to_string(int(fraction * 100)) + "%";
+        // Appended in place: a chain of temporaries here trips GCC 12's -Wrestrict at -O3.
+        if (terminal) {
+            line += " [";
+            line.append(size_t(filled), '#').append(size_t(kWidth - filled), '-') += ']';
+        }
+        line.append(" ").append(std::to_string(int(fraction * 100))) += '%';
         for (int id : {IDC_PROGRESS_COUNT, IDC_PROGRESS_CANCELING})
-            if (std::string text = Text(id); !text.empty()) line += "  " + text;
+            if (const std::string text = Text(id); !text.empty()) line.append("  ").append(text);
         if (line == last) return;
         // In a log a line per tenth (and for a cancel) is enough; a terminal redraws at every change.
         const int tenth = int(fraction * 10);
