@@ -53,15 +53,18 @@ ReadResult ReadBinary(const importers::ByteSource& file, const importers::Import
     if (!file.ReadAt(0, sizeof header, header)) return {false, file.Problem(), {}};
     const uint64_t facets = BinaryFacetCount({header, sizeof header});
     const uint64_t bodyBytes = file.Size() - kBinaryHeaderBytes;
+    // What the count says against what the file holds, in bytes and in triangles.
+    const auto triangles = [](uint64_t n) { return std::to_string(n) + (n == 1 ? " triangle" : " triangles"); };
+    const std::string counted = "the header counts " + triangles(facets) + " (" +
+                                std::to_string(kBinaryHeaderBytes + facets * kBinaryFacetBytes) +
+                                " bytes) but the file holds " + std::to_string(file.Size()) + " bytes, room for " +
+                                triangles(bodyBytes / kBinaryFacetBytes);
     if (facets > bodyBytes / kBinaryFacetBytes) {
-        result.error = "header claims " + std::to_string(facets) + " facets but " + std::to_string(bodyBytes) +
-                       " bytes follow";
+        result.error = counted + ": it is cut short or its count is wrong";
         return result;
     }
     if (const uint64_t extra = bodyBytes - facets * kBinaryFacetBytes; extra > 0)
-        result.warning = "header counts " + std::to_string(facets) + " facets but " + std::to_string(extra) +
-                         " more bytes follow them (" + std::to_string(extra / kBinaryFacetBytes) +
-                         " facets' worth, not read)";
+        result.warning = counted + ": the " + std::to_string(extra) + " bytes after them are not read";
     if (facets > INT_MAX / 3) {
         result.error = "too many facets";
         return result;
