@@ -67,12 +67,10 @@ WatchId LinkedFileWatch::WatchFile(const std::wstring& path) { return GetFileWat
 
 void LinkedFileWatch::Renew() {
     ++changes;  // a retry for the list before is for nothing now
-    if (ids.file != kNoWatch) ids.forgotten.push_back(ids.file);
-    ids.file = kNoWatch;
-    for (WatchId id : ids.files)
-        if (id != kNoWatch) ids.forgotten.push_back(id);
-    ids.files.clear();
+    std::vector<WatchId> before = std::exchange(ids.files, {});
+    before.push_back(std::exchange(ids.file, kNoWatch));
     ApplyMonitorFile();
+    Release(before);
 }
 
 void LinkedFileWatch::ApplyMonitorFile() {
@@ -108,10 +106,21 @@ void LinkedFileWatch::ApplyMonitorMaterial(bool on, const MaterialSet& current) 
 }
 
 void LinkedFileWatch::RenewMaterialWatches(bool on, const MaterialSet& current) {
-    // Earlier ids are forgotten, not removed: the callback ignores ids the watch no longer holds.
-    ids.forgotten.insert(ids.forgotten.end(), ids.materials.begin(), ids.materials.end());
-    ids.materials.clear();
+    const std::vector<WatchId> before = std::exchange(ids.materials, {});
     ApplyMonitorMaterial(on, current);
+    Release(before);
+}
+
+bool LinkedFileWatch::Holds(WatchId id) const {
+    const auto in = [id](const std::vector<WatchId>& list) { return std::find(list.begin(), list.end(), id) != list.end(); };
+    return id == ids.file || in(ids.files) || in(ids.materials);
+}
+
+void LinkedFileWatch::Release(const std::vector<WatchId>& before) {
+    // Registering a path again gives its id back: only the ids no longer held go. Reactions to
+    // them still queued find an id the watch does not hold and do nothing.
+    for (WatchId id : before)
+        if (id != kNoWatch && !Holds(id)) GetFileWatch()->RemoveFile(id);
 }
 
 void LinkedFileWatch::React(WatchId id, bool again) {
@@ -185,12 +194,11 @@ void LinkedFileWatch::Retry(uint64_t changesThen) {
 }
 
 void LinkedFileWatch::ReleaseAll() {
-    if (ids.file == kNoWatch && ids.files.empty() && ids.materials.empty() && ids.forgotten.empty()) return;
+    if (ids.file == kNoWatch && ids.files.empty() && ids.materials.empty()) return;
     IFileWatch* watch = GetFileWatch();
     if (ids.file != kNoWatch) watch->RemoveFile(ids.file);
     for (WatchId id : ids.files) watch->RemoveFile(id);
     for (WatchId id : ids.materials) watch->RemoveFile(id);
-    for (WatchId id : ids.forgotten) watch->RemoveFile(id);
     ids = Ids();
 }
 

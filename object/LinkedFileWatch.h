@@ -51,9 +51,6 @@ public:
         // The files of a sequence of two or more, by index; empty until monitorFile is on.
         std::vector<WatchId> files;
         std::vector<WatchId> materials;
-        // Watches forgotten (a new list, new material files): the callback ignores them; they are
-        // removed with the watch, so the watcher never calls a callback that is gone.
-        std::vector<WatchId> forgotten;
     };
 
     explicit LinkedFileWatch(Owner& owner);
@@ -62,7 +59,8 @@ public:
     LinkedFileWatch(const LinkedFileWatch&) = delete;
     LinkedFileWatch& operator=(const LinkedFileWatch&) = delete;
 
-    // A new list: forgets the watches of the list before and watches this one as monitorFile says.
+    // A new list: watches this one as monitorFile says and removes the watches of the list before
+    // that it does not need, so that their folders are read no more.
     void Renew();
     // Resumes or pauses the watches of the linked file and of the sequence's files as monitorFile
     // says; registers them when monitorFile turns on for the first time (nothing is registered
@@ -71,7 +69,8 @@ public:
     // Registers the material files of current when on and not registered yet; pauses or resumes
     // those registered.
     void ApplyMonitorMaterial(bool on, const MaterialSet& current);
-    // The materials name other files: forgets the earlier watches, watches these as above.
+    // The materials name other files: watches these as above and removes the earlier watches
+    // that they do not need.
     void RenewMaterialWatches(bool on, const MaterialSet& current);
 
     // The reaction to a change of watch id, on the main thread; again: a reload set aside is tried
@@ -98,6 +97,9 @@ private:
     class WatchCallback;
     WatchId WatchFile(const std::wstring& path);
     void Retry(uint64_t changesThen);
+    bool Holds(WatchId id) const;
+    // Removes those of before that the watch does not hold now (a file kept keeps its id and phase).
+    void Release(const std::vector<WatchId>& before);
     void ReleaseAll();
 
     Owner& owner;

@@ -31,6 +31,12 @@ void DirectoryChangeReader::AddDirectory(const std::wstring& directory, bool wat
         delete request;
 }
 
+void DirectoryChangeReader::RemoveDirectory(const std::wstring& directory) {
+    if (!thread) return;
+    DirectoryChangeServer* state = server.get();
+    server->apcQueue.Queue([state, directory] { state->RemoveRequests(directory); });
+}
+
 void DirectoryChangeReader::Terminate() {
     if (!thread) return;
     DirectoryChangeServer* state = server.get();

@@ -1,6 +1,6 @@
 #pragma once
-// Reads directory changes on a thread of its own and queues them as notices. AddDirectory and
-// Terminate are called by the watcher under its lock.
+// Reads directory changes on a thread of its own and queues them as notices. AddDirectory,
+// RemoveDirectory and Terminate are called by the watcher under its lock.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,6 +24,8 @@ public:
     // there reads it already. A directory that cannot be opened is dropped there, unnoticed.
     void AddDirectory(const std::wstring& directory, bool watchSubtree, uint32_t notifyFilter,
                       size_t bufferSize);
+    // Stops reading directory (however its case is spelled): its requests end on the reader thread.
+    void RemoveDirectory(const std::wstring& directory);
     // Ends the reader thread, waiting for it at most kTerminateTimeoutMs.
     void Terminate();
     // What the request reading directory knows of the writes of its file name, asked on the reader

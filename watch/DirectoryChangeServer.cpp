@@ -59,6 +59,17 @@ std::optional<platform::FileWrites> DirectoryChangeServer::WritesOf(const std::w
     return live->handle.WritesOf(name);
 }
 
+void DirectoryChangeServer::RemoveRequests(const std::wstring& directory) {
+    const auto spelled = requestsByKey.find(platform::PathTextKey(directory));
+    if (spelled == requestsByKey.end()) return;
+    // Closing cancels each read; its aborted completion releases the request.
+    for (DirectoryWatchRequest* request : spelled->second) {
+        std::erase(requests, request);
+        request->handle.Close();
+    }
+    requestsByKey.erase(spelled);
+}
+
 void DirectoryChangeServer::TerminateRequests() {
     terminate = true;
     // Closing cancels each read; its aborted completion releases the request.

@@ -25,6 +25,8 @@ struct DirectoryChangeServer {
     // Procedure calls. A request for a folder that a live request reads already is released:
     // one request per folder, shared by whoever asked for it.
     void AddRequest(DirectoryWatchRequest* request);
+    // Ends the live requests of directory (any request whose folder is spelled alike).
+    void RemoveRequests(const std::wstring& directory);
     void TerminateRequests();
     // What the live request of directory knows of the writes of its file name; none without one.
     std::optional<platform::FileWrites> WritesOf(const std::wstring& directory,

@@ -41,6 +41,7 @@ uint64_t FileWatch::AddFile(const wchar_t* path, FileWatchCallback* callback) {
     entries.emplace(lastId, WatchEntry{lastId, std::wstring(text), false, kNotifyFilter, callback,
                                        true, false});
     idsByKey[platform::PathTextKey(text)].insert(lastId);
+    ++entriesByFolder[platform::PathTextKey(text.substr(0, cut))];
     // The reader opens a folder once: entries that share it share its request.
     reader.AddDirectory(std::wstring(text.substr(0, cut)), false, kNotifyFilter, kBufferSize);
     if (!workerRunning && stopEvent.IsValid()) {
@@ -61,7 +62,14 @@ bool FileWatch::RemoveFile(uint64_t id) {
     if (named->second.empty()) idsByKey.erase(named);
     idsByRegistration.erase({entry.path, entry.callback});
     renamedAway.erase(id);
+    const std::wstring folder = entry.path.substr(0, DirectoryCut(entry.path));
     entries.erase(found);
+    // A folder that no entry needs is no longer read: a relinked object leaves no watch behind.
+    const auto counted = entriesByFolder.find(platform::PathTextKey(folder));
+    if (--counted->second == 0) {
+        entriesByFolder.erase(counted);
+        reader.RemoveDirectory(folder);
+    }
     return true;
 }
 

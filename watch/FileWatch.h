@@ -1,6 +1,6 @@
 #pragma once
 // The directory change watcher: a reader thread reads the directories of the registered files (one
-// request per folder, shared by its entries and kept until the watcher ends) and queues what
+// request per folder, shared by its entries and ended with the last of them) and queues what
 // changed; a dispatch thread hands each notice to the callbacks of matching entries.
 //
 // Callbacks run on the dispatch thread with the watcher's lock held. The lock is re-entrant, so
@@ -65,6 +65,8 @@ private:
     // Indexes of entries, so that registering and looking up take no walk over all of them.
     std::map<std::wstring, std::set<uint64_t>> idsByKey;  // by platform::PathTextKey of the path
     std::map<std::pair<std::wstring, FileWatchCallback*>, uint64_t> idsByRegistration;
+    // The entries of each folder by platform::PathTextKey: its request ends with the last of them.
+    std::map<std::wstring, int32_t> entriesByFolder;
     std::set<uint64_t> renamedAway;  // the ids of entries whose renamePending is set
     uint64_t lastId = 0;
     // Made with the watcher, so that no stop can come before it exists.

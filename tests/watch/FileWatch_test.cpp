@@ -260,6 +260,35 @@ TEST_F(FileWatchTest, WatchesInOneFolderShareOneRequest) {
     EXPECT_EQ(WatchesOf(folder), 1);
 }
 
+// The system's watch on a folder lasts as long as some entry of it: the last one removed ends
+// it, one registered again starts it again.
+TEST_F(FileWatchTest, TheLastEntryOfAFolderRemovedEndsItsWatch) {
+    const fs::path a = folder / "a.obj", b = folder / "b.obj";
+    Save(a, {"old"});
+    Save(b, {"old"});
+    RecordingCallback other;
+    const uint64_t idA = watch.AddFile(Wide(a).c_str(), &callback);
+    const uint64_t idB = watch.AddFile(Wide(b).c_str(), &other);
+    // Another spelling of the folder is the same folder.
+    std::wstring spelled = Wide(folder / "A.OBJ");
+    std::replace(spelled.begin(), spelled.end(), L'/', L'\\');
+    const uint64_t idSpelled = watch.AddFile(spelled.c_str(), &other);
+    WaitForWatches(folder, 1);
+    EXPECT_TRUE(watch.RemoveFile(idA));
+    EXPECT_TRUE(watch.RemoveFile(idSpelled));
+    Save(b, kChunks);
+    ASSERT_TRUE(other.WaitForCount(Kind::Modified, 1));
+    EXPECT_EQ(WatchesOf(folder), 1);
+    EXPECT_TRUE(watch.RemoveFile(idB));
+    WaitForWatches(folder, 0);
+
+    const uint64_t again = watch.AddFile(Wide(a).c_str(), &callback);
+    WaitForWatches(folder, 1);
+    Save(a, kChunks);
+    ASSERT_TRUE(callback.WaitForCount(Kind::Modified, 1));
+    EXPECT_EQ(callback.Calls(), (std::vector<Call>{{Kind::Modified, again, {}}}));
+}
+
 TEST(FileWatch, ARenameCompletesWithTheNextNewName) {
     for (const bool keep : {true, false}) {
         TempFolder temp;

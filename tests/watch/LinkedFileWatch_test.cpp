@@ -86,14 +86,45 @@ TEST_F(LinkedFileWatchTest, NothingIsRegisteredWhileMonitorFileIsOff) {
     EXPECT_NE(watch.Registered().file, kNoWatch);
 }
 
-TEST_F(LinkedFileWatchTest, ANewListForgetsTheEarlierWatchAndItsReactions) {
+TEST_F(LinkedFileWatchTest, ANewListRemovesTheEarlierWatchAndIgnoresItsReactions) {
     Link("first.obj");
     const WatchId first = watch.Registered().file;
     Link("second.obj");
     ASSERT_NE(watch.Registered().file, first);
-    EXPECT_EQ(watch.Registered().forgotten, std::vector<WatchId>{first});
-    watch.React(first);
+    EXPECT_FALSE(GetFileWatch()->PauseFile(first));  // the watcher holds it no more
+    watch.React(first);  // a reaction queued before the new list
     EXPECT_EQ(owner.linkedChanges, 0);
+}
+
+// The folders of the list before are read no more (the system's watches on them go), those of the
+// new list are: the watches follow what the object links, not what it linked.
+TEST_F(LinkedFileWatchTest, ANewListInAnotherFolderEndsTheWatchOfTheFolderBefore) {
+    Link("take.obj");
+    WaitForWatches(folder, 1);
+    const fs::path other = temp.Make("später shot 日本");
+    Save(other / "take.obj", kChunks);
+    owner.linked = Wide(other / "take.obj");
+    owner.sequence.SetList(owner.linked, {owner.linked});
+    watch.Renew();
+    WaitForWatches(other, 1);
+    WaitForWatches(folder, 0);
+    Save(folder / "take.obj", kChunks);
+    Save(other / "take.obj", kChunks);
+    ASSERT_TRUE(RunUntil([&] { return owner.linkedChanges == 1; }));
+    Settle();
+    EXPECT_EQ(owner.linkedChanges, 1);
+}
+
+TEST_F(LinkedFileWatchTest, RelinkingTheSameFileKeepsItsWatch) {
+    Link("take.obj");
+    const WatchId id = watch.Registered().file;
+    WaitForWatches(folder, 1);
+    watch.Renew();
+    EXPECT_EQ(watch.Registered().file, id);
+    EXPECT_TRUE(GetFileWatch()->PauseFile(id));
+    EXPECT_TRUE(GetFileWatch()->ResumeFile(id));
+    Save(folder / "take.obj", kChunks);
+    ASSERT_TRUE(RunUntil([&] { return owner.linkedChanges == 1; }));
 }
 
 TEST_F(LinkedFileWatchTest, AnOwnerThatIsGoneIsToldNothing) {
@@ -111,11 +142,15 @@ TEST_F(LinkedFileWatchTest, DestroyedItLeavesNoRegistration) {
         owner.linked = Wide(folder / "take.obj");
         owner.sequence.SetList(owner.linked, {owner.linked});
         own.Renew();
-        own.Renew();  // the first id is forgotten, not removed
-        ids = own.Registered().forgotten;
+        ids.push_back(own.Registered().file);
+        Save(folder / "other.obj", kChunks);
+        owner.linked = Wide(folder / "other.obj");
+        owner.sequence.SetList(owner.linked, {owner.linked});
+        own.Renew();
         ids.push_back(own.Registered().file);
     }
     ASSERT_EQ(ids.size(), 2u);
+    WaitForWatches(folder, 0);
     for (const WatchId id : ids) EXPECT_FALSE(GetFileWatch()->PauseFile(id)) << id;
 }
 
@@ -202,18 +237,20 @@ TEST_F(SequenceWatchTest, TheFilesAreRegisteredOnlyWithMonitorFileOnAndPausedWhe
     EXPECT_TRUE(owner.changedFiles.empty());
 }
 
-TEST_F(SequenceWatchTest, ANewListForgetsTheFilesOfTheListBefore) {
+TEST_F(SequenceWatchTest, ANewListRemovesTheFilesOfTheListBeforeThatItDoesNotName) {
     LinkSequence();
     const std::vector<WatchId> before = watch.Registered().files;
-    owner.sequence.SetList(owner.linked, {owner.linked});
+    ASSERT_EQ(before.size(), 3u);
+    owner.sequence.SetList(owner.linked, {owner.linked});  // the first file alone
     watch.Renew();
     EXPECT_TRUE(watch.Registered().files.empty());
-    for (const WatchId id : before) {
-        EXPECT_NE(std::find(watch.Registered().forgotten.begin(), watch.Registered().forgotten.end(), id),
-                  watch.Registered().forgotten.end());
-        watch.React(id);
+    EXPECT_EQ(watch.Registered().file, before[0]);  // the file it keeps watching keeps its id
+    for (size_t i = 1; i < before.size(); ++i) {
+        EXPECT_FALSE(GetFileWatch()->PauseFile(before[i])) << i;
+        watch.React(before[i]);
     }
     EXPECT_TRUE(owner.changedFiles.empty());
+    EXPECT_EQ(owner.linkedChanges, 0);
 }
 
 TEST_F(LinkedFileWatchTest, MaterialFilesAreRegisteredWhenOnAndPausedWhenOff) {
@@ -228,9 +265,26 @@ TEST_F(LinkedFileWatchTest, MaterialFilesAreRegisteredWhenOnAndPausedWhenOff) {
     const WatchId id = watch.Registered().materials[0];
     watch.React(id);
     EXPECT_EQ(owner.materialChanges, 1);
+    watch.RenewMaterialWatches(true, materials);  // the same files keep their watches
+    EXPECT_EQ(watch.Registered().materials, std::vector<WatchId>{id});
+}
+
+TEST_F(LinkedFileWatchTest, OtherMaterialFilesEndTheWatchOfTheFolderOfTheFilesBefore) {
+    Link("take.obj");
+    const fs::path textures = temp.Make("textures"), others = temp.Make("other textures");
+    Save(textures / "take.mtl", {"newmtl a\n"});
+    Save(others / "take.mtl", {"newmtl a\n"});
+    MaterialSet materials;
+    materials.materialFiles = {Wide(textures / "take.mtl")};
+    watch.ApplyMonitorMaterial(true, materials);
+    WaitForWatches(textures, 1);
+    const WatchId before = watch.Registered().materials.at(0);
+    materials.materialFiles = {Wide(others / "take.mtl")};
     watch.RenewMaterialWatches(true, materials);
-    ASSERT_EQ(watch.Registered().materials.size(), 1u);
-    EXPECT_EQ(watch.Registered().forgotten, std::vector<WatchId>{id});
+    WaitForWatches(others, 1);
+    WaitForWatches(textures, 0);
+    EXPECT_FALSE(GetFileWatch()->PauseFile(before));
+    WaitForWatches(folder, 1);  // the linked file's watch stays
 }
 
 }  // namespace

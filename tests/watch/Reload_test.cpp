@@ -51,11 +51,10 @@ protected:
         }
         return true;
     }
-    // Every id the object registered, forgotten ones included.
+    // Every id the object holds.
     static std::vector<WatchId> IdsOf(Korvane& k) {
         std::vector<WatchId> ids = Access::Watch(k).Registered().materials;
         ids.insert(ids.end(), Access::Watch(k).Registered().files.begin(), Access::Watch(k).Registered().files.end());
-        ids.insert(ids.end(), Access::Watch(k).Registered().forgotten.begin(), Access::Watch(k).Registered().forgotten.end());
         if (Access::Watch(k).Registered().file != kNoWatch) ids.push_back(Access::Watch(k).Registered().file);
         return ids;
     }
@@ -275,9 +274,10 @@ TEST_F(ReloadTest, RelinkedObjectLeavesNoWatchBehindWhenDeleted) {
     Korvane& k = Link(first);
     const WatchId firstId = Access::Watch(k).Registered().file;
     ASSERT_NE(firstId, kNoWatch);
-    k.pblock2->SetValue(kParamFilename, 0, second.c_str());  // the first file's watch is forgotten
-    const std::vector<WatchId> ids = IdsOf(k);
-    ASSERT_NE(std::find(ids.begin(), ids.end(), firstId), ids.end());
+    k.pblock2->SetValue(kParamFilename, 0, second.c_str());
+    ExpectNoRegistration({firstId});  // the first file's watch went with its link
+    std::vector<WatchId> ids = IdsOf(k);
+    ids.push_back(firstId);
     obj->DeleteThis();
     obj = nullptr;
     Write("first.obj", 5);  // its callback is gone: the watcher must not call it
@@ -311,6 +311,43 @@ TEST_F(ReloadTest, SameMaterialFilesKeepTheirWatches) {
     k.pblock2->SetValue(kParamFilename, 0, file.c_str());  // imports again, same material files
     ASSERT_EQ(Access::Watch(k).Registered().materials.size(), 1u);
     EXPECT_EQ(Access::Watch(k).Registered().materials[0], id);
+}
+
+// A link to a file of another folder ends the reading of the folder before, on the real
+// system's watches: only what the object links now is watched, and a save in the folder before
+// does nothing.
+TEST_F(ReloadTest, RelinkingToAnotherFolderStopsWatchingTheFolderBefore) {
+    const ScratchFolder otherScratch;
+    const std::filesystem::path other = otherScratch.Path() / "other shot";
+    std::filesystem::create_directories(other);
+    std::ofstream(other / "moved.obj") << 3 << "\n";
+    const std::wstring moved = watchtest::Wide(other / "moved.obj");
+    Write("a.obj", 3);
+    Write("b.obj", 4);
+    std::ofstream(folder / "shots.ofl") << "a.obj\nb.obj\n";
+    const struct {
+        const char* name;
+        std::wstring before;
+    } cases[] = {
+        {"a single file", Write("take.obj", 3)},
+        {"an object file list", watchtest::Wide(folder / "shots.ofl")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Korvane& k = Link(c.before);
+        ASSERT_NE(Access::Watch(k).Registered().file, kNoWatch);
+        k.pblock2->SetValue(kParamFilename, 0, moved.c_str());
+        watchtest::WaitForWatches(other, 1);
+        watchtest::WaitForWatches(folder, 0);
+        const int32_t imports = Access::State(k).ImportCount();
+        Write("take.obj", 5);
+        std::ofstream(folder / "shots.ofl") << "b.obj\n";
+        Settle();
+        EXPECT_EQ(Access::State(k).ImportCount(), imports);
+        obj->DeleteThis();
+        obj = nullptr;
+        watchtest::WaitForWatches(other, 0);
+    }
 }
 
 }  // namespace
