@@ -17,8 +17,6 @@
 
 namespace mxs {
 
-namespace {
-
 // A function defined by a script. It keeps the tree it was defined in, and reaches the frame it
 // was defined in while that frame lives.
 struct ScriptFunction : SharedData {
@@ -27,6 +25,8 @@ struct ScriptFunction : SharedData {
     std::weak_ptr<Frame> closure;
     SharedRef self;  // a method taken from its instance (s.describe): that instance
 };
+
+namespace {
 
 ScriptFunction* NewFunction(Value* v, const Function& def, const std::shared_ptr<const Program>& program,
                             const std::shared_ptr<Frame>& closure) {
@@ -44,12 +44,13 @@ ScriptFunction* NewFunction(Value* v, const Function& def, const std::shared_ptr
 // recursion is the one named.
 constexpr int kMaxCallDepth = 10000;
 constexpr size_t kStackBudget = 2u << 20;
-constexpr size_t kExecuteStackBudget = kStackBudget + (256u << 10);
-thread_local const char* stackBase = nullptr;
+constexpr size_t kExecuteStackExtra = 256u << 10;
+thread_local const char* stackBase = nullptr;  // where the outermost Run of this thread began
+constexpr uint64_t kStepsPerAsk = 4096;  // the interrupter may look at the window system: asked seldom
 
-bool StackExhausted(size_t budget) {
-    const char probe = 0;
-    return stackBase && size_t(stackBase > &probe ? stackBase - &probe : &probe - stackBase) > budget;
+// Whether the stack (which grows down) has passed limit.
+[[gnu::always_inline]] inline bool StackBelow(const char* limit) {
+    return static_cast<const char*>(__builtin_frame_address(0)) < limit;
 }
 
 std::wstring LineText(const std::wstring& text, int line) {
@@ -93,22 +94,64 @@ std::wstring CallName(const Expr& callee) {
 
 }  // namespace
 
-// Runs with another frame while it lives; a frame nobody else holds then is kept for reuse.
+// The frame of one run: one of the interpreter's stack of frames, taken and given back in turn,
+// or, when functions defined in it may keep it past the run, a frame of its own.
+class Interpreter::FrameLease {
+public:
+    // The slots of a frame of the stack are undefined while it is not in use, and it keeps as
+    // many as its largest run had: a run takes it without making any.
+    FrameLease(Interpreter& in, int size, bool kept) : interpreter(in), used(size) {
+        if (kept) {
+            owner = std::make_shared<Frame>();
+            frame = owner.get();
+            frame->slots.resize(size);
+            return;
+        }
+        if (in.framesInUse == in.frameStack.size()) [[unlikely]]
+            in.frameStack.push_back(std::make_unique<Frame>());
+        frame = in.frameStack[in.framesInUse++].get();
+        if (frame->slots.size() < size_t(size)) [[unlikely]]
+            frame->slots.resize(size);
+    }
+    ~FrameLease() {
+        if (owner) return;
+        for (int n = 0; n < used; ++n) frame->slots[n] = Value();
+        if (frame->parent) frame->parent.reset();
+        if (frame->self) frame->self = SharedRef();
+        --interpreter.framesInUse;
+    }
+    FrameLease(const FrameLease&) = delete;
+    FrameLease& operator=(const FrameLease&) = delete;
+
+    Frame& operator*() const { return *frame; }
+    Frame* operator->() const { return frame; }
+
+private:
+    friend class FrameSwitch;
+    Interpreter& interpreter;
+    Frame* frame;
+    std::shared_ptr<Frame> owner;  // none: a frame of the stack
+    int used;
+};
+
+// Runs with another frame while it lives.
 class Interpreter::FrameSwitch {
 public:
-    FrameSwitch(Interpreter& in, std::shared_ptr<Frame> f, bool reusable)
-        : interpreter(in), outer(std::exchange(in.frame, std::move(f))), reuse(reusable) {}
+    FrameSwitch(Interpreter& in, const FrameLease& f)
+        : interpreter(in),
+          outer(std::exchange(in.frame, f.frame)),
+          outerKept(std::exchange(in.keptFrame, f.owner ? &f.owner : nullptr)) {}
     ~FrameSwitch() {
-        std::shared_ptr<Frame> inner = std::exchange(interpreter.frame, std::move(outer));
-        if (reuse) interpreter.Recycle(std::move(inner));
+        interpreter.frame = outer;
+        interpreter.keptFrame = outerKept;
     }
     FrameSwitch(const FrameSwitch&) = delete;
     FrameSwitch& operator=(const FrameSwitch&) = delete;
 
 private:
     Interpreter& interpreter;
-    std::shared_ptr<Frame> outer;
-    bool reuse;
+    Frame* outer;
+    const std::shared_ptr<Frame>* outerKept;
 };
 
 // The locals first bound in a block end with it, also when it ends by an error.
@@ -153,33 +196,13 @@ bool Interpreter::IsComplete(const std::wstring& text) {
     return true;
 }
 
-std::shared_ptr<Frame> Interpreter::NewFrame(int size) {
-    std::shared_ptr<Frame> f;
-    if (spareFrames.empty()) {
-        f = std::make_shared<Frame>();
-    } else {
-        f = std::move(spareFrames.back());
-        spareFrames.pop_back();
-    }
-    f->slots.resize(size);
-    return f;
-}
-
-void Interpreter::Recycle(std::shared_ptr<Frame> f) {
-    constexpr size_t kSpareFrames = 64;
-    if (f.use_count() != 1 || spareFrames.size() >= kSpareFrames) return;
-    f->slots.clear();
-    f->parent.reset();
-    f->self = SharedRef();
-    spareFrames.push_back(std::move(f));
-}
-
 Value Interpreter::RunTopLevel(ExprPtr expr) {
     auto p = std::make_shared<Program>();
     p->expr = std::move(expr);
     Resolver(globals, Model()).Resolve(*p);
     program = p;
-    FrameSwitch top(*this, NewFrame(p->frameSize), !p->definesFunctions);
+    FrameLease topFrame(*this, p->frameSize, p->definesFunctions);
+    FrameSwitch top(*this, topFrame);
     return Evaluate(*p->expr);
 }
 
@@ -190,11 +213,12 @@ Interpreter::Outcome Interpreter::Run(const std::wstring& original, const Option
     Parser parser(text);
     const int outerLine = line;
     const bool outermost = stackBase == nullptr;
-    const char base = 0;
     if (outermost) {
-        stackBase = &base;
+        stackBase = static_cast<const char*>(__builtin_frame_address(0));
         steps = 0;
+        ScheduleStepCheck();
     }
+    Restore restoreLimit(std::exchange(stackLimit, stackBase - kStackBudget), [this](const char* l) { stackLimit = l; });
     auto report = [&](const std::wstring& kind, const std::wstring& message, int where) {
         outcome.ok = false;
         outcome.error = ErrorText(kind, message, text, where);
@@ -243,7 +267,7 @@ Interpreter::Outcome Interpreter::RunFile(const std::wstring& text, const std::w
 }
 
 Value Interpreter::Execute(const std::wstring& text) {
-    if (callDepth >= kMaxCallDepth || StackExhausted(kExecuteStackBudget))
+    if (callDepth >= kMaxCallDepth || StackBelow(stackLimit - kExecuteStackExtra))
         Fail(L"Stack overflow: execute called too deeply");
     ++callDepth;
     Restore depth(callDepth - 1, [this](int d) { callDepth = d; });
@@ -269,20 +293,27 @@ bool Interpreter::Truth(const Value& v) const {
     return v.b;
 }
 
-// Every node evaluated is a step: the checks stay short, their failures out of line.
+// Every node evaluated is a step: one comparison, the checks out of line.
 [[gnu::always_inline]] inline void Interpreter::Step() {
-    // The interrupter may look at the window system: it is asked every few thousand steps only.
-    constexpr uint64_t kStepsPerAsk = 4096;
-    if (++steps % kStepsPerAsk == 0 && interrupter && interrupter->WasInterrupted()) [[unlikely]]
-        Stop(L"** interrupted **");
-    if (budget && steps > budget) [[unlikely]]
-        Stop(L"the script ran longer than its budget of " + std::to_wstring(budget) + L" steps");
+    if (++steps >= nextStepCheck) [[unlikely]]
+        CheckSteps();
+}
+
+void Interpreter::CheckSteps() {
+    if (budget && steps > budget) Stop(L"the script ran longer than its budget of " + std::to_wstring(budget) + L" steps");
+    if (steps % kStepsPerAsk == 0 && interrupter && interrupter->WasInterrupted()) Stop(L"** interrupted **");
+    ScheduleStepCheck();
+}
+
+void Interpreter::ScheduleStepCheck() {
+    nextStepCheck = (steps / kStepsPerAsk + 1) * kStepsPerAsk;
+    if (budget && budget < nextStepCheck && steps <= budget) nextStepCheck = budget + 1;
 }
 
 void Interpreter::Stop(const std::wstring& message) { throw RuntimeError{message, L"Runtime error", false}; }
 
 Value* Interpreter::LocalSlot(const Binding& b) const {
-    Frame* f = frame.get();
+    Frame* f = frame;
     if (b.hops == 0 && b.where == Binding::Where::Local) [[likely]]
         return &f->slots[b.slot];
     for (int h = b.hops; h > 0 && f; --h) f = f->parent.get();
@@ -292,7 +323,7 @@ Value* Interpreter::LocalSlot(const Binding& b) const {
 }
 
 const SharedRef* Interpreter::SelfOf(const Binding& b) const {
-    Frame* f = frame.get();
+    Frame* f = frame;
     for (int h = b.hops; h > 0 && f; --h) f = f->parent.get();
     return f && f->self ? &f->self : nullptr;
 }
@@ -317,12 +348,26 @@ Value Interpreter::ReadUnset(Global& g, const Variable& v) {
     return Value::Undefined();
 }
 
-const Value& Interpreter::Read(const Expr& e, Value& held) {
+// Literals and the locals of the running frame, the operands of most expressions, are read
+// without a call; the rest out of line.
+[[gnu::always_inline]] inline const Value& Interpreter::Read(const Expr& e, Value& held) {
     if (e.kind == NodeKind::Literal) {
         Step();
         line = e.line;
         return As<Literal>(e).value;
     }
+    if (e.kind == NodeKind::Variable) {
+        const Binding& b = As<Variable>(e).binding;
+        if (b.where == Binding::Where::Local && b.hops == 0) {
+            Step();
+            line = e.line;
+            return frame->slots[b.slot];
+        }
+    }
+    return ReadOther(e, held);
+}
+
+const Value& Interpreter::ReadOther(const Expr& e, Value& held) {
     if (e.kind == NodeKind::Variable) {
         Step();
         line = e.line;
@@ -392,48 +437,25 @@ const Value* Interpreter::AppendInPlace(const Assign& a) {
     return slot;
 }
 
+// A dispatch that calls only in tail position, so that it saves nothing on the stack.
 Value Interpreter::Evaluate(const Expr& e) {
     Step();
     line = e.line;
     switch (e.kind) {
-        case NodeKind::Literal: {
-            // A string literal gives a string of its own: append changes a string in place.
-            const Value& v = As<Literal>(e).value;
-            return v.kind == Value::Kind::String ? Value::String(v.Text()) : v;
-        }
+        case NodeKind::Literal: return EvaluateLiteral(As<Literal>(e));
         case NodeKind::Variable: {
-            const auto& v = As<Variable>(e);
-            if (v.binding.where != Binding::Where::Global)
-                if (Value* slot = LocalSlot(v.binding)) return *slot;
-            Global& g = GlobalOf(v);
-            return g.set ? g.value : ReadUnset(g, v);
+            const Binding& b = As<Variable>(e).binding;
+            if (b.where == Binding::Where::Local && b.hops == 0) return frame->slots[b.slot];
+            return EvaluateVariable(As<Variable>(e));
         }
-        case NodeKind::Path: return Model().Path(*this, As<Path>(e).name);
-        case NodeKind::Property: {
-            const auto& p = As<Property>(e);
-            Value target = Evaluate(*p.object);
-            if (Abrupt()) return {};
-            line = e.line;
-            return GetProperty(target, p.name);
-        }
+        case NodeKind::Path: return EvaluatePath(As<Path>(e));
+        case NodeKind::Property: return EvaluateProperty(As<Property>(e));
         case NodeKind::Index: return EvaluateIndex(As<Index>(e));
         case NodeKind::Call: return EvaluateCall(As<mxs::Call>(e));
         case NodeKind::Assign: return EvaluateAssign(As<Assign>(e));
         case NodeKind::Binary: return EvaluateBinary(As<Binary>(e));
-        case NodeKind::As: {
-            const auto& a = As<AsType>(e);
-            const Value v = Evaluate(*a.value);
-            if (Abrupt()) return {};
-            const Value type = Evaluate(*a.type);
-            if (Abrupt()) return {};
-            line = e.line;
-            return Convert(v, type);
-        }
-        case NodeKind::Not: {
-            const Value v = Evaluate(*As<Not>(e).operand);
-            if (Abrupt()) return {};
-            return Value::Bool(!Truth(v));
-        }
+        case NodeKind::As: return EvaluateAs(As<AsType>(e));
+        case NodeKind::Not: return EvaluateNot(As<Not>(e));
         case NodeKind::Negate: return EvaluateNegate(As<Negate>(e));
         case NodeKind::Block: return EvaluateBlock(As<Block>(e));
         case NodeKind::ArrayLiteral: return EvaluateArray(As<ArrayLiteral>(e));
@@ -441,13 +463,7 @@ Value Interpreter::Evaluate(const Expr& e) {
         case NodeKind::BitArrayLiteral: return EvaluateBits(As<BitArrayLiteral>(e));
         case NodeKind::AtTime: return EvaluateAtTime(As<mxs::AtTime>(e));
         case NodeKind::Context: return EvaluateContext(As<Context>(e));
-        case NodeKind::If: {
-            const auto& i = As<If>(e);
-            const Value condition = Evaluate(*i.condition);
-            if (Abrupt()) return {};
-            if (Truth(condition)) return Evaluate(*i.then);
-            return i.otherwise ? Evaluate(*i.otherwise) : Value::Undefined();
-        }
+        case NodeKind::If: return EvaluateIf(As<If>(e));
         case NodeKind::ForRange: return EvaluateForRange(As<ForRange>(e));
         case NodeKind::ForIn: return EvaluateForIn(As<ForIn>(e));
         case NodeKind::While: {
@@ -459,14 +475,7 @@ Value Interpreter::Evaluate(const Expr& e) {
             return EvaluateWhile(e, *w.condition, *w.body, false);
         }
         case NodeKind::Exit:
-        case NodeKind::Return: {
-            const ExprPtr& value = e.kind == NodeKind::Exit ? As<Exit>(e).value : As<Return>(e).value;
-            Value v = value ? Evaluate(*value) : Value::OkValue();
-            if (Abrupt()) return {};
-            flowValue = std::move(v);
-            flow = e.kind == NodeKind::Exit ? Flow::Exit : Flow::Return;
-            return {};
-        }
+        case NodeKind::Return: return EvaluateLeave(e);
         case NodeKind::Continue: flow = Flow::Continue; return {};
         case NodeKind::Case: return EvaluateCase(As<Case>(e));
         case NodeKind::Try: return EvaluateTry(As<Try>(e));
@@ -474,6 +483,58 @@ Value Interpreter::Evaluate(const Expr& e) {
         case NodeKind::Struct: return DefineStruct(As<Struct>(e));
         case NodeKind::Declare: return Declare(As<mxs::Declare>(e));
     }
+    return {};
+}
+
+Value Interpreter::EvaluateLiteral(const Literal& l) {
+    // A string literal gives a string of its own: append changes a string in place.
+    return l.value.kind == Value::Kind::String ? Value::String(l.value.Text()) : l.value;
+}
+
+Value Interpreter::EvaluateVariable(const Variable& v) {
+    if (v.binding.where != Binding::Where::Global)
+        if (Value* slot = LocalSlot(v.binding)) return *slot;
+    Global& g = GlobalOf(v);
+    return g.set ? g.value : ReadUnset(g, v);
+}
+
+Value Interpreter::EvaluatePath(const Path& p) { return Model().Path(*this, p.name); }
+
+Value Interpreter::EvaluateProperty(const Property& p) {
+    Value target = Evaluate(*p.object);
+    if (Abrupt()) return {};
+    line = p.line;
+    return GetProperty(target, p.name);
+}
+
+Value Interpreter::EvaluateAs(const AsType& a) {
+    const Value v = Evaluate(*a.value);
+    if (Abrupt()) return {};
+    const Value type = Evaluate(*a.type);
+    if (Abrupt()) return {};
+    line = a.line;
+    return Convert(v, type);
+}
+
+Value Interpreter::EvaluateNot(const Not& n) {
+    const Value v = Evaluate(*n.operand);
+    if (Abrupt()) return {};
+    return Value::Bool(!Truth(v));
+}
+
+Value Interpreter::EvaluateIf(const If& i) {
+    const bool condition = Test(*i.condition);
+    if (Abrupt()) return {};
+    if (condition) return Evaluate(*i.then);
+    return i.otherwise ? Evaluate(*i.otherwise) : Value::Undefined();
+}
+
+Value Interpreter::EvaluateLeave(const Expr& e) {
+    const ExprPtr& value = e.kind == NodeKind::Exit ? As<Exit>(e).value : As<Return>(e).value;
+    Value v = value ? Evaluate(*value) : Value::OkValue();
+    if (Abrupt()) return {};
+    flowValue = std::move(v);
+    flow = e.kind == NodeKind::Exit ? Flow::Exit : Flow::Return;
     return {};
 }
 
@@ -626,6 +687,25 @@ Value Interpreter::EvaluateIndex(const Index& x) {
 
 Value Interpreter::EvaluateCall(const mxs::Call& c) {
     using K = Value::Kind;
+    // The common call, a script function a variable names, given its parameters, goes straight
+    // to the function's frame.
+    if (c.callee->kind == NodeKind::Variable && c.keywords.empty()) {
+        const auto& v = As<Variable>(*c.callee);
+        const Value* f = nullptr;
+        if (v.binding.where == Binding::Where::Global) {
+            if (v.binding.global->set) f = &v.binding.global->value;
+        } else if (v.binding.where == Binding::Where::Local) {
+            f = LocalSlot(v.binding);
+        }
+        if (f && f->kind == K::ScriptFunction) {
+            const auto& fn = static_cast<const ScriptFunction&>(*f->ref);
+            if (!fn.def->mapped && c.arguments.size() == fn.def->parameters.size()) {
+                Step();
+                const SharedRef hold = f->ref;  // the call may set the variable
+                return CallWithArguments(fn, c, SharedRef());
+            }
+        }
+    }
     Value callee;
     SharedRef self;  // a method's instance
     if (c.callee->kind == NodeKind::Property) {
@@ -670,17 +750,8 @@ Value Interpreter::EvaluateCall(const mxs::Call& c) {
     // A script function given as many arguments as it has parameters, and no keywords, gets them
     // evaluated straight into its frame.
     if (callee.kind == K::ScriptFunction && c.keywords.empty()) {
-        const Function& def = *static_cast<const ScriptFunction&>(*callee.ref).def;
-        if (!def.mapped && c.arguments.size() == def.parameters.size()) {
-            std::shared_ptr<Frame> callFrame = NewFrame(def.frameSize);
-            for (size_t n = 0; n < c.arguments.size(); ++n) {
-                Value argument = Evaluate(*c.arguments[n]);
-                if (Abrupt()) return {};
-                callFrame->slots[n] = std::move(argument);
-            }
-            line = c.line;
-            return RunInFrame(callee, std::move(callFrame), nullptr, self);
-        }
+        const auto& fn = static_cast<const ScriptFunction&>(*callee.ref);
+        if (!fn.def->mapped && c.arguments.size() == fn.def->parameters.size()) return CallWithArguments(fn, c, self);
     }
     // Argument lists are kept for the next call: a call in a loop allocates none.
     CallArguments args;
@@ -707,6 +778,17 @@ Value Interpreter::EvaluateCall(const mxs::Call& c) {
     return result;
 }
 
+Value Interpreter::CallWithArguments(const ScriptFunction& fn, const mxs::Call& c, const SharedRef& self) {
+    FrameLease callFrame(*this, fn.def->frameSize, fn.def->definesFunctions);
+    for (size_t n = 0; n < c.arguments.size(); ++n) {
+        Value argument = Evaluate(*c.arguments[n]);
+        if (Abrupt()) return {};
+        callFrame->slots[n] = std::move(argument);
+    }
+    line = c.line;
+    return RunInFrame(fn, callFrame, nullptr, self);
+}
+
 Value Interpreter::Call(const Value& callee, const CallArguments& args) {
     switch (callee.kind) {
         case Value::Kind::Function: return CallBuiltin(*this, callee.builtin, args);
@@ -719,9 +801,14 @@ Value Interpreter::Call(const Value& callee, const CallArguments& args) {
     }
 }
 
+const std::shared_ptr<Frame>& Interpreter::KeptFrame() const {
+    static const std::shared_ptr<Frame> none;
+    return keptFrame ? *keptFrame : none;
+}
+
 Value Interpreter::DefineFunction(const Function& f) {
     Value v;
-    NewFunction(&v, f, program, frame);
+    NewFunction(&v, f, program, KeptFrame());
     if (f.self.where == Binding::Where::Local) {
         *LocalSlot(f.self) = v;
     } else {
@@ -736,11 +823,11 @@ Value Interpreter::DefineStruct(const Struct& s) {
     Value v = Value::Shared(Value::Kind::StructDef, type);
     type->def = &s;
     type->program = program;
-    type->closure = frame;
+    type->closure = KeptFrame();
     type->text = s.name;
     type->methods.resize(s.members.size());
     for (size_t n = 0; n < s.members.size(); ++n)
-        if (s.members[n].method) NewFunction(&type->methods[n], *s.members[n].method, program, frame);
+        if (s.members[n].method) NewFunction(&type->methods[n], *s.members[n].method, program, KeptFrame());
     if (s.self.where == Binding::Where::Local) {
         *LocalSlot(s.self) = v;
     } else {
@@ -773,15 +860,15 @@ Value Interpreter::Construct(const Value& typeValue, const CallArguments& args) 
         items[member] = value;
         given[member] = true;
     }
-    if (callDepth >= kMaxCallDepth || StackExhausted(kStackBudget))
+    if (callDepth >= kMaxCallDepth || StackBelow(stackLimit))
         Fail(L"Stack overflow: " + s.name + L" made too deeply");
     ++callDepth;
     Restore depth(callDepth - 1, [this](int d) { callDepth = d; });
     const int callLine = line;
-    std::shared_ptr<Frame> making = NewFrame(s.frameSize);
+    FrameLease making(*this, s.frameSize, true);
     if (s.reachesOut) making->parent = type.closure.lock();
     making->self = instance.ref;
-    FrameSwitch running(*this, std::move(making), false);
+    FrameSwitch running(*this, making);
     for (size_t n = 0; n < items.size() && !Abrupt(); ++n)
         if (!given[n] && s.members[n].initial) {
             Value initial = Evaluate(*s.members[n].initial);
@@ -822,30 +909,31 @@ Value Interpreter::RunScriptFunction(const Value& function, const CallArguments&
         for (const KeywordParameter& k : def.keywords) known = known || platform::EqualsNoCase(k.name, name);
         if (!known) Fail(L"Unexpected keyword argument: " + name + L": for " + def.name);
     }
-    std::shared_ptr<Frame> callee = NewFrame(def.frameSize);
+    FrameLease callee(*this, def.frameSize, def.definesFunctions);
     std::copy(args.positional.begin(), args.positional.end(), callee->slots.begin());
-    return RunInFrame(function, std::move(callee), &args, self);
+    return RunInFrame(static_cast<const ScriptFunction&>(*function.ref), callee, &args, self);
 }
 
-Value Interpreter::RunInFrame(const Value& function, std::shared_ptr<Frame> callee, const CallArguments* args,
+Value Interpreter::RunInFrame(const ScriptFunction& fn, FrameLease& callee, const CallArguments* args,
                               const SharedRef& self) {
-    const auto& fn = static_cast<const ScriptFunction&>(*function.ref);
     const Function& def = *fn.def;
-    if (callDepth >= kMaxCallDepth || StackExhausted(kStackBudget))
+    if (callDepth >= kMaxCallDepth || StackBelow(stackLimit))
         Fail(L"Stack overflow: " + def.name + L" called too deeply");
     const int callLine = line;
     ++callDepth;
     Restore depth(callDepth - 1, [this](int d) { callDepth = d; });
     if (def.reachesOut) callee->parent = fn.closure.lock();
-    callee->self = self ? self : fn.self;
-    FrameSwitch running(*this, std::move(callee), !def.definesFunctions);
-    Value result;
+    if (self)
+        callee->self = self;
+    else if (fn.self)
+        callee->self = fn.self;
+    FrameSwitch running(*this, callee);
     for (size_t n = 0; n < def.keywords.size() && !Abrupt(); ++n) {
         const KeywordParameter& k = def.keywords[n];
         const Value* given = args ? args->Keyword(k.name.c_str()) : nullptr;
         frame->slots[k.slot] = given ? *given : k.initial ? Evaluate(*k.initial) : Value::Unsupplied();
     }
-    if (!Abrupt()) result = Evaluate(*def.body);
+    Value result = Abrupt() ? Value() : Evaluate(*def.body);
     switch (std::exchange(flow, Flow::Normal)) {
         case Flow::Normal: break;
         case Flow::Return: result = std::exchange(flowValue, Value()); break;
@@ -873,29 +961,27 @@ Value Interpreter::Declare(const mxs::Declare& d) {
     return last;
 }
 
-Value Interpreter::EvaluateBinary(const Binary& b) {
-    if (b.op == Op::And || b.op == Op::Or) {
-        const Value leftValue = Evaluate(*b.left);
-        if (Abrupt()) return {};
-        const bool left = Truth(leftValue);
-        if (b.op == Op::And ? !left : left) return Value::Bool(left);
-        const Value rightValue = Evaluate(*b.right);
-        if (Abrupt()) return {};
-        return Value::Bool(Truth(rightValue));
-    }
-    // Where the right operand cannot change the left one, both are read where they stand.
-    Value heldA, heldB;
-    const Expr& right = *b.right;
-    const bool rightIsPlain = right.kind == NodeKind::Literal || right.kind == NodeKind::Variable;
-    const Value& x = rightIsPlain ? Read(*b.left, heldA) : (heldA = Evaluate(*b.left));
-    if (Abrupt()) return {};
-    const Value& y = Read(right, heldB);
-    if (Abrupt()) return {};
-    line = b.line;
-    // Integers that do not overflow, the loops' common case, answer here.
-    if (x.kind == Value::Kind::Integer && y.kind == Value::Kind::Integer) {
+// Whether e is read where it stands without a call: a literal or a local of the running frame.
+static bool IsDirect(const Expr& e) {
+    if (e.kind == NodeKind::Literal) return true;
+    if (e.kind != NodeKind::Variable) return false;
+    const Binding& b = As<Variable>(e).binding;
+    return b.where == Binding::Where::Local && b.hops == 0;
+}
+
+[[gnu::always_inline]] inline const Value& Interpreter::ReadDirect(const Expr& e) {
+    Step();
+    line = e.line;
+    return e.kind == NodeKind::Literal ? As<Literal>(e).value : frame->slots[As<Variable>(e).binding.slot];
+}
+
+// Integers that do not overflow and floats, the loops' common operands, answer before the
+// general rules (with the same results).
+[[gnu::always_inline]] static inline Value Combine(Op op, const Value& x, const Value& y) {
+    using K = Value::Kind;
+    if (x.kind == K::Integer && y.kind == K::Integer) {
         int r = 0;
-        switch (b.op) {
+        switch (op) {
             case Op::Add:
                 if (!__builtin_add_overflow(x.i, y.i, &r)) return Value::Int(r);
                 break;
@@ -905,6 +991,9 @@ Value Interpreter::EvaluateBinary(const Binary& b) {
             case Op::Mul:
                 if (!__builtin_mul_overflow(x.i, y.i, &r)) return Value::Int(r);
                 break;
+            case Op::Div:
+                if (y.i != 0 && !(x.i == INT_MIN && y.i == -1)) return Value::Int(x.i / y.i);
+                break;
             case Op::Lt: return Value::Bool(x.i < y.i);
             case Op::Gt: return Value::Bool(x.i > y.i);
             case Op::Le: return Value::Bool(x.i <= y.i);
@@ -913,8 +1002,82 @@ Value Interpreter::EvaluateBinary(const Binary& b) {
             case Op::Ne: return Value::Bool(x.i != y.i);
             default: break;
         }
+    } else if (x.kind == K::Float && y.kind == K::Float) {
+        switch (op) {
+            case Op::Add: return Value::Float(double(x.f) + y.f);
+            case Op::Sub: return Value::Float(double(x.f) - y.f);
+            case Op::Mul: return Value::Float(double(x.f) * y.f);
+            // A comparison with not-a-number orders neither way, as the general rule has it.
+            case Op::Lt: return Value::Bool(x.f < y.f);
+            case Op::Gt: return Value::Bool(x.f > y.f);
+            case Op::Le: return Value::Bool(!(x.f > y.f));
+            case Op::Ge: return Value::Bool(!(x.f < y.f));
+            default: break;
+        }
     }
-    return Arithmetic(b.op, x, y);
+    return Arithmetic(op, x, y);
+}
+
+Value Interpreter::EvaluateBinary(const Binary& b) {
+    if (b.op == Op::And || b.op == Op::Or) return EvaluateLogic(b);
+    const Expr& left = *b.left;
+    const Expr& right = *b.right;
+    if (IsDirect(right)) {
+        // The right operand cannot change the left one: both are read where they stand.
+        if (IsDirect(left)) {
+            const Value& x = ReadDirect(left);
+            const Value& y = ReadDirect(right);
+            line = b.line;
+            return Combine(b.op, x, y);
+        }
+        Value held;
+        const Value& x = Read(left, held);
+        if (Abrupt()) return {};
+        const Value& y = ReadDirect(right);
+        line = b.line;
+        return Combine(b.op, x, y);
+    }
+    const Value x = Evaluate(left);
+    if (Abrupt()) return {};
+    Value held;
+    const Value& y = Read(right, held);
+    if (Abrupt()) return {};
+    line = b.line;
+    return Combine(b.op, x, y);
+}
+
+Value Interpreter::EvaluateLogic(const Binary& b) {
+    const bool left = Test(*b.left);
+    if (Abrupt()) return {};
+    if (b.op == Op::And ? !left : left) return Value::Bool(left);
+    const bool right = Test(*b.right);
+    if (Abrupt()) return {};
+    return Value::Bool(right);
+}
+
+bool Interpreter::Test(const Expr& e) {
+    if (e.kind == NodeKind::Binary) {
+        const auto& b = As<Binary>(e);
+        if (b.op >= Op::Eq && b.op <= Op::Ge && IsDirect(*b.left) && IsDirect(*b.right)) {
+            Step();
+            const Value& x = ReadDirect(*b.left);
+            const Value& y = ReadDirect(*b.right);
+            line = e.line;
+            if (x.kind == Value::Kind::Integer && y.kind == Value::Kind::Integer) {
+                switch (b.op) {
+                    case Op::Lt: return x.i < y.i;
+                    case Op::Gt: return x.i > y.i;
+                    case Op::Le: return x.i <= y.i;
+                    case Op::Ge: return x.i >= y.i;
+                    case Op::Eq: return x.i == y.i;
+                    default: return x.i != y.i;
+                }
+            }
+            return Truth(Combine(b.op, x, y));
+        }
+    }
+    const Value v = Evaluate(e);
+    return !Abrupt() && Truth(v);
 }
 
 Value Interpreter::EvaluateAssign(const Assign& a) {

@@ -25,6 +25,8 @@ namespace mxs {
 
 // A failure while evaluating: written as "-- <kind>: <message>". try ... catch handles it unless
 // it is not catchable (a stop request, the instruction budget).
+struct ScriptFunction;
+
 struct RuntimeError {
     std::wstring message;
     std::wstring kind = L"Runtime error";
@@ -73,7 +75,10 @@ public:
     // "-- Runtime error: ** interrupted **". None: scripts run to their end. Not owned.
     void SetInterrupter(platform::Interrupter* stop) { interrupter = stop; }
     // Limits the steps of each Run (0: no limit); a script that takes more stops with an error.
-    void SetInstructionBudget(uint64_t steps) { budget = steps; }
+    void SetInstructionBudget(uint64_t steps) {
+        budget = steps;
+        ScheduleStepCheck();
+    }
     // Off: functions that write or delete files or scene files fail instead (for untrusted text).
     void SetFileWriting(bool allowed) { fileWriting = allowed; }
     bool FileWriting() const { return fileWriting; }
@@ -102,6 +107,7 @@ private:
     enum class Flow : uint8_t { Normal, Exit, Continue, Return };
     bool Abrupt() const { return flow != Flow::Normal; }
 
+    class FrameLease;
     class FrameSwitch;
     class LocalsGuard;
 
@@ -111,9 +117,22 @@ private:
     // Evaluates e for its effect only: a value nobody reads is not copied (s += "x" in a loop
     // stays linear however long s grows).
     void Perform(const Expr& e);
+    Value EvaluateLiteral(const Literal& l);
+    Value EvaluateVariable(const Variable& v);
+    Value EvaluatePath(const Path& p);
+    Value EvaluateProperty(const Property& p);
+    Value EvaluateAs(const AsType& a);
+    Value EvaluateNot(const Not& n);
+    Value EvaluateIf(const If& i);
+    // exit and return: the flow they leave with their value.
+    Value EvaluateLeave(const Expr& e);
     Value EvaluateBlock(const Block& b);
     Value EvaluateCall(const mxs::Call& c);
     Value EvaluateBinary(const Binary& b);
+    Value EvaluateLogic(const Binary& b);  // and, or
+    // Evaluates a condition: true or false, else it fails (false when it left early).
+    bool Test(const Expr& e);
+    const Value& ReadDirect(const Expr& e);
     Value EvaluateIndex(const Index& x);
     Value EvaluateAssign(const Assign& a);
     Value EvaluateForRange(const ForRange& f);
@@ -152,27 +171,36 @@ private:
     Value ReadUnset(Global& g, const Variable& v);
     // The value of a literal or variable where it is kept, else e's value in held.
     const Value& Read(const Expr& e, Value& held);
+    const Value& ReadOther(const Expr& e, Value& held);
     // self: the instance a method runs for (none: the function's own, if a bound method's).
     Value CallScriptFunction(const Value& function, const CallArguments& args, const SharedRef& self = SharedRef());
     Value RunScriptFunction(const Value& function, const CallArguments& args, const SharedRef& self);
     // Runs the function in callee, whose parameter slots are set; args (may be none) gives the
     // keyword arguments.
-    Value RunInFrame(const Value& function, std::shared_ptr<Frame> callee, const CallArguments* args, const SharedRef& self);
+    Value RunInFrame(const ScriptFunction& fn, FrameLease& callee, const CallArguments* args, const SharedRef& self);
+    // Calls fn with the call's positional arguments, one for each of its parameters.
+    Value CallWithArguments(const ScriptFunction& fn, const mxs::Call& c, const SharedRef& self);
     Value DefineStruct(const Struct& s);
+    // The running frame's owner, which the functions and structs defined in it reach; none when
+    // the resolver found no definition in the frame.
+    const std::shared_ptr<Frame>& KeptFrame() const;
     Value Construct(const Value& type, const CallArguments& args);
     bool Truth(const Value& v) const;
     void Step();
+    [[gnu::noinline]] void CheckSteps();
+    // The step at which the budget or the interrupter is looked at next.
+    void ScheduleStepCheck();
     // Stops the script with an error no catch handles.
     [[noreturn]] static void Stop(const std::wstring& message);
-    std::shared_ptr<Frame> NewFrame(int size);
-    // Keeps a frame nobody else holds for the next call.
-    void Recycle(std::shared_ptr<Frame> f);
 
     ArrayRegistry arrays;  // the arrays the scripts made; outlives every value here
     GlobalTable globals;
-    std::shared_ptr<Frame> frame;               // the running frame
-    std::shared_ptr<const Program> program;     // the top-level expression running
-    std::vector<std::shared_ptr<Frame>> spareFrames;
+    Frame* frame = nullptr;                       // the running frame
+    const std::shared_ptr<Frame>* keptFrame = nullptr;  // its owner, when functions defined in it may keep it
+    std::shared_ptr<const Program> program;       // the top-level expression running
+    // The frames of runs that nothing keeps past their end, innermost last; reused by depth.
+    std::vector<std::unique_ptr<Frame>> frameStack;
+    size_t framesInUse = 0;
     std::vector<ValueList> spareArguments;      // emptied argument lists, for the next calls
     std::optional<Ticks> atTime;
     std::wstring currentException;
@@ -184,6 +212,8 @@ private:
     uint64_t budget = 0;
     bool fileWriting = true;
     uint64_t steps = 0;
+    uint64_t nextStepCheck = 0;
+    const char* stackLimit = nullptr;  // calls whose stack passes it stop with a stack overflow
     platform::Interrupter* interrupter = nullptr;
 };
 
