@@ -46,6 +46,16 @@ Value Extreme(const CallArguments& a, bool largest) {
     return best;
 }
 
+// Sorts values of one kind of number by their numbers alone, which move faster than values.
+template <class Key, class Make>
+void SortAsNumbers(ValueList& list, Key key, Make make) {
+    std::vector<decltype(key(list[0]))> numbers;
+    numbers.reserve(list.size());
+    for (const Value& v : list) numbers.push_back(key(v));
+    std::stable_sort(numbers.begin(), numbers.end());
+    for (size_t n = 0; n < list.size(); ++n) list[n] = make(numbers[n]);
+}
+
 // Sorts by a script's comparison (negative: a before b), a stable merge sort: a comparison that
 // contradicts itself gives some order, never a fault. Sorted aside: an error keeps the array.
 void SortBy(Interpreter& in, ValueList& list, const Value& compare, const CallArguments& extra) {
@@ -136,9 +146,11 @@ void AddArrayFunctions(BuiltinTable& t) {
     t.push_back({L"sort", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
                      ValueList& list = ArrayArg(a.positional[0]);
                      CheckComparable(list);
-                     // Numbers alone, the common case, compare without the general rules.
+                     // Floats alone or integers alone, the common cases, sort as plain numbers.
                      if (std::all_of(list.begin(), list.end(), [](const Value& v) { return v.kind == Value::Kind::Float && v.f == v.f; }))
-                         std::stable_sort(list.begin(), list.end(), [](const Value& x, const Value& y) { return x.f < y.f; });
+                         SortAsNumbers(list, [](const Value& v) { return v.f; }, [](float f) { return Value::Float(f); });
+                     else if (std::all_of(list.begin(), list.end(), [](const Value& v) { return v.kind == Value::Kind::Integer; }))
+                         SortAsNumbers(list, [](const Value& v) { return v.i; }, Value::Int);
                      else if (std::all_of(list.begin(), list.end(), [](const Value& v) { return v.IsWhole(); }))
                          std::stable_sort(list.begin(), list.end(),
                                           [](const Value& x, const Value& y) { return x.AsInt64() < y.AsInt64(); });

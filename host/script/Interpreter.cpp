@@ -154,6 +154,30 @@ private:
     const std::shared_ptr<Frame>* outerKept;
 };
 
+// The argument list of a call: one of the interpreter's stack of lists, taken and given back in
+// turn, so that a call in a loop makes none.
+class Interpreter::ArgumentsLease {
+public:
+    explicit ArgumentsLease(Interpreter& in) : interpreter(in) {
+        if (in.argumentsInUse == in.argumentStack.size()) [[unlikely]]
+            in.argumentStack.push_back(std::make_unique<CallArguments>());
+        args = in.argumentStack[in.argumentsInUse++].get();
+    }
+    ~ArgumentsLease() {
+        args->positional.clear();
+        args->keywords.clear();
+        --interpreter.argumentsInUse;
+    }
+    ArgumentsLease(const ArgumentsLease&) = delete;
+    ArgumentsLease& operator=(const ArgumentsLease&) = delete;
+
+    CallArguments& operator*() const { return *args; }
+
+private:
+    Interpreter& interpreter;
+    CallArguments* args;
+};
+
 // The locals first bound in a block end with it, also when it ends by an error.
 class Interpreter::LocalsGuard {
 public:
@@ -362,6 +386,11 @@ Value Interpreter::ReadUnset(Global& g, const Variable& v) {
             Step();
             line = e.line;
             return frame->slots[b.slot];
+        }
+        if (b.where == Binding::Where::Global && b.global->set) {
+            Step();
+            line = e.line;
+            return b.global->value;
         }
     }
     return ReadOther(e, held);
@@ -687,17 +716,22 @@ Value Interpreter::EvaluateIndex(const Index& x) {
 
 Value Interpreter::EvaluateCall(const mxs::Call& c) {
     using K = Value::Kind;
-    // The common call, a script function a variable names, given its parameters, goes straight
-    // to the function's frame.
-    if (c.callee->kind == NodeKind::Variable && c.keywords.empty()) {
+    // The common calls, of a script function or a built-in a variable names, go straight to the
+    // function.
+    if (c.callee->kind == NodeKind::Variable) {
         const auto& v = As<Variable>(*c.callee);
         const Value* f = nullptr;
         if (v.binding.where == Binding::Where::Global) {
-            if (v.binding.global->set) f = &v.binding.global->value;
+            const Global& g = *v.binding.global;
+            f = g.set ? &g.value : g.fixed ? &g.fixedValue : nullptr;
         } else if (v.binding.where == Binding::Where::Local) {
             f = LocalSlot(v.binding);
         }
-        if (f && f->kind == K::ScriptFunction) {
+        if (f && f->kind == K::Function) {
+            Step();
+            return CallBuiltinWith(f->builtin, c);
+        }
+        if (f && f->kind == K::ScriptFunction && c.keywords.empty()) {
             const auto& fn = static_cast<const ScriptFunction&>(*f->ref);
             if (!fn.def->mapped && c.arguments.size() == fn.def->parameters.size()) {
                 Step();
@@ -753,29 +787,31 @@ Value Interpreter::EvaluateCall(const mxs::Call& c) {
         const auto& fn = static_cast<const ScriptFunction&>(*callee.ref);
         if (!fn.def->mapped && c.arguments.size() == fn.def->parameters.size()) return CallWithArguments(fn, c, self);
     }
-    // Argument lists are kept for the next call: a call in a loop allocates none.
-    CallArguments args;
-    if (!spareArguments.empty()) {
-        args.positional = std::move(spareArguments.back());
-        spareArguments.pop_back();
-    }
+    ArgumentsLease lease(*this);
+    CallArguments& args = *lease;
+    if (!EvaluateArguments(c, args)) return {};
+    return self ? CallScriptFunction(callee, args, self) : Call(callee, args);
+}
+
+bool Interpreter::EvaluateArguments(const mxs::Call& c, CallArguments& args) {
     args.positional.reserve(c.arguments.size());
     for (const ExprPtr& argument : c.arguments) {
         args.positional.push_back(Evaluate(*argument));
-        if (Abrupt()) return {};
+        if (Abrupt()) return false;
     }
     for (const KeywordArgument& k : c.keywords) {
         args.keywords.emplace_back(k.name, Evaluate(*k.value));
-        if (Abrupt()) return {};
+        if (Abrupt()) return false;
     }
     line = c.line;
-    Value result = self ? CallScriptFunction(callee, args, self) : Call(callee, args);
-    constexpr size_t kSpareLists = 64, kSpareLength = 16;
-    if (spareArguments.size() < kSpareLists && args.positional.capacity() <= kSpareLength) {
-        args.positional.clear();
-        spareArguments.push_back(std::move(args.positional));
-    }
-    return result;
+    return true;
+}
+
+Value Interpreter::CallBuiltinWith(int builtin, const mxs::Call& c) {
+    ArgumentsLease lease(*this);
+    CallArguments& args = *lease;
+    if (!EvaluateArguments(c, args)) return {};
+    return CallBuiltin(*this, builtin, args);
 }
 
 Value Interpreter::CallWithArguments(const ScriptFunction& fn, const mxs::Call& c, const SharedRef& self) {
@@ -1022,18 +1058,18 @@ Value Interpreter::EvaluateBinary(const Binary& b) {
     if (b.op == Op::And || b.op == Op::Or) return EvaluateLogic(b);
     const Expr& left = *b.left;
     const Expr& right = *b.right;
-    if (IsDirect(right)) {
-        // The right operand cannot change the left one: both are read where they stand.
-        if (IsDirect(left)) {
-            const Value& x = ReadDirect(left);
-            const Value& y = ReadDirect(right);
-            line = b.line;
-            return Combine(b.op, x, y);
-        }
+    if (IsDirect(left) && IsDirect(right)) {
+        const Value& x = ReadDirect(left);
+        const Value& y = ReadDirect(right);
+        line = b.line;
+        return Combine(b.op, x, y);
+    }
+    if (left.kind == NodeKind::Variable && b.rightChangesNothing) {
+        // The right operand cannot change the variable, which is read where it stands after it.
+        const Value y = Evaluate(right);  // it fails or not whatever the variable holds
+        if (Abrupt()) return {};
         Value held;
         const Value& x = Read(left, held);
-        if (Abrupt()) return {};
-        const Value& y = ReadDirect(right);
         line = b.line;
         return Combine(b.op, x, y);
     }

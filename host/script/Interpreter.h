@@ -107,6 +107,7 @@ private:
     enum class Flow : uint8_t { Normal, Exit, Continue, Return };
     bool Abrupt() const { return flow != Flow::Normal; }
 
+    class ArgumentsLease;
     class FrameLease;
     class FrameSwitch;
     class LocalsGuard;
@@ -178,6 +179,9 @@ private:
     // Runs the function in callee, whose parameter slots are set; args (may be none) gives the
     // keyword arguments.
     Value RunInFrame(const ScriptFunction& fn, FrameLease& callee, const CallArguments* args, const SharedRef& self);
+    // The call's arguments into args; false when one left early.
+    bool EvaluateArguments(const mxs::Call& c, CallArguments& args);
+    Value CallBuiltinWith(int builtin, const mxs::Call& c);
     // Calls fn with the call's positional arguments, one for each of its parameters.
     Value CallWithArguments(const ScriptFunction& fn, const mxs::Call& c, const SharedRef& self);
     Value DefineStruct(const Struct& s);
@@ -201,7 +205,9 @@ private:
     // The frames of runs that nothing keeps past their end, innermost last; reused by depth.
     std::vector<std::unique_ptr<Frame>> frameStack;
     size_t framesInUse = 0;
-    std::vector<ValueList> spareArguments;      // emptied argument lists, for the next calls
+    // The argument lists of the calls running, innermost last; reused by depth.
+    std::vector<std::unique_ptr<CallArguments>> argumentStack;
+    size_t argumentsInUse = 0;
     std::optional<Ticks> atTime;
     std::wstring currentException;
     std::wstring scriptFile;

@@ -230,6 +230,7 @@ void Resolver::Visit(Expr& e) {
             auto& b = As<Binary>(e);
             Visit(b.left);
             Visit(b.right);
+            b.rightChangesNothing = Pure(*b.right);
             return;
         }
         case NodeKind::As: {

@@ -143,6 +143,7 @@ struct Binary : Node<NodeKind::Binary> {
     using Node::Node;
     Op op = Op::None;
     ExprPtr left, right;
+    bool rightChangesNothing = false;  // the right operand cannot change the left one (set by the resolver)
 };
 
 struct AsType : Node<NodeKind::As> {
