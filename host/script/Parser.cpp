@@ -428,24 +428,30 @@ ExprPtr Parser::Assignment() {
     return e;
 }
 
-ExprPtr Parser::Or() {
-    ExprPtr left = And();
-    while (IsWord(L"or")) {
-        const int line = Take().line;
+ExprPtr Parser::Or() { return Chain(Op::Or, L"or", &Parser::And); }
+
+ExprPtr Parser::And() { return Chain(Op::And, L"and", &Parser::NotExpr); }
+
+// a op b op c ..., as a balanced tree: and and or are associative and evaluate their operands
+// from left to right either way, so a chain of any length stays shallow.
+ExprPtr Parser::Chain(Op op, const wchar_t* word, ExprPtr (Parser::*operand)()) {
+    std::vector<ExprPtr> operands;
+    std::vector<int> lines;  // lines[n]: the line of the operator before operands[n + 1]
+    operands.push_back((this->*operand)());
+    while (IsWord(word)) {
+        lines.push_back(Take().line);
         SkipNewLines();
-        left = Binary(Op::Or, line, std::move(left), And());
+        operands.push_back((this->*operand)());
     }
-    return left;
+    return Balanced(op, operands, lines, 0, operands.size());
 }
 
-ExprPtr Parser::And() {
-    ExprPtr left = NotExpr();
-    while (IsWord(L"and")) {
-        const int line = Take().line;
-        SkipNewLines();
-        left = Binary(Op::And, line, std::move(left), NotExpr());
-    }
-    return left;
+ExprPtr Parser::Balanced(Op op, std::vector<ExprPtr>& operands, const std::vector<int>& lines, size_t begin,
+                         size_t end) const {
+    if (end - begin == 1) return std::move(operands[begin]);
+    const size_t middle = begin + (end - begin) / 2;
+    ExprPtr left = Balanced(op, operands, lines, begin, middle);
+    return Binary(op, lines[middle - 1], std::move(left), Balanced(op, operands, lines, middle, end));
 }
 
 // not binds more loosely than comparisons: not a == b is not (a == b).

@@ -46,6 +46,10 @@ private:
     ExprPtr Assignment();
     ExprPtr Or();
     ExprPtr And();
+    // Operands separated by word, each parsed by operand, combined by op.
+    ExprPtr Chain(Op op, const wchar_t* word, ExprPtr (Parser::*operand)());
+    // The operands from begin to end as a tree of op no deeper than their count's logarithm.
+    ExprPtr Balanced(Op op, std::vector<ExprPtr>& operands, const std::vector<int>& lines, size_t begin, size_t end) const;
     ExprPtr NotExpr();
     ExprPtr Comparison();
     ExprPtr Sum();

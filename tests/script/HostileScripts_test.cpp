@@ -154,6 +154,17 @@ const CrashCase kCrashCases[] = {
      "-- Syntax error: expression nested too deeply\n--  In line 1: " + Repeat("(", 100000) + "1" + Repeat(")", 100000) + "\n"},
     {"LongNotChain", "print (" + Repeat("not ", 100000) + "true)",
      "-- Syntax error: expression nested too deeply\n--  In line 1: print (" + Repeat("not ", 100000) + "true)\n"},
+    // A flat chain of and or or is no nesting: it is kept as a shallow tree.
+    {"LongAndChain", "print (true" + Repeat(" and true", 100000) + ")\nprint (true" + Repeat(" and true", 5000) + " and false)",
+     "true\nfalse\n"},
+    {"LongOrChainStopsAtItsFirstTrue", "print (false" + Repeat(" or false", 100000) + " or true" + Repeat(" or 1", 1000) + ")",
+     "true\n"},
+    {"LongOrChainFailsAtItsOperandInOrder", "x = false" + Repeat(" or false", 3000) + " or 5 or (1/0)",
+     "-- Runtime error: Unable to convert: 5 to type: Boolean\n--  In line 1: x = false" + Repeat(" or false", 3000) +
+         " or 5 or (1/0)\n"},
+    {"LongArrayOfLiterals", "a = #(1" + Repeat(", 1", 100000) + ")\nprint a.count", "100001\n"},
+    // A sum is evaluated down its tree: its chain is held to the depth the evaluator's stack takes.
+    {"SumNearTheDepthLimit", "print (1" + Repeat("+1", 900) + ")", "901\n"},
     {"RecursionThroughExecute", "fn again = execute \"again()\"\nagain()",
      "-- Runtime error: Stack overflow: again called too deeply\n--  In line 1: fn again = execute \"again()\"\n"},
 };
