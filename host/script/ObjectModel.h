@@ -44,6 +44,11 @@ public:
     // (lower case) set to part; none when it has no such part. The language assigns the result
     // back where the value came from (k.transform.row4 = p).
     virtual std::optional<Value> WithComponent(const Value& v, const std::wstring& key, const Value& part) = 0;
+    // a op b where a or b is one of the model's values (a matrix times a matrix, a point times a
+    // matrix); none when the model has no such operation.
+    virtual std::optional<Value> Arithmetic(Op op, const Value& a, const Value& b) = 0;
+    // Whether two of the model's values are equal: the same one, or values with equal parts.
+    virtual bool Equal(const Value& a, const Value& b) = 0;
     // Calls a class (a new object) or an interface function.
     virtual Value Call(Interpreter& in, const Value& callee, const CallArguments& args) = 0;
 

@@ -3,6 +3,7 @@
 // object's functions. One row each with what it writes, and a row for each way it can fail.
 #include <filesystem>
 
+#include "host/script/ObjectModel.h"
 #include "platform/Path.h"
 #include "tests/script/ScriptTestSupport.h"
 
@@ -34,6 +35,19 @@ const Snippet kNodes[] = {
     {"MatrixMakers", "print (matrix3 1)\nprint (matrix3 0)\nprint (matrix3 [2,0,0] [0,2,0] [0,0,2] [0,0,1])",
      "(matrix3 [1,0,0] [0,1,0] [0,0,1] [0,0,0])\n(matrix3 [0,0,0] [0,0,0] [0,0,0] [0,0,0])\n"
      "(matrix3 [2,0,0] [0,2,0] [0,0,2] [0,0,1])\n"},
+    {"MatrixFunctions", "print (transMatrix [1, 2, 3])\nprint (scaleMatrix [2, 3, 4])\nprint (rotateXMatrix 90)\n"
+                        "print (rotateYMatrix 90)\nprint (rotateZMatrix 90)\nprint (inverse (transMatrix [1, 2, 3]))\n"
+                        "print (inverse (scaleMatrix [2, 4, 8]))\nprint #(isIdentity (matrix3 1), isIdentity (transMatrix [0, 0, 1]))",
+     "(matrix3 [1,0,0] [0,1,0] [0,0,1] [1,2,3])\n(matrix3 [2,0,0] [0,3,0] [0,0,4] [0,0,0])\n"
+     "(matrix3 [1,0,0] [0,0,1] [0,-1,0] [0,0,0])\n(matrix3 [0,0,-1] [0,1,0] [1,0,0] [0,0,0])\n"
+     "(matrix3 [0,1,0] [-1,0,0] [0,0,1] [0,0,0])\n(matrix3 [1,0,0] [0,1,0] [0,0,1] [-1,-2,-3])\n"
+     "(matrix3 [0.5,0,0] [0,0.25,0] [0,0,0.125] [0,0,0])\n#(true, false)\n"},
+    // identity changes the matrix it is given, for each holder of it; the node keeps its transform.
+    {"IdentityInPlace", "k = Korvane()\nk.pos = [1, 2, 3]\nm = k.transform\nn = m\nidentity m\n"
+                        "print #(m.translation, n.translation, k.pos)\nidentity k.transform\nprint k.pos",
+     "#([0,0,0], [0,0,0], [1,2,3])\n[1,2,3]\n"},
+    {"InverseOfANodesTransform", "k = Korvane()\nrotate k (eulerAngles 0 0 90)\nk.pos = [1, 2, 3]\nprint (inverse k.transform)",
+     "(matrix3 [0,-1,0] [1,0,0] [0,0,1] [-2,1,-3])\n"},
     {"RotateAndRotation", "k = Korvane()\nprint k.rotation\nrotate k (eulerAngles 0 0 90)\nprint k.rotation\n"
                           "print (quatToEuler k.rotation)\nprint k.transform\nk.pos = [1, 2, 3]\nrotate #(k) 90 [1, 0, 0]\n"
                           "print #(quatToEuler k.rotation, k.pos)\nk.rotation = eulerAngles 10 20 30\nprint (quatToEuler k.rotation)",
@@ -86,6 +100,16 @@ const Snippet kFailures[] = {
     {"MatrixRowOfANumber", "m = matrix3 1\nm.row1 = 2", "-- Runtime error: Unable to convert: 2 to type: Point3\n--  In line 2: m.row1 = 2\n"},
     {"MatrixOfThreeRows", "matrix3 [1,0,0] [0,1,0] [0,0,1]",
      "-- Runtime error: matrix3: 0 or 1, or four rows\n--  In line 1: matrix3 [1,0,0] [0,1,0] [0,0,1]\n"},
+    {"InverseOfAFlatMatrix", "inverse (scaleMatrix [1, 0, 1])",
+     "-- Runtime error: inverse: the matrix has no inverse: (matrix3 [1,0,0] [0,0,0] [0,0,1] [0,0,0])\n"
+     "--  In line 1: inverse (scaleMatrix [1, 0, 1])\n"},
+    {"TransMatrixOfANumber", "transMatrix 3", "-- Runtime error: Unable to convert: 3 to type: Point3\n--  In line 1: transMatrix 3\n"},
+    {"RotateMatrixByAString", "rotateXMatrix \"a\"",
+     "-- Runtime error: Unable to convert: \"a\" to type: Number\n--  In line 1: rotateXMatrix \"a\"\n"},
+    {"RotateMatrixByInfinity", "rotateZMatrix (\"inf\" as float)",
+     "-- Runtime error: rotateZMatrix: not a finite number: inf\n--  In line 1: rotateZMatrix (\"inf\" as float)\n"},
+    {"IdentityOfAPoint", "identity [1, 2, 3]",
+     "-- Runtime error: Unable to convert: [1,2,3] to type: Matrix3\n--  In line 1: identity [1, 2, 3]\n"},
     {"FlushOnAFullDisk", "f = createFile \"/dev/full\"\nformat \"x\" to:f\nflush f",
      "-- Runtime error: Unable to write to file: /dev/full (No space left on device)\n--  In line 3: flush f\n"},
     {"SettingsFileInAMissingFolder", "setINISetting \"/no/such/folder/s.ini\" \"a\" \"b\" 1",
@@ -143,6 +167,50 @@ TEST_P(SceneIdiom, WritesTheExpectedListenerOutput) {
 auto Name = [](const ::testing::TestParamInfo<Snippet>& info) { return std::string(info.param.name); };
 INSTANTIATE_TEST_SUITE_P(Nodes, SceneIdiom, ::testing::ValuesIn(kNodes), Name);
 INSTANTIATE_TEST_SUITE_P(Failures, SceneIdiom, ::testing::ValuesIn(kFailures), Name);
+
+// The operators on matrices, as the host gives them to the language: a op b where a matrix takes part.
+struct MatrixOperation {
+    const char* name;
+    const char* a;
+    mxs::Op op;
+    const char* b;
+    const char* result;  // as printed; empty: no such operation
+};
+
+void PrintTo(const MatrixOperation& m, std::ostream* os) { *os << m.name; }
+
+const MatrixOperation kMatrixOperations[] = {
+    {"MatrixTimesMatrixIsTheFirstThenTheSecond", "transMatrix [1, 2, 3]", mxs::Op::Mul, "rotateZMatrix 90",
+     "(matrix3 [0,1,0] [-1,0,0] [0,0,1] [-2,1,3])"},
+    {"PointTimesMatrixMovesThePoint", "[1, 0, 0]", mxs::Op::Mul, "matrix3 [2,0,0] [0,2,0] [0,0,2] [0,0,5]", "[2,0,5]"},
+    {"MatrixTimesPointIsNone", "transMatrix [0, 0, 5]", mxs::Op::Mul, "[1, 0, 0]", ""},
+    {"MatrixPlusMatrixIsNone", "matrix3 1", mxs::Op::Add, "matrix3 1", ""},
+    {"NumberTimesMatrixIsNone", "2", mxs::Op::Mul, "matrix3 1", ""},
+};
+
+class MatrixArithmetic : public ScriptTest, public ::testing::WithParamInterface<MatrixOperation> {};
+
+TEST_P(MatrixArithmetic, GivesTheHostsAnswer) {
+    const MatrixOperation& m = GetParam();
+    mxs::Interpreter interpreter;
+    const mxs::Value a = interpreter.Run(platform::Utf8ToWide(m.a)).last, b = interpreter.Run(platform::Utf8ToWide(m.b)).last;
+    const std::optional<mxs::Value> result = mxs::Model().Arithmetic(m.op, a, b);
+    EXPECT_EQ(result ? platform::WideToUtf8(mxs::PrintForm(*result)) : "", m.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MatrixArithmetic, ::testing::ValuesIn(kMatrixOperations),
+                         [](const ::testing::TestParamInfo<MatrixOperation>& info) { return std::string(info.param.name); });
+
+TEST_F(ScriptTest, MatricesAreEqualWhenTheirRowsAre) {
+    mxs::Interpreter interpreter;
+    auto value = [&](const wchar_t* text) { return interpreter.Run(text).last; };
+    const mxs::Value identity = value(L"matrix3 1");
+    EXPECT_TRUE(mxs::Model().Equal(identity, value(L"transMatrix [0, 0, 0]")));
+    EXPECT_TRUE(mxs::Model().Equal(identity, identity));
+    EXPECT_FALSE(mxs::Model().Equal(identity, value(L"matrix3 0")));
+    EXPECT_FALSE(mxs::Model().Equal(identity, value(L"eulerAngles 0 0 0")));
+    EXPECT_FALSE(mxs::Model().Equal(value(L"rotateZMatrix 90"), value(L"rotateZMatrix -90")));
+}
 
 // Files, folders and settings files in a folder of the test's own.
 TEST_F(ScriptTest, FileAndSettingsFunctionsWorkOnRealFiles) {

@@ -48,19 +48,6 @@ Matrix3 QuatMatrix(const double* q) {
     return m;
 }
 
-// x first, then y, then z, each counter-clockwise seen from the axis' tip.
-Matrix3 EulerMatrix(const double* degrees) {
-    const double a = degrees[0] * kPi / 180, b = degrees[1] * kPi / 180, c = degrees[2] * kPi / 180;
-    Matrix3 rx, ry, rz;
-    rx.row[1] = Point3(0, Entry(std::cos(a)), Entry(std::sin(a)));
-    rx.row[2] = Point3(0, Entry(-std::sin(a)), Entry(std::cos(a)));
-    ry.row[0] = Point3(Entry(std::cos(b)), 0, Entry(-std::sin(b)));
-    ry.row[2] = Point3(Entry(std::sin(b)), 0, Entry(std::cos(b)));
-    rz.row[0] = Point3(Entry(std::cos(c)), Entry(std::sin(c)), 0);
-    rz.row[1] = Point3(Entry(-std::sin(c)), Entry(std::cos(c)), 0);
-    return rx * ry * rz;
-}
-
 Matrix3 RotationMatrix(const Value& v) {
     if (IsQuat(v)) return QuatMatrix(PartsOf(v));
     if (IsEuler(v)) return EulerMatrix(PartsOf(v));
@@ -120,6 +107,18 @@ Value AxisAngleQuat(const Value& degrees, const Value& axis, const wchar_t* call
 }
 
 }  // namespace
+
+Matrix3 EulerMatrix(const double* degrees) {
+    const double a = degrees[0] * kPi / 180, b = degrees[1] * kPi / 180, c = degrees[2] * kPi / 180;
+    Matrix3 rx, ry, rz;
+    rx.row[1] = Point3(0, Entry(std::cos(a)), Entry(std::sin(a)));
+    rx.row[2] = Point3(0, Entry(-std::sin(a)), Entry(std::cos(a)));
+    ry.row[0] = Point3(Entry(std::cos(b)), 0, Entry(-std::sin(b)));
+    ry.row[2] = Point3(Entry(std::sin(b)), 0, Entry(std::cos(b)));
+    rz.row[0] = Point3(Entry(std::cos(c)), Entry(std::sin(c)), 0);
+    rz.row[1] = Point3(Entry(-std::sin(c)), Entry(std::cos(c)), 0);
+    return rx * ry * rz;
+}
 
 bool IsRotation(const Value& v) { return IsEuler(v) || IsQuat(v); }
 

@@ -15,6 +15,8 @@ bool IsRotation(const Value& v);
 // The rotation of a transform's axes (their lengths taken out) as a quat, and the lengths.
 Value QuatOfMatrix(const Matrix3& tm);
 Point3 ScaleOfMatrix(const Matrix3& tm);
+// The turn of degrees about x, then y, then z, each counter-clockwise seen from the axis' tip.
+Matrix3 EulerMatrix(const double* degrees);
 // tm with its axes turned to rotation (a quat or eulerAngles) or stretched to scale, the other
 // part and the translation kept.
 Matrix3 WithRotation(const Matrix3& tm, const Value& rotation);

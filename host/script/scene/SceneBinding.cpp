@@ -19,6 +19,7 @@
 #include "host/script/Wildcard.h"
 #include "host/script/scene/SceneFunctions.h"
 #include "host/script/scene/Layers.h"
+#include "host/script/scene/Matrices.h"
 #include "host/script/scene/Rotations.h"
 #include "host/script/scene/SceneObjects.h"
 #include "host/script/scene/SystemVariables.h"
@@ -101,21 +102,7 @@ struct MeshSnapshot : SharedData {
     Mesh mesh;
 };
 
-// A transform as a value (matrix3): never changed in place, so every holder keeps its own.
-struct MatrixValue : SharedData {
-    Matrix3 tm;
-};
-
-const wchar_t* const kMatrixText = L"Matrix3";
-
-bool IsMatrix(const Value& v) { return v.kind == Value::Kind::HostValue && v.Text() == kMatrixText; }
 bool IsMesh(const Value& v) { return v.kind == Value::Kind::HostValue && v.Text() == L"TriMesh"; }
-
-// The row a matrix part names: row1 ... row4, translation (row 4); -1 for none.
-int MatrixRow(const std::wstring& key) {
-    if (key.size() == 4 && key.compare(0, 3, L"row") == 0 && key[3] >= L'1' && key[3] <= L'4') return key[3] - L'1';
-    return key == L"translation" || key == L"pos" ? 3 : -1;
-}
 
 class NullView : public View {};
 
@@ -209,13 +196,7 @@ public:
             const std::filesystem::path folder = std::filesystem::current_path(ec);
             return Value::String(ec ? std::wstring() : platform::Utf8ToWide(folder.string()));
         }
-        if (IsMatrix(target)) {
-            const int row = MatrixRow(key);
-            if (row >= 0) return Value::Point(ToVector(MatrixOf(target).GetRow(row)));
-            if (key == L"translationpart") return Value::Point(ToVector(MatrixOf(target).GetTrans()));
-            if (key == L"rotationpart") return QuatOfMatrix(MatrixOf(target));
-            if (key == L"scalepart") return Value::Point(ToVector(ScaleOfMatrix(MatrixOf(target))));
-        }
+        if (IsMatrix(target)) return MatrixPart(target, key);
         if (IsRotation(target))
             if (std::optional<Value> part = RotationPart(target, key)) return part;
         if (IsLayerValue(target)) return LayerPart(target, key);
@@ -306,13 +287,12 @@ public:
 
     std::optional<Value> WithComponent(const Value& v, const std::wstring& key, const Value& part) override {
         if (IsRotation(v)) return WithRotationPart(v, key, part);
-        const int row = IsMatrix(v) ? MatrixRow(key) : -1;
-        if (row < 0) return std::nullopt;
-        if (part.kind != Value::Kind::Point3) WrongType(part, L"Point3");
-        Matrix3 tm = MatrixOf(v);
-        tm.SetRow(row, ToPoint3(part.p));
-        return MatrixValueOf(tm);
+        if (IsMatrix(v)) return WithMatrixPart(v, key, part);
+        return std::nullopt;
     }
+
+    std::optional<Value> Arithmetic(Op op, const Value& a, const Value& b) override { return MatrixArithmetic(op, a, b); }
+    bool Equal(const Value& a, const Value& b) override { return a.ref == b.ref || EqualMatrices(a, b); }
 
     Value Call(Interpreter& in, const Value& callee, const CallArguments& args) override {
         if (callee.kind == Value::Kind::Class) return Construct(in, callee.cls, args);
@@ -333,12 +313,7 @@ public:
             }
             case Value::Kind::Class: return ClassScriptName(v.cls);
             case Value::Kind::HostValue: {
-                if (IsMatrix(v)) {
-                    std::wstring out = L"(matrix3";
-                    for (int row = 0; row < 4; ++row)
-                        out += L" " + PrintForm(Value::Point(ToVector(MatrixOf(v).GetRow(row))));
-                    return out + L")";
-                }
+                if (IsMatrix(v)) return DescribeMatrix(v);
                 if (IsRotation(v)) return DescribeRotation(v);
                 if (IsLayerValue(v)) return DescribeLayer(v);
                 const Mesh& mesh = MeshOf(v);
@@ -400,24 +375,12 @@ void InstallSceneBinding() {
         AddBuiltins(AddFileFunctions);
         AddBuiltins(AddUserPropertyFunctions);
         AddBuiltins(AddRotationFunctions);
+        AddBuiltins(AddMatrixFunctions);
         AddBuiltins(AddLayerFunctions);
         return true;
     }();
     (void)added;
     InstallModel(&model);
-}
-
-Value MatrixValueOf(const Matrix3& tm) {
-    auto* data = new MatrixValue;
-    Value v = Value::Shared(Value::Kind::HostValue, data);
-    data->text = kMatrixText;
-    data->tm = tm;
-    return v;
-}
-
-const Matrix3& MatrixOf(const Value& v) {
-    if (!IsMatrix(v)) WrongType(v, L"Matrix3");
-    return static_cast<const MatrixValue&>(*v.ref).tm;
 }
 
 const Mesh& MeshOf(const Value& v) {

@@ -5,7 +5,6 @@
 #include "host/script/Interpreter.h"
 
 class INode;
-class Matrix3;
 class Mesh;
 
 namespace mxs {
@@ -27,9 +26,6 @@ INode* NodeArg(const Value& v);
 std::vector<INode*> NodeArgs(const Value& v);
 // The mesh of a mesh snapshot (node.mesh, snapshotAsMesh); fails the script for other values.
 const Mesh& MeshOf(const Value& v);
-// A transform as a value (matrix3), and the transform of one; fails the script for other values.
-Value MatrixValueOf(const Matrix3& tm);
-const Matrix3& MatrixOf(const Value& v);
 // The mesh a node's object shows at t, as a value of its own (a copy).
 Value SnapshotAsMesh(INode* node, Ticks t);
 

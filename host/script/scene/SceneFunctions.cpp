@@ -87,24 +87,6 @@ void AddSceneFunctions(BuiltinTable& t) {
                      }
                      return a.positional[0];
                  }});
-    // matrix3 1 (identity), matrix3 0 (zero), matrix3 row1 row2 row3 row4 (points)
-    t.push_back({L"matrix3", 1, 4, L"", [](Interpreter&, const CallArguments& a) {
-                     Matrix3 tm;
-                     if (a.positional.size() == 1) {
-                         const int which = IntArg(a.positional[0]);
-                         if (which != 0 && which != 1) Interpreter::Fail(L"matrix3: 0 or 1, or four rows");
-                         if (which == 0)
-                             for (int row = 0; row < 4; ++row) tm.SetRow(row, ::Point3(0, 0, 0));
-                         return MatrixValueOf(tm);
-                     }
-                     if (a.positional.size() != 4) Interpreter::Fail(L"matrix3: 0 or 1, or four rows");
-                     for (int row = 0; row < 4; ++row) {
-                         if (a.positional[row].kind != Value::Kind::Point3) WrongType(a.positional[row], L"Point3");
-                         const Vector3& p = a.positional[row].p;
-                         tm.SetRow(row, ::Point3(p.x, p.y, p.z));
-                     }
-                     return MatrixValueOf(tm);
-                 }});
     t.push_back({L"snapshotAsMesh", 1, 1, L"", [](Interpreter& in, const CallArguments& a) {
                      return SnapshotAsMesh(NodeArg(a.positional[0]), in.Time());
                  }});
