@@ -11,6 +11,7 @@
 #include "host/Interface.h"
 #include "host/script/Listener.h"
 #include "host/script/scene/ScriptEngine.h"
+#include "host/script/scene/ScriptProgress.h"
 #include "platform/Path.h"
 #include "platform/RegularFile.h"
 #include "platform/Text.h"
@@ -81,7 +82,9 @@ int RunScriptFile(const std::string& file, const GlobalOptions& globals) {
     }
     ScriptSession session(globals);
     InterruptWatch interrupt(mxs::GetInterpreter());
-    if (mxs::GetInterpreter().RunFile(platform::Utf8ToWide(*bytes), platform::AbsolutePath(platform::Utf8ToWide(file))).ok) return 0;
+    const bool ok = mxs::GetInterpreter().RunFile(platform::Utf8ToWide(*bytes), platform::AbsolutePath(platform::Utf8ToWide(file))).ok;
+    mxs::EndScriptProgress();
+    if (ok) return 0;
     return ProgramInterrupter().WasInterrupted() ? InterruptExitCode() : 1;
 }
 

@@ -46,6 +46,7 @@
 #include "host/script/Interpreter.h"
 #include "host/script/Listener.h"
 #include "host/script/scene/ScriptEngine.h"
+#include "host/script/scene/ScriptProgress.h"
 #endif
 
 namespace {
@@ -502,6 +503,7 @@ bool MainWindow::RunScriptFile(const QString& path) {
         const ScriptInterrupt escape;
         ok = mxs::GetInterpreter().Run(text).ok;
     }
+    mxs::EndScriptProgress();
     SetListenerToStdout(false);
     SceneChanged();
     return ok;

@@ -84,13 +84,6 @@ void AddCoreFunctions(BuiltinTable& t) {
     t.push_back({L"getThisScriptFilename", 0, 0, L"", [](Interpreter& in, const CallArguments&) {
                      return in.ScriptFile().empty() ? Value::Undefined() : Value::String(in.ScriptFile());
                  }});
-    // The progress of a long script: this host shows none; a stop request ends the script anyway.
-    t.push_back({L"progressStart", 1, 1, L"", [](Interpreter&, const CallArguments&) { return Value::Bool(true); }});
-    t.push_back({L"progressUpdate", 1, 1, L"", [](Interpreter&, const CallArguments& a) {
-                     NumberArg(a.positional[0]);
-                     return Value::Bool(true);
-                 }});
-    t.push_back({L"progressEnd", 0, 0, L"", [](Interpreter&, const CallArguments&) { return Value::OkValue(); }});
     t.push_back({L"timeStamp", 0, 0, L"", [](Interpreter&, const CallArguments&) {
                      using namespace std::chrono;
                      const auto now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();

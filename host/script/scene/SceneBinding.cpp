@@ -21,6 +21,7 @@
 #include "host/script/scene/Layers.h"
 #include "host/script/scene/Matrices.h"
 #include "host/script/scene/Rotations.h"
+#include "host/script/scene/ScriptProgress.h"
 #include "host/script/scene/SceneObjects.h"
 #include "host/script/scene/SystemVariables.h"
 #include "platform/Text.h"
@@ -376,6 +377,7 @@ void InstallSceneBinding() {
         AddBuiltins(AddUserPropertyFunctions);
         AddBuiltins(AddRotationFunctions);
         AddBuiltins(AddMatrixFunctions);
+        AddBuiltins(AddProgressFunctions);
         AddBuiltins(AddLayerFunctions);
         return true;
     }();
