@@ -24,14 +24,12 @@ struct CacheArgs {
     std::string out;
     std::string files;  // A..B: sequence positions; empty for all
     bool keepGoing = false;
+    PlaybackOptions playback;  // --free-mem alone: the cache plays every file as linked
 };
 
-// Imports the files at positions A..B into the object's cache alone: with the playback as linked
-// (original range, rate 1, whole files) position i plays at frame i, and each import is cached;
-// files that fail to import are named through problems.
-// Why a caching that no import failed cached nothing: the name is one file, or the free-memory
-// rule held every import back.
-std::string NothingCachedReason(KorvaneLink& link) {
+// Why a caching that no import failed left files uncached: the name is one file, or the
+// free-memory rule held imports back.
+std::string UncachedReason(KorvaneLink& link) {
     if (link.State().FileCount() < 2)
         return "it is a single file, and only a sequence of several files is cached (bake and preview read it "
                "as it is)";
@@ -39,9 +37,12 @@ std::string NothingCachedReason(KorvaneLink& link) {
     const int keepGiB = link.Params().GetInt(kParamFreeMem);
     return "caching keeps " + std::to_string(keepGiB) + " GiB of memory free, and " +
            std::to_string(memory.availablePhysical >> 20) + " MiB is free under " +
-           platform::MemoryLimitName(memory.availableFrom);
+           platform::MemoryLimitName(memory.availableFrom) + " (--free-mem sets the rule)";
 }
 
+// Imports the files at positions A..B into the object's cache alone: with the playback as linked
+// (original range, rate 1, whole files) position i plays at frame i, and each import is cached;
+// files that fail to import are named through problems.
 int CachePositions(KorvaneLink& link, const std::string& files, ImportProblems& problems) {
     const auto range = ParseFrameRange(files);
     const int count = link.State().FileCount();
@@ -61,12 +62,16 @@ int CachePositions(KorvaneLink& link, const std::string& files, ImportProblems& 
         problems.Check(i);
     }
     const std::vector<int32_t> cached = link.State().CachedIndices();
-    const size_t failed = size_t(problems.FailedFiles());
-    if (!ProgramInterrupter().WasInterrupted() && (cached.size() + failed != size_t(range->Count()) ||
-                           (!cached.empty() && cached.front() < range->first)))
-        return Fail(kExitFailure, "only " + std::to_string(cached.size()) + " of " + std::to_string(range->Count()) +
-                                      " files could be cached (unreadable files, or too little free memory)");
+    if (!cached.empty() && cached.front() < range->first)
+        return Fail(kExitFailure, "position " + std::to_string(cached.front()) +
+                                      " was cached, outside --files " + files);
     return kExitOk;
+}
+
+// The files the run was to cache.
+int WantedCount(const CacheArgs& args, KorvaneLink& link) {
+    if (args.files.empty()) return link.State().FileCount();
+    return ParseFrameRange(args.files)->Count();
 }
 
 // What tells one file from another at a path: a save replaces the file by another one.
@@ -102,7 +107,7 @@ int RunCache(const CacheArgs& args, const GlobalOptions& globals) {
         return Fail(kExitFailure, args.out + ": cannot write the cache file: " + problem);
     InstallInterruptHandler();  // from the start: an early Ctrl-C cancels the caching at once
     int code = kExitOk;
-    auto linked = globals.OpenLinked(args.name, PlaybackOptions{}, code);
+    auto linked = globals.OpenLinked(args.name, args.playback, code);
     if (!linked) return code;
     KorvaneLink* link = linked->link.get();
     ImportProblems problems(link->State());
@@ -117,7 +122,11 @@ int RunCache(const CacheArgs& args, const GlobalOptions& globals) {
         return Fail(kExitFailure, problems.FailedText() +
                                       "; no cache file written (--keep-going writes the others)");
     const int cached = link->Fn().GetCacheSize();
-    if (cached == 0) return Fail(kExitFailure, args.name + ": nothing could be cached: " + NothingCachedReason(*link));
+    if (cached == 0)
+        return Fail(kExitFailure,
+                    args.name + ": nothing could be cached: " + UncachedReason(*link));
+    const int wanted = WantedCount(args, *link);
+    const bool partial = cached + problems.FailedFiles() < wanted;
     const std::optional<FileStamp> before = StampOf(out);
     const bool saved = link->Fn().SaveCache(platform::Utf8ToWide(out));
     if (ProgramInterrupter().WasInterrupted()) {
@@ -137,6 +146,11 @@ int RunCache(const CacheArgs& args, const GlobalOptions& globals) {
                 FormatFloat(std::filesystem::file_size(out) / 1048576.0, 1).append(" MiB").c_str());
     if (problems.FailedFiles() > 0)
         return Fail(kExitFailure, problems.FailedText() + " (left out of " + args.out + ")");
+    if (partial)
+        return Fail(kExitPartialCache, args.name + ": cached only " + std::to_string(cached) +
+                                           " of " + std::to_string(wanted) +
+                                           " files: " + UncachedReason(*link) + "; " + args.out +
+                                           " holds those " + std::to_string(cached));
     return kExitOk;
 }
 
@@ -150,6 +164,12 @@ void AddCacheCommands(CLI::App& app, const GlobalOptions& globals) {
     cache->add_option("--files", cacheArgs->files,
                       "Sequence positions A..B only (0-based), for a part that kvc merge joins with others");
     AddKeepGoingOption(*cache, cacheArgs->keepGoing);
+    AddFreeMemOption(*cache, cacheArgs->playback.freeMemGB);
+    cache->footer(
+        "Exit codes: 0 every file cached; 1 failed (a file that failed to import, a save that "
+        "failed); 2 bad usage; 3 the free-memory rule stopped caching part-way: the .kvc holds "
+        "the files cached, and a line says how many of how many and what memory was free; 130 "
+        "(143) cancelled.");
     cache->callback([cacheArgs, &globals] { throw CLI::RuntimeError(RunCache(*cacheArgs, globals)); });
 
 }

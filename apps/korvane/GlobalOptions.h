@@ -37,3 +37,5 @@ struct GlobalOptions {
 int Fail(int code, const std::string& message);
 
 constexpr int kExitOk = 0, kExitFailure = 1, kExitUsage = 2;
+// cache: the free-memory rule stopped caching part-way; the .kvc holds the files cached.
+constexpr int kExitPartialCache = 3;

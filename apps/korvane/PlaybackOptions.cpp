@@ -51,7 +51,13 @@ void PlaybackOptions::AddTo(CLI::App& cmd) {
     cmd.add_option("--scale", scale, "Scale of the output mesh");
     cmd.add_flag("--single-file", singleFile, "Play the named file alone, even when it is part of a sequence");
     cmd.add_flag("--no-cache", noCache, "Import every file anew instead of keeping meshes in memory");
-    cmd.add_option("--free-mem", freeMemGB, "GB of physical memory caching must leave free (default 3)")
+    AddFreeMemOption(cmd, freeMemGB);
+}
+
+void AddFreeMemOption(CLI::App& cmd, std::optional<int>& freeMemGB) {
+    cmd.add_option("--free-mem", freeMemGB,
+                   "GB of physical memory caching must leave free (0 to 100, default 3; 0 never "
+                   "holds caching back)")
         ->check(CLI::Range(0, 100));
 }
 

@@ -24,6 +24,9 @@ struct PlaybackOptions {
     void ApplyBeforeLink(KorvaneLink& link) const;
 };
 
+// --free-mem GB: the object's "Keep GB Memory Free" for the run.
+void AddFreeMemOption(CLI::App& cmd, std::optional<int>& freeMemGB);
+
 // "A..B" or "A..B:STEP" in frames.
 struct FrameRange {
     int first = 0, last = 0, step = 1;

@@ -510,6 +510,7 @@ TEST_F(FarmCli, CachingUnderAJobMemoryLimitStopsByTheRule) {
     const int cached = std::stoi(m[1]);
     EXPECT_GT(cached, 0) << r.out;
     EXPECT_LT(cached, kFrames) << r.out;
+    EXPECT_EQ(r.code, 3) << r.err;  // a part-way cache is no success
     // What the rule let in, and the imports of the other workers that were under way.
     EXPECT_LE(cached * meshBytes, kLimit - (3ull << 30) + 3 * meshBytes) << r.out;
 }

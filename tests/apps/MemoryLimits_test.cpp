@@ -3,6 +3,8 @@
 // the program. A list file far larger than the limit is read as a stream.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -51,6 +53,13 @@ protected:
         fs::copy_file(folder->Path() / "big0001.obj", folder->Path() / "big0002.obj");
         fs::create_directories(folder->Path() / "one");
         WriteGrid(folder->Path() / "one" / "single.obj", 3);
+        // A sequence of twelve such files, as links to one.
+        fs::create_directories(folder->Path() / "many");
+        for (int i = 1; i <= 12; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "big%04d.obj", i);
+            fs::create_hard_link(folder->Path() / "big0001.obj", folder->Path() / "many" / name);
+        }
         // A list as large as the limits below and then some, all of it a hole.
         std::FILE* list = std::fopen((folder->Path() / "sparse.ofl").c_str(), "w");
         std::fclose(list);
@@ -78,8 +87,10 @@ TEST_F(MemoryLimits, EveryCommandEndsWithAnExitCodeAndALineNamingMemory) {
         for (const std::string& command : commands) {
             SCOPED_TRACE("ulimit -v " + std::to_string(limitMB) + " MB: " + command);
             const CliResult r = Run(limitMB, command);
-            EXPECT_TRUE(r.code == 0 || r.code == 1) << "exit " << r.code << ": " << r.err;
-            if (r.code == 1) {
+            EXPECT_TRUE(r.code == 0 || r.code == 1 ||
+                        (r.code == 3 && command.rfind("cache", 0) == 0))
+                << "exit " << r.code << ": " << r.err;
+            if (r.code != 0) {
                 EXPECT_NE(r.err.find("memory"), std::string::npos) << r.err;
             }
             EXPECT_EQ(r.err.find("terminate called"), std::string::npos) << r.err;
@@ -106,6 +117,46 @@ TEST_F(MemoryLimits, CacheSaysWhyNothingWasCached) {
     EXPECT_EQ(held.code, 1);
     EXPECT_NE(held.err.find("nothing could be cached: caching keeps "), std::string::npos) << held.err;
     EXPECT_NE(held.err.find(" MiB is free under ulimit -v"), std::string::npos) << held.err;
+}
+
+// The first processor this process may run on, for a run with one worker.
+std::string FirstProcessor() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    sched_getaffinity(0, sizeof set, &set);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &set)) return std::to_string(cpu);
+    return "0";
+}
+
+// Caching that the free-memory rule stops part-way claims no success: exit 3, a line with how
+// many files of how many and the memory seen; the .kvc holds the files cached.
+TEST_F(MemoryLimits, ACacheTheFreeMemoryRuleStopsPartWayExitsThree) {
+    const std::string seq = Q("many/big0001.obj");
+    // What the program maps itself, from what a run that caches nothing sees free under 2 GiB.
+    const CliResult probe = Run(2048, "cache " + seq + " --free-mem 100 -o " + Q("probe.kvc"));
+    ASSERT_EQ(probe.code, 1) << probe.err;
+    const size_t is = probe.err.find(" MiB is free under ulimit -v");
+    ASSERT_NE(is, std::string::npos) << probe.err;
+    const int freeMiB = std::stoi(probe.err.substr(probe.err.rfind(' ', is - 1) + 1));
+    // 1 GiB kept free and room for about two meshes of the twelve, with one worker.
+    const int limitMB = (2048 - freeMiB) + 1024 + 150;
+    const CliResult r = RunKorvane(
+        "--quiet cache " + seq + " --free-mem 1 -o " + Q("part.kvc"),
+        "ulimit -v " + std::to_string(limitMB * 1024) + " && exec taskset -c " + FirstProcessor());
+    EXPECT_EQ(r.code, 3) << r.out << r.err;
+    EXPECT_NE(r.err.find("big0001.obj: cached only "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" of 12 files: caching keeps 1 GiB of memory free, and "),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("part.kvc holds those "), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(folder->Path() / "part.kvc"));
+    const CliResult verify = RunKorvane("--quiet kvc verify " + Q("part.kvc"));
+    EXPECT_EQ(verify.code, 0) << verify.out << verify.err;
+    const CliResult help = RunKorvane("cache --help");
+    EXPECT_NE(help.out.find("--free-mem"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("3 the free-memory rule stopped caching part-way"), std::string::npos)
+        << help.out;
 }
 
 }  // namespace
