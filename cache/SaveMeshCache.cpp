@@ -6,6 +6,7 @@
 #include "cachefile/CacheFileFormat.h"
 #include "cachefile/CacheFileWriter.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileMapping.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 #include "verbose/Verbose.h"
@@ -33,6 +34,12 @@ bool Save(const std::wstring& path, const std::wstring& basePath, const std::vec
     CacheFileWriter writer;
     if (!file || !file->IsOpen() || !writer.Open(platform::Utf8ToWide(file->TempPath()))) {
         log.Print(1, 0, node, L"Cannot create cache-file");
+        // The system's reason below it: a missing folder, a limit of open files, a full disk.
+        const std::wstring reason =
+            !file             ? platform::FileErrorText(platform::FileError::PathNotFound)
+            : !file->IsOpen() ? platform::Utf8ToWide(platform::SystemErrorText(file->Error()))
+                              : platform::FileErrorText(platform::LastFileError());
+        log.Print(1, 1, node, L"%ls", reason.c_str());
         return false;
     }
     writer.WriteHeader(basePath, entries);

@@ -36,6 +36,11 @@ FileError FromErrno(int error) {
             return FileError::FileNotFound;
         case ENOTDIR:
             return FileError::PathNotFound;
+        case EMFILE:
+        case ENFILE:
+            return FileError::TooManyOpenFiles;
+        case ENAMETOOLONG:
+            return FileError::FilenameTooLong;
         case EACCES:
         case EPERM:
         case EROFS:
@@ -99,6 +104,8 @@ std::wstring FileErrorText(FileError error) {
             return L"The system cannot find the file specified.";
         case FileError::PathNotFound:
             return L"The system cannot find the path specified.";
+        case FileError::TooManyOpenFiles:
+            return L"The system cannot open the file: too many open files.";
         case FileError::AccessDenied:
             return L"Access is denied.";
         case FileError::InvalidHandle:
@@ -117,6 +124,8 @@ std::wstring FileErrorText(FileError error) {
         case FileError::NegativeSeek:
             return L"An attempt was made to move the file pointer before the beginning of the "
                    L"file.";
+        case FileError::FilenameTooLong:
+            return L"The filename or extension is too long.";
         case FileError::FileInvalid:
             return L"The volume for a file has been externally altered so that the opened "
                    L"file is no longer valid.";

@@ -16,6 +16,7 @@ enum class FileError : uint32_t {
     None = 0,
     FileNotFound = 2,
     PathNotFound = 3,
+    TooManyOpenFiles = 4,  // the process's (ulimit -n) or the system's limit of open files
     AccessDenied = 5,
     InvalidHandle = 6,
     NotEnoughMemory = 8,
@@ -24,6 +25,7 @@ enum class FileError : uint32_t {
     InvalidParameter = 87,
     DiskFull = 112,
     NegativeSeek = 131,
+    FilenameTooLong = 206,
     FileInvalid = 1006,      // a mapping of an empty file
     MappedAlignment = 1132,  // a view that does not start at a multiple of the granularity
 };

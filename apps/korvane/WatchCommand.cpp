@@ -88,14 +88,20 @@ std::string SetAsideText(const ImportReport& report) {
     return "superseded: the file kept changing while it was read" + gave + ", still showing";
 }
 
+// Whether the file shown at t failed to import (a removed file is said by its reload line,
+// "(no file)").
+bool ShownFileFailed(IKorvaneState& state, TimeValue t) {
+    const ImportReport report = state.LastImport(state.PositionAt(t).indexA);
+    return !report.error.empty() && !report.superseded && state.FileExists();
+}
+
 // A failed import of the file shown at t, named with its reason on stderr as the other commands
 // name theirs; every time, for the next save may fail again.
 void SayFailure(IKorvaneState& state, TimeValue t) {
+    if (!ShownFileFailed(state, t)) return;
     const int32_t index = state.PositionAt(t).indexA;
-    const ImportReport report = state.LastImport(index);
-    // A removed file is said by its reload line ("(no file)").
-    if (!report.error.empty() && !report.superseded && state.FileExists())
-        std::fprintf(stderr, "korvane: %s: %s\n", DisplayPath(state.FilePath(index)).c_str(), Utf8(report.error).c_str());
+    std::fprintf(stderr, "korvane: %s: %s\n", DisplayPath(state.FilePath(index)).c_str(),
+                 Utf8(state.LastImport(index).error).c_str());
 }
 
 int RunWatch(const WatchArgs& args, const GlobalOptions& globals) {
@@ -170,6 +176,12 @@ int RunWatch(const WatchArgs& args, const GlobalOptions& globals) {
     for (size_t i = 0; i < counts.size(); ++i)
         std::printf("%s %d %s", i == 0 ? "" : ",", counts[i], kChangeNames[i]);
     std::printf("; %d superseded, %d read again\n", superseded, again);
+    // A watch that ends on a file that does not import is no success, as in the other commands.
+    if (ShownFileFailed(link->State(), t)) {
+        const int32_t index = link->State().PositionAt(t).indexA;
+        return Fail(kExitFailure, DisplayPath(link->State().FilePath(index)) +
+                                      ": the watch ended on a failed import");
+    }
     return kExitOk;
 }
 

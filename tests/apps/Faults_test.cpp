@@ -528,4 +528,67 @@ TEST_F(Faults, AFullDiskKeepsThePreviousFilesAndSaysSo) {
         EXPECT_EQ(TemporariesOf(dir / "full", final), std::vector<std::string>{}) << final;
 }
 
+// Few file descriptors (ulimit -n): every command ends with exit 0, or with exit 1 and a line that
+// names the file and the system's cause, never a catch-all text nor a failure said as success.
+TEST_F(Faults, FewFileDescriptorsAreNamedAsTheCause) {
+    if (RunKorvane("--help", "exec prlimit --nofile=64:64").code != 0) GTEST_SKIP() << "no prlimit";
+    PreviousCache("whole.kvc");
+    ASSERT_EQ(
+        RunKorvane("--quiet cache " + P("small/s0001.obj") + " --files 0..0 -o " + P("p0.kvc"))
+            .code,
+        0);
+    ASSERT_EQ(
+        RunKorvane("--quiet cache " + P("small/s0001.obj") + " --files 1..2 -o " + P("p1.kvc"))
+            .code,
+        0);
+    std::ofstream(dir / "save.ms") << "k = Korvane filename:\"" << Q("small/s0001.obj") << "\"\n"
+                                   << "saveMaxFile \"" << Q("out/shot.kvs") << "\"\n";
+    const std::string seq = P("small/s0001.obj");
+    const std::vector<std::string> commands = {
+        "info " + seq,
+        "map " + seq + " --frames 0..2",
+        "bake " + seq + " --frames 0..2 --out " + P("out/f#.obj"),
+        "bake " + seq + " --frames 0..2 --cache --out " + P("out/c#.ply"),
+        "cache " + seq + " -o " + P("out/seq.kvc"),
+        "kvc info " + P("whole.kvc"),
+        "kvc verify " + P("whole.kvc"),
+        "kvc merge " + P("p0.kvc") + " " + P("p1.kvc") + " -o " + P("out/merged.kvc"),
+        "preview " + seq + " --frames 0..1 --size 32 --out " + P("out/sheet.png"),
+        "ofl " + P("small/s0001.obj") + " " + P("small/s0002.obj") + " -o " + P("out/list.ofl"),
+        "watch " + seq + " --seconds 0.2",
+        "script " + P("save.ms"),
+    };
+    fs::create_directories(dir / "out");
+    for (const int limit : {6, 8, 10, 12}) {
+        for (const std::string& command : commands) {
+            SCOPED_TRACE("ulimit -n " + std::to_string(limit) + ": " + command);
+            // prlimit sets the limit after the shell's redirections, which need descriptors of
+            // their own.
+            const CliResult r =
+                RunKorvane("--quiet " + command, "exec prlimit --nofile=" + std::to_string(limit) +
+                                                     ":" + std::to_string(limit));
+            const std::string said = r.out + r.err;
+            std::string lower = said;
+            for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+            const size_t cause = lower.find("too many open files");
+            EXPECT_TRUE(r.code == 0 || r.code == 1) << "exit " << r.code << ": " << said;
+            if (r.code == 0) {
+                EXPECT_EQ(cause, std::string::npos) << "a failure said as success: " << said;
+                continue;
+            }
+            ASSERT_NE(cause, std::string::npos) << said;
+            // The line of the cause names a file before it.
+            const size_t start =
+                lower.rfind('\n', cause) == std::string::npos ? 0 : lower.rfind('\n', cause) + 1;
+            EXPECT_NE(lower.substr(start, cause - start).find_first_of("/."), std::string::npos)
+                << said;
+            EXPECT_EQ(said.find("A device attached"), std::string::npos) << said;
+            EXPECT_EQ(said.find("for the plug-in's reason"), std::string::npos) << said;
+        }
+    }
+    for (const char* final :
+         {"seq.kvc", "merged.kvc", "sheet.png", "list.ofl", "shot.kvs", "f0.obj", "c0.ply"})
+        EXPECT_EQ(TemporariesOf(dir / "out", final), std::vector<std::string>{}) << final;
+}
+
 }  // namespace

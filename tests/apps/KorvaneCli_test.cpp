@@ -74,8 +74,10 @@ TEST_F(KorvaneCli, UsageAndFailures) {
         {"--importer-options :up=z info " + P("q0001.obj"), 2, "wants EXT:TEXT"},
         {"script " + P("log.ms") + " --verbose 1", 0, "", "broken.obj: line 2: face index 9 out of range"},
         {"--verbose 1 script " + P("log.ms"), 0, "", "broken.obj: line 2: face index 9 out of range"},
-        // Watching goes on for the next save, but says why the file shown failed.
-        {"watch " + P("broken.obj") + " --seconds 0.2", 0, "broken.obj: line 2: face index 9 out of range"},
+        // Watching goes on for the next save, but says why the file shown failed, and a watch
+        // that ends on it is no success.
+        {"watch " + P("broken.obj") + " --seconds 0.2", 1, "broken.obj: line 2: face index 9 out of range"},
+        {"watch " + P("broken.obj") + " --seconds 0.2", 1, "broken.obj: the watch ended on a failed import"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

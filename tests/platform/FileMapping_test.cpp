@@ -1,6 +1,7 @@
 #include "platform/FileMapping.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +64,32 @@ TEST_F(FileMappingTest, OpenFailuresGiveTheirReasons) {
     }
     EXPECT_FALSE(fs::exists(folder_ / "missing.bin"));
     EXPECT_TRUE(File::Open((folder_ / "link.bin").wstring(), FileAccess::Read, FileCreation::OpenExisting).IsOpen());
+}
+
+// Limits of the system are said as such, never as a device that does not work.
+TEST_F(FileMappingTest, OpenFailuresOfTheSystemsLimitsSayWhichLimit) {
+    const std::wstring path = MakeFile("data.bin", 10);
+    File tooLong = File::Open((folder_ / std::string(300, 'n')).wstring(), FileAccess::ReadWrite,
+                              FileCreation::OpenAlways);
+    EXPECT_FALSE(tooLong.IsOpen());
+    EXPECT_EQ(LastFileError(), FileError::FilenameTooLong);
+    EXPECT_EQ(FileErrorText(FileError::FilenameTooLong), L"The filename or extension is too long.");
+
+    // No descriptor left below the soft limit: the next open fails with EMFILE.
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    const int next = ::dup(0);
+    ASSERT_GE(next, 0);
+    ::close(next);
+    rlimit few = old;
+    few.rlim_cur = rlim_t(next);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+    File read = File::Open(path, FileAccess::Read, FileCreation::OpenExisting);
+    const FileError error = LastFileError();
+    ::setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_FALSE(read.IsOpen());
+    EXPECT_EQ(error, FileError::TooManyOpenFiles);
+    EXPECT_NE(FileErrorText(error).find(L"too many open files"), std::wstring::npos);
 }
 
 TEST_F(FileMappingTest, OpenAlwaysCreatesAMissingFileInAFolderFoundIgnoringCase) {
