@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/script/Interpreter.h"
+#include "host/script/TextLimits.h"
 #include "platform/Text.h"
 
 namespace mxs {
@@ -21,6 +22,7 @@ Stream::~Stream() {
 
 void Stream::Write(const std::wstring& s) {
     if (inMemory) {
+        CheckTextLength(content.size() + s.size(), L"format to a string stream");
         content += s;
         return;
     }

@@ -1,8 +1,10 @@
 // Strings: substring, findString, filterString, matchPattern, toUpper, toLower, stricmp,
 // replace, substituteString, trimLeft, trimRight, formattedPrint. Positions count from 1.
+#include <algorithm>
 #include <cwctype>
 
 #include "host/script/BuiltinSupport.h"
+#include "host/script/TextLimits.h"
 #include "host/script/Wildcard.h"
 #include "platform/Text.h"
 
@@ -103,6 +105,8 @@ void AddStringFunctions(BuiltinTable& t) {
                      const int start = IntArg(a.positional[1]), count = IntArg(a.positional[2]);
                      if (start < 1 || start > static_cast<int>(s.size()) + 1 || count < 0)
                          Interpreter::Fail(L"String index out of bounds: " + std::to_wstring(start));
+                     const size_t removed = std::min(size_t(count), s.size() - (start - 1));
+                     CheckTextLength(s.size() - removed + TextArg(a.positional[3]).size(), L"replace");
                      return Value::String(s.replace(start - 1, count, TextArg(a.positional[3])));
                  }});
     t.push_back({L"substituteString", 3, 3, L"", [](Interpreter&, const CallArguments& a) {
@@ -110,8 +114,12 @@ void AddStringFunctions(BuiltinTable& t) {
                      const std::wstring& from = TextArg(a.positional[1]);
                      const std::wstring& to = TextArg(a.positional[2]);
                      if (from.empty()) return Value::String(s);
+                     size_t found = 0;
+                     for (size_t at = s.find(from); at != std::wstring::npos; at = s.find(from, at + from.size())) ++found;
+                     CheckTextLength(s.size() - found * from.size() + found * to.size(), L"substituteString");
                      // One pass that copies each part once: linear in the text.
                      std::wstring out;
+                     out.reserve(s.size() - found * from.size() + found * to.size());
                      size_t done = 0;
                      for (size_t at = s.find(from); at != std::wstring::npos; at = s.find(from, done)) {
                          out.append(s, done, at - done).append(to);

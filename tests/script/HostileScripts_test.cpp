@@ -53,6 +53,10 @@ const Hostile kMalformed[] = {
      "-- Runtime error: String index out of bounds: 10\n--  In line 1: print \"abc\"[10]\n"},
     {"HugeIndex", "a = #()\na[100000000] = 1",
      "-- Runtime error: Array index too large: 100000000\n--  In line 2: a[100000000] = 1\n"},
+    // Doubled fourteen times to 16384 characters, then each of them replaced by all of them.
+    {"SubstituteBeyondTheLongestString", "s = \"x\"\nfor i = 1 to 14 do s += s\nt = substituteString s \"x\" s",
+     "-- Runtime error: String too long: substituteString would make 268435456 characters (at most 134217728)\n"
+     "--  In line 3: t = substituteString s \"x\" s\n"},
     {"DivideByZero", "print (1 / 0)",
      "-- Runtime error: Divide by zero\n--  In line 1: print (1 / 0)\n"},
     {"FloatDivideByZero", "print (1.0 / 0)",
@@ -222,6 +226,16 @@ TEST_F(ScriptTest, ArraysThatHoldEachOtherAreFreedWithTheInterpreterEvenWhenNoVa
         EXPECT_EQ(written(), "");
     }
     EXPECT_EQ(written(), "held");
+}
+
+// Its text would pass the longest string: the script says so instead of the system running out of memory.
+TEST_F(ScriptTest, AFileLongerThanTheLongestStringIsNotOpenedForReading) {
+    const std::string path = folder.Path() + "/huge.txt";
+    folder.Write("huge.txt");
+    std::filesystem::resize_file(path, (size_t(1) << 27) + 1);
+    EXPECT_EQ(Run("f = openFile @\"" + path + "\""),
+              "-- Runtime error: File too large to read: " + path + " (more than 134217728 bytes)\n--  In line 1: f = openFile @\"" +
+                  path + "\"\n");
 }
 
 TEST_F(ScriptTest, WritingFilesCanBeSwitchedOff) {

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "host/script/Streams.h"
+#include "host/script/TextLimits.h"
 #include "host/script/scene/SceneFunctions.h"
 #include "host/script/Wildcard.h"
 #include "platform/Path.h"
@@ -67,8 +68,11 @@ Value OpenFileStream(const std::wstring& path, const std::wstring& mode) {
     Value v = Value::Shared(Value::Kind::Stream, stream);
     stream->path = path;
     if (mode.find_first_of(L"wa") == std::wstring::npos) {
-        std::optional<std::string> bytes = platform::ReadFileBytes(path);
+        std::optional<std::string> bytes = platform::ReadFileBytes(path, kMaxTextLength + 1);
         if (!bytes) return Value::Undefined();
+        // A file has at least as many bytes as characters.
+        if (bytes->size() > kMaxTextLength)
+            Interpreter::Fail(L"File too large to read: " + path + L" (more than " + std::to_wstring(kMaxTextLength) + L" bytes)");
         stream->content = platform::Utf8ToWide(*bytes);
         if (!stream->content.empty() && stream->content[0] == 0xFEFF) stream->content.erase(0, 1);
     } else {
