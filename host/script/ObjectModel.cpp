@@ -23,6 +23,7 @@ public:
     std::optional<Value> WithComponent(const Value&, const std::wstring&, const Value&) override { return std::nullopt; }
     std::optional<Value> Arithmetic(Op, const Value&, const Value&) override { return std::nullopt; }
     bool Equal(const Value& a, const Value& b) override { return a.ref == b.ref; }
+    bool Append(const Value&, const Value&) override { return false; }
     Value Call(Interpreter&, const Value& callee, const CallArguments&) override {
         throw RuntimeError{L"Call needs function or class, got: " + PrintForm(callee), L"Type error"};
     }

@@ -212,6 +212,32 @@ TEST_F(ScriptTest, MatricesAreEqualWhenTheirRowsAre) {
     EXPECT_FALSE(mxs::Model().Equal(value(L"rotateZMatrix 90"), value(L"rotateZMatrix -90")));
 }
 
+// append on a node's children parents the node, as the language's append asks the host to.
+TEST_F(ScriptTest, AppendingToANodesChildrenParentsTheNode) {
+    mxs::Interpreter interpreter;
+    auto value = [&](const wchar_t* text) { return interpreter.Run(text).last; };
+    ASSERT_TRUE(interpreter.Run(L"k = Korvane(); j = Korvane(); i = Korvane()").ok);
+    const mxs::Value children = value(L"k.children");
+    EXPECT_TRUE(mxs::Model().Append(children, value(L"j")));
+    EXPECT_TRUE(mxs::Model().Append(children, value(L"j")));  // once a child, it stays one
+    EXPECT_EQ(platform::WideToUtf8(mxs::PrintForm(value(L"#(j.parent.name, k.children.count)"))), "#(\"Korvane001\", 1)");
+    EXPECT_EQ(platform::WideToUtf8(mxs::PrintForm(children)), platform::WideToUtf8(mxs::PrintForm(value(L"#(j)"))));
+    EXPECT_FALSE(mxs::Model().Append(value(L"#(k)"), value(L"i")));  // a plain array is no node's children
+    EXPECT_EQ(platform::WideToUtf8(mxs::PrintForm(value(L"i.parent"))), "undefined");
+    try {
+        mxs::Model().Append(value(L"j.children"), value(L"k"));
+        ADD_FAILURE() << "a cycle was made";
+    } catch (const mxs::RuntimeError& e) {
+        EXPECT_EQ(platform::WideToUtf8(e.message), "Cannot make Korvane001 a child of itself or of its own child");
+    }
+    try {
+        mxs::Model().Append(children, mxs::Value::Int(3));
+        ADD_FAILURE() << "a number became a child";
+    } catch (const mxs::RuntimeError& e) {
+        EXPECT_EQ(platform::WideToUtf8(e.message), "Unable to convert: 3 to type: Node");
+    }
+}
+
 // Files, folders and settings files in a folder of the test's own.
 TEST_F(ScriptTest, FileAndSettingsFunctionsWorkOnRealFiles) {
     folder.Write("a.txt", "12345");

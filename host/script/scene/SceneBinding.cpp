@@ -98,6 +98,19 @@ void SetParent(INode* node, const Value& value) {
     parent->AttachChild(node);
 }
 
+// A node's children as an array that remembers whose they are: appending to it parents the node.
+struct NodeChildren : ArrayData {
+    uint32_t parent = 0;  // by handle: a deleted parent is no parent
+};
+
+Value ChildrenOf(INode* node) {
+    auto* children = new NodeChildren;
+    Value v = Value::Shared(Value::Kind::Array, children);
+    children->parent = node->GetHandle();
+    for (int n = 0; n < node->NumberOfChildren(); ++n) children->items.push_back(NodeValue(node->GetChildNode(n)));
+    return v;
+}
+
 // The mesh a node's object shows at t, as a value of its own.
 struct MeshSnapshot : SharedData {
     Mesh mesh;
@@ -169,11 +182,7 @@ public:
                 const bool top = !parent || parent == GetCOREInterface()->GetScene().GetRootNode();
                 return top ? Value::Undefined() : NodeValue(parent);
             }
-            if (key == L"children") {
-                ValueList children;
-                for (int n = 0; n < node->NumberOfChildren(); ++n) children.push_back(NodeValue(node->GetChildNode(n)));
-                return Value::Array(std::move(children));
-            }
+            if (key == L"children") return ChildrenOf(node);
             if (key == L"mesh") return SnapshotOf(node, in.Time());
             if (key == L"transform") return MatrixValueOf(node->GetNodeTM(in.Time()));
             if (key == L"rotation") return QuatOfMatrix(node->GetNodeTM(in.Time()));
@@ -294,6 +303,16 @@ public:
 
     std::optional<Value> Arithmetic(Op op, const Value& a, const Value& b) override { return MatrixArithmetic(op, a, b); }
     bool Equal(const Value& a, const Value& b) override { return a.ref == b.ref || EqualMatrices(a, b); }
+
+    bool Append(const Value& collection, const Value& item) override {
+        auto* children = dynamic_cast<NodeChildren*>(collection.Items());
+        if (!children) return false;
+        const Value parent = Value::Node(children->parent);
+        SetParent(NodeArg(item), parent);
+        if (std::none_of(children->items.begin(), children->items.end(), [&](const Value& v) { return v.node == item.node; }))
+            children->items.push_back(item);
+        return true;
+    }
 
     Value Call(Interpreter& in, const Value& callee, const CallArguments& args) override {
         if (callee.kind == Value::Kind::Class) return Construct(in, callee.cls, args);
