@@ -22,6 +22,12 @@ const Snippet kNodes[] = {
     {"UniqueName", "Korvane(); Korvane()\nprint (uniqueName \"Korvane\")\nprint (uniqueName \"Shot\")", "\"Korvane003\"\n\"Shot001\"\n"},
     {"GeometrySet", "Korvane(); Korvane()\nprint geometry.count\nprint (for o in geometry collect o.name)",
      "2\n#(\"Korvane001\", \"Korvane002\")\n"},
+    // The scene's sets and a wildcard's nodes are arrays here: a mapped function runs for each node.
+    {"MappedOverTheSceneSets", "mapped fn named o prefix = (o.name = prefix + o.name)\nk = Korvane(); j = Korvane(); l = Korvane()\n"
+                               "j.parent = k\nselect #(k, j)\nnamed selection \"s_\"\nnamed geometry \"g_\"\nnamed objects \"o_\"\n"
+                               "named $o_g_s_* \"w_\"\nnamed k.children \"c_\"\nnamed $ \"cur_\"\nnamed #() \"none\"\n"
+                               "print (for o in objects collect o.name)",
+     "#(\"w_o_g_s_Korvane001\", \"cur_c_w_o_g_s_Korvane002\", \"o_g_Korvane003\")\n"},
     {"PropertyOfEachNodeOfAWildcard", "Korvane(); Korvane()\n$Korvane*.scale = 2\nprint (for k in $Korvane* collect k.scale)",
      "#(2.0, 2.0)\n"},
     {"SceneTimeNames", "print TicksPerFrame\nprint (classOf localTime)", "160\nString\n"},
@@ -84,6 +90,8 @@ const Snippet kNodes[] = {
 const Snippet kFailures[] = {
     {"ParentOfItsOwnChild", "a = Korvane(); b = Korvane()\nb.parent = a\na.parent = b",
      "-- Runtime error: Cannot make Korvane001 a child of itself or of its own child\n--  In line 3: a.parent = b\n"},
+    {"MappedOverASetWithANumber", "mapped fn hideAll o = hide o\nk = Korvane()\nhideAll #(k, 3)",
+     "-- Runtime error: Unable to convert: 3 to type: Node\n--  In line 1: mapped fn hideAll o = hide o\n"},
     {"ParentOfANumber", "a = Korvane()\na.parent = 3",
      "-- Runtime error: Unable to convert: 3 to type: Node\n--  In line 2: a.parent = 3\n"},
     {"WireColorOfAPoint", "a = Korvane()\na.wirecolor = [1, 2, 3]",
