@@ -61,8 +61,10 @@ void SortAsNumbers(ValueList& list, Key key, Make make) {
 void SortBy(Interpreter& in, ValueList& list, const Value& compare, const CallArguments& extra) {
     CallArguments args;
     args.keywords = extra.keywords;
+    args.positional.resize(2);
     auto before = [&](const Value& a, const Value& b) {
-        args.positional.assign({a, b});
+        args.positional[0] = a;
+        args.positional[1] = b;
         const Value order = in.Call(compare, args);
         if (!order.IsNumber()) Interpreter::Fail(L"qsort: the comparison gave " + PrintForm(order) + L", not a number");
         return order.AsDouble() < 0;

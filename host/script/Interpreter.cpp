@@ -115,7 +115,12 @@ public:
     }
     ~FrameLease() {
         if (owner) return;
-        for (int n = 0; n < used; ++n) frame->slots[n] = Value();
+        for (int n = 0; n < used; ++n) {
+            // Undefined again; what else it held goes unread.
+            Value& slot = frame->slots[n];
+            if (slot.ref) slot.ref = SharedRef();
+            slot.kind = Value::Kind::Undefined;
+        }
         if (frame->parent) frame->parent.reset();
         if (frame->self) frame->self = SharedRef();
         --interpreter.framesInUse;
@@ -334,6 +339,55 @@ void Interpreter::ScheduleStepCheck() {
     if (budget && budget < nextStepCheck && steps <= budget) nextStepCheck = budget + 1;
 }
 
+// Evaluate without a call of its own, for the evaluations of the common forms.
+[[gnu::always_inline]] inline Value Interpreter::Dispatch(const Expr& e) {
+    Step();
+    line = e.line;
+    switch (e.kind) {
+        case NodeKind::Literal: return EvaluateLiteral(As<Literal>(e));
+        case NodeKind::Variable: {
+            const Binding& b = As<Variable>(e).binding;
+            if (b.where == Binding::Where::Local && b.hops == 0) return frame->slots[b.slot];
+            return EvaluateVariable(As<Variable>(e));
+        }
+        case NodeKind::Path: return EvaluatePath(As<Path>(e));
+        case NodeKind::Property: return EvaluateProperty(As<Property>(e));
+        case NodeKind::Index: return EvaluateIndex(As<Index>(e));
+        case NodeKind::Call: return EvaluateCall(As<mxs::Call>(e));
+        case NodeKind::Assign: return EvaluateAssign(As<Assign>(e));
+        case NodeKind::Binary: return EvaluateBinary(As<Binary>(e));
+        case NodeKind::As: return EvaluateAs(As<AsType>(e));
+        case NodeKind::Not: return EvaluateNot(As<Not>(e));
+        case NodeKind::Negate: return EvaluateNegate(As<Negate>(e));
+        case NodeKind::Block: return EvaluateBlock(As<Block>(e));
+        case NodeKind::ArrayLiteral: return EvaluateArray(As<ArrayLiteral>(e));
+        case NodeKind::PointLiteral: return EvaluatePoint(As<PointLiteral>(e));
+        case NodeKind::BitArrayLiteral: return EvaluateBits(As<BitArrayLiteral>(e));
+        case NodeKind::AtTime: return EvaluateAtTime(As<mxs::AtTime>(e));
+        case NodeKind::Context: return EvaluateContext(As<Context>(e));
+        case NodeKind::If: return EvaluateIf(As<If>(e));
+        case NodeKind::ForRange: return EvaluateForRange(As<ForRange>(e));
+        case NodeKind::ForIn: return EvaluateForIn(As<ForIn>(e));
+        case NodeKind::While: {
+            const auto& w = As<While>(e);
+            return EvaluateWhile(e, *w.condition, *w.body, true);
+        }
+        case NodeKind::DoWhile: {
+            const auto& w = As<DoWhile>(e);
+            return EvaluateWhile(e, *w.condition, *w.body, false);
+        }
+        case NodeKind::Exit:
+        case NodeKind::Return: return EvaluateLeave(e);
+        case NodeKind::Continue: flow = Flow::Continue; return {};
+        case NodeKind::Case: return EvaluateCase(As<Case>(e));
+        case NodeKind::Try: return EvaluateTry(As<Try>(e));
+        case NodeKind::Function: return DefineFunction(As<Function>(e));
+        case NodeKind::Struct: return DefineStruct(As<Struct>(e));
+        case NodeKind::Declare: return Declare(As<mxs::Declare>(e));
+    }
+    return {};
+}
+
 void Interpreter::Stop(const std::wstring& message) { throw RuntimeError{message, L"Runtime error", false}; }
 
 Value* Interpreter::LocalSlot(const Binding& b) const {
@@ -370,44 +424,6 @@ Value Interpreter::ReadUnset(Global& g, const Variable& v) {
     if (g.fixed) return g.fixedValue;
     if (std::optional<Value> host = Model().Global(*this, g.key, v.name)) return *host;
     return Value::Undefined();
-}
-
-// Literals and the locals of the running frame, the operands of most expressions, are read
-// without a call; the rest out of line.
-[[gnu::always_inline]] inline const Value& Interpreter::Read(const Expr& e, Value& held) {
-    if (e.kind == NodeKind::Literal) {
-        Step();
-        line = e.line;
-        return As<Literal>(e).value;
-    }
-    if (e.kind == NodeKind::Variable) {
-        const Binding& b = As<Variable>(e).binding;
-        if (b.where == Binding::Where::Local && b.hops == 0) {
-            Step();
-            line = e.line;
-            return frame->slots[b.slot];
-        }
-        if (b.where == Binding::Where::Global && b.global->set) {
-            Step();
-            line = e.line;
-            return b.global->value;
-        }
-    }
-    return ReadOther(e, held);
-}
-
-const Value& Interpreter::ReadOther(const Expr& e, Value& held) {
-    if (e.kind == NodeKind::Variable) {
-        Step();
-        line = e.line;
-        const auto& v = As<Variable>(e);
-        if (v.binding.where != Binding::Where::Global)
-            if (Value* slot = LocalSlot(v.binding)) return *slot;
-        Global& g = GlobalOf(v);
-        if (g.set) return g.value;
-        return held = ReadUnset(g, v);
-    }
-    return held = Evaluate(e);
 }
 
 void Interpreter::AssignVariable(const Variable& v, Value value) {
@@ -466,54 +482,7 @@ const Value* Interpreter::AppendInPlace(const Assign& a) {
     return slot;
 }
 
-// A dispatch that calls only in tail position, so that it saves nothing on the stack.
-Value Interpreter::Evaluate(const Expr& e) {
-    Step();
-    line = e.line;
-    switch (e.kind) {
-        case NodeKind::Literal: return EvaluateLiteral(As<Literal>(e));
-        case NodeKind::Variable: {
-            const Binding& b = As<Variable>(e).binding;
-            if (b.where == Binding::Where::Local && b.hops == 0) return frame->slots[b.slot];
-            return EvaluateVariable(As<Variable>(e));
-        }
-        case NodeKind::Path: return EvaluatePath(As<Path>(e));
-        case NodeKind::Property: return EvaluateProperty(As<Property>(e));
-        case NodeKind::Index: return EvaluateIndex(As<Index>(e));
-        case NodeKind::Call: return EvaluateCall(As<mxs::Call>(e));
-        case NodeKind::Assign: return EvaluateAssign(As<Assign>(e));
-        case NodeKind::Binary: return EvaluateBinary(As<Binary>(e));
-        case NodeKind::As: return EvaluateAs(As<AsType>(e));
-        case NodeKind::Not: return EvaluateNot(As<Not>(e));
-        case NodeKind::Negate: return EvaluateNegate(As<Negate>(e));
-        case NodeKind::Block: return EvaluateBlock(As<Block>(e));
-        case NodeKind::ArrayLiteral: return EvaluateArray(As<ArrayLiteral>(e));
-        case NodeKind::PointLiteral: return EvaluatePoint(As<PointLiteral>(e));
-        case NodeKind::BitArrayLiteral: return EvaluateBits(As<BitArrayLiteral>(e));
-        case NodeKind::AtTime: return EvaluateAtTime(As<mxs::AtTime>(e));
-        case NodeKind::Context: return EvaluateContext(As<Context>(e));
-        case NodeKind::If: return EvaluateIf(As<If>(e));
-        case NodeKind::ForRange: return EvaluateForRange(As<ForRange>(e));
-        case NodeKind::ForIn: return EvaluateForIn(As<ForIn>(e));
-        case NodeKind::While: {
-            const auto& w = As<While>(e);
-            return EvaluateWhile(e, *w.condition, *w.body, true);
-        }
-        case NodeKind::DoWhile: {
-            const auto& w = As<DoWhile>(e);
-            return EvaluateWhile(e, *w.condition, *w.body, false);
-        }
-        case NodeKind::Exit:
-        case NodeKind::Return: return EvaluateLeave(e);
-        case NodeKind::Continue: flow = Flow::Continue; return {};
-        case NodeKind::Case: return EvaluateCase(As<Case>(e));
-        case NodeKind::Try: return EvaluateTry(As<Try>(e));
-        case NodeKind::Function: return DefineFunction(As<Function>(e));
-        case NodeKind::Struct: return DefineStruct(As<Struct>(e));
-        case NodeKind::Declare: return Declare(As<mxs::Declare>(e));
-    }
-    return {};
-}
+Value Interpreter::Evaluate(const Expr& e) { return Dispatch(e); }
 
 Value Interpreter::EvaluateLiteral(const Literal& l) {
     // A string literal gives a string of its own: append changes a string in place.
@@ -554,8 +523,8 @@ Value Interpreter::EvaluateNot(const Not& n) {
 Value Interpreter::EvaluateIf(const If& i) {
     const bool condition = Test(*i.condition);
     if (Abrupt()) return {};
-    if (condition) return Evaluate(*i.then);
-    return i.otherwise ? Evaluate(*i.otherwise) : Value::Undefined();
+    if (condition) return Dispatch(*i.then);
+    return i.otherwise ? Dispatch(*i.otherwise) : Value::Undefined();
 }
 
 Value Interpreter::EvaluateLeave(const Expr& e) {
@@ -583,9 +552,9 @@ void Interpreter::Perform(const Expr& e) {
             Step();
             line = e.line;
             const auto& i = As<If>(e);
-            const Value condition = Evaluate(*i.condition);
+            const bool condition = Test(*i.condition);
             if (Abrupt()) return;
-            if (Truth(condition))
+            if (condition)
                 Perform(*i.then);
             else if (i.otherwise)
                 Perform(*i.otherwise);
@@ -601,15 +570,21 @@ void Interpreter::Perform(const Expr& e) {
                 return;
             }
             if (!a.appends.empty() && AppendInPlace(a)) return;
-            Value value = Evaluate(*a.value);
+            Value value = Dispatch(*a.value);
             if (Abrupt()) return;
             line = e.line;
-            AssignVariable(As<Variable>(*a.target), std::move(value));
+            const Binding& b = As<Variable>(*a.target).binding;
+            if (b.where == Binding::Where::Local && b.hops == 0)
+                frame->slots[b.slot] = std::move(value);
+            else if (b.where == Binding::Where::Global && b.global->set)
+                b.global->value = std::move(value);
+            else
+                AssignVariable(As<Variable>(*a.target), std::move(value));
             return;
         }
         default: break;
     }
-    Evaluate(e);
+    Dispatch(e);
 }
 
 Value Interpreter::EvaluateBlock(const Block& b) {
@@ -796,11 +771,11 @@ Value Interpreter::EvaluateCall(const mxs::Call& c) {
 bool Interpreter::EvaluateArguments(const mxs::Call& c, CallArguments& args) {
     args.positional.reserve(c.arguments.size());
     for (const ExprPtr& argument : c.arguments) {
-        args.positional.push_back(Evaluate(*argument));
+        args.positional.push_back(Dispatch(*argument));
         if (Abrupt()) return false;
     }
     for (const KeywordArgument& k : c.keywords) {
-        args.keywords.emplace_back(k.name, Evaluate(*k.value));
+        args.keywords.emplace_back(k.name, Dispatch(*k.value));
         if (Abrupt()) return false;
     }
     line = c.line;
@@ -814,12 +789,34 @@ Value Interpreter::CallBuiltinWith(int builtin, const mxs::Call& c) {
     return CallBuiltin(*this, builtin, args);
 }
 
-Value Interpreter::CallWithArguments(const ScriptFunction& fn, const mxs::Call& c, const SharedRef& self) {
+[[gnu::always_inline]] inline Value Interpreter::RunInFrame(const ScriptFunction& fn, FrameLease& callee, const CallArguments* args,
+                              const SharedRef& self) {
+    const Function& def = *fn.def;
+    if (callDepth >= kMaxCallDepth || StackBelow(stackLimit))
+        Fail(L"Stack overflow: " + def.name + L" called too deeply");
+    const int callLine = line;
+    ++callDepth;
+    Restore depth(callDepth - 1, [this](int d) { callDepth = d; });
+    if (def.reachesOut) callee->parent = fn.closure.lock();
+    if (self)
+        callee->self = self;
+    else if (fn.self)
+        callee->self = fn.self;
+    FrameSwitch running(*this, callee);
+    if (!def.keywords.empty()) [[unlikely]]
+        SetKeywordParameters(def, args);
+    Value result = Abrupt() ? Value() : Dispatch(*def.body);
+    if (flow != Flow::Normal) [[unlikely]]
+        result = EndOfFunction(std::move(result));
+    line = callLine;
+    return result;
+}
+
+[[gnu::always_inline]] inline Value Interpreter::CallWithArguments(const ScriptFunction& fn, const mxs::Call& c, const SharedRef& self) {
     FrameLease callFrame(*this, fn.def->frameSize, fn.def->definesFunctions);
     for (size_t n = 0; n < c.arguments.size(); ++n) {
-        Value argument = Evaluate(*c.arguments[n]);
+        callFrame->slots[n] = Dispatch(*c.arguments[n]);
         if (Abrupt()) return {};
-        callFrame->slots[n] = std::move(argument);
     }
     line = c.line;
     return RunInFrame(fn, callFrame, nullptr, self);
@@ -950,33 +947,22 @@ Value Interpreter::RunScriptFunction(const Value& function, const CallArguments&
     return RunInFrame(static_cast<const ScriptFunction&>(*function.ref), callee, &args, self);
 }
 
-Value Interpreter::RunInFrame(const ScriptFunction& fn, FrameLease& callee, const CallArguments* args,
-                              const SharedRef& self) {
-    const Function& def = *fn.def;
-    if (callDepth >= kMaxCallDepth || StackBelow(stackLimit))
-        Fail(L"Stack overflow: " + def.name + L" called too deeply");
-    const int callLine = line;
-    ++callDepth;
-    Restore depth(callDepth - 1, [this](int d) { callDepth = d; });
-    if (def.reachesOut) callee->parent = fn.closure.lock();
-    if (self)
-        callee->self = self;
-    else if (fn.self)
-        callee->self = fn.self;
-    FrameSwitch running(*this, callee);
+
+void Interpreter::SetKeywordParameters(const Function& def, const CallArguments* args) {
     for (size_t n = 0; n < def.keywords.size() && !Abrupt(); ++n) {
         const KeywordParameter& k = def.keywords[n];
         const Value* given = args ? args->Keyword(k.name.c_str()) : nullptr;
         frame->slots[k.slot] = given ? *given : k.initial ? Evaluate(*k.initial) : Value::Unsupplied();
     }
-    Value result = Abrupt() ? Value() : Evaluate(*def.body);
+}
+
+Value Interpreter::EndOfFunction(Value result) {
     switch (std::exchange(flow, Flow::Normal)) {
         case Flow::Normal: break;
-        case Flow::Return: result = std::exchange(flowValue, Value()); break;
+        case Flow::Return: return std::exchange(flowValue, Value());
         case Flow::Exit: flowValue = Value(); Fail(L"exit outside of a loop");
         case Flow::Continue: Fail(L"continue outside of a loop");
     }
-    line = callLine;
     return result;
 }
 
@@ -997,18 +983,15 @@ Value Interpreter::Declare(const mxs::Declare& d) {
     return last;
 }
 
-// Whether e is read where it stands without a call: a literal or a local of the running frame.
-static bool IsDirect(const Expr& e) {
-    if (e.kind == NodeKind::Literal) return true;
-    if (e.kind != NodeKind::Variable) return false;
+// Literals, the locals of the running frame and the globals a script set are read where they
+// stand: such a read cannot fail, and the expression around it counts the step.
+[[gnu::always_inline]] inline const Value* Interpreter::Standing(const Expr& e) const {
+    if (e.kind == NodeKind::Literal) return &As<Literal>(e).value;
+    if (e.kind != NodeKind::Variable) return nullptr;
     const Binding& b = As<Variable>(e).binding;
-    return b.where == Binding::Where::Local && b.hops == 0;
-}
-
-[[gnu::always_inline]] inline const Value& Interpreter::ReadDirect(const Expr& e) {
-    Step();
-    line = e.line;
-    return e.kind == NodeKind::Literal ? As<Literal>(e).value : frame->slots[As<Variable>(e).binding.slot];
+    if (b.where == Binding::Where::Local && b.hops == 0) return &frame->slots[b.slot];
+    if (b.where == Binding::Where::Global && b.global->set) return &b.global->value;
+    return nullptr;
 }
 
 // Integers that do not overflow and floats, the loops' common operands, answer before the
@@ -1058,28 +1041,28 @@ Value Interpreter::EvaluateBinary(const Binary& b) {
     if (b.op == Op::And || b.op == Op::Or) return EvaluateLogic(b);
     const Expr& left = *b.left;
     const Expr& right = *b.right;
-    if (IsDirect(left) && IsDirect(right)) {
-        const Value& x = ReadDirect(left);
-        const Value& y = ReadDirect(right);
-        line = b.line;
-        return Combine(b.op, x, y);
-    }
+    // A variable the right operand cannot change is read where it stands, after the right one.
     if (left.kind == NodeKind::Variable && b.rightChangesNothing) {
-        // The right operand cannot change the variable, which is read where it stands after it.
-        const Value y = Evaluate(right);  // it fails or not whatever the variable holds
+        const Value* y = Standing(right);
+        if (const Value* x = y ? Standing(left) : nullptr) {
+            line = b.line;
+            return Combine(b.op, *x, *y);
+        }
+        const Value rightValue = y ? Value() : Dispatch(right);
         if (Abrupt()) return {};
-        Value held;
-        const Value& x = Read(left, held);
+        const Value* x = Standing(left);
+        const Value leftValue = x ? Value() : Dispatch(left);
         line = b.line;
-        return Combine(b.op, x, y);
+        return Combine(b.op, x ? *x : leftValue, y ? *y : rightValue);
     }
-    const Value x = Evaluate(left);
+    const Value* x = left.kind == NodeKind::Literal ? &As<Literal>(left).value : nullptr;
+    const Value leftValue = x ? Value() : Dispatch(left);
     if (Abrupt()) return {};
-    Value held;
-    const Value& y = Read(right, held);
+    const Value* y = Standing(right);
+    const Value rightValue = y ? Value() : Dispatch(right);
     if (Abrupt()) return {};
     line = b.line;
-    return Combine(b.op, x, y);
+    return Combine(b.op, x ? *x : leftValue, y ? *y : rightValue);
 }
 
 Value Interpreter::EvaluateLogic(const Binary& b) {
@@ -1094,22 +1077,26 @@ Value Interpreter::EvaluateLogic(const Binary& b) {
 bool Interpreter::Test(const Expr& e) {
     if (e.kind == NodeKind::Binary) {
         const auto& b = As<Binary>(e);
-        if (b.op >= Op::Eq && b.op <= Op::Ge && IsDirect(*b.left) && IsDirect(*b.right)) {
+        const Value* x = b.op >= Op::Eq && b.op <= Op::Ge ? Standing(*b.left) : nullptr;
+        if (const Value* y = x ? Standing(*b.right) : nullptr) {
             Step();
-            const Value& x = ReadDirect(*b.left);
-            const Value& y = ReadDirect(*b.right);
             line = e.line;
-            if (x.kind == Value::Kind::Integer && y.kind == Value::Kind::Integer) {
+            if (x->kind == Value::Kind::Integer && y->kind == Value::Kind::Integer) {
                 switch (b.op) {
-                    case Op::Lt: return x.i < y.i;
-                    case Op::Gt: return x.i > y.i;
-                    case Op::Le: return x.i <= y.i;
-                    case Op::Ge: return x.i >= y.i;
-                    case Op::Eq: return x.i == y.i;
-                    default: return x.i != y.i;
+                    case Op::Lt: return x->i < y->i;
+                    case Op::Gt: return x->i > y->i;
+                    case Op::Le: return x->i <= y->i;
+                    case Op::Ge: return x->i >= y->i;
+                    case Op::Eq: return x->i == y->i;
+                    default: return x->i != y->i;
                 }
             }
-            return Truth(Combine(b.op, x, y));
+            if (x->kind == Value::Kind::Float && y->kind == Value::Kind::Float && b.op >= Op::Lt)
+                return b.op == Op::Lt   ? x->f < y->f
+                       : b.op == Op::Gt ? x->f > y->f
+                       : b.op == Op::Le ? !(x->f > y->f)
+                                        : !(x->f < y->f);
+            return Truth(Combine(b.op, *x, *y));
         }
     }
     const Value v = Evaluate(e);

@@ -115,6 +115,7 @@ private:
     // Parses nothing: resolves expr as a top-level expression and runs it in a frame of its own.
     Value RunTopLevel(ExprPtr expr);
     Value Evaluate(const Expr& e);
+    Value Dispatch(const Expr& e);
     // Evaluates e for its effect only: a value nobody reads is not copied (s += "x" in a loop
     // stays linear however long s grows).
     void Perform(const Expr& e);
@@ -133,7 +134,6 @@ private:
     Value EvaluateLogic(const Binary& b);  // and, or
     // Evaluates a condition: true or false, else it fails (false when it left early).
     bool Test(const Expr& e);
-    const Value& ReadDirect(const Expr& e);
     Value EvaluateIndex(const Index& x);
     Value EvaluateAssign(const Assign& a);
     Value EvaluateForRange(const ForRange& f);
@@ -171,14 +171,17 @@ private:
     // What a global names while the script has not set it.
     Value ReadUnset(Global& g, const Variable& v);
     // The value of a literal or variable where it is kept, else e's value in held.
-    const Value& Read(const Expr& e, Value& held);
-    const Value& ReadOther(const Expr& e, Value& held);
+    // The value of a literal or variable where it is kept, when reading it cannot fail; else none.
+    const Value* Standing(const Expr& e) const;
     // self: the instance a method runs for (none: the function's own, if a bound method's).
     Value CallScriptFunction(const Value& function, const CallArguments& args, const SharedRef& self = SharedRef());
     Value RunScriptFunction(const Value& function, const CallArguments& args, const SharedRef& self);
     // Runs the function in callee, whose parameter slots are set; args (may be none) gives the
     // keyword arguments.
     Value RunInFrame(const ScriptFunction& fn, FrameLease& callee, const CallArguments* args, const SharedRef& self);
+    void SetKeywordParameters(const Function& def, const CallArguments* args);
+    // What a function's run that left its body early gives, or its error.
+    Value EndOfFunction(Value result);
     // The call's arguments into args; false when one left early.
     bool EvaluateArguments(const mxs::Call& c, CallArguments& args);
     Value CallBuiltinWith(int builtin, const mxs::Call& c);

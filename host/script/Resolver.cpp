@@ -1,5 +1,7 @@
 #include "host/script/Resolver.h"
 
+#include <climits>
+
 #include "host/script/ObjectModel.h"
 
 namespace mxs {
@@ -128,6 +130,22 @@ void Resolver::FindAppends(Assign& a) {
     a.appends.assign(operands.rbegin(), operands.rend());
 }
 
+// -1 and -0.5 as the literals they are: the negation of a number that has a negative.
+static ExprPtr NegatedLiteral(const Negate& n) {
+    if (n.operand->kind != NodeKind::Literal) return nullptr;
+    const Value& v = As<Literal>(*n.operand).value;
+    auto literal = std::make_unique<Literal>(n.line);
+    if (v.kind == Value::Kind::Integer && v.i != INT_MIN)
+        literal->value = Value::Int(-v.i);
+    else if (v.kind == Value::Kind::Integer64 && v.i64 != INT64_MIN)
+        literal->value = Value::Int64(-v.i64);
+    else if (v.kind == Value::Kind::Float)
+        literal->value = Value::Float(-v.f);
+    else
+        return nullptr;
+    return literal;
+}
+
 void Resolver::Visit(ExprPtr& e) {
     if (!e) return;
     Visit(*e);
@@ -136,6 +154,8 @@ void Resolver::Visit(ExprPtr& e) {
         auto& b = As<Block>(*e);
         if (b.items.size() == 1 && b.locals.empty()) e = std::move(b.items.front());
     }
+    if (e->kind == NodeKind::Negate)
+        if (ExprPtr literal = NegatedLiteral(As<Negate>(*e))) e = std::move(literal);
 }
 
 void Resolver::VisitLoop(LoopBody& loop) {
