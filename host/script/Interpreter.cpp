@@ -230,6 +230,7 @@ Value Interpreter::RunTopLevel(ExprPtr expr) {
     p->expr = std::move(expr);
     Resolver(globals, Model()).Resolve(*p);
     program = p;
+    Step();
     FrameLease topFrame(*this, p->frameSize, p->definesFunctions);
     FrameSwitch top(*this, topFrame);
     return Evaluate(*p->expr);
@@ -322,7 +323,7 @@ bool Interpreter::Truth(const Value& v) const {
     return v.b;
 }
 
-// Every node evaluated is a step: one comparison, the checks out of line.
+// A step is one comparison, the checks out of line.
 [[gnu::always_inline]] inline void Interpreter::Step() {
     if (++steps >= nextStepCheck) [[unlikely]]
         CheckSteps();
@@ -339,9 +340,19 @@ void Interpreter::ScheduleStepCheck() {
     if (budget && budget < nextStepCheck && steps <= budget) nextStepCheck = budget + 1;
 }
 
+// Literals, the locals of the running frame and the globals a script set are read where they
+// stand: such a read cannot fail, and the expression around it counts the step.
+[[gnu::always_inline]] inline const Value* Interpreter::Standing(const Expr& e) const {
+    if (e.kind == NodeKind::Literal) return &As<Literal>(e).value;
+    if (e.kind != NodeKind::Variable) return nullptr;
+    const Binding& b = As<Variable>(e).binding;
+    if (b.where == Binding::Where::Local && b.hops == 0) return &frame->slots[b.slot];
+    if (b.where == Binding::Where::Global && b.global->set) return &b.global->value;
+    return nullptr;
+}
+
 // Evaluate without a call of its own, for the evaluations of the common forms.
 [[gnu::always_inline]] inline Value Interpreter::Dispatch(const Expr& e) {
-    Step();
     line = e.line;
     switch (e.kind) {
         case NodeKind::Literal: return EvaluateLiteral(As<Literal>(e));
@@ -539,7 +550,6 @@ Value Interpreter::EvaluateLeave(const Expr& e) {
 void Interpreter::Perform(const Expr& e) {
     switch (e.kind) {
         case NodeKind::Block: {
-            Step();
             const auto& b = As<Block>(e);
             LocalsGuard locals(*frame, b.locals);
             for (const ExprPtr& item : b.items) {
@@ -549,7 +559,6 @@ void Interpreter::Perform(const Expr& e) {
             return;
         }
         case NodeKind::If: {
-            Step();
             line = e.line;
             const auto& i = As<If>(e);
             const bool condition = Test(*i.condition);
@@ -563,7 +572,6 @@ void Interpreter::Perform(const Expr& e) {
         case NodeKind::Assign: {
             const auto& a = As<Assign>(e);
             if (a.target->kind != NodeKind::Variable) break;
-            Step();
             line = e.line;
             if (a.op != Op::None) {
                 CompoundAssignVariable(a);
@@ -702,14 +710,10 @@ Value Interpreter::EvaluateCall(const mxs::Call& c) {
         } else if (v.binding.where == Binding::Where::Local) {
             f = LocalSlot(v.binding);
         }
-        if (f && f->kind == K::Function) {
-            Step();
-            return CallBuiltinWith(f->builtin, c);
-        }
+        if (f && f->kind == K::Function) return CallBuiltinWith(f->builtin, c);
         if (f && f->kind == K::ScriptFunction && c.keywords.empty()) {
             const auto& fn = static_cast<const ScriptFunction&>(*f->ref);
             if (!fn.def->mapped && c.arguments.size() == fn.def->parameters.size()) {
-                Step();
                 const SharedRef hold = f->ref;  // the call may set the variable
                 return CallWithArguments(fn, c, SharedRef());
             }
@@ -720,7 +724,6 @@ Value Interpreter::EvaluateCall(const mxs::Call& c) {
     if (c.callee->kind == NodeKind::Property) {
         // instance.method args calls the method for the instance without making a bound method.
         const auto& p = As<Property>(*c.callee);
-        Step();
         line = p.line;
         const Value object = Evaluate(*p.object);
         if (Abrupt()) return {};
@@ -771,6 +774,10 @@ Value Interpreter::EvaluateCall(const mxs::Call& c) {
 bool Interpreter::EvaluateArguments(const mxs::Call& c, CallArguments& args) {
     args.positional.reserve(c.arguments.size());
     for (const ExprPtr& argument : c.arguments) {
+        if (const Value* v = Standing(*argument)) {
+            args.positional.push_back(*v);
+            continue;
+        }
         args.positional.push_back(Dispatch(*argument));
         if (Abrupt()) return false;
     }
@@ -794,6 +801,7 @@ Value Interpreter::CallBuiltinWith(int builtin, const mxs::Call& c) {
     const Function& def = *fn.def;
     if (callDepth >= kMaxCallDepth || StackBelow(stackLimit))
         Fail(L"Stack overflow: " + def.name + L" called too deeply");
+    Step();
     const int callLine = line;
     ++callDepth;
     Restore depth(callDepth - 1, [this](int d) { callDepth = d; });
@@ -815,6 +823,10 @@ Value Interpreter::CallBuiltinWith(int builtin, const mxs::Call& c) {
 [[gnu::always_inline]] inline Value Interpreter::CallWithArguments(const ScriptFunction& fn, const mxs::Call& c, const SharedRef& self) {
     FrameLease callFrame(*this, fn.def->frameSize, fn.def->definesFunctions);
     for (size_t n = 0; n < c.arguments.size(); ++n) {
+        if (const Value* v = Standing(*c.arguments[n])) {
+            callFrame->slots[n] = *v;
+            continue;
+        }
         callFrame->slots[n] = Dispatch(*c.arguments[n]);
         if (Abrupt()) return {};
     }
@@ -983,16 +995,6 @@ Value Interpreter::Declare(const mxs::Declare& d) {
     return last;
 }
 
-// Literals, the locals of the running frame and the globals a script set are read where they
-// stand: such a read cannot fail, and the expression around it counts the step.
-[[gnu::always_inline]] inline const Value* Interpreter::Standing(const Expr& e) const {
-    if (e.kind == NodeKind::Literal) return &As<Literal>(e).value;
-    if (e.kind != NodeKind::Variable) return nullptr;
-    const Binding& b = As<Variable>(e).binding;
-    if (b.where == Binding::Where::Local && b.hops == 0) return &frame->slots[b.slot];
-    if (b.where == Binding::Where::Global && b.global->set) return &b.global->value;
-    return nullptr;
-}
 
 // Integers that do not overflow and floats, the loops' common operands, answer before the
 // general rules (with the same results).
@@ -1079,7 +1081,6 @@ bool Interpreter::Test(const Expr& e) {
         const auto& b = As<Binary>(e);
         const Value* x = b.op >= Op::Eq && b.op <= Op::Ge ? Standing(*b.left) : nullptr;
         if (const Value* y = x ? Standing(*b.right) : nullptr) {
-            Step();
             line = e.line;
             if (x->kind == Value::Kind::Integer && y->kind == Value::Kind::Integer) {
                 switch (b.op) {
@@ -1191,6 +1192,7 @@ Value Interpreter::AssignPart(const Expr& target, const Value& whole, Value chan
 
 [[gnu::always_inline]] inline bool Interpreter::LoopStep(const LoopBody& loop, ValueList* collected, bool* exited,
                                                           Value* exitValue) {
+    Step();
     bool run = true;
     if (loop.filter) {
         const Value keep = Evaluate(*loop.filter);
@@ -1311,6 +1313,7 @@ Value Interpreter::EvaluateForRange(const ForRange& f) {
 Value Interpreter::EvaluateWhile(const Expr& e, const Expr& condition, const Expr& body, bool testFirst) {
     // The body's exit ends the loop with its value, continue goes on to the test.
     auto pass = [&]() -> bool {
+        Step();
         Perform(body);
         if (flow == Flow::Continue) flow = Flow::Normal;
         return !Abrupt();

@@ -74,7 +74,8 @@ public:
     // Asked every few thousand steps; once it was interrupted, the running script stops with
     // "-- Runtime error: ** interrupted **". None: scripts run to their end. Not owned.
     void SetInterrupter(platform::Interrupter* stop) { interrupter = stop; }
-    // Limits the steps of each Run (0: no limit); a script that takes more stops with an error.
+    // Limits the steps of each Run (0: no limit); a script that takes more stops with an error. A
+    // step is a top-level expression, a function's run or a pass of a loop.
     void SetInstructionBudget(uint64_t steps) {
         budget = steps;
         ScheduleStepCheck();
