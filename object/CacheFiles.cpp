@@ -29,6 +29,13 @@ constexpr int64_t kSpareMB = 200;
 
 bool CacheOperations::ReadFile() {
     OperationInterrupter interrupter(*this, L"Cancel Loading Cache");
+    // Cancelled before it began (the dialog's Cancel or Escape as it opened): the cache stays.
+    lastRunCancelled = interrupter.WasInterrupted();
+    if (lastRunCancelled) return false;
+    {
+        std::lock_guard guard(lock);
+        meshCache.Clear();
+    }
     const PathParts parts = SplitPath(loadFile);
     if (const int32_t at = FindIllegalPathCharacter(parts.folder, parts.fileName)) {
         GetVerbose().Print(1, 1, owner.LogNode(), L"Illegal characters in filename (%d)", at);
@@ -36,6 +43,7 @@ bool CacheOperations::ReadFile() {
     }
     const MeshCacheLoad read =
         korvane::LoadMeshCache(loadFile, meshCache, lock, interrupter, owner.LogNode());
+    lastRunCancelled = interrupter.Stopped();
     if (!read.listRead) return false;
     // The list belongs to the main thread; the dialog's loop runs this before it returns.
     if (progress.Dialog()) {
@@ -50,10 +58,6 @@ bool CacheOperations::ReadFile() {
 bool CacheOperations::Load(const std::wstring& file) {
     if (file.empty()) return false;
     loadFile = file;
-    {
-        std::lock_guard guard(lock);
-        meshCache.Clear();
-    }
     GetVerbose().Print(1, 0, owner.LogNode(), L"%ls", GetStringObject(kStrLoadingCache).c_str());
     if (GetCOREInterface()->GetQuietMode()) return ReadFile();
     return RunFileDialog(ProgressMode::LoadingCache, [this] { return ReadFile(); });
@@ -62,6 +66,9 @@ bool CacheOperations::Load(const std::wstring& file) {
 bool CacheOperations::WriteFile() {
     TheVerbose& log = GetVerbose();
     OperationInterrupter interrupter(*this, L"Cancel Caching");
+    // Cancelled before it began: the file on disk stays as it was.
+    lastRunCancelled = interrupter.WasInterrupted();
+    if (lastRunCancelled) return false;
     const std::wstring target = saveFile;
     const PathParts parts = SplitPath(target);
     if (const int32_t at = FindIllegalPathCharacter(parts.folder, parts.fileName)) {
@@ -90,8 +97,11 @@ bool CacheOperations::WriteFile() {
         return false;
     }
     const FileSequence& sequence = owner.CachedSequence();
-    return korvane::SaveMeshCache(target, sequence.Name(), sequence.StoredEntries(), meshCache,
-                                  lock, interrupter, owner.LogNode());
+    const bool saved = korvane::SaveMeshCache(target, sequence.Name(), sequence.StoredEntries(), meshCache,
+                                              lock, interrupter, owner.LogNode());
+    // A cancelled save deleted its file: no success.
+    lastRunCancelled = interrupter.Stopped();
+    return saved && !lastRunCancelled;
 }
 
 bool CacheOperations::Save(const std::wstring& file) {

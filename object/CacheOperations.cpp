@@ -27,6 +27,7 @@ void CacheOperations::Clear() {
         meshCache.Clear();
     }
     lastRunSeconds = 0.0f;
+    lastRunCancelled = false;
 }
 
 void CacheOperations::Remove(int32_t index) {
@@ -82,6 +83,7 @@ void CacheOperations::RunCaching() {
     CachingAdapter adapter(*this);
     CachingJob(meshCache, lock, cachingThreads).Run(adapter, adapter, workerCount);
 
+    lastRunCancelled = adapter.Stopped();
     progress.ClearCancel();
     lastRunSeconds = std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
     adapter.RefreshRollupsFromWorker();
@@ -90,6 +92,7 @@ void CacheOperations::RunCaching() {
 void CacheOperations::CacheSequence() {
     INode* self = owner.LogNode();
     GetVerbose().Print(1, 0, self, L"%ls", GetStringObject(kStrCachingMeshSequence).c_str());
+    lastRunCancelled = false;  // a sequence of one file has nothing to cancel
     if (owner.CachedSequence().Count() > 1) {
         progress.SetMode(ProgressMode::Caching);
         if (GetCOREInterface()->GetQuietMode())
@@ -98,12 +101,19 @@ void CacheOperations::CacheSequence() {
             progress.RunModal([this] { RunCaching(); });
         progress.SetMode(ProgressMode::Import);
     }
-    GetVerbose().Print(1, 0, self, L"DONE (%.2f seconds)", lastRunSeconds);
+    LogEnd();
+}
+
+void CacheOperations::LogEnd() {
+    // A cancelled run says so: its time is no claim that the work was done.
+    GetVerbose().Print(1, 0, owner.LogNode(), lastRunCancelled ? L"CANCELED (%.2f seconds)" : L"DONE (%.2f seconds)",
+                       lastRunSeconds);
 }
 
 bool CacheOperations::RunFileDialog(ProgressMode mode, const std::function<bool()>& work) {
     const auto started = std::chrono::steady_clock::now();
     progress.SetMode(mode);
+    lastRunCancelled = false;  // unless the work, once it runs, is stopped
     bool result = false;  // written on the dialog's thread, read after it is joined
     progress.RunModal([&result, &work] { result = work(); });
     progress.SetMode(ProgressMode::Import);
@@ -111,7 +121,7 @@ bool CacheOperations::RunFileDialog(ProgressMode mode, const std::function<bool(
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     lastRunSeconds = float(elapsed.count() / 1000.0);
-    GetVerbose().Print(1, 0, owner.LogNode(), L"DONE (%.2f seconds)", lastRunSeconds);
+    LogEnd();
     return result;
 }
 
@@ -128,7 +138,8 @@ void CacheOperations::OperationInterrupter::Progress(int64_t done, int64_t total
 
 bool CacheOperations::OperationInterrupter::WasInterrupted() {
     operations.progress.CheckEscape(question);
-    return operations.progress.CancelRequested();
+    stopped = operations.progress.CancelRequested();
+    return stopped;
 }
 
 }  // namespace korvane

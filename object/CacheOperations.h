@@ -56,7 +56,8 @@ public:
     // ---- the operations
     // Imports every uncached file of a sequence of two or more into the cache on worker threads.
     void CacheSequence();
-    // Fills the cache from a cache file (emptied first) / writes the cache to one; false on failure.
+    // Fills the cache from a cache file (emptied first) / writes the cache to one; false on failure
+    // and after a cancel (a cancel before the work began leaves the cache and the file as they were).
     bool Load(const std::wstring& file);
     bool Save(const std::wstring& file);
     bool CachingRuns() const { return cachingThreads >= 1; }
@@ -80,12 +81,15 @@ public:
         void Start(const wchar_t* name) override;
         void Progress(int64_t done, int64_t total) override;
         bool WasInterrupted() override;
+        // Whether the work was told to stop (a cancel stays until the operation ends).
+        bool Stopped() const { return stopped; }
 
     protected:
         CacheOperations& operations;
 
     private:
         const wchar_t* question;
+        std::atomic<bool> stopped{false};
     };
 
 private:
@@ -93,6 +97,7 @@ private:
     class CachingAdapter;
     void RunCaching();
     bool RunFileDialog(ProgressMode mode, const std::function<bool()>& work);
+    void LogEnd();
     bool ReadFile();
     bool WriteFile();
     OperationProgress::Counts CountsFor(ProgressMode mode);
@@ -104,7 +109,9 @@ private:
     // The records the cache-file reader or writer has done, of its total.
     std::atomic<int32_t> fileDone{0}, fileTotal{0};
     std::wstring loadFile, saveFile;
-    float lastRunSeconds = 0.0f;  // written by the operation's thread, read after it ended
+    // Written by the operation's thread, read after it ended.
+    float lastRunSeconds = 0.0f;
+    bool lastRunCancelled = false;  // its end is logged as cancelled, not done
     OperationProgress progress;
 };
 

@@ -69,7 +69,7 @@ int OperationProgress::RunModal(const std::function<void()>& work) {
         Update(-1);
     };
     handlers.timer = [this, &thread, &work](IProgressDialog& shown) {
-        cancel = false;
+        // A cancel since the dialog opened stays: the work stops at its first look.
         if (!IsCacheOperation(mode)) return;
         shown.SetBusy(true);
         working = true;
@@ -94,6 +94,9 @@ int OperationProgress::RunModal(const std::function<void()>& work) {
         // the work stops at its next look and keeps what it has done.
         if (working) cancel = true;
     };
+    // A new operation: a cancel from its dialog on counts, an Escape pressed before it does not.
+    cancel = false;
+    GetHostServices().KeyState().IsKeyDown(VK_ESCAPE);
     const int result = GetProgressDialogService().RunModal(handlers);
     if (thread) thread->Wait(platform::kInfinite);
     return result;

@@ -160,6 +160,27 @@ TEST_F(BackgroundCachingTest, ADialogClosedWhileCachingStopsTheRunAndKeepsWhatIt
     ExpectEveryFileCached(k);
 }
 
+// Cancel pressed as the dialog opens, before its timer starts the workers: the run stops before
+// its first import, the cache keeps what it had, and the log says it was cancelled.
+TEST_F(BackgroundCachingTest, ACancelBeforeTheWorkersStartStopsTheRun) {
+    Korvane& k = Sequence(30);
+    Access::Cache(k).Clear();
+    for (int i = 0; i < 3; ++i) Access::Cache(k).PutMesh(i * 7, MakeMesh(3 + i * 7 % 5, float(i * 7)));
+    const int32_t imports = Access::State(k).ImportCount();
+    progress->cancelBeforeWork = true;
+    k.CacheMeshes();
+    progress->cancelBeforeWork = false;
+    EXPECT_EQ(progress->modalRuns, 1);
+    EXPECT_EQ(Access::State(k).ImportCount(), imports);
+    EXPECT_EQ(k.CachedCount(), 3);
+    EXPECT_NE(Access::State(k).CachedMesh(7), nullptr);
+    EXPECT_FALSE(Access::Progress(k).CancelRequested());
+    EXPECT_EQ(LogLines().back().substr(0, 10), L"CANCELED (");
+    k.CacheMeshes();  // the next run is not cancelled
+    ExpectEveryFileCached(k);
+    EXPECT_EQ(LogLines().back().substr(0, 6), L"DONE (");
+}
+
 // A single import in progress stops at the importer's next report: in quiet mode, where no dialog
 // has a Cancel button, at Escape (the command line's interrupt); under the dialog, whose window
 // around one import has no Cancel either, not at Escape; in both at the host's program stop (the

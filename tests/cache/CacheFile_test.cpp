@@ -510,13 +510,51 @@ TEST_F(CacheFileTest, CancelledSaveLeavesThePreviousFile) {
     };
     GetHostServices().SetKeyState(std::make_unique<EscapeHeld>());
     boxes->answer = IDYES;
-    EXPECT_TRUE(k.SaveCache(Path("out.kvc")));
+    EXPECT_FALSE(k.SaveCache(Path("out.kvc")));  // a cancelled save is no success
     GetHostServices().SetKeyState(nullptr);
     EXPECT_EQ(ReadAll(folder / "out.kvc"), "previous");
     EXPECT_EQ(TemporariesOf(folder, "out.kvc"), std::vector<std::string>{});
-    EXPECT_TRUE(Logged(L"caching canceled --> cachefile deleted"));
     EXPECT_EQ(boxes->texts.front(), L"Question: Cancel Caching");
     EXPECT_FALSE(Access::Progress(k).CancelRequested());
+    EXPECT_EQ(LogLines().back().substr(0, 10), L"CANCELED (");
+}
+
+// Cancel pressed as the dialog opens, before its timer starts the reader or writer: the load
+// keeps the cache and the list as they were, the save the file on disk; neither claims success.
+TEST_F(CacheFileTest, ACancelBeforeTheWorkStartsLeavesCacheListAndFileAsTheyWere) {
+    Korvane& source = ListObject(3);
+    for (int i = 0; i < 3; ++i) Access::Cache(source).PutMesh(i, MakeMesh(3 + i));
+    const std::string bytes = Save(source);
+    WriteAll(folder / "in.kvc", bytes);
+    retired.emplace_back(object);
+    Korvane& k = ListObject(5);
+    Access::Cache(k).PutMesh(4, MakeMesh(9));
+    WriteAll(folder / "out.kvc", "previous");
+    // The line that ends the operation (a rebuild after the load may log the files it lacks).
+    const auto ended = [&](const std::wstring& how) {
+        const std::vector<std::wstring> lines = LogLines();
+        listener->lines.clear();
+        return std::count_if(lines.begin(), lines.end(), [&](const std::wstring& line) {
+                   return line.rfind(how + L" (", 0) == 0;
+               }) == 1;
+    };
+    progress->cancelBeforeWork = true;
+    listener->lines.clear();
+    EXPECT_FALSE(k.LoadCache(Path("in.kvc")));
+    EXPECT_TRUE(ended(L"CANCELED"));
+    EXPECT_FALSE(k.SaveCache(Path("out.kvc")));
+    EXPECT_TRUE(ended(L"CANCELED"));
+    progress->cancelBeforeWork = false;
+    EXPECT_EQ(progress->modalRuns, 2);
+    EXPECT_EQ(k.Sequence().Count(), 5);
+    EXPECT_EQ(k.CachedCount(), 1);
+    ASSERT_NE(Access::State(k).CachedMesh(4), nullptr);
+    EXPECT_EQ(Access::State(k).CachedMesh(4)->getNumVerts(), 9);
+    EXPECT_EQ(ReadAll(folder / "out.kvc"), "previous");
+    EXPECT_FALSE(Access::Progress(k).CancelRequested());
+    EXPECT_TRUE(k.LoadCache(Path("in.kvc")));  // the next operation is not cancelled
+    EXPECT_EQ(k.CachedCount(), 3);
+    EXPECT_TRUE(ended(L"DONE"));
 }
 
 TEST_F(CacheFileTest, SavedFileIsExactlyItsContent) {

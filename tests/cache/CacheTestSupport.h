@@ -84,7 +84,8 @@ public:
 
 // Runs modal dialogs as RecordingDialogs; pressCancel is asked while the work runs. With
 // closeAtStart, the dialog closes as soon as its work has started, as Escape or the window's close
-// button ends a dialog, and is gone before the work ends.
+// button ends a dialog, and is gone before the work ends. With cancelBeforeWork, Cancel is pressed
+// as the dialog opens, before its timer starts the work.
 class RecordingProgressService : public IProgressDialogService {
 public:
     int RunModal(const ProgressDialogHandlers& handlers) override {
@@ -98,6 +99,14 @@ public:
             return 0;  // closing goes here, its work still running
         }
         dialog = std::make_unique<RecordingDialog>();
+        if (cancelBeforeWork) {
+            ProgressDialogHandlers early = handlers;
+            early.start = [&handlers](IProgressDialog& shown) {
+                if (handlers.start) handlers.start(shown);
+                if (handlers.cancel) handlers.cancel(shown);
+            };
+            return dialog->RunModalLoop(early);
+        }
         // The Cancel button, as the test presses it.
         struct CancelButton : platform::Interrupter {
             explicit CancelButton(RecordingProgressService& service) : service(service) {}
@@ -119,6 +128,7 @@ public:
     std::unique_ptr<RecordingDialog> dialog;
     std::function<bool(RecordingDialog&)> pressCancel;
     std::function<void()> closeAtStart;  // called just before the dialog closes
+    bool cancelBeforeWork = false;
     int modalRuns = 0, modelessOpens = 0;
     bool barVisible = false;
 };

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -13,12 +17,15 @@
 #include "apps/studio/ProgressCtrl.h"
 #include "apps/studio/ShownImportFailure.h"
 #include "apps/studio/StatusPanel.h"
+#include "apps/studio/StudioServices.h"
 #include "apps/studio/Viewport.h"
+#include "api/KorvaneState.h"
 #include "host/Interface.h"
 #include "host/ParamBlock2.h"
 #include "host/PluginLoader.h"
 #include "host/SceneFile.h"
 #include "host/Services.h"
+#include "tests/studio/SphereFiles.h"
 #include "tests/studio/StudioApp.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -160,6 +167,54 @@ TEST_F(MainWindowTest, ScenesRoundTripThroughTheirFiles) {
     GetCOREInterface()->GetScene().Reset();
     ASSERT_TRUE(window.OpenScene(QString::fromStdString(scene)));
     EXPECT_EQ(GetCOREInterface()->GetScene().AllNodes().size(), 1u);
+}
+
+// Escape in the caching dialog before its timer has started the workers: the run stops before its
+// first import and the cache keeps what it had; the next run caches the sequence.
+TEST_F(MainWindowTest, EscapeAsTheCachingDialogOpensStopsTheRunBeforeItsFirstImport) {
+    ScratchFolder scratch;
+    const std::filesystem::path first = WriteSphereSequence(scratch.Path() / "balls", 12);
+    InstallStudioServices(&window, window.ListenerPane(), [] {});
+    window.show();
+    INode* node = window.CreateLinkedObject(QString::fromStdString(first.string()));
+    ASSERT_NE(node, nullptr);
+    auto* state = static_cast<IKorvaneState*>(node->GetObjectRef()->GetInterface(KORVANE_STATE_INTERFACE_ID));
+    ASSERT_NE(state, nullptr);
+    auto* cacheMeshes = window.findChild<QPushButton*>(QStringLiteral("cacheMeshes"));
+    ASSERT_NE(cacheMeshes, nullptr);
+    const int32_t imports = state->ImportCount();
+    const std::vector<int32_t> cached = state->CachedIndices();  // what the first build cached
+    // Pressed as soon as the dialog is up, well before its timer.
+    bool pressed = false;
+    std::function<void()> pressEscape = [&] {
+        if (auto* dialog = qobject_cast<ProgressDialog*>(QApplication::activeModalWidget())) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(dialog, &escape);
+            pressed = true;
+            return;
+        }
+        QTimer::singleShot(0, pressEscape);
+    };
+    // A question a worker asks ("Cancel Caching") is answered No: the run goes on.
+    int questions = 0;
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->button(QMessageBox::No)) {
+            ++questions;
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    answering.start(5);
+    QTimer::singleShot(0, pressEscape);
+    cacheMeshes->click();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(state->CachedIndices(), cached);
+    EXPECT_EQ(state->ImportCount(), imports);
+    // The Escape the dialog took is not asked about again in the next run, which caches all.
+    cacheMeshes->click();
+    EXPECT_EQ(state->CachedIndices().size(), 12u);
+    EXPECT_EQ(questions, 0);
+    ResetStudioServices();
 }
 
 }  // namespace
