@@ -94,7 +94,8 @@ int FindBuiltin(const std::wstring& key) {
 const std::wstring& BuiltinName(int index) { return GetRegistry().table[index].name; }
 
 Value CallBuiltin(Interpreter& interpreter, int index, const CallArguments& args) {
-    const Builtin& b = GetRegistry().table[index];
+    static const BuiltinTable& table = GetRegistry().table;  // the registry is looked up once
+    const Builtin& b = table[index];
     const int count = static_cast<int>(args.positional.size());
     if (count < b.minArgs || (b.maxArgs >= 0 && count > b.maxArgs))
         Interpreter::Fail(L"Argument count error: " + b.name + L" wanted " + std::to_wstring(b.minArgs) +

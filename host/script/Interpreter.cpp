@@ -340,6 +340,49 @@ void Interpreter::ScheduleStepCheck() {
     if (budget && budget < nextStepCheck && steps <= budget) nextStepCheck = budget + 1;
 }
 
+// Integers that do not overflow and floats, the loops' common operands, answer before the
+// general rules (with the same results).
+[[gnu::always_inline]] static inline Value Combine(Op op, const Value& x, const Value& y) {
+    using K = Value::Kind;
+    if (x.kind == K::Integer && y.kind == K::Integer) {
+        int r = 0;
+        switch (op) {
+            case Op::Add:
+                if (!__builtin_add_overflow(x.i, y.i, &r)) return Value::Int(r);
+                break;
+            case Op::Sub:
+                if (!__builtin_sub_overflow(x.i, y.i, &r)) return Value::Int(r);
+                break;
+            case Op::Mul:
+                if (!__builtin_mul_overflow(x.i, y.i, &r)) return Value::Int(r);
+                break;
+            case Op::Div:
+                if (y.i != 0 && !(x.i == INT_MIN && y.i == -1)) return Value::Int(x.i / y.i);
+                break;
+            case Op::Lt: return Value::Bool(x.i < y.i);
+            case Op::Gt: return Value::Bool(x.i > y.i);
+            case Op::Le: return Value::Bool(x.i <= y.i);
+            case Op::Ge: return Value::Bool(x.i >= y.i);
+            case Op::Eq: return Value::Bool(x.i == y.i);
+            case Op::Ne: return Value::Bool(x.i != y.i);
+            default: break;
+        }
+    } else if (x.kind == K::Float && y.kind == K::Float) {
+        switch (op) {
+            case Op::Add: return Value::Float(double(x.f) + y.f);
+            case Op::Sub: return Value::Float(double(x.f) - y.f);
+            case Op::Mul: return Value::Float(double(x.f) * y.f);
+            // A comparison with not-a-number orders neither way, as the general rule has it.
+            case Op::Lt: return Value::Bool(x.f < y.f);
+            case Op::Gt: return Value::Bool(x.f > y.f);
+            case Op::Le: return Value::Bool(!(x.f > y.f));
+            case Op::Ge: return Value::Bool(!(x.f < y.f));
+            default: break;
+        }
+    }
+    return Arithmetic(op, x, y);
+}
+
 // Literals, the locals of the running frame and the globals a script set are read where they
 // stand: such a read cannot fail, and the expression around it counts the step.
 [[gnu::always_inline]] inline const Value* Interpreter::Standing(const Expr& e) const {
@@ -366,7 +409,14 @@ void Interpreter::ScheduleStepCheck() {
         case NodeKind::Index: return EvaluateIndex(As<Index>(e));
         case NodeKind::Call: return EvaluateCall(As<mxs::Call>(e));
         case NodeKind::Assign: return EvaluateAssign(As<Assign>(e));
-        case NodeKind::Binary: return EvaluateBinary(As<Binary>(e));
+        case NodeKind::Binary: {
+            // x + 1, n < 2, i * 3: combined here, without a call.
+            const auto& b = As<Binary>(e);
+            if (b.plainOperands)
+                if (const Value* x = Standing(*b.left))
+                    if (const Value* y = Standing(*b.right)) return Combine(b.op, *x, *y);
+            return EvaluateBinary(b);
+        }
         case NodeKind::As: return EvaluateAs(As<AsType>(e));
         case NodeKind::Not: return EvaluateNot(As<Not>(e));
         case NodeKind::Negate: return EvaluateNegate(As<Negate>(e));
@@ -531,12 +581,6 @@ Value Interpreter::EvaluateNot(const Not& n) {
     return Value::Bool(!Truth(v));
 }
 
-Value Interpreter::EvaluateIf(const If& i) {
-    const bool condition = Test(*i.condition);
-    if (Abrupt()) return {};
-    if (condition) return Dispatch(*i.then);
-    return i.otherwise ? Dispatch(*i.otherwise) : Value::Undefined();
-}
 
 Value Interpreter::EvaluateLeave(const Expr& e) {
     const ExprPtr& value = e.kind == NodeKind::Exit ? As<Exit>(e).value : As<Return>(e).value;
@@ -772,7 +816,6 @@ Value Interpreter::EvaluateCall(const mxs::Call& c) {
 }
 
 bool Interpreter::EvaluateArguments(const mxs::Call& c, CallArguments& args) {
-    args.positional.reserve(c.arguments.size());
     for (const ExprPtr& argument : c.arguments) {
         if (const Value* v = Standing(*argument)) {
             args.positional.push_back(*v);
@@ -996,87 +1039,8 @@ Value Interpreter::Declare(const mxs::Declare& d) {
 }
 
 
-// Integers that do not overflow and floats, the loops' common operands, answer before the
-// general rules (with the same results).
-[[gnu::always_inline]] static inline Value Combine(Op op, const Value& x, const Value& y) {
-    using K = Value::Kind;
-    if (x.kind == K::Integer && y.kind == K::Integer) {
-        int r = 0;
-        switch (op) {
-            case Op::Add:
-                if (!__builtin_add_overflow(x.i, y.i, &r)) return Value::Int(r);
-                break;
-            case Op::Sub:
-                if (!__builtin_sub_overflow(x.i, y.i, &r)) return Value::Int(r);
-                break;
-            case Op::Mul:
-                if (!__builtin_mul_overflow(x.i, y.i, &r)) return Value::Int(r);
-                break;
-            case Op::Div:
-                if (y.i != 0 && !(x.i == INT_MIN && y.i == -1)) return Value::Int(x.i / y.i);
-                break;
-            case Op::Lt: return Value::Bool(x.i < y.i);
-            case Op::Gt: return Value::Bool(x.i > y.i);
-            case Op::Le: return Value::Bool(x.i <= y.i);
-            case Op::Ge: return Value::Bool(x.i >= y.i);
-            case Op::Eq: return Value::Bool(x.i == y.i);
-            case Op::Ne: return Value::Bool(x.i != y.i);
-            default: break;
-        }
-    } else if (x.kind == K::Float && y.kind == K::Float) {
-        switch (op) {
-            case Op::Add: return Value::Float(double(x.f) + y.f);
-            case Op::Sub: return Value::Float(double(x.f) - y.f);
-            case Op::Mul: return Value::Float(double(x.f) * y.f);
-            // A comparison with not-a-number orders neither way, as the general rule has it.
-            case Op::Lt: return Value::Bool(x.f < y.f);
-            case Op::Gt: return Value::Bool(x.f > y.f);
-            case Op::Le: return Value::Bool(!(x.f > y.f));
-            case Op::Ge: return Value::Bool(!(x.f < y.f));
-            default: break;
-        }
-    }
-    return Arithmetic(op, x, y);
-}
 
-Value Interpreter::EvaluateBinary(const Binary& b) {
-    if (b.op == Op::And || b.op == Op::Or) return EvaluateLogic(b);
-    const Expr& left = *b.left;
-    const Expr& right = *b.right;
-    // A variable the right operand cannot change is read where it stands, after the right one.
-    if (left.kind == NodeKind::Variable && b.rightChangesNothing) {
-        const Value* y = Standing(right);
-        if (const Value* x = y ? Standing(left) : nullptr) {
-            line = b.line;
-            return Combine(b.op, *x, *y);
-        }
-        const Value rightValue = y ? Value() : Dispatch(right);
-        if (Abrupt()) return {};
-        const Value* x = Standing(left);
-        const Value leftValue = x ? Value() : Dispatch(left);
-        line = b.line;
-        return Combine(b.op, x ? *x : leftValue, y ? *y : rightValue);
-    }
-    const Value* x = left.kind == NodeKind::Literal ? &As<Literal>(left).value : nullptr;
-    const Value leftValue = x ? Value() : Dispatch(left);
-    if (Abrupt()) return {};
-    const Value* y = Standing(right);
-    const Value rightValue = y ? Value() : Dispatch(right);
-    if (Abrupt()) return {};
-    line = b.line;
-    return Combine(b.op, x ? *x : leftValue, y ? *y : rightValue);
-}
-
-Value Interpreter::EvaluateLogic(const Binary& b) {
-    const bool left = Test(*b.left);
-    if (Abrupt()) return {};
-    if (b.op == Op::And ? !left : left) return Value::Bool(left);
-    const bool right = Test(*b.right);
-    if (Abrupt()) return {};
-    return Value::Bool(right);
-}
-
-bool Interpreter::Test(const Expr& e) {
+[[gnu::always_inline]] inline bool Interpreter::Test(const Expr& e) {
     if (e.kind == NodeKind::Binary) {
         const auto& b = As<Binary>(e);
         const Value* x = b.op >= Op::Eq && b.op <= Op::Ge ? Standing(*b.left) : nullptr;
@@ -1103,6 +1067,61 @@ bool Interpreter::Test(const Expr& e) {
     const Value v = Evaluate(e);
     return !Abrupt() && Truth(v);
 }
+
+Value Interpreter::EvaluateIf(const If& i) {
+    const bool condition = Test(*i.condition);
+    if (Abrupt()) return {};
+    if (condition) return Dispatch(*i.then);
+    return i.otherwise ? Dispatch(*i.otherwise) : Value::Undefined();
+}
+
+Value Interpreter::EvaluateBinary(const Binary& b) {
+    if (b.op == Op::And || b.op == Op::Or) return EvaluateLogic(b);
+    const Expr& left = *b.left;
+    const Expr& right = *b.right;
+    // Operands that stand in a literal or variable are read there; the others are made where
+    // they are used.
+    if (left.kind == NodeKind::Variable && b.rightChangesNothing) {
+        // The right operand cannot change the variable, which is read after it.
+        auto withLeft = [&](const Value& y) __attribute__((always_inline)) -> Value {
+            if (const Value* x = Standing(left)) {
+                line = b.line;
+                return Combine(b.op, *x, y);
+            }
+            const Value leftValue = Dispatch(left);  // an unset global or a local of a frame around
+            line = b.line;
+            return Combine(b.op, leftValue, y);
+        };
+        if (const Value* y = Standing(right)) return withLeft(*y);
+        const Value rightValue = Dispatch(right);
+        if (Abrupt()) return {};
+        return withLeft(rightValue);
+    }
+    auto withRight = [&](const Value& x) __attribute__((always_inline)) -> Value {
+        if (const Value* y = Standing(right)) {
+            line = b.line;
+            return Combine(b.op, x, *y);
+        }
+        const Value rightValue = Dispatch(right);
+        if (Abrupt()) return {};
+        line = b.line;
+        return Combine(b.op, x, rightValue);
+    };
+    if (left.kind == NodeKind::Literal) return withRight(As<Literal>(left).value);
+    const Value leftValue = Dispatch(left);
+    if (Abrupt()) return {};
+    return withRight(leftValue);
+}
+
+Value Interpreter::EvaluateLogic(const Binary& b) {
+    const bool left = Test(*b.left);
+    if (Abrupt()) return {};
+    if (b.op == Op::And ? !left : left) return Value::Bool(left);
+    const bool right = Test(*b.right);
+    if (Abrupt()) return {};
+    return Value::Bool(right);
+}
+
 
 Value Interpreter::EvaluateAssign(const Assign& a) {
     if (!a.appends.empty())

@@ -251,6 +251,8 @@ void Resolver::Visit(Expr& e) {
             Visit(b.left);
             Visit(b.right);
             b.rightChangesNothing = Pure(*b.right);
+            auto plain = [](const Expr& x) { return x.kind == NodeKind::Literal || x.kind == NodeKind::Variable; };
+            b.plainOperands = b.op != Op::And && b.op != Op::Or && plain(*b.left) && plain(*b.right);
             return;
         }
         case NodeKind::As: {

@@ -143,7 +143,10 @@ struct Binary : Node<NodeKind::Binary> {
     using Node::Node;
     Op op = Op::None;
     ExprPtr left, right;
-    bool rightChangesNothing = false;  // the right operand cannot change the left one (set by the resolver)
+    // Set by the resolver: the right operand cannot change the left one; both are literals or
+    // variables, and the operator is no and or or.
+    bool rightChangesNothing = false;
+    bool plainOperands = false;
 };
 
 struct AsType : Node<NodeKind::As> {
