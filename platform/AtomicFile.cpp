@@ -213,6 +213,11 @@ AtomicFile::AtomicFile(std::string path) : finalPath(std::move(path)) {
         error = EISDIR;
         return;
     }
+    // Said before anything is written, not at the rename after it.
+    if (name.size() > kNameMax) {
+        error = ENAMETOOLONG;
+        return;
+    }
     const std::string stem = finalPath.substr(0, finalPath.size() - name.size()) + "." +
                              AtomicTempStem(name) + "." + std::to_string(::getpid()) + "." +
                              HostName() + ".";

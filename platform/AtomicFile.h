@@ -53,7 +53,7 @@ void RemoveStaleTemporariesIn(const std::string& folder,
 class AtomicFile {
 public:
     // Creates the temporary file for finalPath; IsOpen() is false when that fails (Error() says
-    // why: the folder is missing, not writable, full).
+    // why: the folder is missing, not writable, full, the final name longer than 255 bytes).
     explicit AtomicFile(std::string finalPath);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;

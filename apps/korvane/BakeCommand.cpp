@@ -176,6 +176,8 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
         return Fail(kExitUsage, "--out needs a run of '#' for the frame number when baking several frames");
     const std::filesystem::path folder = std::filesystem::path(args.out).parent_path();
     const std::string firstFrame = FramePath(args.out, range->first);
+    if (const std::string problem = OutputNameProblem(firstFrame); !problem.empty())
+        return Fail(kExitFailure, firstFrame + ": " + problem);
     if (const std::string problem = PrepareOutput(firstFrame);
         !problem.empty())
         return Fail(kExitFailure, (folder.empty() ? std::string(".") : folder.string()) +

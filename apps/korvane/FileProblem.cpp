@@ -5,8 +5,10 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
@@ -32,20 +34,30 @@ std::string ReadProblem(const std::string& path) {
     return {};
 }
 
+std::string OutputNameProblem(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return platform::SystemErrorText(EISDIR);
+    if (std::filesystem::path(path).filename().string().size() > NAME_MAX)
+        return platform::SystemErrorText(ENAMETOOLONG);
+    return {};
+}
+
 std::string PrepareOutput(const std::string& path) {
+    if (std::string problem = OutputNameProblem(path); !problem.empty()) return problem;
     std::error_code ec;
     const std::string folder = FolderOf(path);
     std::filesystem::create_directories(folder, ec);
     if (ec) return platform::SystemErrorText(ec.value());
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        return platform::SystemErrorText(EISDIR);
     // The probe is a temporary file of its own, made new and removed: nothing that exists is
     // opened, truncated or followed. It is named apart from the output's own temporary files, so
-    // nobody watching the folder takes it for the start of the output's write.
-    // A probe a killed run left goes first.
-    platform::RemoveStaleTemporaries(path + ".probe");
-    const platform::AtomicFile probe(path + ".probe");
+    // nobody watching the folder takes it for the start of the output's write; its name is cut to
+    // leave room for ".probe". A probe a killed run left goes first.
+    constexpr std::string_view kProbe = ".probe";
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string probePath = path.substr(0, path.size() - name.size()) +
+                                  name.substr(0, NAME_MAX - kProbe.size()) + std::string(kProbe);
+    platform::RemoveStaleTemporaries(probePath);
+    const platform::AtomicFile probe(probePath);
     return probe.IsOpen() ? std::string() : platform::SystemErrorText(probe.Error());
 }
 

@@ -6,8 +6,11 @@
 
 // Why path cannot be read; empty when it can.
 std::string ReadProblem(const std::string& path);
+// Why path cannot be an output's name whatever its folder: a folder is there, or the name is
+// longer than a name may be; empty when neither.
+std::string OutputNameProblem(const std::string& path);
 // Creates the folder path lies in when it is missing (as bake does for its frames); why that or
-// creating a file beside path cannot be done; empty when it can. The test creates a temporary
+// creating a file beside path cannot be done (OutputNameProblem first); empty when it can. The test creates a temporary
 // file of its own and removes it; no file that exists is touched.
 std::string PrepareOutput(const std::string& path);
 // Why a file of about bytes could not be written at path: PrepareOutput's reason, or no space when

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 
+#include "FileProblem.h"
 #include "GlobalOptions.h"
 #include "ImportProblems.h"
 #include "Interrupt.h"
@@ -84,6 +85,10 @@ int RunPreview(const PreviewArgs& args, const GlobalOptions& globals) {
     const auto range = ParseFrameRange(args.frames);
     if (!range) return Fail(kExitUsage, FrameRangeUsage(args.frames));
     if (range->Count() > 400) return Fail(kExitUsage, "--frames gives more than 400 thumbnails; use a STEP");
+    // The folder is made as bake makes its own, and a sheet that cannot be written is said before
+    // the drawing, not after it.
+    if (const std::string problem = PrepareOutput(args.out); !problem.empty())
+        return Fail(kExitFailure, args.out + ": cannot write the image (" + problem + ")");
     // Text needs a GUI application; no display is used.
     static int argc = 1;
     static char arg0[] = "korvane";
@@ -158,12 +163,13 @@ int RunPreview(const PreviewArgs& args, const GlobalOptions& globals) {
     if (!encoded) return Fail(kExitFailure, args.out + ": cannot encode the image");
     platform::RemoveStaleTemporaries(args.out);
     platform::AtomicFile file(args.out);
+    if (!file.IsOpen())
+        return Fail(kExitFailure, args.out + ": cannot write the image (" + std::strerror(file.Error()) + ")");
     FILE* output = file.OpenStream();
     const bool written = output && std::fwrite(png.constData(), 1, size_t(png.size()), output) == size_t(png.size());
     const bool closed = output && std::fclose(output) == 0;
     if (!written || !closed || !file.Commit())
-        return Fail(kExitFailure, args.out + ": cannot write the image (" +
-                                      std::strerror(file.IsOpen() ? errno : file.Error()) + ")");
+        return Fail(kExitFailure, args.out + ": cannot write the image (" + std::strerror(errno) + ")");
     std::printf("wrote %s: %d thumbnail%s of %dx%d\n", args.out.c_str(), count, count == 1 ? "" : "s", args.size, args.size);
     if (problems.FailedFiles() > 0) return Fail(kExitFailure, problems.FailedText());
     return kExitOk;

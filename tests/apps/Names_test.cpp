@@ -209,6 +209,45 @@ TEST_P(LongNames, EveryWriterTakesTheLongestName) {
     EXPECT_TRUE(fs::is_regular_file(folder / scene));
 }
 
+// An output name that no file can have, a folder there or a name past 255 bytes, is refused
+// before any work, naming the output and the system's reason; nothing is left beside it.
+TEST(OutputNames, ThatCannotBeAFileAreRefusedFirst) {
+    ScratchFolder scratch;
+    const fs::path folder = scratch.Path();
+    for (int i = 1; i <= 2; ++i) std::ofstream(folder / ("s_000" + std::to_string(i) + ".obj")) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    ASSERT_EQ(RunKorvaneIn(folder.string(), {"--quiet", "cache", "s_0001.obj", "-o", "part.kvc"}).code, 0);
+    struct Writer {
+        std::vector<std::string> args;  // the output name follows
+        std::string ext;
+    };
+    const Writer writers[] = {
+        {{"bake", "s_0001.obj", "--frames", "1..1", "--out"}, ".obj"},
+        {{"cache", "s_0001.obj", "-o"}, ".kvc"},
+        {{"preview", "s_0001.obj", "--frames", "1..1", "--size", "32", "--out"}, ".png"},
+        {{"ofl", "s_0001.obj", "s_0002.obj", "-o"}, ".ofl"},
+        {{"kvc", "merge", "part.kvc", "-o"}, ".kvc"},
+    };
+    for (const Writer& w : writers) {
+        const std::string folderName = "taken" + w.ext, longName = std::string(252, 'l') + w.ext;
+        fs::create_directories(folder / folderName);
+        for (const auto& [out, reason] : {std::pair{folderName, std::string("Is a directory")},
+                                          std::pair{longName, std::string("File name too long")}}) {
+            std::vector<std::string> args = w.args;
+            args.insert(args.begin(), "--quiet");
+            args.push_back(out);
+            SCOPED_TRACE(args[1] + " " + reason);
+            const CliResult r = RunKorvaneIn(folder.string(), args);
+            EXPECT_EQ(r.code, 1) << r.out << r.err;
+            EXPECT_EQ(r.err.rfind("korvane: " + out + ": ", 0), 0u) << r.err;
+            EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
+            std::error_code ec;
+            EXPECT_FALSE(fs::is_regular_file(folder / out, ec));
+            for (const auto& entry : fs::directory_iterator(folder))
+                EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, LongNames,
                          ::testing::Values(NameCase{"Ascii", "x"}, NameCase{"Cjk", "東"},
                                            NameCase{"Accents", "é"}),

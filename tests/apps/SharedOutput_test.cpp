@@ -1,5 +1,5 @@
 // Two runs on one output, and links planted at temporary names: every writer of the command line
-// (bake's frames, cache, preview, kvc merge, scene saves) run twice at once on one output ends with
+// (bake's frames, cache, preview, kvc merge, ofl, scene saves) run twice at once on one output ends with
 // each output whole and from one of the runs, and a link planted where a writer once put its
 // temporary file is never written through.
 #include <gtest/gtest.h>
@@ -105,6 +105,14 @@ const Writer kWriters[] = {
                                          (dir / seq / "part0.kvc").string(), "-o", (out / "m.kvc").string()};
      },
      {".m.kvc.tmp"}},
+    {"Ofl",
+     [](const fs::path& dir, const std::string& seq, const fs::path& out) {
+         std::vector<std::string> args = {"--quiet", "ofl"};
+         for (int i = 1; i <= 4; ++i) args.push_back((dir / seq / (seq + "000" + std::to_string(i) + ".obj")).string());
+         args.insert(args.end(), {"-o", (out / "l.ofl").string()});
+         return args;
+     },
+     {".l.ofl.tmp"}},
     {"SceneSave",
      [](const fs::path& dir, const std::string& seq, const fs::path&) {
          return std::vector<std::string>{"--quiet", "script", (dir / seq / "save.ms").string()};

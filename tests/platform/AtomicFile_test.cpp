@@ -232,6 +232,14 @@ TEST_F(AtomicFileTest, EveryLegalFinalNameGetsALegalTemporaryName) {
     EXPECT_EQ(stem.substr(0, stem.find('~')).size() % 3, 0u) << stem;
 }
 
+TEST_F(AtomicFileTest, AFinalNameLongerThanANameMayBeIsRefusedAtCreation) {
+    const std::string name = std::string(252, 'n') + ".obj";
+    platform::AtomicFile file((dir / name).string());
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.Error(), ENAMETOOLONG);
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
 TEST_F(AtomicFileTest, CleanUpFindsWhatAnEndedRunLeftForALongName) {
     const std::string longName = std::string(251, 'l') + ".obj";
     platform::AtomicFile live(final);
