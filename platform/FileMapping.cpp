@@ -54,8 +54,9 @@ FileError FromErrno(int error) {
             return FileError::SharingViolation;
         case EINVAL:
             return FileError::InvalidParameter;
-        case ENOSPC:
         case EFBIG:
+            return FileError::FileTooLarge;
+        case ENOSPC:
         case EDQUOT:
             return FileError::DiskFull;
         default:
@@ -126,6 +127,8 @@ std::wstring FileErrorText(FileError error) {
                    L"file.";
         case FileError::FilenameTooLong:
             return L"The filename or extension is too long.";
+        case FileError::FileTooLarge:
+            return L"The file size exceeds the limit allowed and cannot be saved.";
         case FileError::FileInvalid:
             return L"The volume for a file has been externally altered so that the opened "
                    L"file is no longer valid.";

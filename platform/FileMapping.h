@@ -26,6 +26,7 @@ enum class FileError : uint32_t {
     DiskFull = 112,
     NegativeSeek = 131,
     FilenameTooLong = 206,
+    FileTooLarge = 223,  // past the process's file-size limit (ulimit -f)
     FileInvalid = 1006,      // a mapping of an empty file
     MappedAlignment = 1132,  // a view that does not start at a multiple of the granularity
 };

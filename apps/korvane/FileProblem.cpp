@@ -1,6 +1,7 @@
 #include "FileProblem.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -63,6 +64,10 @@ std::string PrepareOutput(const std::string& path) {
 
 std::string WriteProblem(const std::string& path, unsigned long long bytes, unsigned long long spareBytes) {
     if (std::string problem = PrepareOutput(path); !problem.empty()) return problem;
+    rlimit fileSize {};
+    if (::getrlimit(RLIMIT_FSIZE, &fileSize) == 0 && fileSize.rlim_cur != RLIM_INFINITY && bytes > fileSize.rlim_cur)
+        return platform::SystemErrorText(EFBIG) + ": the file-size limit (ulimit -f) is " + SizeText(fileSize.rlim_cur) +
+               ", and the file takes about " + SizeText(bytes);
     struct statvfs volume {};
     if (::statvfs(FolderOf(path).c_str(), &volume) != 0) return platform::SystemErrorText(errno);
     const unsigned long long freeBytes =

@@ -13,7 +13,7 @@ std::string OutputNameProblem(const std::string& path);
 // creating a file beside path cannot be done (OutputNameProblem first); empty when it can. The test creates a temporary
 // file of its own and removes it; no file that exists is touched.
 std::string PrepareOutput(const std::string& path);
-// Why a file of about bytes could not be written at path: PrepareOutput's reason, or no space when
-// the volume has less than spareBytes beyond them (the message says the spare is kept); empty
-// when neither.
+// Why a file of about bytes could not be written at path: PrepareOutput's reason, a file-size
+// limit (ulimit -f) below them, or no space when the volume has less than spareBytes beyond them
+// (the message says the spare is kept); empty when none.
 std::string WriteProblem(const std::string& path, unsigned long long bytes, unsigned long long spareBytes);

@@ -1,6 +1,7 @@
 // korvane: the command-line host of the Korvane plug-in.
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -36,6 +37,9 @@ std::string CommandFile(const CLI::App& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit (ulimit -f) makes a write fail with "File too large", said by the writer
+    // like a full disk, instead of killing the program half-way.
+    std::signal(SIGXFSZ, SIG_IGN);
     const ThreadBudget threads;
     CLI::App app{"korvane - link mesh files and sequences to Korvane objects, inspect, retime, cache and bake them"};
     app.require_subcommand(1);

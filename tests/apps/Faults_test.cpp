@@ -591,4 +591,37 @@ TEST_F(Faults, FewFileDescriptorsAreNamedAsTheCause) {
         EXPECT_EQ(TemporariesOf(dir / "out", final), std::vector<std::string>{}) << final;
 }
 
+// A file-size limit (ulimit -f) fails a write as a full disk does: the writer says so, the
+// previous file stays, nothing half-written is left; the limit's signal never kills the program.
+TEST_F(Faults, AFileSizeLimitIsSaidAndKeepsThePreviousFiles) {
+    if (RunKorvane("--help", "exec prlimit --fsize=4096").code != 0) GTEST_SKIP() << "no prlimit";
+    const std::string previous = PreviousCache("out/seq.kvc");
+    ASSERT_EQ(RunKorvane("--quiet cache " + P("big/b0001.obj") + " --files 0..3 -o " + P("p0.kvc")).code, 0);
+    ASSERT_EQ(RunKorvane("--quiet cache " + P("big/b0001.obj") + " --files 4..7 -o " + P("p1.kvc")).code, 0);
+    std::ofstream(dir / "out" / "f0.ply") << "a previous frame";
+    const std::string seq = P("big/b0001.obj");
+    struct Case {
+        std::string command, output, says;
+    };
+    const Case cases[] = {
+        {"bake " + seq + " --frames 0..0 --out " + P("out/f#.obj"), "f0.obj", "f0.obj: write failed (File too large)"},
+        {"bake " + seq + " --frames 0..0 --out " + P("out/f#.ply"), "f0.ply", "f0.ply: write failed (File too large)"},
+        {"cache " + seq + " -o " + P("out/seq.kvc"), "seq.kvc", "seq.kvc: the cache file could not be written: File too large"},
+        {"kvc merge " + P("p0.kvc") + " " + P("p1.kvc") + " -o " + P("out/merged.kvc"), "merged.kvc",
+         "merged.kvc: write failed (The file size exceeds the limit allowed"},
+        {"preview " + seq + " --frames 0..0 --size 2048 --out " + P("out/sheet.png"), "sheet.png",
+         "sheet.png: cannot write the image (File too large)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::string before = ReadWholeFile(dir / "out" / c.output);
+        const CliResult r = RunKorvane("--quiet " + c.command, "exec prlimit --fsize=4096");
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(ReadWholeFile(dir / "out" / c.output), before);
+        EXPECT_EQ(TemporariesOf(dir / "out", c.output), std::vector<std::string>{});
+    }
+    EXPECT_EQ(ReadWholeFile(dir / "out" / "seq.kvc"), previous);
+}
+
 }  // namespace
