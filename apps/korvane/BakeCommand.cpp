@@ -1,5 +1,6 @@
 #include "BakeCommand.h"
 
+#include <sys/stat.h>
 #include <tbb/task_group.h>
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "CompleteMeshFile.h"
@@ -20,6 +23,7 @@
 #include "TableOutput.h"
 #include "host/Interface.h"
 #include "platform/AtomicFile.h"
+#include "platform/Path.h"
 #include "platform/SystemInfo.h"
 #include "platform/Text.h"
 
@@ -167,6 +171,23 @@ void PrintSummary(const BakeArgs& args, int written, int skipped, int failed, IK
     }
 }
 
+// The first frame that would be written over a file of the sequence being baked, the user's
+// source; empty when none would.
+std::string FrameOverSource(IKorvaneState& state, const std::string& out, const FrameRange& range) {
+    std::set<std::pair<dev_t, ino_t>> sources;
+    for (int32_t i = 0; i < state.FileCount(); ++i) {
+        struct stat info {};
+        if (const auto path = platform::ResolvePathForCreation(state.FilePath(i)); path && ::stat(path->c_str(), &info) == 0)
+            sources.emplace(info.st_dev, info.st_ino);
+    }
+    for (int frame = range.first; frame <= range.last; frame += range.step) {
+        const std::string path = FramePath(out, frame);
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 && sources.count({info.st_dev, info.st_ino})) return path;
+    }
+    return {};
+}
+
 int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
     const auto range = ParseFrameRange(args.frames);
     if (!range) return Fail(kExitUsage, FrameRangeUsage(args.frames));
@@ -193,6 +214,9 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
     auto linked = globals.OpenLinked(args.name, args.playback, code);
     if (!linked) return code;
     KorvaneLink* link = linked->link.get();
+    if (const std::string source = FrameOverSource(link->State(), args.out, *range); !source.empty())
+        return Fail(kExitUsage, "--out " + args.out + " would write over " + source +
+                                    ", a file of the sequence being baked; nothing was written");
 
     const auto started = std::chrono::steady_clock::now();
     if (args.cache) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,6 +108,34 @@ TEST_F(KorvaneCli, InfoListsTheFilesInOrder) {
     ASSERT_EQ(list.code, 0) << list.err;
     EXPECT_NE(list.out.find("\"kind\": \"object file list\""), std::string::npos) << list.out;
     EXPECT_NE(list.out.find("\"turns\": 1, \"scale\": 2.000"), std::string::npos) << list.out;
+}
+
+// A bake whose frames would be written over files of the sequence it reads, by any name of them,
+// is refused before anything is written: the source files stay as the artist saved them.
+TEST_F(KorvaneCli, ABakeNeverWritesOverTheFilesItBakes) {
+    fs::create_symlink(dir / "q0002.obj", dir / "link0001.obj");
+    fs::create_hard_link(dir / "q0003.obj", dir / "hard2.obj");
+    std::map<std::string, std::string> before;
+    for (const char* name : {"q0001.obj", "q0002.obj", "q0003.obj"}) before[name] = ReadWholeFile(dir / name);
+    struct Case {
+        std::string name, frames, out, over;
+    } const cases[] = {
+        {"q0001.obj", "0..2", "q####.obj", "q0001.obj"},
+        {"q0001.obj", "0..2", "./q####.obj", "./q0001.obj"},
+        {"q0001.obj", "0..2", "link####.obj", "link0001.obj"},
+        {"list.ofl", "0..2", "hard#.obj", "hard2.obj"},
+        {"q0001.obj", "0..0", "q0002.obj", "q0002.obj"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        const CliResult r = RunKorvaneIn(dir.string(), {"--quiet", "bake", c.name, "--frames", c.frames, "--out", c.out});
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_NE(r.err.find(c.over + ", a file of the sequence being baked; nothing was written"), std::string::npos)
+            << r.err;
+    }
+    for (const auto& [name, bytes] : before) EXPECT_EQ(ReadWholeFile(dir / name), bytes) << name;
+    // Frames beside the sequence, under another name, are baked as ever.
+    EXPECT_EQ(RunKorvaneIn(dir.string(), {"--quiet", "bake", "q0001.obj", "--frames", "0..2", "--out", "b####.obj"}).code, 0);
 }
 
 TEST_F(KorvaneCli, MapShowsWhatPlaysWhen) {
