@@ -8,6 +8,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileMapping.h"
 #include "platform/Path.h"
+#include "platform/RegularFile.h"
 #include "platform/Text.h"
 #include "verbose/Verbose.h"
 
@@ -37,7 +38,7 @@ bool Save(const std::wstring& path, const std::wstring& basePath, const std::vec
         // The system's reason below it: a missing folder, a limit of open files, a full disk.
         const std::wstring reason =
             !file             ? platform::FileErrorText(platform::FileError::PathNotFound)
-            : !file->IsOpen() ? platform::Utf8ToWide(platform::SystemErrorText(file->Error()))
+            : !file->IsOpen() ? platform::Utf8ToWide(platform::RegularFileErrorText(file->Error()))
                               : platform::FileErrorText(platform::LastFileError());
         log.Print(1, 1, node, L"%ls", reason.c_str());
         return false;

@@ -12,6 +12,7 @@
 #include "cachefile/ScanCacheFile.h"
 #include "platform/FileMapping.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 #include "platform/Text.h"
 
 namespace korvane {
@@ -116,7 +117,7 @@ CacheFileMerge MergeCacheFiles(const std::vector<std::string>& parts, const std:
     };
     errno = 0;
     if (!file.IsOpen() || !writer.Open(platform::Utf8ToWide(file.TempPath()))) {
-        result.error = out + ": " + (file.IsOpen() ? writeFailure() : std::strerror(file.Error()));
+        result.error = out + ": " + (file.IsOpen() ? writeFailure() : platform::RegularFileErrorText(file.Error()));
         return result;
     }
     writer.WriteHeader(basePath, entries);

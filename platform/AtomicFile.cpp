@@ -213,11 +213,17 @@ AtomicFile::AtomicFile(std::string path) : finalPath(std::move(path)) {
         error = EISDIR;
         return;
     }
-    // Said before anything is written, not at the rename after it.
-    if (name.size() > kNameMax) {
+    // Said before anything is written, not at the rename after it. A device or FIFO at the final
+    // name ("/dev/null") is never replaced by a file; a link there is replaced as a name.
+    struct stat existing {};
+    const bool exists = ::lstat(finalPath.c_str(), &existing) == 0;
+    if (name.size() > kNameMax)
         error = ENAMETOOLONG;
-        return;
-    }
+    else if (exists && S_ISDIR(existing.st_mode))
+        error = EISDIR;
+    else if (exists && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))
+        error = kNotRegularFile;
+    if (error != 0) return;
     const std::string stem = finalPath.substr(0, finalPath.size() - name.size()) + "." +
                              AtomicTempStem(name) + "." + std::to_string(::getpid()) + "." +
                              HostName() + ".";

@@ -53,7 +53,8 @@ void RemoveStaleTemporariesIn(const std::string& folder,
 class AtomicFile {
 public:
     // Creates the temporary file for finalPath; IsOpen() is false when that fails (Error() says
-    // why: the folder is missing, not writable, full, the final name longer than 255 bytes).
+    // why: the folder is missing, not writable, full, the final name longer than 255 bytes, a
+    // folder, or a device or FIFO, kNotRegularFile, that no file of ours replaces).
     explicit AtomicFile(std::string finalPath);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;

@@ -38,6 +38,9 @@ std::string ReadProblem(const std::string& path) {
 std::string OutputNameProblem(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return platform::SystemErrorText(EISDIR);
+    // A device or FIFO there ("/dev/null") would be replaced by a file.
+    if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+        return platform::RegularFileErrorText(platform::kNotRegularFile);
     if (std::filesystem::path(path).filename().string().size() > NAME_MAX)
         return platform::SystemErrorText(ENAMETOOLONG);
     return {};

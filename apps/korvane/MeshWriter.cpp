@@ -9,6 +9,7 @@
 
 #include "FloatText.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -249,7 +250,7 @@ MeshWriteResult WriteMeshFile(const Mesh& mesh, const std::string& path, MeshFil
     platform::AtomicFile file(path);
     Output out(file.OpenStream(), stop);
     if (!out.Ok()) {
-        error = path + ": " + std::strerror(file.IsOpen() ? errno : file.Error());
+        error = path + ": " + (file.IsOpen() ? std::strerror(errno) : platform::RegularFileErrorText(file.Error()));
         return MeshWriteResult::Failed;
     }
     const bool written = type == MeshFileType::Obj ? WriteObj(mesh, out) : WritePly(mesh, out);

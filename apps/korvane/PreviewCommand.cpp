@@ -24,6 +24,7 @@
 #include "host/Interface.h"
 #include "host/Mtl.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 
@@ -164,7 +165,8 @@ int RunPreview(const PreviewArgs& args, const GlobalOptions& globals) {
     platform::RemoveStaleTemporaries(args.out);
     platform::AtomicFile file(args.out);
     if (!file.IsOpen())
-        return Fail(kExitFailure, args.out + ": cannot write the image (" + std::strerror(file.Error()) + ")");
+        return Fail(kExitFailure,
+                    args.out + ": cannot write the image (" + platform::RegularFileErrorText(file.Error()) + ")");
     FILE* output = file.OpenStream();
     const bool written = output && std::fwrite(png.constData(), 1, size_t(png.size()), output) == size_t(png.size());
     const bool closed = output && std::fclose(output) == 0;

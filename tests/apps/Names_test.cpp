@@ -2,6 +2,7 @@
 // spaces, quotes, a colon, a newline or bytes that are not UTF-8 at all, go through every
 // command under the "C" locale, named relative to the working folder as a user types them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -209,8 +210,9 @@ TEST_P(LongNames, EveryWriterTakesTheLongestName) {
     EXPECT_TRUE(fs::is_regular_file(folder / scene));
 }
 
-// An output name that no file can have, a folder there or a name past 255 bytes, is refused
-// before any work, naming the output and the system's reason; nothing is left beside it.
+// An output name that no file can have, a folder there or a name past 255 bytes, or one whose
+// FIFO or device ("/dev/null") a file would replace, is refused before any work, naming the
+// output and the reason; nothing is left beside it.
 TEST(OutputNames, ThatCannotBeAFileAreRefusedFirst) {
     ScratchFolder scratch;
     const fs::path folder = scratch.Path();
@@ -228,10 +230,15 @@ TEST(OutputNames, ThatCannotBeAFileAreRefusedFirst) {
         {{"kvc", "merge", "part.kvc", "-o"}, ".kvc"},
     };
     for (const Writer& w : writers) {
-        const std::string folderName = "taken" + w.ext, longName = std::string(252, 'l') + w.ext;
+        const std::string folderName = "taken" + w.ext, longName = std::string(252, 'l') + w.ext,
+                          fifoName = "pipe" + w.ext;
         fs::create_directories(folder / folderName);
+        if (!fs::exists(folder / fifoName)) {
+            ASSERT_EQ(::mkfifo((folder / fifoName).c_str(), 0644), 0);
+        }
         for (const auto& [out, reason] : {std::pair{folderName, std::string("Is a directory")},
-                                          std::pair{longName, std::string("File name too long")}}) {
+                                          std::pair{longName, std::string("File name too long")},
+                                          std::pair{fifoName, std::string("not a regular file")}}) {
             std::vector<std::string> args = w.args;
             args.insert(args.begin(), "--quiet");
             args.push_back(out);
@@ -242,6 +249,9 @@ TEST(OutputNames, ThatCannotBeAFileAreRefusedFirst) {
             EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
             std::error_code ec;
             EXPECT_FALSE(fs::is_regular_file(folder / out, ec));
+            if (out == fifoName) {
+                EXPECT_TRUE(fs::is_fifo(folder / out));
+            }
             for (const auto& entry : fs::directory_iterator(folder))
                 EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
         }

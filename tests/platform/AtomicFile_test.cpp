@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/RegularFile.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
@@ -238,6 +239,29 @@ TEST_F(AtomicFileTest, AFinalNameLongerThanANameMayBeIsRefusedAtCreation) {
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(file.Error(), ENAMETOOLONG);
     EXPECT_TRUE(fs::is_empty(dir));
+}
+
+// A FIFO or device at the final name ("/dev/null") is never replaced by a file; a link there is
+// replaced as a name, its target untouched.
+TEST_F(AtomicFileTest, AFifoOrAFolderAtTheFinalNameIsRefusedAtCreation) {
+    ASSERT_EQ(::mkfifo((dir / "pipe.kvc").c_str(), 0644), 0);
+    fs::create_directory(dir / "folder.kvc");
+    for (const auto& [name, error] : {std::pair{"pipe.kvc", platform::kNotRegularFile}, std::pair{"folder.kvc", EISDIR}}) {
+        SCOPED_TRACE(name);
+        platform::AtomicFile file((dir / name).string());
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(file.Error(), error);
+        EXPECT_TRUE(Temporaries(dir, name).empty());
+    }
+    EXPECT_TRUE(fs::is_fifo(dir / "pipe.kvc"));
+    const fs::path target = dir / "target.txt";
+    std::ofstream(target) << "kept";
+    fs::create_symlink(target, dir / "link.kvc");
+    platform::AtomicFile file((dir / "link.kvc").string());
+    ASSERT_TRUE(Write(file, "new"));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_FALSE(fs::is_symlink(dir / "link.kvc"));
+    EXPECT_EQ(Read(target), "kept");
 }
 
 TEST_F(AtomicFileTest, CleanUpFindsWhatAnEndedRunLeftForALongName) {
