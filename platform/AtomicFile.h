@@ -2,11 +2,10 @@
 // A file that appears under its final name only when it is complete. AtomicFile creates a new
 // temporary file beside the final one (same folder, so the rename never crosses a file system):
 // created exclusively, never through a link, under a name no other run uses, which carries this
-// run's process id and host ("." + stem + "." + pid + "." + host + "." + n + ".tmp", the stem being
-// the final name, or its start and a hash when the whole would pass the 255 bytes a name may
-// have). The caller
-// writes it (through Descriptor, OpenStream or its name), then Commit flushes it to disk and
-// renames it over the final name. Without a commit the temporary file is deleted. Two runs on one
+// run's process id and host ("." + stem + "." + pid + "." + host + "." + n + ".tmp", the stem
+// being the final name, or its start and a hash when the whole would pass the 255 bytes a name
+// may have). The caller writes it (through Descriptor, OpenStream or its name), then Commit
+// flushes it to disk and renames it over the final name. Without a commit the temporary file is deleted. Two runs on one
 // output therefore never share a temporary file: the final file is whole, from one of them.
 // Paths are on-disk UTF-8 paths (ResolvePathForCreation gives one for Windows-style text).
 #include <cstdio>

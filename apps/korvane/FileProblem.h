@@ -10,8 +10,8 @@ std::string ReadProblem(const std::string& path);
 // there, or the name is longer than a name may be; empty when none.
 std::string OutputNameProblem(const std::string& path);
 // Creates the folder path lies in when it is missing (as bake does for its frames); why that or
-// creating a file beside path cannot be done (OutputNameProblem first); empty when it can. The test creates a temporary
-// file of its own and removes it; no file that exists is touched.
+// creating a file beside path cannot be done (OutputNameProblem first); empty when it can. The
+// test creates a temporary file of its own and removes it; no file that exists is touched.
 std::string PrepareOutput(const std::string& path);
 // Why a file of about bytes could not be written at path: PrepareOutput's reason, a file-size
 // limit (ulimit -f) below them, or no space when the volume has less than spareBytes beyond them
