@@ -232,12 +232,12 @@ private:
     // keeps the importer's reason or warnings for the position and logs them. Any thread; a
     // cancelled import tells nothing about the file and keeps nothing.
     void NoteImport(int index, const ISceneImportExt* importer, bool ok);
-    // Where Update takes the file list from, and whether it renews the watches for it.
+    // Where Update takes the file list from.
     enum class ListSource { Filename, StoredList };
-    enum class WatchRenewal { Renew, Keep };
-    // Turns the filename parameter (with StoredList: the list a scene stored) into the sequence
-    // and starts over at the current time.
-    void Update(ListSource source, WatchRenewal renewal);
+    // Turns the filename parameter (with StoredList: the list a scene stored) into the sequence,
+    // watches it (a reload may find another list, or a folder made again) and starts over at the
+    // current time.
+    void Update(ListSource source);
     void Reload(korvane::ProgressMode mode);
     // After a new list: the playback parameters start over when it changed.
     void ResetPlayback(bool changed);

@@ -20,7 +20,7 @@ RefResult Korvane::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, Pa
             rollups.RefreshTooltips();
             return REF_FAIL;
         case kParamFilename:
-            Update(ListSource::Filename, WatchRenewal::Renew);
+            Update(ListSource::Filename);
             core->RedrawViews(core->GetTime(), REDRAW_NORMAL);
             return REF_SUCCEED;
         case kParamSingleFile:

@@ -82,5 +82,5 @@ void Korvane::PostLoad() {
         pblock2->Reset(kParamTexmaps, -1, true, true);
         pblock2->ZeroCount(kParamTexmaps);
     }
-    Update(ListSource::StoredList, WatchRenewal::Renew);
+    Update(ListSource::StoredList);
 }

@@ -16,7 +16,7 @@ using korvane::PlaybackResetFor;
 using korvane::ProgressMode;
 using korvane::SplitPath;
 
-void Korvane::Update(ListSource source, WatchRenewal renewal) {
+void Korvane::Update(ListSource source) {
     const bool fromStoredList = source == ListSource::StoredList;
     Interface* core = GetCOREInterface();
     std::wstring name = pblock2 ? pblock2->GetAssetUser(kParamFilename).GetFileName() : std::wstring();
@@ -45,7 +45,7 @@ void Korvane::Update(ListSource source, WatchRenewal renewal) {
     }
     cache.Clear();
     importReports.Clear();
-    if (renewal == WatchRenewal::Renew) watch.Renew();
+    watch.Renew();
 
     ivalid = NEVER;
     UpdateMesh(core->GetTime());
@@ -56,7 +56,7 @@ void Korvane::Update(ListSource source, WatchRenewal renewal) {
 
 void Korvane::Reload(ProgressMode mode) {
     cache.Progress().SetMode(mode);
-    Update(ListSource::Filename, WatchRenewal::Keep);
+    Update(ListSource::Filename);
     NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
     cache.Progress().SetMode(ProgressMode::Import);
 }

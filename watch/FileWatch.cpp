@@ -34,16 +34,22 @@ uint64_t FileWatch::AddFile(const wchar_t* path, FileWatchCallback* callback) {
     if (cut == std::wstring_view::npos) return 0;
 
     std::lock_guard guard(lock);
+    const std::wstring directory(text.substr(0, cut));
     auto [registration, added] =
         idsByRegistration.try_emplace({std::wstring(text), callback}, lastId + 1);
-    if (!added) return registration->second;
+    if (!added) {
+        // Its folder may have been removed (its request ended) and made again: the reader reads
+        // it again, or drops the request when it reads it still.
+        reader.AddDirectory(directory, false, kNotifyFilter, kBufferSize);
+        return registration->second;
+    }
     ++lastId;
     entries.emplace(lastId, WatchEntry{lastId, std::wstring(text), false, kNotifyFilter, callback,
                                        true, false});
     idsByKey[platform::PathTextKey(text)].insert(lastId);
-    ++entriesByFolder[platform::PathTextKey(text.substr(0, cut))];
+    ++entriesByFolder[platform::PathTextKey(directory)];
     // The reader opens a folder once: entries that share it share its request.
-    reader.AddDirectory(std::wstring(text.substr(0, cut)), false, kNotifyFilter, kBufferSize);
+    reader.AddDirectory(directory, false, kNotifyFilter, kBufferSize);
     if (!workerRunning && stopEvent.IsValid()) {
         std::lock_guard threadGuard(threadLock);
         workerThread = std::make_unique<platform::Thread>([this] { DispatchThread(); });

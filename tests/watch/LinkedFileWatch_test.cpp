@@ -287,4 +287,21 @@ TEST_F(LinkedFileWatchTest, OtherMaterialFilesEndTheWatchOfTheFolderOfTheFilesBe
     WaitForWatches(folder, 1);  // the linked file's watch stays
 }
 
+// The folder of the linked file is removed while watched and made again with the file in it (a
+// sync tool, a checkout): the file is watched again once the object links it again.
+TEST_F(LinkedFileWatchTest, AFolderRemovedAndMadeAgainIsWatchedAgain) {
+    Link("take.obj");
+    WaitForWatches(folder, 1);
+    fs::remove_all(folder);
+    ASSERT_TRUE(RunUntil([&] { return owner.linkedChanges >= 1; }));  // the file went with it
+    fs::create_directories(folder);
+    Save(folder / "take.obj", kChunks);
+    Settle();
+    const int before = owner.linkedChanges;
+    watch.Renew();
+    WaitForWatches(folder, 1);
+    Save(folder / "take.obj", kChunks);
+    ASSERT_TRUE(RunUntil([&] { return owner.linkedChanges == before + 1; }));
+}
+
 }  // namespace

@@ -350,4 +350,43 @@ TEST_F(ReloadTest, RelinkingToAnotherFolderStopsWatchingTheFolderBefore) {
     }
 }
 
+// A reload reads the list again: a numbered sequence that gained a file before its first is
+// watched by the new indices, so a saved file loses its own cached mesh, not its neighbour's.
+TEST_F(ReloadTest, AReloadWatchesTheFilesOfTheListItFinds) {
+    const std::wstring first = Write("wave0001.obj", 3);
+    Write("wave0002.obj", 4);
+    Write("wave0003.obj", 5);
+    obj = new Korvane(false);
+    obj->pblock2->SetValue(kParamFreeMem, 0, 0);
+    Korvane& k = Link(first);
+    ASSERT_EQ(Access::Watch(k).Registered().files.size(), 3u);
+    Write("wave0000.obj", 6);
+    k.Reload();
+    ASSERT_EQ(k.Sequence().Count(), 4);
+    ASSERT_EQ(Access::Watch(k).Registered().files.size(), 4u);
+    for (int i = 0; i < 4; ++i) Access::Cache(k).PutMesh(i, new Mesh());
+    Write("wave0003.obj", 8);  // index 3 now
+    ASSERT_TRUE(RunUntil([&] { return Access::State(k).CachedMesh(3) == nullptr; }));
+    Settle();
+    EXPECT_NE(Access::State(k).CachedMesh(2), nullptr);
+}
+
+// The folder of the linked file is removed while watched and made again with the file in it (a
+// sync tool, a checkout): the Reload button watches the file again.
+TEST_F(ReloadTest, AReloadWatchesAFolderMadeAgain) {
+    const std::wstring file = Write("take.obj", 3);
+    Korvane& k = Link(file);
+    std::filesystem::remove_all(folder);
+    watchtest::WaitForWatches(folder, 0);
+    std::filesystem::create_directories(folder);
+    Write("take.obj", 4);
+    k.Reload();
+    EXPECT_EQ(k.mesh.getNumVerts(), 4);
+    watchtest::WaitForWatches(folder, 1);
+    Write("take.obj", 6);
+    ASSERT_TRUE(RunUntil([&] { return Access::LastIndex(k) == kNoFile; }));
+    k.ObjectValidity(0);
+    EXPECT_EQ(k.mesh.getNumVerts(), 6);
+}
+
 }  // namespace
