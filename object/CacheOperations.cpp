@@ -30,9 +30,11 @@ void CacheOperations::Clear() {
     lastRunCancelled = false;
 }
 
-void CacheOperations::Remove(int32_t index) {
+void CacheOperations::FileChanged(int32_t index) {
     std::lock_guard guard(lock);
     meshCache.Remove(index);
+    // A worker may be importing the file as it was: what it caches goes when the run ends.
+    if (cachingRun) changedDuringRun.insert(index);
 }
 
 OperationProgress::Counts CacheOperations::CountsFor(ProgressMode mode) {
@@ -81,7 +83,17 @@ void CacheOperations::RunCaching() {
     // processors - 1 workers: the host's main thread keeps the last one.
     const int workerCount = std::max(1, platform::ProcessorCount() - 1);
     CachingAdapter adapter(*this);
+    {
+        std::lock_guard guard(lock);
+        cachingRun = true;
+    }
     CachingJob(meshCache, lock, cachingThreads).Run(adapter, adapter, workerCount);
+    {
+        std::lock_guard guard(lock);
+        for (int32_t index : changedDuringRun) meshCache.Remove(index);
+        changedDuringRun.clear();
+        cachingRun = false;
+    }
 
     lastRunCancelled = adapter.Stopped();
     progress.ClearCancel();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,9 @@ public:
     int32_t Count();
     // Empties the cache; the time of the last run goes with it.
     void Clear();
-    void Remove(int32_t index);
+    // The file at index changed on disk: its mesh goes, and so does one that a caching run under
+    // way read before the change and caches after it (when the run ends). Any thread.
+    void FileChanged(int32_t index);
 
     // ---- the operations
     // Imports every uncached file of a sequence of two or more into the cache on worker threads.
@@ -106,6 +109,9 @@ private:
     MeshCache meshCache;
     platform::CriticalSection lock;
     std::atomic<int32_t> cachingThreads{0};  // the caching run's workers (CachingJob)
+    // Under lock: a caching run is under way, and the files that changed during it.
+    bool cachingRun = false;
+    std::set<int32_t> changedDuringRun;
     // The records the cache-file reader or writer has done, of its total.
     std::atomic<int32_t> fileDone{0}, fileTotal{0};
     std::wstring loadFile, saveFile;

@@ -32,7 +32,7 @@ void Korvane::LinkedFileChanged() {
 }
 
 void Korvane::SequenceFileChanged(int32_t index) {
-    cache.Remove(index);
+    cache.FileChanged(index);
     const bool shown = position.lastIndex != kNoFile && (index == position.mapped.indexA || index == position.mapped.indexB);
     if (!shown) {
         rollups.RefreshAll(GetCOREInterface()->GetTime());  // the cache count

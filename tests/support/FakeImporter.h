@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@
 struct FakeImports {
     static inline int count = 0;
     static inline std::wstring lastOptions;
+    // Runs inside each import once the file is read (on the importing thread).
+    static inline std::function<void(const std::wstring& path)> whileImporting;
 };
 
 class FakeImporter : public SceneImport, public ISceneImportExt {
@@ -46,6 +49,7 @@ public:
             return false;
         }
         error.clear();
+        if (FakeImports::whileImporting) FakeImports::whileImporting(path);
         mesh.setNumVerts(n);
         for (int i = 0; i < n; ++i) mesh.verts[i] = Point3(float(i), float(i), float(i));
         materials.materialFiles.push_back(std::wstring(path) + L".mtl");

@@ -389,4 +389,30 @@ TEST_F(ReloadTest, AReloadWatchesAFolderMadeAgain) {
     EXPECT_EQ(k.mesh.getNumVerts(), 6);
 }
 
+// A frame saved while a caching run imports it: the mesh the run read before the save is not kept,
+// so the next build reads the saved file.
+TEST_F(ReloadTest, AFrameSavedWhileTheCachingRunReadsItIsNotCachedAsItWas) {
+    const std::wstring first = Write("wave0001.obj", 3);
+    for (const char* name : {"wave0002.obj", "wave0003.obj", "wave0004.obj"}) Write(name, 4);
+    obj = new Korvane(false);
+    obj->pblock2->SetValue(kParamFreeMem, 0, 0);
+    Korvane& k = Link(first);
+    std::atomic<bool> saved{false};
+    FakeImports::whileImporting = [&](const std::wstring& path) {
+        if (path.find(L"wave0003") == std::wstring::npos || saved.exchange(true)) return;
+        // The save's reaction, on its way while the file as it was is being read.
+        Access::CacheOps(k).FileChanged(2);
+    };
+    k.CacheMeshes();
+    FakeImports::whileImporting = nullptr;
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(Access::State(k).CachedMesh(2), nullptr);
+    EXPECT_NE(Access::State(k).CachedMesh(1), nullptr);
+    EXPECT_NE(Access::State(k).CachedMesh(3), nullptr);
+    Access::CacheOps(k).FileChanged(1);  // after the run: simply gone
+    EXPECT_EQ(Access::State(k).CachedMesh(1), nullptr);
+    k.CacheMeshes();
+    EXPECT_NE(Access::State(k).CachedMesh(2), nullptr);
+}
+
 }  // namespace
