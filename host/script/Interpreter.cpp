@@ -741,6 +741,29 @@ Value Interpreter::EvaluateIndex(const Index& x) {
     return index.i <= static_cast<int>(list.size()) ? list[index.i - 1] : Value::Undefined();
 }
 
+[[gnu::always_inline]] inline bool Interpreter::EvaluateArguments(const mxs::Call& c, CallArguments& args) {
+    for (const ExprPtr& argument : c.arguments) {
+        if (const Value* v = Standing(*argument)) {
+            args.positional.push_back(*v);
+            continue;
+        }
+        args.positional.push_back(Dispatch(*argument));
+        if (Abrupt()) return false;
+    }
+    for (const KeywordArgument& k : c.keywords) {
+        args.keywords.emplace_back(k.name, Dispatch(*k.value));
+        if (Abrupt()) return false;
+    }
+    line = c.line;
+    return true;
+}
+
+[[gnu::always_inline]] inline Value Interpreter::CallBuiltinWith(int builtin, const mxs::Call& c) {
+    ArgumentsLease lease(*this);
+    CallArguments& args = *lease;
+    if (!EvaluateArguments(c, args)) return {};
+    return CallBuiltin(*this, builtin, args);
+}
 Value Interpreter::EvaluateCall(const mxs::Call& c) {
     using K = Value::Kind;
     // The common calls, of a script function or a built-in a variable names, go straight to the
@@ -809,35 +832,16 @@ Value Interpreter::EvaluateCall(const mxs::Call& c) {
         const auto& fn = static_cast<const ScriptFunction&>(*callee.ref);
         if (!fn.def->mapped && c.arguments.size() == fn.def->parameters.size()) return CallWithArguments(fn, c, self);
     }
+    return CallWithList(callee, c, self);
+}
+
+Value Interpreter::CallWithList(const Value& callee, const mxs::Call& c, const SharedRef& self) {
     ArgumentsLease lease(*this);
     CallArguments& args = *lease;
     if (!EvaluateArguments(c, args)) return {};
     return self ? CallScriptFunction(callee, args, self) : Call(callee, args);
 }
 
-bool Interpreter::EvaluateArguments(const mxs::Call& c, CallArguments& args) {
-    for (const ExprPtr& argument : c.arguments) {
-        if (const Value* v = Standing(*argument)) {
-            args.positional.push_back(*v);
-            continue;
-        }
-        args.positional.push_back(Dispatch(*argument));
-        if (Abrupt()) return false;
-    }
-    for (const KeywordArgument& k : c.keywords) {
-        args.keywords.emplace_back(k.name, Dispatch(*k.value));
-        if (Abrupt()) return false;
-    }
-    line = c.line;
-    return true;
-}
-
-Value Interpreter::CallBuiltinWith(int builtin, const mxs::Call& c) {
-    ArgumentsLease lease(*this);
-    CallArguments& args = *lease;
-    if (!EvaluateArguments(c, args)) return {};
-    return CallBuiltin(*this, builtin, args);
-}
 
 [[gnu::always_inline]] inline Value Interpreter::RunInFrame(const ScriptFunction& fn, FrameLease& callee, const CallArguments* args,
                               const SharedRef& self) {

@@ -186,6 +186,8 @@ private:
     // The call's arguments into args; false when one left early.
     bool EvaluateArguments(const mxs::Call& c, CallArguments& args);
     Value CallBuiltinWith(int builtin, const mxs::Call& c);
+    // Calls callee with the call's arguments in a list (self: a method's instance).
+    Value CallWithList(const Value& callee, const mxs::Call& c, const SharedRef& self);
     // Calls fn with the call's positional arguments, one for each of its parameters.
     Value CallWithArguments(const ScriptFunction& fn, const mxs::Call& c, const SharedRef& self);
     Value DefineStruct(const Struct& s);
