@@ -5,8 +5,10 @@
 
 #include "host/script/BuiltinSupport.h"
 #include "host/script/Dictionary.h"
+#include "host/script/ObjectModel.h"
 #include "host/script/Operators.h"
 #include "host/script/Structs.h"
+#include "host/script/TextLimits.h"
 #include "platform/Text.h"
 
 namespace mxs {
@@ -114,9 +116,13 @@ void AddArrayFunctions(BuiltinTable& t) {
     t.push_back({L"append", 2, 2, L"", [](Interpreter&, const CallArguments& a) {
                      const Value& target = a.positional[0];
                      if (target.kind == Value::Kind::String) {
+                         CheckTextLength(target.Text().size() + TextArg(a.positional[1]).size(), L"append");
                          target.ref->text += TextArg(a.positional[1]);
                          return target;
                      }
+                     if (target.kind == Value::Kind::Array && target.Items()->modelCollection &&
+                         Model().Append(target, a.positional[1]))
+                         return target;  // a node's children
                      ArrayArg(target).push_back(a.positional[1]);
                      return target;
                  }});

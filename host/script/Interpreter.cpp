@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <new>
 
 #include "host/script/Builtins.h"
 #include "host/script/Dictionary.h"
@@ -280,6 +281,8 @@ Interpreter::Outcome Interpreter::Run(const std::wstring& original, const Option
                    line);
         } catch (const RuntimeError& e) {
             report(e.kind, e.message, line);
+        } catch (const std::bad_alloc&) {
+            report(L"Runtime error", L"Out of memory", line);
         } catch (const std::exception& e) {
             // A host exception raised by a function the script called.
             report(L"Runtime error", platform::Utf8ToWide(e.what()), line);
@@ -1385,6 +1388,8 @@ Value Interpreter::EvaluateTry(const Try& t) {
     } catch (const RuntimeError& error) {
         if (!error.catchable) throw;
         message = L"-- " + error.kind + L": " + error.message;
+    } catch (const std::bad_alloc&) {
+        message = L"-- Runtime error: Out of memory";
     } catch (const std::exception& error) {
         message = L"-- Runtime error: " + platform::Utf8ToWide(error.what());
     }

@@ -49,8 +49,9 @@ public:
     virtual std::optional<Value> Arithmetic(Op op, const Value& a, const Value& b) = 0;
     // Whether two of the model's values are equal: the same one, or values with equal parts.
     virtual bool Equal(const Value& a, const Value& b) = 0;
-    // Appends item to a collection of the model's that is an array (a node's children: item
-    // becomes a child of that node); false for other values. A wrong item fails the script.
+    // Appends item to a collection of the model's that is an array (one it made with
+    // modelCollection set: a node's children, where item becomes a child of that node); false for
+    // other values. A wrong item fails the script.
     virtual bool Append(const Value& collection, const Value& item) = 0;
     // Calls a class (a new object) or an interface function.
     virtual Value Call(Interpreter& in, const Value& callee, const CallArguments& args) = 0;

@@ -11,6 +11,7 @@
 #include "host/script/ObjectModel.h"
 #include "host/script/Streams.h"
 #include "host/script/Structs.h"
+#include "host/script/TextLimits.h"
 
 namespace mxs {
 
@@ -132,6 +133,8 @@ Value Arithmetic(Op op, const Value& a, const Value& b) {
     }
     if (op == Op::Eq) return Value::Bool(Equal(a, b));
     if (op == Op::Ne) return Value::Bool(!Equal(a, b));
+    if (a.kind == K::HostValue || b.kind == K::HostValue)
+        if (std::optional<Value> r = Model().Arithmetic(op, a, b)) return *r;
     // An Integer64 with a whole number stays whole; the comparison is exact.
     if ((a.kind == K::Integer64 || b.kind == K::Integer64) && a.IsWhole() && b.IsWhole() &&
         !(op == Op::Pow && b.AsInt64() < 0)) {
@@ -140,7 +143,10 @@ Value Arithmetic(Op op, const Value& a, const Value& b) {
         return Integer64Result(op, x, y);
     }
     if (a.kind == K::String && b.kind == K::String) {
-        if (op == Op::Add) return Value::String(a.Text() + b.Text());
+        if (op == Op::Add) {
+            CheckTextLength(a.Text().size() + b.Text().size(), L"\"+\"");
+            return Value::String(a.Text() + b.Text());
+        }
         if (IsComparison(op)) return Compare(op, a.Text().compare(b.Text()));
     }
     if (a.kind == K::BitArray && b.kind == K::BitArray && (op == Op::Add || op == Op::Sub || op == Op::Mul)) {

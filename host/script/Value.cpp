@@ -10,6 +10,7 @@
 #include "host/script/Builtins.h"
 #include "host/script/Dictionary.h"
 #include "host/script/ObjectModel.h"
+#include "host/script/TextLimits.h"
 #include "host/script/Structs.h"
 #include "platform/Text.h"
 
@@ -80,6 +81,7 @@ const std::wstring& Value::Text() const {
 }
 
 void Value::AppendText(const std::wstring& more) {
+    CheckTextLength(Text().size() + more.size(), L"\"+\"");
     if (!ref || ref.use_count() > 1) SetText(Text() + more);
     else ref->text += more;
 }
@@ -323,8 +325,8 @@ bool Equal(const Value& a, const Value& b) {
         case K::StructDef:
         case K::StructInstance:
         case K::Dictionary:
-        case K::HostValue:
         case K::Array: return a.ref == b.ref;
+        case K::HostValue: return Model().Equal(a, b);
         case K::BitArray: {
             // Equal when the same indices are set.
             const std::vector<bool>&x = a.BitList(), &y = b.BitList();

@@ -244,6 +244,7 @@ struct BitArrayData : SharedData {
 // not by recursion, so no depth of nesting overflows the stack.
 struct ArrayData : SharedData {
     ValueList items;
+    bool modelCollection = false;  // a collection of the object model's: appending to it is the model's
     ArrayData() { Register(); }
     explicit ArrayData(ValueList v) : items(std::move(v)) { Register(); }
     ~ArrayData() override;

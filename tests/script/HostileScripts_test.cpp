@@ -57,6 +57,11 @@ const Hostile kMalformed[] = {
     {"SubstituteBeyondTheLongestString", "s = \"x\"\nfor i = 1 to 14 do s += s\nt = substituteString s \"x\" s",
      "-- Runtime error: String too long: substituteString would make 268435456 characters (at most 134217728)\n"
      "--  In line 3: t = substituteString s \"x\" s\n"},
+    // 2^26 + 1 characters (256 MiB) twice would pass the longest string.
+    {"ConcatenationBeyondTheLongestString", "s = \"x\"\nfor i = 1 to 26 do s += s\ns += \"x\"\nt = s + s",
+     "-- Runtime error: String too long: \"+\" would make 134217730 characters (at most 134217728)\n--  In line 4: t = s + s\n"},
+    {"AppendBeyondTheLongestString", "s = \"x\"\nfor i = 1 to 26 do s += s\ns += \"x\"\ns += s",
+     "-- Runtime error: String too long: \"+\" would make 134217730 characters (at most 134217728)\n--  In line 4: s += s\n"},
     {"DivideByZero", "print (1 / 0)",
      "-- Runtime error: Divide by zero\n--  In line 1: print (1 / 0)\n"},
     {"FloatDivideByZero", "print (1.0 / 0)",

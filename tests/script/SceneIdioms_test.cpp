@@ -13,6 +13,13 @@ const Snippet kNodes[] = {
     {"ParentAndChildren", "a = Korvane(); b = Korvane()\nprint b.parent\nb.parent = a\nprint b.parent.name\n"
                           "print (for c in a.children collect c.name)\nb.parent = undefined\nprint a.children",
      "undefined\n\"Korvane001\"\n#(\"Korvane002\")\n#()\n"},
+    {"AppendToChildren", "k = Korvane(); j = Korvane()\nappend k.children j\nprint j.parent.name\nc = k.children\nappend c k.children[1]\n"
+                         "print c.count\nappend #() k\nprint k.parent",
+     "\"Korvane001\"\n1\nundefined\n"},
+    {"MatrixOperators", "m = (transMatrix [1, 2, 3]) * (rotateZMatrix 90)\nprint m\nprint ([1, 0, 0] * m)\n"
+                        "print #(m == (transMatrix [1, 2, 3]) * (rotateZMatrix 90), m != matrix3 1, (matrix3 1) == (transMatrix [0, 0, 0]))\n"
+                        "k = Korvane()\nk.pos = [1, 2, 3]\nprint ([1, 1, 1] * (inverse k.transform))",
+     "(matrix3 [0,1,0] [-1,0,0] [0,0,1] [-2,1,3])\n[-2,2,3]\n#(true, true, true)\n[0,-1,-2]\n"},
     {"HiddenAndFrozen", "k = Korvane()\nprint k.isHidden\nhide k\nprint k.isHidden\nunhide #(k)\nprint k.isHidden\n"
                         "k.isHidden = true\nk.isFrozen = true\nprint #(k.isHidden, k.isFrozen)",
      "false\ntrue\nfalse\n#(true, true)\n"},
@@ -92,6 +99,13 @@ const Snippet kFailures[] = {
      "-- Runtime error: Cannot make Korvane001 a child of itself or of its own child\n--  In line 3: a.parent = b\n"},
     {"MappedOverASetWithANumber", "mapped fn hideAll o = hide o\nk = Korvane()\nhideAll #(k, 3)",
      "-- Runtime error: Unable to convert: 3 to type: Node\n--  In line 1: mapped fn hideAll o = hide o\n"},
+    {"AppendANumberToChildren", "k = Korvane()\nappend k.children 3",
+     "-- Runtime error: Unable to convert: 3 to type: Node\n--  In line 2: append k.children 3\n"},
+    {"AppendAParentToItsChildren", "k = Korvane(); j = Korvane()\nappend k.children j\nappend j.children k",
+     "-- Runtime error: Cannot make Korvane001 a child of itself or of its own child\n--  In line 3: append j.children k\n"},
+    {"MatrixPlusMatrix", "(matrix3 1) + (matrix3 1)",
+     "-- Runtime error: Unable to convert: (matrix3 [1,0,0] [0,1,0] [0,0,1] [0,0,0]) to type: Number\n"
+     "--  In line 1: (matrix3 1) + (matrix3 1)\n"},
     {"ParentOfANumber", "a = Korvane()\na.parent = 3",
      "-- Runtime error: Unable to convert: 3 to type: Node\n--  In line 2: a.parent = 3\n"},
     {"WireColorOfAPoint", "a = Korvane()\na.wirecolor = [1, 2, 3]",

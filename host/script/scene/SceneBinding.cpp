@@ -100,6 +100,7 @@ void SetParent(INode* node, const Value& value) {
 
 // A node's children as an array that remembers whose they are: appending to it parents the node.
 struct NodeChildren : ArrayData {
+    NodeChildren() { modelCollection = true; }
     uint32_t parent = 0;  // by handle: a deleted parent is no parent
 };
 
