@@ -193,7 +193,7 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
     if (!range) return Fail(kExitUsage, FrameRangeUsage(args.frames));
     MeshFileType type;
     if (!MeshFileTypeFor(args.out, type)) return Fail(kExitUsage, "--out must end in .obj or .ply: " + args.out);
-    if (args.out.find('#') == std::string::npos && range->Count() > 1)
+    if (std::filesystem::path(args.out).filename().string().find('#') == std::string::npos && range->Count() > 1)
         return Fail(kExitUsage, "--out needs a run of '#' for the frame number when baking several frames");
     const std::filesystem::path folder = std::filesystem::path(args.out).parent_path();
     const std::string firstFrame = FramePath(args.out, range->first);
@@ -292,10 +292,13 @@ int RunBake(const BakeArgs& args, const GlobalOptions& globals) {
 }  // namespace
 
 std::string FramePath(const std::string& pattern, int frame) {
+    // Only the file name numbers the frame: a folder may carry a '#' of its own ("take#3/").
+    const size_t slash = pattern.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     const size_t first = pattern.rfind('#');
-    if (first == std::string::npos) return pattern;
+    if (first == std::string::npos || first < nameStart) return pattern;
     size_t start = first;
-    while (start > 0 && pattern[start - 1] == '#') --start;
+    while (start > nameStart && pattern[start - 1] == '#') --start;
     const size_t width = first - start + 1;
     std::string digits = std::to_string(frame < 0 ? -frame : frame);
     if (digits.size() < width) digits.insert(0, width - digits.size(), '0');

@@ -138,6 +138,20 @@ TEST_F(KorvaneCli, ABakeNeverWritesOverTheFilesItBakes) {
     EXPECT_EQ(RunKorvaneIn(dir.string(), {"--quiet", "bake", "q0001.obj", "--frames", "0..2", "--out", "b####.obj"}).code, 0);
 }
 
+// The frame number goes into the file name's run of '#': a folder named with one keeps it.
+TEST_F(KorvaneCli, ABakeNumbersTheFileNameNotItsFolder) {
+    fs::create_directories(dir / "take#3");
+    EXPECT_EQ(RunKorvaneIn(dir.string(), {"--quiet", "bake", "q0001.obj", "--frames", "0..1", "--out", "take#3/f##.obj"}).code, 0);
+    EXPECT_TRUE(fs::is_regular_file(dir / "take#3" / "f00.obj"));
+    EXPECT_TRUE(fs::is_regular_file(dir / "take#3" / "f01.obj"));
+    EXPECT_EQ(RunKorvaneIn(dir.string(), {"--quiet", "bake", "q0001.obj", "--frames", "0..0", "--out", "take#3/one.obj"}).code, 0);
+    EXPECT_TRUE(fs::is_regular_file(dir / "take#3" / "one.obj"));
+    const CliResult several = RunKorvaneIn(dir.string(), {"--quiet", "bake", "q0001.obj", "--frames", "0..1", "--out", "take#3/f.obj"});
+    EXPECT_EQ(several.code, 2);
+    EXPECT_NE(several.err.find("--out needs a run of '#'"), std::string::npos) << several.err;
+    for (const char* wrong : {"take03", "take13", "take0"}) EXPECT_FALSE(fs::exists(dir / wrong)) << wrong;
+}
+
 TEST_F(KorvaneCli, MapShowsWhatPlaysWhen) {
     const CliResult r = RunKorvane("map " + P("q0001.obj") + " --frames 0..6:2 --rate 0.5 --blend --out-of-range pingpong --format csv");
     ASSERT_EQ(r.code, 0) << r.err;
