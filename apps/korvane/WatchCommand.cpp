@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -105,6 +106,8 @@ void SayFailure(IKorvaneState& state, TimeValue t) {
 }
 
 int RunWatch(const WatchArgs& args, const GlobalOptions& globals) {
+    // "nan" passes the option's check, and no comparison with it ever ends the watch.
+    if (!std::isfinite(args.seconds)) return Fail(kExitUsage, "--seconds wants a finite number above 0");
     auto session = globals.OpenSession();
     auto link = globals.CreateObject();
     if (!link) return kExitFailure;

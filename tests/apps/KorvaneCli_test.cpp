@@ -79,6 +79,8 @@ TEST_F(KorvaneCli, UsageAndFailures) {
         // that ends on it is no success.
         {"watch " + P("broken.obj") + " --seconds 0.2", 1, "broken.obj: line 2: face index 9 out of range"},
         {"watch " + P("broken.obj") + " --seconds 0.2", 1, "broken.obj: the watch ended on a failed import"},
+        // "nan" would never end the watch.
+        {"watch " + P("q0001.obj") + " --seconds nan", 2, "--seconds wants a finite number above 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
