@@ -102,6 +102,8 @@ unsigned long long CachedBytes(IKorvaneState& state) {
 int RunCache(const CacheArgs& args, const GlobalOptions& globals) {
     // The folder is made as bake makes its own, and a file that cannot be written is said before
     // the caching, not after it.
+    if (const std::string problem = OutputNameProblem(args.out); !problem.empty())
+        return Fail(kExitFailure, args.out + ": cannot write the cache file: " + problem);
     const std::string out = std::filesystem::absolute(args.out).string();
     if (const std::string problem = PrepareOutput(out); !problem.empty())
         return Fail(kExitFailure, args.out + ": cannot write the cache file: " + problem);

@@ -36,6 +36,7 @@ std::string ReadProblem(const std::string& path) {
 }
 
 std::string OutputNameProblem(const std::string& path) {
+    if (std::filesystem::path(path).filename().empty()) return "no file name (it ends in a folder)";
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return platform::SystemErrorText(EISDIR);
     // A device or FIFO there ("/dev/null") would be replaced by a file.

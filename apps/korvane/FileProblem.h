@@ -6,8 +6,9 @@
 
 // Why path cannot be read; empty when it can.
 std::string ReadProblem(const std::string& path);
-// Why path cannot be an output's name whatever its folder: a folder, a device or a FIFO is
-// there, or the name is longer than a name may be; empty when none.
+// Why path cannot be an output's name whatever its folder: it names no file (it is empty or ends
+// in '/'), a folder, a device or a FIFO is there, or the name is longer than a name may be; empty
+// when none.
 std::string OutputNameProblem(const std::string& path);
 // Creates the folder path lies in when it is missing (as bake does for its frames); why that or
 // creating a file beside path cannot be done (OutputNameProblem first); empty when it can. The

@@ -128,6 +128,9 @@ int RunKvcMerge(const MergeArgs& args) {
         if (const std::string problem = ReadProblem(part); !problem.empty())
             return Fail(kExitFailure,
                         part + ": cannot read (" + problem + "); nothing was written");
+    // Said before the parts are read, not after the merge.
+    if (const std::string problem = OutputNameProblem(args.out); !problem.empty())
+        return Fail(kExitFailure, args.out + ": " + problem + "; nothing was written");
     const CacheFileMerge merged = MergeCacheFiles(args.parts, args.out);
     if (!merged.ok) return Fail(kExitFailure, merged.error + "; nothing was written");
     std::printf("merged %zu part%s into %s: %d records of %d entries\n", args.parts.size(),

@@ -238,15 +238,22 @@ TEST(OutputNames, ThatCannotBeAFileAreRefusedFirst) {
         }
         for (const auto& [out, reason] : {std::pair{folderName, std::string("Is a directory")},
                                           std::pair{longName, std::string("File name too long")},
-                                          std::pair{fifoName, std::string("not a regular file")}}) {
+                                          std::pair{fifoName, std::string("not a regular file")},
+                                          std::pair{std::string("made/"), std::string("no file name")},
+                                          std::pair{std::string(), std::string("no file name")}}) {
+            // A writer that asks for its extension refuses a name without one as a usage error.
+            const bool noName = reason == "no file name", usage = noName && (w.ext == ".obj" || w.ext == ".ofl");
             std::vector<std::string> args = w.args;
             args.insert(args.begin(), "--quiet");
             args.push_back(out);
             SCOPED_TRACE(args[1] + " " + reason);
             const CliResult r = RunKorvaneIn(folder.string(), args);
-            EXPECT_EQ(r.code, 1) << r.out << r.err;
-            EXPECT_EQ(r.err.rfind("korvane: " + out + ": ", 0), 0u) << r.err;
-            EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
+            EXPECT_EQ(r.code, usage ? 2 : 1) << r.out << r.err;
+            if (!usage) {
+                EXPECT_EQ(r.err.rfind("korvane: " + out + ": ", 0), 0u) << r.err;
+                EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
+            }
+            EXPECT_FALSE(fs::exists(folder / "made")) << "a folder was made for a name that is no file";
             std::error_code ec;
             EXPECT_FALSE(fs::is_regular_file(folder / out, ec));
             if (out == fifoName) {
