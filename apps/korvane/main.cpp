@@ -2,7 +2,9 @@
 #include <CLI/CLI.hpp>
 
 #include <csignal>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <system_error>
@@ -34,6 +36,14 @@ std::string CommandFile(const CLI::App& app) {
     return command->get_name();
 }
 
+// The command's exit code, unless what it printed could not all be written (stdout redirected to a
+// full disk): a cut table or JSON is no success.
+int AfterOutput(int code) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+    std::fprintf(stderr, "korvane: standard output: %s\n", std::strerror(errno));
+    return code == kExitOk ? kExitFailure : code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,7 +72,7 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::RuntimeError& result) {
-        return result.get_exit_code();
+        return AfterOutput(result.get_exit_code());
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error);
         return code == 0 ? kExitOk : kExitUsage;
@@ -75,5 +85,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korvane: %s: out of memory (a thread could not start)\n", CommandFile(app).c_str());
         return kExitFailure;
     }
-    return kExitOk;
+    return AfterOutput(kExitOk);
 }

@@ -154,6 +154,22 @@ TEST_F(KorvaneCli, ABakeNumbersTheFileNameNotItsFolder) {
     for (const char* wrong : {"take03", "take13", "take0"}) EXPECT_FALSE(fs::exists(dir / wrong)) << wrong;
 }
 
+// What a command prints that cannot be written (stdout to a full disk) is no success: a cut
+// table or JSON file would pass as whole.
+TEST_F(KorvaneCli, OutputThatCannotBeWrittenFailsTheCommand) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    ASSERT_EQ(RunKorvane("--quiet cache " + P("q0001.obj") + " -o " + P("q.kvc")).code, 0);
+    for (const std::string& command : {"info " + P("q0001.obj"), "info " + P("q0001.obj") + " --meshes --format json",
+                                       "map " + P("q0001.obj") + " --frames 0..300", "kvc info " + P("q.kvc"),
+                                       "kvc verify " + P("q.kvc"), std::string("plugins")}) {
+        SCOPED_TRACE(command);
+        const CliResult r = RunKorvane(command + " >/dev/full");
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_NE(r.err.find("korvane: standard output: No space left on device"), std::string::npos) << r.err;
+        EXPECT_EQ(RunKorvane(command + " >/dev/null").code, 0);
+    }
+}
+
 TEST_F(KorvaneCli, MapShowsWhatPlaysWhen) {
     const CliResult r = RunKorvane("map " + P("q0001.obj") + " --frames 0..6:2 --rate 0.5 --blend --out-of-range pingpong --format csv");
     ASSERT_EQ(r.code, 0) << r.err;
