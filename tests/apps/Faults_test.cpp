@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tests/support/CliRun.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TempNames.h"
 
@@ -531,6 +532,7 @@ TEST_F(Faults, AFullDiskKeepsThePreviousFilesAndSaysSo) {
 // Few file descriptors (ulimit -n): every command ends with exit 0, or with exit 1 and a line that
 // names the file and the system's cause, never a catch-all text nor a failure said as success.
 TEST_F(Faults, FewFileDescriptorsAreNamedAsTheCause) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
     if (RunKorvane("--help", "exec prlimit --nofile=64:64").code != 0) GTEST_SKIP() << "no prlimit";
     PreviousCache("whole.kvc");
     ASSERT_EQ(

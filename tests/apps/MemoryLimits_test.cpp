@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/CliRun.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
@@ -30,16 +31,6 @@ void WriteGrid(const fs::path& path, int n) {
         }
     std::fclose(out);
 }
-
-// The program under test is built as this test is. AddressSanitizer reserves terabytes of shadow
-// memory at start-up, which no address-space limit allows.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 class MemoryLimits : public ::testing::Test {
 protected:
