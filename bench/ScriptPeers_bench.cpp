@@ -65,12 +65,13 @@ void Script(benchmark::State& state, const Case* c) {
 }
 
 // The Python child runs the program five times, each in fresh globals, and prints the median run,
-// as the script side reports the median of its five repetitions.
+// as the script side reports the median of its five repetitions. Each side's run includes freeing
+// what it made: the script side's interpreter ends with its run, the Python side clears its globals.
 void Python(benchmark::State& state, const Case* c) {
     const std::string harness = std::string("import time\nsource = ") + "'''" + c->python + "'''" +
                                 "\ncode = compile(source, 'case', 'exec')\ntimes = []\n"
                                 "for _ in range(5):\n    g = {}\n    t = time.perf_counter()\n    exec(code, g)\n"
-                                "    times.append(time.perf_counter() - t)\nprint(sorted(times)[2])\n";
+                                "    g.clear()\n    times.append(time.perf_counter() - t)\nprint(sorted(times)[2])\n";
     for (auto _ : state) {
         const ChildRun run = RunOnProcessors({"/usr/bin/python3", "-c", harness}, 1, 600);
         if (run.status != 0) {
