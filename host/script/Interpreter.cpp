@@ -101,29 +101,29 @@ class Interpreter::FrameLease {
 public:
     // The slots of a frame of the stack are undefined while it is not in use, and it keeps as
     // many as its largest run had: a run takes it without making any.
-    FrameLease(Interpreter& in, int size, bool kept) : interpreter(in), used(size) {
-        if (kept) {
-            owner = std::make_shared<Frame>();
-            frame = owner.get();
-            frame->slots.resize(size);
-            return;
+    [[gnu::always_inline]] FrameLease(Interpreter& in, int size, bool kept) : interpreter(in), used(size) {
+        if (!kept && in.framesInUse < in.frameStack.size()) [[likely]] {
+            frame = in.frameStack[in.framesInUse].get();
+            if (frame->slots.size() >= size_t(size)) [[likely]] {
+                ++in.framesInUse;
+                return;
+            }
         }
-        if (in.framesInUse == in.frameStack.size()) [[unlikely]]
-            in.frameStack.push_back(std::make_unique<Frame>());
-        frame = in.frameStack[in.framesInUse++].get();
-        if (frame->slots.size() < size_t(size)) [[unlikely]]
-            frame->slots.resize(size);
+        Take(size, kept);
     }
-    ~FrameLease() {
-        if (owner) return;
+    [[gnu::always_inline]] ~FrameLease() {
+        if (owner) [[unlikely]]
+            return;
         for (int n = 0; n < used; ++n) {
             // Undefined again; what else it held goes unread.
             Value& slot = frame->slots[n];
             if (slot.ref) slot.ref = SharedRef();
             slot.kind = Value::Kind::Undefined;
         }
-        if (frame->parent) frame->parent.reset();
-        if (frame->self) frame->self = SharedRef();
+        if (frame->parent) [[unlikely]]
+            frame->parent.reset();
+        if (frame->self) [[unlikely]]
+            frame->self = SharedRef();
         --interpreter.framesInUse;
     }
     FrameLease(const FrameLease&) = delete;
@@ -134,6 +134,20 @@ public:
 
 private:
     friend class FrameSwitch;
+    // A frame of its own, or one of the stack that is yet to be made or to have its slots.
+    [[gnu::noinline]] void Take(int size, bool kept) {
+        if (kept) {
+            owner = std::make_shared<Frame>();
+            frame = owner.get();
+            frame->slots.resize(size);
+            return;
+        }
+        if (interpreter.framesInUse == interpreter.frameStack.size())
+            interpreter.frameStack.push_back(std::make_unique<Frame>());
+        frame = interpreter.frameStack[interpreter.framesInUse++].get();
+        if (frame->slots.size() < size_t(size)) frame->slots.resize(size);
+    }
+
     Interpreter& interpreter;
     Frame* frame;
     std::shared_ptr<Frame> owner;  // none: a frame of the stack

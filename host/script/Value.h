@@ -114,20 +114,24 @@ struct ValueScalars {
     Kind kind = Kind::Undefined;
     bool b = false;
     bool action = false;  // an interface function that is an action
-    short fid = -1;       // an interface function's id
-    union {  // by kind: integer, float, time (an interval's start), built-in's index
-        int i = 0;
-        float f;
-        Ticks ticks;
-        int builtin;
+    union {  // by kind
+        struct {
+            union {  // integer, float, time (an interval's start), built-in's index
+                int i;
+                float f;
+                Ticks ticks;
+                int builtin;
+            };
+            union {
+                Ticks ticks2;   // an interval's end
+                uint32_t node;  // node handle (nodes, mixin interfaces and their functions)
+            };
+            short fid;  // an interface function's id
+        };
+        Vector3 p = {};  // a point or a colour
     };
-    union {
-        Ticks ticks2 = 0;  // an interval's end
-        uint32_t node;         // node handle (nodes, mixin interfaces and their functions)
-    };
-    union {  // by kind: the point, the class, the interface (set by every maker of such values)
-        Vector3 p = {};
-        int64_t i64;
+    union {  // by kind: the class, the interface (set by every maker of such values)
+        int64_t i64 = 0;
         ClassDesc* cls;
         FPInterfaceDesc* desc;  // interface and its functions
     };
@@ -214,7 +218,7 @@ private:
     }
 };
 
-static_assert(sizeof(Value) <= 40, "arrays hold values by the million: keep a value small");
+static_assert(sizeof(Value) <= 32, "arrays hold values by the million: keep a value small");
 
 // The arrays (and struct instances) made while an interpreter runs. Those that hold each other
 // are not freed by counting their holders: when the interpreter ends, it empties every one it
