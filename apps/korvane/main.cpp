@@ -1,10 +1,13 @@
 // korvane: the command-line host of the Korvane plug-in.
 #include <CLI/CLI.hpp>
+#include <unistd.h>
 
-#include <csignal>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <system_error>
@@ -78,6 +81,13 @@ int main(int argc, char** argv) {
         return code == 0 ? kExitOk : kExitUsage;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "korvane: %s: %s\n", CommandFile(app).c_str(), platform::OutOfMemoryText().c_str());
+        return kExitFailure;
+    } catch (const std::filesystem::filesystem_error& error) {
+        // A relative name in a working folder that was removed, or a file gone meanwhile.
+        const std::string name = error.path1().empty() ? CommandFile(app) : error.path1().string();
+        char folder[PATH_MAX];
+        std::fprintf(stderr, "korvane: %s: %s%s\n", name.c_str(), error.code().message().c_str(),
+                     ::getcwd(folder, sizeof folder) ? "" : " (the working folder was removed)");
         return kExitFailure;
     } catch (const std::system_error& error) {
         // A thread that cannot start for want of memory.

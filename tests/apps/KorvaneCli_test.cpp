@@ -170,6 +170,29 @@ TEST_F(KorvaneCli, OutputThatCannotBeWrittenFailsTheCommand) {
     }
 }
 
+// Relative names in a working folder that was removed (a shot folder cleaned up under a shell
+// still in it): every command says so and exits 1, never ends in an uncaught exception.
+TEST_F(KorvaneCli, ARemovedWorkingFolderIsSaidAsSuch) {
+    ASSERT_EQ(RunKorvane("--quiet cache " + P("q0001.obj") + " -o " + P("q.kvc")).code, 0);
+    const std::vector<std::string> commands = {
+        "cache " + P("q0001.obj") + " -o g.kvc",
+        "ofl " + P("q0001.obj") + " -o g.ofl",
+        "bake " + P("q0001.obj") + " --frames 0..0 --out g#.obj",
+        "preview " + P("q0001.obj") + " --frames 0..0 --size 32 --out g.png",
+        "kvc merge " + P("q.kvc") + " -o g.kvc",
+        "info q0001.obj",
+        "watch q0001.obj --seconds 0.1",
+    };
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        fs::create_directories(dir / "gone");
+        const CliResult r = RunKorvane("--quiet " + command, "cd " + P("gone") + " && rmdir " + P("gone") + " && exec");
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_EQ(r.err.rfind("korvane: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find("terminate called"), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(KorvaneCli, MapShowsWhatPlaysWhen) {
     const CliResult r = RunKorvane("map " + P("q0001.obj") + " --frames 0..6:2 --rate 0.5 --blend --out-of-range pingpong --format csv");
     ASSERT_EQ(r.code, 0) << r.err;
