@@ -467,6 +467,7 @@ TEST_F(Faults, AFullDiskKeepsThePreviousFilesAndSaysSo) {
                                     << Q("full/shot.kvs") << "\"\n";
     ASSERT_EQ(RunKorvane("--quiet script " + P("scene.ms")).code, 0);
     const std::string cache = ReadWholeFile(dir / "full/seq.kvc"), scene = ReadWholeFile(dir / "full/shot.kvs");
+    std::ofstream(dir / "full/list.ofl") << "s0001.obj\n";
     std::ofstream(dir / "full" / LeftByAnEndedRun("script.kvc")) << std::string(100000, 'x');  // a killed save's
     disk.Fill();
 
@@ -525,7 +526,14 @@ TEST_F(Faults, AFullDiskKeepsThePreviousFilesAndSaysSo) {
     EXPECT_NE(merge.err.find("full/merged.kvc: "), std::string::npos) << merge.err;
     EXPECT_NE(merge.err.find("not enough space on the disk"), std::string::npos) << merge.err;
     EXPECT_FALSE(fs::exists(dir / "full/merged.kvc"));
-    for (const char* final : {"seq.kvc", "shot.kvs", "script.kvc", "merged.kvc"})
+    // A list replaced on a full disk stays the previous one.
+    disk.Fill();
+    const CliResult list = RunKorvane("--quiet ofl " + P("small/s0001.obj") + " " + P("small/s0002.obj") + " " +
+                                      P("small/s0003.obj") + " -o " + P("full/list.ofl"));
+    EXPECT_EQ(list.code, 1);
+    EXPECT_NE(list.err.find("full/list.ofl: No space left on device"), std::string::npos) << list.err;
+    EXPECT_EQ(ReadWholeFile(dir / "full/list.ofl"), "s0001.obj\n");
+    for (const char* final : {"seq.kvc", "shot.kvs", "script.kvc", "merged.kvc", "list.ofl"})
         EXPECT_EQ(TemporariesOf(dir / "full", final), std::vector<std::string>{}) << final;
 }
 
