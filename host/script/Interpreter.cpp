@@ -46,12 +46,12 @@ ScriptFunction* NewFunction(Value* v, const Function& def, const std::shared_ptr
 constexpr int kMaxCallDepth = 10000;
 constexpr size_t kStackBudget = 2u << 20;
 constexpr size_t kExecuteStackExtra = 256u << 10;
-thread_local const char* stackBase = nullptr;  // where the outermost Run of this thread began
+thread_local uintptr_t stackBase = 0;  // where the outermost Run of this thread began
 constexpr uint64_t kStepsPerAsk = 4096;  // the interrupter may look at the window system: asked seldom
 
-// Whether the stack (which grows down) has passed limit.
-[[gnu::always_inline]] inline bool StackBelow(const char* limit) {
-    return static_cast<const char*>(__builtin_frame_address(0)) < limit;
+// Whether the stack (which grows down) has passed limit, less extra.
+[[gnu::always_inline]] inline bool StackBelow(uintptr_t limit, size_t extra = 0) {
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) + extra < limit;
 }
 
 std::wstring LineText(const std::wstring& text, int line) {
@@ -257,13 +257,13 @@ Interpreter::Outcome Interpreter::Run(const std::wstring& original, const Option
     Outcome outcome;
     Parser parser(text);
     const int outerLine = line;
-    const bool outermost = stackBase == nullptr;
+    const bool outermost = stackBase == 0;
     if (outermost) {
-        stackBase = static_cast<const char*>(__builtin_frame_address(0));
+        stackBase = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
         steps = 0;
         ScheduleStepCheck();
     }
-    Restore restoreLimit(std::exchange(stackLimit, stackBase - kStackBudget), [this](const char* l) { stackLimit = l; });
+    Restore restoreLimit(std::exchange(stackLimit, stackBase - kStackBudget), [this](uintptr_t l) { stackLimit = l; });
     auto report = [&](const std::wstring& kind, const std::wstring& message, int where) {
         outcome.ok = false;
         outcome.error = ErrorText(kind, message, text, where);
@@ -304,7 +304,7 @@ Interpreter::Outcome Interpreter::Run(const std::wstring& original, const Option
         break;
     }
     line = outerLine;
-    if (outermost) stackBase = nullptr;
+    if (outermost) stackBase = 0;
     return outcome;
 }
 
@@ -314,7 +314,7 @@ Interpreter::Outcome Interpreter::RunFile(const std::wstring& text, const std::w
 }
 
 Value Interpreter::Execute(const std::wstring& text) {
-    if (callDepth >= kMaxCallDepth || StackBelow(stackLimit - kExecuteStackExtra))
+    if (callDepth >= kMaxCallDepth || StackBelow(stackLimit, kExecuteStackExtra))
         Fail(L"Stack overflow: execute called too deeply");
     ++callDepth;
     Restore depth(callDepth - 1, [this](int d) { callDepth = d; });
@@ -598,7 +598,6 @@ Value Interpreter::EvaluateNot(const Not& n) {
     return Value::Bool(!Truth(v));
 }
 
-
 Value Interpreter::EvaluateLeave(const Expr& e) {
     const ExprPtr& value = e.kind == NodeKind::Exit ? As<Exit>(e).value : As<Return>(e).value;
     Value v = value ? Evaluate(*value) : Value::OkValue();
@@ -859,7 +858,6 @@ Value Interpreter::CallWithList(const Value& callee, const mxs::Call& c, const S
     return self ? CallScriptFunction(callee, args, self) : Call(callee, args);
 }
 
-
 [[gnu::always_inline]] inline Value Interpreter::RunInFrame(const ScriptFunction& fn, FrameLease& callee, const CallArguments* args,
                               const SharedRef& self) {
     const Function& def = *fn.def;
@@ -1023,7 +1021,6 @@ Value Interpreter::RunScriptFunction(const Value& function, const CallArguments&
     return RunInFrame(static_cast<const ScriptFunction&>(*function.ref), callee, &args, self);
 }
 
-
 void Interpreter::SetKeywordParameters(const Function& def, const CallArguments* args) {
     for (size_t n = 0; n < def.keywords.size() && !Abrupt(); ++n) {
         const KeywordParameter& k = def.keywords[n];
@@ -1058,8 +1055,6 @@ Value Interpreter::Declare(const mxs::Declare& d) {
     }
     return last;
 }
-
-
 
 [[gnu::always_inline]] inline bool Interpreter::Test(const Expr& e) {
     if (e.kind == NodeKind::Binary) {
@@ -1142,7 +1137,6 @@ Value Interpreter::EvaluateLogic(const Binary& b) {
     if (Abrupt()) return {};
     return Value::Bool(right);
 }
-
 
 Value Interpreter::EvaluateAssign(const Assign& a) {
     if (!a.appends.empty())

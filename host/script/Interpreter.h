@@ -23,10 +23,10 @@
 
 namespace mxs {
 
-// A failure while evaluating: written as "-- <kind>: <message>". try ... catch handles it unless
-// it is not catchable (a stop request, the instruction budget).
 struct ScriptFunction;
 
+// A failure while evaluating: written as "-- <kind>: <message>". try ... catch handles it unless
+// it is not catchable (a stop request, the instruction budget).
 struct RuntimeError {
     std::wstring message;
     std::wstring kind = L"Runtime error";
@@ -116,7 +116,7 @@ private:
     // Parses nothing: resolves expr as a top-level expression and runs it in a frame of its own.
     Value RunTopLevel(ExprPtr expr);
     Value Evaluate(const Expr& e);
-    Value Dispatch(const Expr& e);
+    Value Dispatch(const Expr& e);  // Evaluate, inlined where the common forms evaluate their parts
     // Evaluates e for its effect only: a value nobody reads is not copied (s += "x" in a loop
     // stays linear however long s grows).
     void Perform(const Expr& e);
@@ -171,7 +171,6 @@ private:
     Global& GlobalOf(const Variable& v);
     // What a global names while the script has not set it.
     Value ReadUnset(Global& g, const Variable& v);
-    // The value of a literal or variable where it is kept, else e's value in held.
     // The value of a literal or variable where it is kept, when reading it cannot fail; else none.
     const Value* Standing(const Expr& e) const;
     // self: the instance a method runs for (none: the function's own, if a bound method's).
@@ -225,7 +224,7 @@ private:
     bool fileWriting = true;
     uint64_t steps = 0;
     uint64_t nextStepCheck = 0;
-    const char* stackLimit = nullptr;  // calls whose stack passes it stop with a stack overflow
+    uintptr_t stackLimit = 0;  // calls whose stack passes it stop with a stack overflow
     platform::Interrupter* interrupter = nullptr;
 };
 
