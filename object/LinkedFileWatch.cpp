@@ -1,6 +1,7 @@
 #include "object/LinkedFileWatch.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "verbose/Verbose.h"
 #include "host/MainThread.h"
@@ -111,16 +112,14 @@ void LinkedFileWatch::RenewMaterialWatches(bool on, const MaterialSet& current) 
     Release(before);
 }
 
-bool LinkedFileWatch::Holds(WatchId id) const {
-    const auto in = [id](const std::vector<WatchId>& list) { return std::find(list.begin(), list.end(), id) != list.end(); };
-    return id == ids.file || in(ids.files) || in(ids.materials);
-}
-
 void LinkedFileWatch::Release(const std::vector<WatchId>& before) {
     // Registering a path again gives its id back: only the ids no longer held go. Reactions to
     // them still queued find an id the watch does not hold and do nothing.
+    std::unordered_set<WatchId> held(ids.files.begin(), ids.files.end());  // a sequence may be long
+    held.insert(ids.materials.begin(), ids.materials.end());
+    held.insert(ids.file);
     for (WatchId id : before)
-        if (id != kNoWatch && !Holds(id)) GetFileWatch()->RemoveFile(id);
+        if (id != kNoWatch && !held.contains(id)) GetFileWatch()->RemoveFile(id);
 }
 
 void LinkedFileWatch::React(WatchId id, bool again) {

@@ -97,7 +97,6 @@ private:
     class WatchCallback;
     WatchId WatchFile(const std::wstring& path);
     void Retry(uint64_t changesThen);
-    bool Holds(WatchId id) const;
     // Removes those of before that the watch does not hold now (a file kept keeps its id and phase).
     void Release(const std::vector<WatchId>& before);
     void ReleaseAll();
