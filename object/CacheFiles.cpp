@@ -47,8 +47,10 @@ bool CacheOperations::ReadFile() {
     if (!read.listRead) return false;
     // The list belongs to the main thread; the dialog's loop runs this before it returns.
     if (progress.Dialog()) {
-        Owner& o = owner;
-        host::PostToMainThread([&o, read] { o.AdoptStoredList(read.basePath, read.entries); });
+        // A dialog ended early (the program quit) runs it later, maybe once the object is gone.
+        host::PostToMainThread([alive = alive, read] {
+            if (CacheOperations* still = *alive) still->owner.AdoptStoredList(read.basePath, read.entries);
+        });
     } else {
         owner.AdoptStoredList(read.basePath, read.entries);
     }

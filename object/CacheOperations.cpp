@@ -16,6 +16,8 @@ namespace korvane {
 
 CacheOperations::CacheOperations(Owner& o) : owner(o), progress([this](ProgressMode mode) { return CountsFor(mode); }) {}
 
+CacheOperations::~CacheOperations() { *alive = nullptr; }
+
 int32_t CacheOperations::Count() {
     std::lock_guard guard(lock);
     return meshCache.Count();
@@ -73,8 +75,10 @@ public:
     // Rollups live on the main thread.
     void RefreshRollupsFromWorker() {
         if (!operations.progress.Dialog()) return;  // quiet mode: no rollups to refresh
-        Owner& owner = operations.owner;  // the posted refresh may run after this adapter is gone
-        host::PostToMainThread([&owner] { owner.CacheCountChanged(); });
+        // The posted refresh may run after this adapter, and even its object, is gone.
+        host::PostToMainThread([alive = operations.alive] {
+            if (CacheOperations* still = *alive) still->owner.CacheCountChanged();
+        });
     }
 };
 

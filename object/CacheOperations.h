@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ public:
     };
 
     explicit CacheOperations(Owner& owner);
+    // Refreshes the caching run posted and that have not run yet do nothing.
+    ~CacheOperations();
+    CacheOperations(const CacheOperations&) = delete;
+    CacheOperations& operator=(const CacheOperations&) = delete;
 
     // ---- the cache; Lock guards it while background work runs (held for map operations only)
     MeshCache& Cache() { return meshCache; }
@@ -119,6 +124,9 @@ private:
     float lastRunSeconds = 0.0f;
     bool lastRunCancelled = false;  // its end is logged as cancelled, not done
     OperationProgress progress;
+    // Shared with the refreshes posted to the main thread; null once the operations are gone (the
+    // program quit while a caching run went on, and its object went before the refreshes ran).
+    std::shared_ptr<CacheOperations*> alive = std::make_shared<CacheOperations*>(this);
 };
 
 }  // namespace korvane

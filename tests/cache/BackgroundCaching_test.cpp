@@ -2,6 +2,10 @@
 // dialog: counts, order, cancel and the memory stop.
 #include <sched.h>
 
+#include <chrono>
+#include <thread>
+
+#include "host/MainThread.h"
 #include "tests/cache/CacheTestSupport.h"
 #include "tests/support/KorvaneTestAccess.h"
 
@@ -179,6 +183,25 @@ TEST_F(BackgroundCachingTest, ACancelBeforeTheWorkersStartStopsTheRun) {
     k.CacheMeshes();  // the next run is not cancelled
     ExpectEveryFileCached(k);
     EXPECT_EQ(LogLines().back().substr(0, 6), L"DONE (");
+}
+
+// The program quits while a caching run goes on (its dialog ends first) and the scene goes before
+// the main thread runs what the workers posted: the rollup refreshes of the object find it gone.
+TEST_F(BackgroundCachingTest, RefreshesPostedByARunWhoseObjectIsGoneDoNothing) {
+    Korvane& k = Sequence(200);
+    Access::Cache(k).Clear();
+    Affinity oneWorker(2);
+    progress->closeAtStart = [&] {
+        // The one worker has cached a second mesh, so the refresh for the first is on its way,
+        // before the dialog ends.
+        for (int i = 0; i < 10000 && k.CachedCount() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    k.CacheMeshes();
+    progress->closeAtStart = nullptr;
+    ASSERT_GE(k.CachedCount(), 2);
+    object->DeleteThis();
+    object = nullptr;
+    EXPECT_GT(host::RunMainThreadTasks(), 0);
 }
 
 // A single import in progress stops at the importer's next report: in quiet mode, where no dialog
