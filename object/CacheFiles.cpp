@@ -29,13 +29,9 @@ constexpr int64_t kSpareMB = 200;
 
 bool CacheOperations::ReadFile() {
     OperationInterrupter interrupter(*this, L"Cancel Loading Cache");
-    // Cancelled before it began (the dialog's Cancel or Escape as it opened): the cache stays.
+    // Cancelled before it began (the dialog's Cancel or Escape as it opened).
     lastRunCancelled = interrupter.WasInterrupted();
     if (lastRunCancelled) return false;
-    {
-        std::lock_guard guard(lock);
-        meshCache.Clear();
-    }
     const PathParts parts = SplitPath(loadFile);
     if (const int32_t at = FindIllegalPathCharacter(parts.folder, parts.fileName)) {
         GetVerbose().Print(1, 1, owner.LogNode(), L"Illegal characters in filename (%d)", at);
@@ -61,8 +57,17 @@ bool CacheOperations::Load(const std::wstring& file) {
     if (file.empty()) return false;
     loadFile = file;
     GetVerbose().Print(1, 0, owner.LogNode(), L"%ls", GetStringObject(kStrLoadingCache).c_str());
-    if (GetCOREInterface()->GetQuietMode()) return ReadFile();
-    return RunFileDialog(ProgressMode::LoadingCache, [this] { return ReadFile(); });
+    // On the main thread, whose builds use cached meshes, and not when cancelled before the
+    // reader starts: then the cache stays as it was.
+    const auto emptyCache = [this] {
+        std::lock_guard guard(lock);
+        meshCache.Clear();
+    };
+    if (GetCOREInterface()->GetQuietMode()) {
+        emptyCache();
+        return ReadFile();
+    }
+    return RunFileDialog(ProgressMode::LoadingCache, [this] { return ReadFile(); }, emptyCache);
 }
 
 bool CacheOperations::WriteFile() {

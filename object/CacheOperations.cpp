@@ -126,12 +126,13 @@ void CacheOperations::LogEnd() {
                        lastRunSeconds);
 }
 
-bool CacheOperations::RunFileDialog(ProgressMode mode, const std::function<bool()>& work) {
+bool CacheOperations::RunFileDialog(ProgressMode mode, const std::function<bool()>& work,
+                                    const std::function<void()>& beforeWork) {
     const auto started = std::chrono::steady_clock::now();
     progress.SetMode(mode);
     lastRunCancelled = false;  // unless the work, once it runs, is stopped
     bool result = false;  // written on the dialog's thread, read after it is joined
-    progress.RunModal([&result, &work] { result = work(); });
+    progress.RunModal([&result, &work] { result = work(); }, beforeWork);
     progress.SetMode(ProgressMode::Import);
     progress.ClearCancel();
     const auto elapsed =

@@ -104,7 +104,8 @@ private:
     friend struct ::KorvaneTestAccess;
     class CachingAdapter;
     void RunCaching();
-    bool RunFileDialog(ProgressMode mode, const std::function<bool()>& work);
+    bool RunFileDialog(ProgressMode mode, const std::function<bool()>& work,
+                       const std::function<void()>& beforeWork = {});
     void LogEnd();
     bool ReadFile();
     bool WriteFile();

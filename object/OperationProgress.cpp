@@ -55,7 +55,7 @@ void OperationProgress::CloseImportWindow() {
     importWindowOpen = false;
 }
 
-int OperationProgress::RunModal(const std::function<void()>& work) {
+int OperationProgress::RunModal(const std::function<void()>& work, const std::function<void()>& beforeWork) {
     std::unique_ptr<platform::Thread> thread;
     ProgressDialogHandlers handlers;
     handlers.start = [this](IProgressDialog& shown) {
@@ -68,9 +68,10 @@ int OperationProgress::RunModal(const std::function<void()>& work) {
         cancel = true;
         Update(-1);
     };
-    handlers.timer = [this, &thread, &work](IProgressDialog& shown) {
+    handlers.timer = [this, &thread, &work, &beforeWork](IProgressDialog& shown) {
         // A cancel since the dialog opened stays: the work stops at its first look.
         if (!IsCacheOperation(mode)) return;
+        if (!cancel && beforeWork) beforeWork();
         shown.SetBusy(true);
         working = true;
         // The work ends the dialog when it is done, unless the dialog has ended already.

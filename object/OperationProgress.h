@@ -35,8 +35,9 @@ public:
     void SetMode(ProgressMode m) { mode = m; }
 
     // Runs the modal dialog, which starts work, the body of a cache operation, on a thread of its
-    // own and ends when it is done; the dialog's result. Main thread.
-    int RunModal(const std::function<void()>& work);
+    // own and ends when it is done; the dialog's result. beforeWork, if any, runs on the main
+    // thread just before the work starts, unless the operation was cancelled by then. Main thread.
+    int RunModal(const std::function<void()>& work, const std::function<void()>& beforeWork = {});
     // The modeless window around one import, for a host that shows no progress bar of its own;
     // Close ends it. Main thread.
     void OpenImportWindow();
