@@ -19,7 +19,7 @@ TEST(BakeEmptyFrames, AreNamedWithTheirReason) {
     // An exporter's unpadded names: wave1 ... wave12 play as the nine of one digit.
     for (int i = 1; i <= 12; ++i)
         std::ofstream(dir / ("wave" + std::to_string(i) + ".obj")) << "v 0 0 " << i << "\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
-    const std::string name = "'" + (dir / "wave1.obj").string() + "'";
+    const std::string name = ShellWord(dir / "wave1.obj");
     const std::string out = " --out '" + (dir / "out" / "f##.obj").string() + "'";
     struct Row {
         const char* options;

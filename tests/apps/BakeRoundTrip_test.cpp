@@ -16,7 +16,7 @@ namespace {
 
 class BakeRoundTrip : public ::testing::Test {
 protected:
-    std::string P(const std::string& name) const { return "'" + (dir / name).string() + "'"; }
+    std::string P(const std::string& name) const { return ShellWord(dir / name); }
     void Bake(const std::string& from, const std::string& to) {
         const CliResult r = RunKorvane("--quiet bake " + P(from) + " --frames 0..0 --out " + P(to));
         ASSERT_EQ(r.code, 0) << r.err;

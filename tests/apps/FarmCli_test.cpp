@@ -187,7 +187,7 @@ std::string FirstProcessors(int count) {
 
 class FarmCli : public ::testing::Test {
 protected:
-    static std::string Q(const fs::path& path) { return "'" + path.string() + "'"; }
+    static std::string Q(const fs::path& path) { return ShellWord(path); }
     static fs::path Example(const std::string& name = "wave0001.obj") {
         return fs::path(KORVANE_EXAMPLE_DIR) / name;
     }

@@ -166,7 +166,7 @@ protected:
         fs::create_directories(path.parent_path());
         ::WriteGrid(path, n, k);
     }
-    std::string P(const std::string& name) const { return "'" + (dir / name).string() + "'"; }
+    std::string P(const std::string& name) const { return ShellWord(dir / name); }
     std::string Q(const std::string& name) const { return (dir / name).string(); }
     // A previous cache file at name, of the small sequence; its bytes.
     std::string PreviousCache(const std::string& name) {

@@ -103,7 +103,7 @@ protected:
         // The broken file between two sound ones.
         std::ofstream(dir / "list.ofl") << "first.obj\n" << c.name << "\nlast.obj\n";
     }
-    std::string P(const std::string& name) const { return "'" + (dir / name).string() + "'"; }
+    std::string P(const std::string& name) const { return ShellWord(dir / name); }
     // The line the program writes for the broken file.
     std::string Line() const {
         const BrokenFile& c = GetParam();

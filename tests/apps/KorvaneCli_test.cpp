@@ -37,7 +37,7 @@ protected:
         std::ofstream(dir / "broken.obj") << "v 0 0 0\nf 1 1 9\n";
         std::ofstream(dir / "log.ms") << "k = Korvane filename:\"" << (dir / "broken.obj").string() << "\"\n";
     }
-    std::string P(const std::string& name) const { return "'" + (dir / name).string() + "'"; }
+    std::string P(const std::string& name) const { return ShellWord(dir / name); }
     ScratchFolder scratch;
     fs::path dir = scratch.Path();
 };
@@ -379,7 +379,7 @@ TEST_F(KorvaneCli, InfoTellsWhatAnotherDigitCountLeavesOut) {
         const fs::path folder = dir / c.row;
         fs::create_directories(folder);
         for (const std::string& file : c.files) WriteQuad(folder / file, 0);
-        const std::string name = "'" + (folder / c.name).string() + "'";
+        const std::string name = ShellWord(folder / c.name);
         const CliResult r = RunKorvane("--quiet info " + name);
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_NE(r.out.find("numbered sequence, " + c.count + "\n"), std::string::npos) << r.out;

@@ -57,7 +57,7 @@ protected:
         fs::resize_file(folder->Path() / "sparse.ofl", 768ull << 20);
     }
     static void TearDownTestSuite() { delete folder; }
-    static std::string Q(const std::string& name) { return "'" + (folder->Path() / name).string() + "'"; }
+    static std::string Q(const std::string& name) { return ShellWord(folder->Path() / name); }
     static CliResult Run(int limitMB, const std::string& args) {
         return RunKorvane("--quiet " + args, "ulimit -v " + std::to_string(limitMB * 1024) + " && exec");
     }

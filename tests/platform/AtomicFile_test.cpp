@@ -268,8 +268,10 @@ TEST_F(AtomicFileTest, CleanUpFindsWhatAnEndedRunLeftForALongName) {
     const std::string longName = std::string(251, 'l') + ".obj";
     platform::AtomicFile live(final);
     const std::string host = HostPart(fs::path(live.TempPath()).filename().string());
-    const std::string left = "." + platform::AtomicTempStem(longName) + "." +
-                             std::to_string(EndedPid()) + "." + host + ".0.tmp";
+    // Appended: "." + a temporary string trips GCC 12's -Wrestrict at -O3.
+    std::string left = ".";
+    left.append(platform::AtomicTempStem(longName)).append(".").append(std::to_string(EndedPid()));
+    left.append(".").append(host).append(".0.tmp");
     ASSERT_LE(left.size(), 255u);
     std::ofstream(dir / left) << "left";
     ASSERT_TRUE(fs::exists(dir / left));

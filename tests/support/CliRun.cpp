@@ -10,6 +10,14 @@
 #include <filesystem>
 #include <fstream>
 
+std::string ShellWord(const std::filesystem::path& path) {
+    // Appended a piece at a time: "'" + a temporary string trips GCC 12's -Wrestrict at -O3.
+    std::string word(1, '\'');
+    for (const char c : path.string()) word.append(c == '\'' ? "'\\''" : std::string(1, c));
+    word += '\'';
+    return word;
+}
+
 CliResult RunKorvane(const std::string& args, const std::string& launcher) {
     const std::filesystem::path errFile =
         std::filesystem::temp_directory_path() / ("korvane-cli-err-" + std::to_string(::getpid()));

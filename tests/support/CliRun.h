@@ -16,6 +16,9 @@ struct CliResult {
 // The whole content of a file as bytes (empty when it cannot be read).
 std::string ReadWholeFile(const std::filesystem::path& path);
 
+// path as one shell word, in single quotes (a quote in it as '\'').
+std::string ShellWord(const std::filesystem::path& path);
+
 CliResult RunKorvane(const std::string& args, const std::string& launcher = {});
 
 // Runs the program with args (argument words, no shell) in folder under the "C" locale, as a

@@ -49,7 +49,7 @@ std::string ObjText(const Polygon& p) {
     for (const Point3& c : p.corners) text += "v " + Number(c.x) + " " + Number(c.y) + " " + Number(c.z) + "\n";
     for (size_t i = 0; i < p.corners.size(); ++i) text += "vt " + std::to_string(i) + " 0\n";
     text += "vn 0 1 0\nf";
-    for (size_t i = 1; i <= p.corners.size(); ++i) text += " " + std::to_string(i) + "/" + std::to_string(i) + "/1";
+    for (size_t i = 1; i <= p.corners.size(); ++i) text.append(" ").append(std::to_string(i)).append("/").append(std::to_string(i)).append("/1");
     return text + "\n";
 }
 
@@ -66,7 +66,7 @@ std::string PlyAsciiText(const Polygon& p) {
         text += Number(c.x) + " " + Number(c.y) + " " + Number(c.z) + " " + std::to_string(i) + " 0\n";
     }
     text += std::to_string(p.corners.size());
-    for (size_t i = 0; i < p.corners.size(); ++i) text += " " + std::to_string(i);
+    for (size_t i = 0; i < p.corners.size(); ++i) text.append(" ").append(std::to_string(i));
     return text + "\n";
 }
 

@@ -112,7 +112,7 @@ protected:
         WriteExporterFiles(sequence, scratch.Path());
     }
     std::string First() const {
-        return "'" + (scratch.Path() / sequence.front().file.name).string() + "'";
+        return ShellWord(scratch.Path() / sequence.front().file.name);
     }
     CliResult Info() const { return RunKorvane("info " + First() + " --meshes --format csv"); }
     // Frames 0 to 2 (n - 1) at rate 0.5, blending: every odd frame half-way between two files.
