@@ -15,16 +15,20 @@ Mesh* Korvane::AcquireMesh(int index, MaterialSet& set, bool& callerOwns) {
     fileExistsUnchecked = std::move(path);
 
     const bool background = IsCacheOperation(cache.Progress().Mode());
-    Mesh* cached = nullptr;
     {
         std::lock_guard lock(cache.Lock());
-        cached = cache.Cache().FindMesh(index);
-        if (useCache && cached) {
-            if (cache.Cache().HasMaterials(index)) set = cache.Cache().CopyMaterials(index);
-            return cached;
+        Mesh* cached = cache.Cache().FindMesh(index);
+        // Under background work the build only looks meshes up, the cache on or off.
+        if (cached && (useCache || background)) {
+            if (useCache && cache.Cache().HasMaterials(index)) set = cache.Cache().CopyMaterials(index);
+            if (!background) return cached;
+            // A cache file's reader replaces the mesh of a record given twice, and may do so while
+            // the build uses it: the build takes a copy of its own.
+            callerOwns = true;
+            return new Mesh(*cached);
         }
+        if (background) return nullptr;
     }
-    if (background) return cached;
     Mesh* imported = nullptr;
     if (FindVisibleProgressBar() || GetCOREInterface()->GetQuietMode()) {
         imported = ImportFile(index, set, callerOwns);

@@ -11,6 +11,7 @@
 #include "tests/support/TempNames.h"
 
 using korvane::GetVerbose;
+using korvane::ProgressMode;
 
 namespace {
 
@@ -517,6 +518,31 @@ TEST_F(CacheFileTest, CancelledSaveLeavesThePreviousFile) {
     EXPECT_EQ(boxes->texts.front(), L"Question: Cancel Caching");
     EXPECT_FALSE(Access::Progress(k).CancelRequested());
     EXPECT_EQ(LogLines().back().substr(0, 10), L"CANCELED (");
+}
+
+// While background work runs, a build's mesh from the cache is a copy of its own: a cache file
+// that gives a record twice makes its reader replace that mesh, maybe while the build reads it.
+TEST_F(CacheFileTest, ABuildDuringBackgroundWorkTakesACopyOfTheCachedMesh) {
+    Korvane& k = ListObject(2);
+    Access::Cache(k).PutMesh(0, MakeMesh(5));
+    const struct {
+        ProgressMode mode;
+        bool copied;
+    } rows[] = {{ProgressMode::Import, false}, {ProgressMode::LoadingCache, true}, {ProgressMode::Caching, true},
+                {ProgressMode::SavingCache, true}};
+    for (const auto& row : rows) {
+        Access::Progress(k).SetMode(row.mode);
+        MaterialSet set;
+        bool owns = false;
+        Mesh* got = Access::AcquireMesh(k, 0, set, owns);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(owns, row.copied);
+        if (!owns) continue;
+        Access::Cache(k).PutMesh(0, MakeMesh(5));  // as the reader does for the record given again
+        EXPECT_EQ(got->getNumVerts(), 5);
+        delete got;
+    }
+    Access::Progress(k).SetMode(ProgressMode::Import);
 }
 
 // Cancel pressed as the dialog opens, before its timer starts the reader or writer: the load

@@ -53,6 +53,9 @@ struct KorvaneTestAccess {
     static Mesh* ImportFile(Korvane& k, int index, MaterialSet& set, bool& callerOwns) {
         return k.ImportFile(index, set, callerOwns);
     }
+    static Mesh* AcquireMesh(Korvane& k, int index, MaterialSet& set, bool& callerOwns) {
+        return k.AcquireMesh(index, set, callerOwns);
+    }
     static bool Interpolate(Korvane& k, const Mesh& a, const Mesh& b) { return k.Interpolate(a, b); }
     static void ApplyFileCorrection(Korvane& k, int index, Mesh& imported) { k.ApplyFileCorrection(index, imported); }
     static std::wstring LookupOptions(const Korvane& k, const std::wstring& upperExt) { return k.LookupOptions(upperExt); }
