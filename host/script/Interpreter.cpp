@@ -401,9 +401,13 @@ void Interpreter::ScheduleStepCheck() {
 }
 
 // Literals, the locals of the running frame and the globals a script set are read where they
-// stand: such a read cannot fail, and the expression around it counts the step.
+// stand: such a read cannot fail, and the expression around it counts the step. A string
+// literal is not: each evaluation gives a string of its own, which append may change.
 [[gnu::always_inline]] inline const Value* Interpreter::Standing(const Expr& e) const {
-    if (e.kind == NodeKind::Literal) return &As<Literal>(e).value;
+    if (e.kind == NodeKind::Literal) {
+        const Value& v = As<Literal>(e).value;
+        return v.kind == Value::Kind::String ? nullptr : &v;
+    }
     if (e.kind != NodeKind::Variable) return nullptr;
     const Binding& b = As<Variable>(e).binding;
     if (b.where == Binding::Where::Local && b.hops == 0) return &frame->slots[b.slot];
