@@ -97,6 +97,12 @@ const Snippet kLibrary[] = {
     {"MakeUniqueArray", "print (makeUniqueArray #(1, 2, 1, 3, 2))", "#(1, 2, 3)\n"},
     {"Join", "a = #(1)\njoin a #(2, 3)\nprint a", "#(1, 2, 3)\n"},
     {"ArraysAreShared", "a = #(1)\nb = a\nappend b 2\nprint a\nc = copy a\nappend c 3\nprint a", "#(1, 2)\n#(1, 2)\n"},
+    // A string literal gives a new string each time it runs, whatever receives it.
+    {"AppendToALiteralGivenToAFunction", "fn f s = (append s \"x\"; s)\nfor i = 1 to 3 do print (f \"a\")",
+     "\"ax\"\n\"ax\"\n\"ax\"\n"},
+    {"AppendToALiteralGivenToABuiltin", "for i = 1 to 2 do (s = append \"a\" \"b\"; print s)\n"
+                                        "for i = 1 to 2 do (a = #(); append a \"c\"; append a[1] \"+\"; print a)",
+     "\"ab\"\n\"ab\"\n#(\"c+\")\n#(\"c+\")\n"},
     {"Substring", "print (substring \"shot0001\" 5 4)\nprint (substring \"shot0001\" 5 -1)", "\"0001\"\n\"0001\"\n"},
     {"FindString", "print (findString \"Shot_A\" \"_a\")\nprint (findString \"abc\" \"z\")", "5\nundefined\n"},
     {"FilterString", "print (filterString \"a,b;;c\" \",;\")\nprint (filterString \"a,,b\" \",\" splitEmptyTokens:true)",
