@@ -45,7 +45,7 @@ TEST_F(ScriptTest, CurrentFileFollowsTheBlendFraction) {
                       "sliderTime = " + std::to_string(c.frame) + "\n"
                       "print (k.fn.GetCurrentFile())\n"
                       "delete k\n"),
-                  "\"" + Shot(c.file) + "\"\n");
+                  PrintedShot(c.file) + "\n");
     }
 }
 
@@ -56,7 +56,7 @@ TEST_F(ScriptTest, CurrentFileIsUndefinedWithEnabledOff) {
                   "print (k.fn.GetCurrentFile())\n"
                   "k.enabled = off\n"
                   "print (k.fn.GetCurrentFile())\n"),
-              "\"" + Shot(3) + "\"\nundefined\n");
+              PrintedShot(3) + "\nundefined\n");
 }
 
 TEST_F(ScriptTest, ReloadAfterFilesWereAddedGrowsTheCount) {

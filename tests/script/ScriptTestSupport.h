@@ -86,6 +86,13 @@ protected:
         std::snprintf(name, sizeof name, "/shot%04d.obj", i);
         return folder.Path() + name;
     }
+    // Shot(i) as print writes it, in quotes.
+    std::string PrintedShot(int i) const {
+        std::string printed = "\"";
+        printed += Shot(i);
+        printed += '"';
+        return printed;
+    }
 
     bool importers;
     TempFolder folder;
