@@ -63,7 +63,12 @@ Korvane& Cached() {
         GetCOREInterface()->SetQuietMode(true);
         auto* k = new Korvane(false);
         std::vector<std::wstring> paths;
-        for (int i = 0; i < kMeshes; ++i) paths.push_back(FilePath(("m" + std::to_string(i) + ".obj").c_str()));
+        for (int i = 0; i < kMeshes; ++i) {
+            std::string name = "m";  // appended in place (GCC 12's -Wrestrict at -O3)
+            name += std::to_string(i);
+            name += ".obj";
+            paths.push_back(FilePath(name.c_str()));
+        }
         Access::Sequence(*k).SetList(FilePath("list.ofl"), paths);
         MaterialSet set;
         set.materials.resize(3);

@@ -29,7 +29,13 @@ protected:
         std::ofstream(path) << text;
         return path;
     }
-    std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+    // Appended in place: the chain of temporaries trips GCC 12's -Wrestrict at -O3.
+    std::string Quoted(const fs::path& path) {
+        std::string word = "'";
+        word += path.string();
+        word += '\'';
+        return word;
+    }
 
     fs::path dir, first;
 };

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 #include "tests/studio/RunStudio.h"
@@ -20,6 +21,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The pieces one after another, appended in place: chains of + on temporaries trip GCC 12's
+// -Wrestrict at -O3.
+std::string Joined(std::initializer_list<std::string> pieces) {
+    std::string whole;
+    for (const std::string& piece : pieces) whole += piece;
+    return whole;
+}
+
 // Runs the studio with arguments; returns its stdout.
 std::string StudioOutput(const std::string& arguments) {
     const StudioRun run = RunStudio(arguments);
@@ -28,9 +37,8 @@ std::string StudioOutput(const std::string& arguments) {
 }
 
 QImage Screenshot(const fs::path& dir, const fs::path& file, int frame) {
-    const fs::path out = dir / ("frame" + std::to_string(frame) + ".png");
-    StudioOutput("--screenshot '" + out.string() + "' '" + file.string() + "' --frame " +
-              std::to_string(frame));
+    const fs::path out = dir / Joined({"frame", std::to_string(frame), ".png"});
+    StudioOutput(Joined({"--screenshot '", out.string(), "' '", file.string(), "' --frame ", std::to_string(frame)}));
     return QImage(QString::fromStdString(out.string()));
 }
 
@@ -63,7 +71,7 @@ TEST(Screenshot, ShowsTheMeshAndTheSequenceNumberOfTheFrame) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     StudioApp();
     const fs::path dir =
-        fs::temp_directory_path() / ("korvane_studio_shot_" + std::to_string(::getpid()));
+        fs::temp_directory_path() / Joined({"korvane_studio_shot_", std::to_string(::getpid())});
     WriteSphereSequence(dir, 10);
 
     const QImage a = Screenshot(dir, dir / "ball0001.obj", 3);
@@ -88,16 +96,15 @@ TEST(Screenshot, AScriptRunsBeforeThePictureAndTheSliderShowsItsFrame) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     StudioApp();
     const fs::path dir =
-        fs::temp_directory_path() / ("korvane_studio_script_" + std::to_string(::getpid()));
+        fs::temp_directory_path() / Joined({"korvane_studio_script_", std::to_string(::getpid())});
     const fs::path first = WriteSphereSequence(dir, 40);
     const auto shotAt = [&](int frame, std::string* output) {
-        const fs::path script = dir / ("s" + std::to_string(frame) + ".ms");
+        const fs::path script = dir / Joined({"s", std::to_string(frame), ".ms"});
         std::ofstream(script) << "format \"sel %\\n\" $.name\nsliderTime = " << frame
                               << "\nf = $.fn.GetCurrentFile()\n"
                               << "format \"file %\\n\" (if f == undefined then f else filenameFromPath f)\n";
-        const fs::path out = dir / ("script" + std::to_string(frame) + ".png");
-        *output = StudioOutput("--script '" + script.string() + "' --screenshot '" + out.string() +
-                            "' '" + first.string() + "'");
+        const fs::path out = dir / Joined({"script", std::to_string(frame), ".png"});
+        *output = StudioOutput(Joined({"--script '", script.string(), "' --screenshot '", out.string(), "' '", first.string(), "'"}));
         return QImage(QString::fromStdString(out.string()));
     };
     std::string early, later, past;
