@@ -143,8 +143,8 @@ struct Binary : Node<NodeKind::Binary> {
     using Node::Node;
     Op op = Op::None;
     ExprPtr left, right;
-    // Set by the resolver: the right operand cannot change the left one; both are literals or
-    // variables, and the operator is no and or or.
+    // Set by the resolver: the right operand cannot change the left one; both operands are
+    // literals or variables and the operator is neither and nor or.
     bool rightChangesNothing = false;
     bool plainOperands = false;
 };

@@ -130,7 +130,7 @@ struct ValueScalars {
         };
         Vector3 p = {};  // a point or a colour
     };
-    union {  // by kind: the class, the interface (set by every maker of such values)
+    union {  // by kind: a 64-bit integer, the class, the interface (set by every maker of such values)
         int64_t i64 = 0;
         ClassDesc* cls;
         FPInterfaceDesc* desc;  // interface and its functions
