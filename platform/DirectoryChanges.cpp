@@ -1,5 +1,7 @@
 #include "platform/DirectoryChanges.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -10,6 +12,7 @@
 #include <deque>
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/Path.h"
@@ -32,8 +35,13 @@ constexpr size_t kMaxPending = 16384;
 // Added to a folder's watch, never set over it: setting a mask clears it first, and a change that
 // comes meanwhile is lost.
 constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
-                                IN_CLOSE_WRITE | IN_OPEN | IN_CLOSE_NOWRITE | IN_ONLYDIR |
-                                IN_EXCL_UNLINK;
+                                IN_CLOSE_WRITE | IN_OPEN | IN_CLOSE_NOWRITE | IN_MOVE_SELF |
+                                IN_ONLYDIR | IN_EXCL_UNLINK;
+// While a folder is gone, its nearest existing parent folder is watched for the next folder of
+// its path coming (made, or moved in) or for the parent going in turn.
+constexpr uint32_t kAwaitMask = IN_CREATE | IN_MOVED_TO | IN_MOVE_SELF | IN_ONLYDIR;
+// Steps down a path that is being made while it is followed: each is a parent made meanwhile.
+constexpr int kMaxRearmSteps = 64;
 
 struct Change {
     uint32_t action;
@@ -63,7 +71,7 @@ size_t EventSize(const inotify_event& event) {
 
 }  // namespace
 
-struct DirectoryChanges::State {
+struct DirectoryChanges::State : std::enable_shared_from_this<DirectoryChanges::State> {
     State(std::shared_ptr<DirectoryChangePort::State> port, int watch, std::string folder,
           const struct stat& info)
         : port(std::move(port)),
@@ -72,8 +80,22 @@ struct DirectoryChanges::State {
           device(info.st_dev),
           inode(info.st_ino) {}
 
-    // One event of this directory; renamedTo is the second half of a rename inside it.
+    // One event of this directory or of the parent it awaits; renamedTo is the second half of a
+    // rename inside the same folder.
     void Apply(const inotify_event& event, const inotify_event* renamedTo);
+    // The folder left its path (removed, renamed, unmounted): its files read as removed, and the
+    // path is awaited.
+    void Left();
+    // Watches the folder again when it is back, its files reading as added; else awaits it
+    // below its nearest existing parent. Ends the directory when nothing can be watched.
+    void Rearm();
+    void Await(const inotify_event& event, const inotify_event* renamedTo);
+    // Makes sure the watch holds the folder on the path now, before the port has read what
+    // happened to it: a folder removed or renamed and made again is another folder.
+    void Follow();
+    // The names of the files the folder holds now.
+    std::set<std::string> Scan() const;
+    void Detach();
     void Lose();
     // Whether the read in flight has something to complete with. Changes come in while no read
     // is in flight too (the port reads for every folder), so the filter applies when they go out.
@@ -91,10 +113,16 @@ struct DirectoryChanges::State {
     void Closed(const std::string& name, const char* reported);
 
     const std::shared_ptr<DirectoryChangePort::State> port;
-    const int watch;           // the folder's watch on the port's instance
+    int watch;                 // the folder's watch on the port's instance; -1 while it is gone
     const std::string folder;  // native path
-    const dev_t device;
-    const ino_t inode;
+    dev_t device;
+    ino_t inode;
+    // While the folder is gone: the watch of its nearest existing parent (-1 when none), and the
+    // name below that parent on the way to the folder.
+    int parentWatch = -1;
+    std::string awaitedName;
+    // The files of the folder, so that a folder renamed away can say which of them left.
+    std::set<std::string> names;
     std::deque<Change> pending;  // translated, not yet handed to a read
     // Writes whose report waits for the writer's close: files written since their last close,
     // and files created since then (a new file reports as added once it is complete).
@@ -110,7 +138,7 @@ struct DirectoryChanges::State {
     // modification) tells the asker to read them again.
     std::set<std::string> awaited;
     bool lost = false;   // the kernel dropped events: the next read reports 0 bytes
-    bool ended = false;  // the directory's watch is gone
+    bool ended = false;  // nothing can be watched on the folder's path any more
 
     // The read in flight.
     std::span<std::byte> buffer;
@@ -214,7 +242,9 @@ void DirectoryChangePort::State::Route(size_t bytes) {
                 }
             }
         }
-        for (const auto& weak : found->second) {
+        // Applying may watch or forget folders of this port: the list is a copy.
+        const std::vector<std::weak_ptr<DirectoryChanges::State>> listeners = found->second;
+        for (const auto& weak : listeners) {
             if (auto folder = weak.lock()) {
                 folder->Apply(*event, renamedTo);
                 touched.push_back(std::move(folder));
@@ -251,12 +281,17 @@ DirectoryChanges DirectoryChanges::Open(const std::wstring& directory, Directory
     }
     changes.state = std::make_shared<State>(shared, watch, *native, info);
     shared->folders[watch].push_back(changes.state);
+    changes.state->names = changes.state->Scan();  // after the watch: no file made meanwhile is missed
     return changes;
 }
 
 bool DirectoryChanges::Reads(const std::wstring& directory) const {
     if (!state) return false;
     const std::optional<std::string> native = ResolvePath(directory);
+    if (native && *native == state->folder) {
+        state->Follow();
+        return state->watch >= 0;
+    }
     struct stat info {};
     if (!native || stat(native->c_str(), &info) != 0 || info.st_dev != state->device ||
         info.st_ino != state->inode)
@@ -295,7 +330,7 @@ bool DirectoryChanges::Read(std::span<std::byte> buffer, bool watchSubtree, uint
 
 void DirectoryChanges::Close() {
     if (!state) return;
-    state->port->Forget(state->watch, state.get());
+    state->Detach();
     if (state->completion) {
         state->port->completions.Queue(
             [done = std::move(state->completion)] { done(kErrorOperationAborted, 0); });
@@ -371,37 +406,156 @@ void DirectoryChanges::State::Lose() {
     awaited.clear();
     // Whatever happened meanwhile is unknown: no earlier serial may match a later one.
     for (auto& [name, serial] : serials) ++serial;
+    if (watch >= 0) names = Scan();
     lost = true;
+}
+
+std::set<std::string> DirectoryChanges::State::Scan() const {
+    std::set<std::string> found;
+    DIR* listing = opendir(folder.c_str());
+    if (!listing) return found;
+    while (const dirent* entry = readdir(listing)) {
+        if (entry->d_type == DT_DIR) continue;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info {};
+            if (fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+                S_ISDIR(info.st_mode))
+                continue;
+        }
+        found.insert(entry->d_name);
+    }
+    closedir(listing);
+    return found;
+}
+
+void DirectoryChanges::State::Detach() {
+    if (watch >= 0) port->Forget(std::exchange(watch, -1), this);
+    if (parentWatch >= 0) port->Forget(std::exchange(parentWatch, -1), this);
+}
+
+void DirectoryChanges::State::Left() {
+    // The linked paths hold none of these files now; what writers were doing no longer matters.
+    const std::set<std::string> gone = std::exchange(names, {});
+    written.clear();
+    created.clear();
+    opens.clear();
+    awaited.clear();
+    // A renamed folder keeps its watch, which would report its files under the old path.
+    Detach();
+    for (const std::string& name : gone) Report(kFileActionRemoved, kFileNotifyChangeFileName, name.c_str());
+    Rearm();
+}
+
+void DirectoryChanges::State::Rearm() {
+    for (int step = 0; step < kMaxRearmSteps; ++step) {
+        struct stat info {};
+        const int back = stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
+                             ? inotify_add_watch(port->descriptor, folder.c_str(), kWatchMask | IN_MASK_ADD)
+                             : -1;
+        if (back >= 0) {
+            Detach();
+            watch = back;
+            device = info.st_dev;
+            inode = info.st_ino;
+            port->folders[watch].push_back(weak_from_this());
+            // After the watch: a file made meanwhile is reported twice rather than never.
+            names = Scan();
+            const std::set<std::string> found = names;
+            for (const std::string& name : found) Report(kFileActionAdded, kFileNotifyChangeFileName, name.c_str());
+            return;
+        }
+        // The nearest parent that exists and can be watched; the root always can be.
+        std::string parent = folder;
+        int parentBack = -1;
+        while (parentBack < 0) {
+            const size_t cut = parent.find_last_of('/');
+            if (cut == std::string::npos || parent.size() <= 1) break;
+            awaitedName = parent.substr(cut + 1);
+            parent = cut == 0 ? "/" : parent.substr(0, cut);
+            parentBack = inotify_add_watch(port->descriptor, parent.c_str(), kAwaitMask | IN_MASK_ADD);
+        }
+        if (parentBack < 0) {
+            // No watch can be made (the user's inotify watches are used up): this directory ends.
+            Detach();
+            ended = true;
+            return;
+        }
+        if (parentBack != parentWatch) {
+            Detach();
+            parentWatch = parentBack;
+            port->folders[parentWatch].push_back(weak_from_this());
+        }
+        // What was made before the parent's watch began shows no event: look once more.
+        const std::string next = (parent == "/" ? "" : parent) + "/" + awaitedName;
+        if (stat(next.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
+    }
+    // A path made faster than it is followed: the parent's next event looks again.
+}
+
+void DirectoryChanges::State::Await(const inotify_event& event, const inotify_event* renamedTo) {
+    const bool parentLeft = (event.mask & (IN_IGNORED | IN_MOVE_SELF)) != 0;
+    if (parentLeft) {
+        // A moved parent's watch would follow it; one removed is gone already.
+        port->Forget(std::exchange(parentWatch, -1), this);
+        return Rearm();
+    }
+    const bool made = (event.mask & (IN_CREATE | IN_MOVED_TO)) && event.len != 0 && awaitedName == event.name;
+    const bool renamedIn = renamedTo && renamedTo->len != 0 && awaitedName == renamedTo->name;
+    if (made || renamedIn) Rearm();
+}
+
+void DirectoryChanges::State::Follow() {
+    if (ended) return;
+    if (watch < 0) {
+        Rearm();
+    } else {
+        struct stat info {};
+        const int now = stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
+                            ? inotify_add_watch(port->descriptor, folder.c_str(), kWatchMask | IN_MASK_ADD)
+                            : -1;
+        if (now != watch) Left();  // Rearm takes the new folder's watch
+    }
+    if (Ready()) {
+        port->completions.Queue([weak = weak_from_this()] {
+            if (auto current = weak.lock(); current && current->Ready()) current->Complete();
+        });
+    }
 }
 
 void DirectoryChanges::State::Apply(const inotify_event& event, const inotify_event* renamedTo) {
     if (ended) return;
-    if (event.mask & IN_IGNORED) {
-        ended = true;
+    if (event.wd != watch) {
+        if (event.wd == parentWatch) Await(event, renamedTo);
         return;
     }
+    // Removed (its files were reported as they went), renamed, or unmounted.
+    if (event.mask & (IN_IGNORED | IN_MOVE_SELF)) return Left();
     // Directory names are not file names; the directory itself has no name here.
     if ((event.mask & IN_ISDIR) || event.len == 0) return;
     const std::string name = event.name;
 
     if (event.mask & IN_CREATE) {
         Forget(name);
+        names.insert(name);
         if (IsLink(folder + '/' + name))
             Report(kFileActionAdded, kFileNotifyChangeFileName, event.name);
         else
             BeginWrite(name, created);
     } else if (event.mask & IN_DELETE) {
         Forget(name);
+        names.erase(name);
         Report(kFileActionRemoved, kFileNotifyChangeFileName, event.name);
     } else if (event.mask & IN_MOVED_FROM) {
         const bool wasWritten = written.erase(name) != 0;
         const bool wasCreated = created.erase(name) != 0;
+        names.erase(name);
         if (!renamedTo) {
             Report(kFileActionRemoved, kFileNotifyChangeFileName, event.name);
             return;
         }
         // The name renamed over is replaced; a writer still busy closes under the new name.
         Forget(renamedTo->name);
+        names.insert(renamedTo->name);
         if (wasWritten) written.insert(renamedTo->name);
         if (wasCreated) created.insert(renamedTo->name);
         Report(kFileActionRenamedOldName, kFileNotifyChangeFileName, event.name);
@@ -409,6 +563,7 @@ void DirectoryChanges::State::Apply(const inotify_event& event, const inotify_ev
     } else if (event.mask & IN_MOVED_TO) {
         // Moved in from elsewhere: complete at once.
         Forget(name);
+        names.insert(name);
         Report(kFileActionAdded, kFileNotifyChangeFileName, event.name);
     } else if (event.mask & IN_MODIFY) {
         // Held until the close: a report now would send readers to a half-written file.

@@ -15,6 +15,11 @@
 // Closing a file that was not written (touch) gives nothing; a writer that had the file open
 // before the directory was opened is taken to have written, its close gives the two records. A rename inside the directory gives
 // the old name, then the new name; a file moved out reads as removed, one moved in as added.
+//
+// The directory is its path, not the folder that was there when it was opened. A folder that
+// leaves the path (removed, renamed, unmounted) reads as each of its files removed; the path is
+// then awaited (its nearest existing parent folder is watched for the next folder of the path
+// being made or moved in), and a folder that comes there reads as each of its files added.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -96,7 +101,8 @@ private:
 };
 
 // error, then the bytes of records in the buffer. 0 bytes with success means the changes were
-// lost (too many, or a record larger than the buffer) or that the directory is gone.
+// lost (too many, or a record larger than the buffer) or that nothing on the directory's path
+// can be watched any more (the user's inotify watches are used up).
 using ReadCompletion = std::function<void(uint32_t error, uint32_t bytes)>;
 
 class DirectoryChanges {
@@ -110,6 +116,7 @@ public:
 
     bool IsOpen() const { return state != nullptr; }
     // Whether directory names the folder this reads (the same folder on disk, however spelled).
+    // Spelled as opened, a folder made again on the path is taken on at once.
     bool Reads(const std::wstring& directory) const;
 
     // Begins one read into buffer, which must stay valid until the completion ran. False when it

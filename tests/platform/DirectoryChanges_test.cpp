@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -319,13 +320,129 @@ TEST(DirectoryChanges, ClosingCompletesThePendingReadAsAborted) {
     EXPECT_EQ(done, std::make_pair(kErrorOperationAborted, 0u));
 }
 
-TEST(DirectoryChanges, ARemovedFolderEndsWithAnEmptyCompletion) {
+// The inotify watches of this process, on every instance.
+int InotifyWatches() {
+    int count = 0;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fdinfo")) {
+        std::ifstream in(fd.path());
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("inotify wd:", 0) == 0) ++count;
+    }
+    return count;
+}
+
+// Ends a case's reports in the folder at path, as EndCase does in the watched one.
+void EndCaseIn(const fs::path& folder) {
+    Save(folder / "zz.sentinel", {"end"});
+    fs::rename(folder / "zz.sentinel", folder / "zz.sentinel.done");
+}
+
+// Folder names as artists' tools and render farms make them.
+const std::vector<std::string> kFolderNames = {"shot", "shot é 01", "ショット 3", " spaced out "};
+
+TEST(DirectoryChanges, AFolderRemovedAndMadeAgainReadsAgain) {
+    for (const std::string& name : kFolderNames) {
+        SCOPED_TRACE(name);
+        ScratchFolder scratch;
+        const fs::path shot = scratch.Path() / name;
+        fs::create_directory(shot);
+        Save(shot / "a.obj", {"x"});
+        Reader reader(shot);
+        fs::remove_all(shot);
+        EXPECT_EQ(reader.ReadOnce().records, (std::vector<Record>{{2, "a.obj"}}));
+        EXPECT_EQ(InotifyWatches(), 1);  // the parent, for the folder's coming back
+        fs::create_directory(shot);
+        Save(shot / "b.obj", {"v 0 0 0\n", "f 1 1 1\n"});
+        EXPECT_EQ(reader.ReadOnce().records, (std::vector<Record>{{1, "b.obj"}}));
+        Save(shot / "b.obj", {"y"});
+        EndCaseIn(shot);
+        EXPECT_EQ(reader.ReadUntil("zz.sentinel"), (std::vector<Record>{{3, "b.obj"}, {3, "b.obj"}}));
+        EXPECT_EQ(InotifyWatches(), 1);  // the folder's, the parent's gone
+    }
+}
+
+TEST(DirectoryChanges, AFolderRenamedAwayReadsAsItsFilesRemovedAndItsNameIsAwaited) {
+    for (const std::string& name : kFolderNames) {
+        SCOPED_TRACE(name);
+        ScratchFolder scratch;
+        const fs::path shot = scratch.Path() / name;
+        const fs::path moved = scratch.Path() / (name + ".old");
+        fs::create_directory(shot);
+        Save(shot / "a.obj", {"x"});
+        Reader reader(shot);
+        Save(shot / "b.obj", {"y"});  // known from its report, a.obj from the folder
+        EXPECT_EQ(reader.ReadOnce().records, (std::vector<Record>{{1, "b.obj"}}));
+        fs::rename(shot, moved);
+        EXPECT_EQ(reader.ReadOnce().records, (std::vector<Record>{{2, "a.obj"}, {2, "b.obj"}}));
+        Save(moved / "c.obj", {"z"});  // no longer on the path read
+        fs::create_directory(shot);
+        SleepEx(20, reader.queue);  // the port takes the new folder on before the sentinel
+        EndCaseIn(shot);
+        EXPECT_EQ(reader.ReadUntil("zz.sentinel"), std::vector<Record>{});
+        fs::remove_all(shot);
+        fs::rename(moved, shot);  // the old folder comes back
+        SleepEx(20, reader.queue);
+        EndCaseIn(shot);
+        EXPECT_EQ(reader.ReadUntil("zz.sentinel"),
+                  (std::vector<Record>{{1, "a.obj"}, {1, "b.obj"}, {1, "c.obj"}}));
+        EXPECT_EQ(InotifyWatches(), 1);
+    }
+}
+
+TEST(DirectoryChanges, AFolderIsAwaitedWhileItsParentsAreMadeAgainOneByOne) {
+    ScratchFolder scratch;
+    const fs::path top = scratch.Path() / "job é";
+    const fs::path shot = top / "シーン" / "shot 1";
+    fs::create_directories(shot);
+    Save(shot / "a.obj", {"x"});
+    Reader reader(shot);
+    fs::remove_all(top);
+    EXPECT_EQ(reader.ReadOnce().records, (std::vector<Record>{{2, "a.obj"}}));
+    fs::create_directory(top);
+    SleepEx(20, reader.queue);  // the port follows the path one folder down
+    fs::create_directory(top / "シーン");
+    SleepEx(20, reader.queue);
+    fs::rename(top / "シーン", top / "other");  // the parent awaited goes again
+    SleepEx(20, reader.queue);
+    fs::create_directories(shot);
+    SleepEx(20, reader.queue);
+    Save(shot / "b.obj", {"y"});
+    EndCaseIn(shot);
+    EXPECT_EQ(reader.ReadUntil("zz.sentinel"), (std::vector<Record>{{1, "b.obj"}}));
+    EXPECT_EQ(InotifyWatches(), 1);
+}
+
+TEST(DirectoryChanges, AFolderMadeAgainManyTimesQuicklyKeepsOneWatch) {
     Folder folder;
+    Save(folder.Watched("take.obj"), {"0"});
     Reader reader(folder.Watched());
-    fs::remove(folder.Watched());
-    const Reader::Completion done = reader.ReadOnce();
-    EXPECT_EQ(done.error, kErrorSuccess);
-    EXPECT_EQ(done.bytes, 0u);
+    for (int round = 1; round <= 30; ++round) {
+        fs::remove_all(folder.Watched());
+        fs::create_directory(folder.Watched());
+        Save(folder.Watched("take.obj"), {std::to_string(round)});
+        if (round % 3 == 0) SleepEx(1, reader.queue);  // sometimes read between two rounds
+    }
+    SleepEx(20, reader.queue);
+    EndCase(folder);
+    const std::vector<Record> records = reader.ReadUntil("zz.sentinel");
+    ASSERT_FALSE(records.empty());
+    EXPECT_NE(records.back().action, kFileActionRemoved) << records.back();  // the file is there
+    EXPECT_EQ(InotifyWatches(), 1);
+}
+
+TEST(DirectoryChanges, AFolderMadeAgainBeforeThePortReadIsTakenOnWhenAsked) {
+    Folder folder;
+    Save(folder.Watched("a.obj"), {"x"});
+    Reader reader(folder.Watched());
+    const std::wstring path = Utf8ToWide(folder.Watched().string());
+    fs::remove_all(folder.Watched());
+    EXPECT_FALSE(reader.changes.Reads(path));
+    fs::create_directory(folder.Watched());
+    Save(folder.Watched("b.obj"), {"y"});
+    EXPECT_TRUE(reader.changes.Reads(path));
+    EndCase(folder);
+    EXPECT_EQ(reader.ReadUntil("zz.sentinel"), (std::vector<Record>{{2, "a.obj"}, {1, "b.obj"}}));
+    EXPECT_EQ(InotifyWatches(), 1);
 }
 
 TEST(DirectoryChanges, RefusedReads) {
