@@ -42,8 +42,8 @@ void DirectoryChangeServer::AddRequest(DirectoryWatchRequest* request) {
 DirectoryWatchRequest* DirectoryChangeServer::Reading(
     const std::wstring& directory,
     const std::function<bool(const DirectoryWatchRequest&)>& fits) const {
-    // The same spelling (reports carry it) of the same folder: a folder removed and made again is
-    // another one, and its old request is about to end.
+    // The same spelling (reports carry it) of the same folder: a folder removed or renamed and
+    // made again is taken on by the request of its path.
     const auto spelled = requestsByKey.find(platform::PathTextKey(directory));
     if (spelled == requestsByKey.end()) return nullptr;
     for (DirectoryWatchRequest* live : spelled->second)
@@ -92,7 +92,8 @@ void DirectoryChangeServer::OnReadComplete(DirectoryWatchRequest* request, uint3
         delete request;
         return;
     }
-    // 0 bytes: the changes were lost or the directory is gone; this request reports nothing more.
+    // 0 bytes: the changes were lost or nothing on the directory's path can be watched; this
+    // request reports nothing more.
     if (bytes == 0) {
         Retire(request);
         return;

@@ -38,8 +38,8 @@ uint64_t FileWatch::AddFile(const wchar_t* path, FileWatchCallback* callback) {
     auto [registration, added] =
         idsByRegistration.try_emplace({std::wstring(text), callback}, lastId + 1);
     if (!added) {
-        // Its folder may have been removed (its request ended) and made again: the reader reads
-        // it again, or drops the request when it reads it still.
+        // Its folder's request may have ended (changes were lost): the reader reads it again, or
+        // drops the request when it reads it still.
         reader.AddDirectory(directory, false, kNotifyFilter, kBufferSize);
         return registration->second;
     }

@@ -412,6 +412,25 @@ TEST(DirectoryChanges, AFolderIsAwaitedWhileItsParentsAreMadeAgainOneByOne) {
     EXPECT_EQ(InotifyWatches(), 1);
 }
 
+// The parent is read as well (another linked file lives there): the folder's name comes back as
+// the second half of a rename in it.
+TEST(DirectoryChanges, AFolderRenamedBackInAParentReadAsWellIsTakenOn) {
+    Folder folder;
+    const fs::path shot = folder.Watched("shot é");
+    fs::create_directory(shot);
+    Save(shot / "a.obj", {"x"});
+    Reader reader(shot);
+    const DirectoryChanges parent = DirectoryChanges::Open(Utf8ToWide(folder.Watched().string()), reader.port);
+    ASSERT_TRUE(parent.IsOpen());
+    fs::rename(shot, folder.Watched("old"));
+    EXPECT_EQ(reader.ReadOnce().records, (std::vector<Record>{{2, "a.obj"}}));
+    fs::rename(folder.Watched("old"), shot);
+    SleepEx(20, reader.queue);
+    EndCaseIn(shot);
+    EXPECT_EQ(reader.ReadUntil("zz.sentinel"), (std::vector<Record>{{1, "a.obj"}}));
+    EXPECT_EQ(InotifyWatches(), 2);  // the folder's and the parent's own
+}
+
 TEST(DirectoryChanges, AFolderMadeAgainManyTimesQuicklyKeepsOneWatch) {
     Folder folder;
     Save(folder.Watched("take.obj"), {"0"});

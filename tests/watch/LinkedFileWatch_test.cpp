@@ -288,20 +288,23 @@ TEST_F(LinkedFileWatchTest, OtherMaterialFilesEndTheWatchOfTheFolderOfTheFilesBe
 }
 
 // The folder of the linked file is removed while watched and made again with the file in it (a
-// sync tool, a checkout): the file is watched again once the object links it again.
+// sync tool, a checkout): the file is watched again without the object linking it again.
 TEST_F(LinkedFileWatchTest, AFolderRemovedAndMadeAgainIsWatchedAgain) {
     Link("take.obj");
     WaitForWatches(folder, 1);
     fs::remove_all(folder);
     ASSERT_TRUE(RunUntil([&] { return owner.linkedChanges >= 1; }));  // the file went with it
+    const int gone = owner.linkedChanges;
     fs::create_directories(folder);
     Save(folder / "take.obj", kChunks);
-    Settle();
-    const int before = owner.linkedChanges;
-    watch.Renew();
+    ASSERT_TRUE(RunUntil([&] { return owner.linkedChanges > gone; }));  // the file came back
     WaitForWatches(folder, 1);
+    Settle();
+    const int back = owner.linkedChanges;
     Save(folder / "take.obj", kChunks);
-    ASSERT_TRUE(RunUntil([&] { return owner.linkedChanges == before + 1; }));
+    ASSERT_TRUE(RunUntil([&] { return owner.linkedChanges == back + 1; }));
+    watch.Renew();  // linking it again keeps the one watch
+    WaitForWatches(folder, 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -388,6 +389,112 @@ TEST_F(ReloadTest, AReloadWatchesAFolderMadeAgain) {
     k.ObjectValidity(0);
     EXPECT_EQ(k.mesh.getNumVerts(), 6);
 }
+
+// A shot folder as pipelines make it: names with accents, CJK and spaces; the folder is removed,
+// renamed and made again while the object links a file in it.
+class ShotFolderTest : public ReloadTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::filesystem::path Shot() const { return folder / std::filesystem::u8path(GetParam()); }
+    std::filesystem::path Moved() const { return folder / std::filesystem::u8path(std::string(GetParam()) + ".old"); }
+    std::wstring WriteInShot(int vertexCount) {
+        return Write(std::filesystem::path(std::filesystem::u8path(GetParam()) / "take.obj").string(), vertexCount);
+    }
+    Korvane& LinkInShot(int vertexCount) {
+        std::filesystem::create_directories(Shot());
+        const std::wstring file = WriteInShot(vertexCount);
+        obj = new Korvane(false);
+        obj->pblock2->SetValue(kParamFilename, 0, file.c_str());
+        watchtest::WaitForWatches(Shot(), 1);
+        EXPECT_EQ(obj->mesh.getNumVerts(), vertexCount);
+        return *obj;
+    }
+    // Runs the main thread's tasks, building whenever a change asked for it, until the mesh has
+    // vertexCount vertices.
+    bool ShowsEventually(Korvane& k, int vertexCount) {
+        return RunUntil([&] {
+            if (Access::LastIndex(k) == kNoFile) k.ObjectValidity(0);
+            return k.mesh.getNumVerts() == vertexCount;
+        });
+    }
+    // The folder is read by one watch, and its parent, awaited while it was gone, by none.
+    void ExpectOneWatch() {
+        watchtest::WaitForWatches(Shot(), 1);
+        watchtest::WaitForWatches(folder, 0);
+    }
+};
+
+TEST_P(ShotFolderTest, AFolderRemovedAndMadeAgainReloadsWithoutARelink) {
+    Korvane& k = LinkInShot(3);
+    std::filesystem::remove_all(Shot());
+    ASSERT_TRUE(RunUntil([&] { return Access::LastIndex(k) == kNoFile; }));  // the file went with it
+    k.ObjectValidity(0);
+    EXPECT_NE(k.ImportError(0), L"");
+    std::filesystem::create_directory(Shot());
+    WriteInShot(4);
+    EXPECT_TRUE(ShowsEventually(k, 4));
+    EXPECT_EQ(k.ImportError(0), L"");
+    WriteInShot(6);  // a save in the folder made again
+    EXPECT_TRUE(ShowsEventually(k, 6));
+    ExpectOneWatch();
+}
+
+TEST_P(ShotFolderTest, AFolderRenamedAwayLosesItsFileUntilItsNameComesBack) {
+    Korvane& k = LinkInShot(3);
+    std::filesystem::rename(Shot(), Moved());
+    ASSERT_TRUE(RunUntil([&] { return Access::LastIndex(k) == kNoFile; }));
+    k.ObjectValidity(0);
+    EXPECT_NE(k.ImportError(0), L"");  // the linked path holds no file now
+    std::ofstream(Moved() / "take.obj") << 8 << "\n";  // saved in the folder renamed away
+    Settle();
+    EXPECT_NE(Access::LastIndex(k), kNoFile);
+    std::filesystem::rename(Moved(), Shot());
+    EXPECT_TRUE(ShowsEventually(k, 8));
+    EXPECT_EQ(k.ImportError(0), L"");
+    ExpectOneWatch();
+}
+
+// A render farm writes the file slowly into the folder it made again: the mesh shown is never the
+// part written so far.
+TEST_P(ShotFolderTest, ASlowWriterInAFolderMadeAgainIsShownOnlyWhole) {
+    Korvane& k = LinkInShot(3);
+    std::filesystem::remove_all(Shot());
+    std::filesystem::create_directory(Shot());
+    watchtest::WaitForWatches(Shot(), 1);
+    std::thread writer([&] {
+        const int fd = open((Shot() / "take.obj").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        for (const char* part : {"1", "2", "\n"}) {
+            ASSERT_EQ(write(fd, part, 1), 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        }
+        close(fd);
+    });
+    std::vector<int> shown;
+    const bool whole = RunUntil([&] {
+        if (Access::LastIndex(k) == kNoFile) k.ObjectValidity(0);
+        shown.push_back(k.mesh.getNumVerts());
+        return shown.back() == 12;
+    });
+    writer.join();
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 1), 0) << "the first byte was shown as the file";
+    ExpectOneWatch();
+}
+
+TEST_P(ShotFolderTest, AFolderMadeAgainManyTimesQuicklyShowsTheLastFileAndKeepsOneWatch) {
+    Korvane& k = LinkInShot(3);
+    for (int round = 1; round <= 15; ++round) {
+        std::filesystem::remove_all(Shot());
+        std::filesystem::create_directory(Shot());
+        WriteInShot(10 + round);
+        if (round % 4 == 0) host::WaitAndRunMainThreadTasks(5);
+    }
+    EXPECT_TRUE(ShowsEventually(k, 25));
+    ExpectOneWatch();
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ShotFolderTest,
+                         ::testing::Values("shot", "shot é 01", "ショット 3", " spaced out "));
 
 // A frame saved while a caching run imports it: the mesh the run read before the save is not kept,
 // so the next build reads the saved file.
