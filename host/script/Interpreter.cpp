@@ -1097,6 +1097,9 @@ Value Interpreter::EvaluateIf(const If& i) {
 
 Value Interpreter::EvaluateBinary(const Binary& b) {
     if (b.op == Op::And || b.op == Op::Or) return EvaluateLogic(b);
+    constexpr int kLinksByRecursion = 64;
+    if (b.links > kLinksByRecursion) [[unlikely]]
+        return EvaluateChain(b);
     const Expr& left = *b.left;
     const Expr& right = *b.right;
     // Operands that stand in a literal or variable are read there; the others are made where
@@ -1131,6 +1134,24 @@ Value Interpreter::EvaluateBinary(const Binary& b) {
     const Value leftValue = Dispatch(left);
     if (Abrupt()) return {};
     return withRight(leftValue);
+}
+
+// a + b + c ... of many links, from the innermost operand out in a loop: each link combines the
+// chain so far with its right operand, as evaluating the links one inside the other does.
+Value Interpreter::EvaluateChain(const Binary& top) {
+    std::vector<const Binary*> chain{&top};
+    for (int n = 1; n < top.links; ++n) chain.push_back(&As<Binary>(*chain.back()->left));
+    Value sum = Dispatch(*chain.back()->left);
+    if (Abrupt()) return {};
+    for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
+        const Binary& b = **link;
+        const Value* y = Standing(*b.right);
+        const Value right = y ? Value() : Dispatch(*b.right);
+        if (Abrupt()) return {};
+        line = b.line;
+        sum = Combine(b.op, sum, y ? *y : right);
+    }
+    return sum;
 }
 
 Value Interpreter::EvaluateLogic(const Binary& b) {

@@ -132,6 +132,7 @@ private:
     Value EvaluateBlock(const Block& b);
     Value EvaluateCall(const mxs::Call& c);
     Value EvaluateBinary(const Binary& b);
+    Value EvaluateChain(const Binary& top);
     Value EvaluateLogic(const Binary& b);  // and, or
     // Evaluates a condition: true or false, else it fails (false when it left early).
     bool Test(const Expr& e);

@@ -115,7 +115,12 @@ ExprPtr Parser::Own(Expr& parent, ExprPtr kid) const {
 ExprPtr Parser::Binary(Op op, int line, ExprPtr left, ExprPtr right) const {
     auto e = Make<mxs::Binary>(line);
     e->op = op;
-    e->left = Own(*e, std::move(left));
+    const auto logic = [](Op o) { return o == Op::And || o == Op::Or; };
+    if (left->kind == NodeKind::Binary && !logic(op) && !logic(As<mxs::Binary>(*left).op))
+        e->links = As<mxs::Binary>(*left).links + 1;
+    // The left operand is walked in a loop: it adds no depth.
+    e->depth = left->depth;
+    e->left = std::move(left);
     e->right = Own(*e, std::move(right));
     return e;
 }

@@ -39,7 +39,8 @@ private:
         return std::make_unique<T>(line);
     }
     // kid, as an operand of parent; a tree deeper than kMaxDepth is refused, so evaluating and
-    // destroying it stays within the stack.
+    // destroying it stays within the stack (a binary's left operand adds no depth: chains are
+    // walked in loops).
     ExprPtr Own(Expr& parent, ExprPtr kid) const;
 
     ExprPtr Expression();

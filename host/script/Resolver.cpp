@@ -107,7 +107,12 @@ bool Pure(const Expr& e) {
         case NodeKind::Property: return Pure(*As<Property>(e).object);
         case NodeKind::Index: return Pure(*As<Index>(e).object) && Pure(*As<Index>(e).index);
         case NodeKind::As: return Pure(*As<AsType>(e).value) && Pure(*As<AsType>(e).type);
-        case NodeKind::Binary: return Pure(*As<Binary>(e).left) && Pure(*As<Binary>(e).right);
+        case NodeKind::Binary: {
+            const Expr* link = &e;  // down a chain in a loop
+            for (; link->kind == NodeKind::Binary; link = As<Binary>(*link).left.get())
+                if (!Pure(*As<Binary>(*link).right)) return false;
+            return Pure(*link);
+        }
         case NodeKind::Not: return Pure(*As<Not>(e).operand);
         case NodeKind::Negate: return Pure(*As<Negate>(e).operand);
         default: return false;
@@ -247,12 +252,17 @@ void Resolver::Visit(Expr& e) {
             return;
         }
         case NodeKind::Binary: {
-            auto& b = As<Binary>(e);
-            Visit(b.left);
-            Visit(b.right);
-            b.rightChangesNothing = Pure(*b.right);
+            // a + b + c ...: the innermost operand first, then each link's right operand, in a loop.
+            std::vector<Binary*> chain{&As<Binary>(e)};
+            while (chain.back()->left->kind == NodeKind::Binary) chain.push_back(&As<Binary>(*chain.back()->left));
+            Visit(chain.back()->left);
             auto plain = [](const Expr& x) { return x.kind == NodeKind::Literal || x.kind == NodeKind::Variable; };
-            b.plainOperands = b.op != Op::And && b.op != Op::Or && plain(*b.left) && plain(*b.right);
+            for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
+                Binary& b = **link;
+                Visit(b.right);
+                b.rightChangesNothing = Pure(*b.right);
+                b.plainOperands = b.op != Op::And && b.op != Op::Or && plain(*b.left) && plain(*b.right);
+            }
             return;
         }
         case NodeKind::As: {

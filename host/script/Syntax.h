@@ -141,13 +141,26 @@ struct Assign : Node<NodeKind::Assign> {
 
 struct Binary : Node<NodeKind::Binary> {
     using Node::Node;
+    ~Binary() override;
     Op op = Op::None;
     ExprPtr left, right;
+    // a + b + c ...: the binaries, this one included, down the left operands (and and or, which
+    // are kept balanced, end a chain). The left operand adds no depth: the chain is walked in a
+    // loop, so any length of it stays within the stack.
+    int links = 1;
     // Set by the resolver: the right operand cannot change the left one; both operands are
     // literals or variables and the operator is neither and nor or.
     bool rightChangesNothing = false;
     bool plainOperands = false;
 };
+
+// A chain's links are freed one after another, not by recursion.
+inline Binary::~Binary() {
+    while (left && left->kind == NodeKind::Binary) {
+        ExprPtr next = std::move(As<Binary>(*left).left);
+        left = std::move(next);
+    }
+}
 
 struct AsType : Node<NodeKind::As> {
     using Node::Node;

@@ -163,6 +163,17 @@ const CrashCase kCrashCases[] = {
      "-- Syntax error: expression nested too deeply\n--  In line 1: " + Repeat("(", 100000) + "1" + Repeat(")", 100000) + "\n"},
     {"LongNotChain", "print (" + Repeat("not ", 100000) + "true)",
      "-- Syntax error: expression nested too deeply\n--  In line 1: print (" + Repeat("not ", 100000) + "true)\n"},
+    // Nor is a flat chain of + - * /: its links are walked in loops, in the order they are written.
+    {"LongSum", "print (1" + Repeat(" + 1", 100000) + ")", "100001\n"},
+    {"LongChainOfMixedOperators", "x = 10\nprint (x" + Repeat(" * 2 / 2 + 1 - 1", 30000) + ")", "10\n"},
+    {"LongConcatenation", "s = \"a\"" + Repeat(" + \"b\"", 50000) + "\nprint s.count", "50001\n"},
+    {"LongChainFailsAtItsLink", "print (1" + Repeat(" + 1", 50000) + " + \"x\"" + Repeat(" + 1", 50000) + ")",
+     "-- Runtime error: Unable to convert: \"x\" to type: Number\n--  In line 1: print (1" + Repeat(" + 1", 50000) +
+         " + \"x\"" + Repeat(" + 1", 50000) + ")\n"},
+    {"LongChainInAFunctionCalledTwice", "fn f x = x" + Repeat(" + x", 20000) + "\nprint (f 1)\nprint (f 2)", "20001\n40002\n"},
+    {"DeepRightOperands", "print (1 + " + Repeat("(1 + ", 100000) + "1" + Repeat(")", 100000) + ")",
+     "-- Syntax error: expression nested too deeply\n--  In line 1: print (1 + " + Repeat("(1 + ", 100000) + "1" +
+         Repeat(")", 100000) + ")\n"},
     // A flat chain of and or or is no nesting: it is kept as a shallow tree.
     {"LongAndChain", "print (true" + Repeat(" and true", 100000) + ")\nprint (true" + Repeat(" and true", 5000) + " and false)",
      "true\nfalse\n"},
