@@ -493,6 +493,22 @@ TEST_P(ShotFolderTest, AFolderMadeAgainManyTimesQuicklyShowsTheLastFileAndKeepsO
     ExpectOneWatch();
 }
 
+TEST_P(ShotFolderTest, AnObjectDeletedWhileItsFolderIsGoneLeavesNoWatch) {
+    Korvane& k = LinkInShot(3);
+    const std::vector<WatchId> ids = IdsOf(k);
+    std::filesystem::remove_all(Shot());
+    ASSERT_TRUE(RunUntil([&] { return Access::LastIndex(k) == kNoFile; }));
+    watchtest::WaitForWatches(folder, 1);  // awaiting the folder
+    obj->DeleteThis();
+    obj = nullptr;
+    watchtest::WaitForWatches(folder, 0);
+    std::filesystem::create_directory(Shot());
+    WriteInShot(4);
+    Settle();
+    EXPECT_EQ(watchtest::WatchesOf(Shot()), 0);
+    ExpectNoRegistration(ids);
+}
+
 INSTANTIATE_TEST_SUITE_P(Names, ShotFolderTest,
                          ::testing::Values("shot", "shot é 01", "ショット 3", " spaced out "));
 
