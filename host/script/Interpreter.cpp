@@ -508,7 +508,7 @@ Value Interpreter::ReadUnset(Global& g, const Variable& v) {
     return Value::Undefined();
 }
 
-void Interpreter::AssignVariable(const Variable& v, Value value) {
+void Interpreter::AssignVariable(const Variable& v, Value&& value) {
     if (v.binding.where != Binding::Where::Global)
         if (Value* slot = LocalSlot(v.binding)) {
             *slot = std::move(value);
@@ -645,13 +645,7 @@ void Interpreter::Perform(const Expr& e) {
             Value value = Dispatch(*a.value);
             if (Abrupt()) return;
             line = e.line;
-            const Binding& b = As<Variable>(*a.target).binding;
-            if (b.where == Binding::Where::Local && b.hops == 0)
-                frame->slots[b.slot] = std::move(value);
-            else if (b.where == Binding::Where::Global && b.global->set)
-                b.global->value = std::move(value);
-            else
-                AssignVariable(As<Variable>(*a.target), std::move(value));
+            AssignVariable(As<Variable>(*a.target), std::move(value));
             return;
         }
         default: break;

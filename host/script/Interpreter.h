@@ -156,7 +156,7 @@ private:
     bool LoopStep(const LoopBody& loop, ValueList* collected, bool* exited, Value* exitValue);
     Value LoopResult(const LoopBody& loop, ValueList& collected, bool exited, Value& exitValue);
     Value AssignTo(const Expr& target, Value value);
-    void AssignVariable(const Variable& v, Value value);
+    void AssignVariable(const Variable& v, Value&& value);
     // The variable after op= (none when the value's expression left early).
     Value* CompoundAssignVariable(const Assign& a);
     // v = v + a + ... on a string variable, appended in place; none when v holds no string.
