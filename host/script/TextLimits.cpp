@@ -6,8 +6,7 @@
 
 namespace mxs {
 
-void CheckTextLength(size_t length, const wchar_t* what) {
-    if (length <= kMaxTextLength) return;
+void TextTooLong(size_t length, const wchar_t* what) {
     Interpreter::Fail(L"String too long: " + std::wstring(what) + L" would make " + std::to_wstring(length) +
                       L" characters (at most " + std::to_wstring(kMaxTextLength) + L")");
 }

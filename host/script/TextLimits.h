@@ -9,8 +9,14 @@ namespace mxs {
 // Characters, 512 MiB of wide text: far beyond what a pipeline script builds or reads.
 constexpr size_t kMaxTextLength = size_t(1) << 27;
 
-// Fails the script when what (the operation, "+", "substituteString") would make a text of
-// length characters, beyond kMaxTextLength.
-void CheckTextLength(size_t length, const wchar_t* what);
+// Fails the script: what (the operation, "+", "substituteString") would make a text of length
+// characters, beyond kMaxTextLength.
+[[noreturn]] void TextTooLong(size_t length, const wchar_t* what);
+
+// Asked by every s += "x" and append: the check stays inline, the failure out of line.
+inline void CheckTextLength(size_t length, const wchar_t* what) {
+    if (length > kMaxTextLength) [[unlikely]]
+        TextTooLong(length, what);
+}
 
 }  // namespace mxs
